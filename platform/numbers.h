@@ -1,0 +1,52 @@
+#pragma once
+// Number conversion and text that never depends on the process locale: files,
+// G-code and displays always use the point as decimal separator.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sparvel {
+
+// Nearest integer, ties to the even one (banker's rounding).
+// NaN gives 0 and values beyond the range saturate at its ends: a NaN or an
+// infinity never reaches an integer conversion, whose result would be undefined.
+int64_t Round(double value);
+int32_t roundToInt32(double value);
+// The same, but nullopt for NaN, infinities and values outside int32, for
+// callers that must refuse rather than clamp.
+std::optional<int32_t> tryRoundToInt32(double value);
+
+// R(v): reduce to single precision first, then round ties to even. This is how
+// every step count and analog value is taken, so that a product landing on .5 in
+// single precision goes to the even step on every machine.
+int32_t roundSingle(double value);
+std::optional<int32_t> tryRoundSingle(double value);
+
+// Axis quantity to board steps: R(value x resolution).
+inline int32_t toSteps(double value, double resolution) { return roundSingle(value * resolution); }
+
+// Spindle speed to the 8-bit analog output: R(speed / max x 255) while speed does
+// not exceed max, else 255. A negative speed or a max of zero or less gives 0.
+uint8_t spindleAnalogValue(double speed, double maxSpeed);
+
+// "%.*f": fixed notation with `decimals` digits after the point.
+std::string formatFixed(double value, int decimals);
+// Fixed notation with the comma as thousands separator ("1,234.50").
+std::string formatThousands(double value, int decimals);
+// General format with up to 15 significant digits, trailing zeros dropped,
+// exponent form below 0.0001 in magnitude or above 15 digits before the point
+// ("0.005", "8000", "1E-5", "1.5E20"); "NAN", "INF", "-INF" for the non-finite.
+std::string formatGeneral(double value);
+
+// Whole-text conversions; blanks around the number are allowed, a leading '+'
+// too. "inf" and "nan" are not numbers here.
+std::optional<double> parseDouble(std::string_view text);
+std::optional<int64_t> parseInt(std::string_view text);
+double StrToFloatDef(std::string_view text, double fallback);
+int64_t StrToIntDef(std::string_view text, int64_t fallback);
+
+std::string_view trimBlanks(std::string_view text);
+
+} // namespace sparvel

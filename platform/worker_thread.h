@@ -1,0 +1,58 @@
+#pragma once
+// Worker threads: a base with an overridable Execute and a terminate flag, and
+// the hand-over of a call to the main thread that waits for it to finish.
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace sparvel {
+
+// Runs a call on the main thread and returns when it has run. The GUI provides
+// one that queues the call to the Qt event loop; headless code and tests use
+// DirectDispatcher, which runs it on the calling thread.
+class MainThreadDispatcher {
+public:
+    virtual ~MainThreadDispatcher() = default;
+    virtual void invokeAndWait(const std::function<void()>& call) = 0;
+};
+
+class DirectDispatcher final : public MainThreadDispatcher {
+public:
+    void invokeAndWait(const std::function<void()>& call) override { call(); }
+};
+
+DirectDispatcher& directDispatcher();
+
+class WorkerThread {
+public:
+    explicit WorkerThread(MainThreadDispatcher& dispatcher = directDispatcher())
+        : dispatcher_(dispatcher) {}
+    // Joins the thread. A derived class whose Execute uses its own members must
+    // call Terminate() and WaitFor() in its own destructor, before they go away.
+    virtual ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    void Start();
+    void Terminate() { terminated_.store(true); }
+    bool Terminated() const { return terminated_.load(); }
+    // True once Execute has returned.
+    bool Finished() const { return finished_.load(); }
+    bool Started() const { return thread_.joinable(); }
+    // Blocks until Execute has returned. Safe to call more than once.
+    void WaitFor();
+
+protected:
+    virtual void Execute() = 0;
+    // Runs `call` on the main thread and waits for it.
+    void Synchronize(const std::function<void()>& call) { dispatcher_.invokeAndWait(call); }
+
+private:
+    MainThreadDispatcher& dispatcher_;
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+};
+
+} // namespace sparvel
