@@ -1,0 +1,24 @@
+#pragma once
+// Run-time translation of the program's English (and Italian) source texts from
+// GNU MO catalogues: <program folder>/locale/<language>/LC_MESSAGES/default.mo.
+// Independent of the locales installed on the system and of setlocale: the
+// process's LC_NUMERIC stays "C", so no number ever gains a decimal comma.
+// Safe to call from any thread; the language is switched on the main thread.
+
+#include <string>
+#include <string_view>
+
+namespace sparvel {
+
+// Folder that holds "locale/" (the program folder, with a trailing separator).
+void setTranslationFolder(std::string programPath);
+// Switches to "it", "en" or "de" (or any folder under locale/). A language
+// without a catalogue translates every text to itself. Returns false then.
+bool setLanguage(std::string_view language);
+std::string currentLanguage();
+
+// The text in the current language; the source text when it has no translation.
+std::string translate(std::string_view source);
+inline std::string _(std::string_view source) { return translate(source); }
+
+} // namespace sparvel
