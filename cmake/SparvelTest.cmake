@@ -1,6 +1,9 @@
 # sparvel_add_test(NAME src... LIBS lib...): one GoogleTest executable, its cases
 # registered with CTest one by one.
 function(sparvel_add_test name)
+  if(NOT SPARVEL_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
