@@ -6,15 +6,32 @@
 //
 // The whole file is held in memory; every change is written back at once as a
 // whole, to a temporary file renamed over the old one, so a crash or a full disk
-// never leaves a half-written settings file. Text is UTF-8, lines end in LF
-// (CR LF is accepted on reading).
+// never leaves a half-written settings file.
+//
+// Text: bytes are kept as they are; files the program creates are UTF-8 without
+// a byte-order mark, lines ending in LF. A file read with CR LF line ends (or a
+// UTF-8 mark) is written back the same way, so a file edited on Windows changes
+// only where a value changed. Names are compared with ASCII case folding.
+//
+// One object may be read from several threads while another writes it (the
+// interpreter reads the macro files while the configuration window saves them):
+// an internal mutex guards the lines held in memory.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sparvel {
+
+// A settings file that could not be written; what() is "Unable to write to <file>".
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const std::string& fileName);
+};
 
 class IniFile {
 public:
@@ -26,6 +43,11 @@ public:
     // Re-reads the file from disk, dropping what is held in memory.
     void Reload();
 
+    // Values are read without the blanks around them and without one pair of
+    // surrounding single or double quotes, at most 2047 bytes (cut at a character
+    // boundary). Integers may be written "0x..." in hexadecimal; Booleans are
+    // integers, any non-zero value true. Missing keys and text that does not
+    // convert give the fallback.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
     int64_t ReadInteger(std::string_view section, std::string_view key, int64_t fallback) const;
@@ -33,10 +55,14 @@ public:
     double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
 
     // Each write updates memory and then the file. A failed write throws
-    // IniWriteError whose what() is "Unable to write to <file>".
+    // IniWriteError whose what() is "Unable to write to <file>"; memory then
+    // keeps what the file holds.
+    // Line breaks inside a value would split it into lines of their own (and
+    // could forge other entries): they are written as blanks.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int64_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
+    // General format, 15 significant digits, point as decimal separator ("1E-5").
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
     // Several writes in a row, one file write at the end (RAII).
@@ -60,17 +86,55 @@ private:
         std::string section; // section this line belongs to ("" before the first)
         bool isSection = false;
         bool isEntry = false;
-        std::string key;     // entry lines only
-        std::string value;   // entry lines only, raw text after '='
+        std::string key;    // entry lines only, without the blanks around it
+        std::string value;  // entry lines only, raw text after '='
+        size_t valueAt = 0; // entry lines only: where the value starts in `text`
     };
+    static constexpr size_t kNoLine = static_cast<size_t>(-1);
+
     void parse(std::string_view text);
+    // Writes the file unless a batch is open; throws IniWriteError.
     void flush();
+    void writeFile(const std::string& text) const;
+    // Applies `change` to the lines and writes the file; on failure the lines
+    // go back to what they were.
+    template <class Change> void modify(Change&& change);
     const Line* findEntry(std::string_view section, std::string_view key) const;
+    size_t findEntryIndex(std::string_view section, std::string_view key) const;
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    std::string textLocked() const;
 
     std::string path_;
     std::vector<Line> lines_;
     int batchDepth_ = 0;
     bool dirty_ = false;
+    bool crlf_ = false;       // the file read used CR LF line ends
+    bool bom_ = false;        // the file read began with a UTF-8 mark
+    bool unreadable_ = false; // the file exists but could not be read: never overwrite it
+    // Guards lines_, dirty_, batchDepth_ and the file itself; held by pointer so
+    // an IniFile stays movable.
+    std::unique_ptr<std::recursive_mutex> mutex_ = std::make_unique<std::recursive_mutex>();
+
+    friend class Batch;
+};
+
+class IniFile::Batch {
+public:
+    explicit Batch(IniFile& file);
+    // Writes the file if the batch is the outermost one and something changed.
+    // Throws IniWriteError, except while an exception is already unwinding (the
+    // writes made so far are still saved then, as far as the disk allows).
+    ~Batch() noexcept(false);
+    // Writes now and ends the batch; the destructor then does nothing.
+    void commit();
+
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    IniFile& file_;
+    bool open_ = true;
+    int uncaught_;
 };
 
 } // namespace sparvel
