@@ -1,0 +1,134 @@
+#include "platform/usb/board_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sparvel::usb;
+
+namespace {
+
+// Sets or unsets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "boardfolder-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A listening socket at path, as a simulator would create it.
+int makeSocket(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd, 1);
+    return fd;
+}
+
+} // namespace
+
+TEST(BoardFolder, DefaultFolderFromTheEnvironment) {
+    struct Case {
+        std::optional<std::string> boardDir, runtimeDir;
+        std::string expected;
+    };
+    const std::string uidFolder = "/tmp/sparvel-boards-" + std::to_string(::getuid());
+    const Case cases[] = {
+        {"/x/boards", "/run/user/5", "/x/boards"},
+        {std::nullopt, "/run/user/5", "/run/user/5/sparvel-boards"},
+        {"", "/run/user/5", "/run/user/5/sparvel-boards"},
+        {std::nullopt, std::nullopt, uidFolder},
+        {std::nullopt, "", uidFolder},
+    };
+    for (const auto& c : cases) {
+        EnvVar board("SPARVEL_BOARD_DIR", c.boardDir);
+        EnvVar runtime("XDG_RUNTIME_DIR", c.runtimeDir);
+        EXPECT_EQ(defaultBoardFolder(), fs::path(c.expected));
+    }
+}
+
+TEST(BoardFolder, DevFileTextRoundTrip) {
+    BoardDescriptor b;
+    b.description = "Sparvel CNC = board";
+    b.productId = 0x1234;
+    b.location = 17;
+    std::string text = formatDevFile(b);
+    EXPECT_EQ(text, "description=Sparvel CNC = board\nvid=0403\npid=1234\nlocation=17\n");
+    BoardDescriptor back = parseDevFile(text);
+    EXPECT_EQ(back.description, b.description);
+    EXPECT_EQ(back.vendorId, 0x0403);
+    EXPECT_EQ(back.productId, 0x1234);
+    EXPECT_EQ(back.location, 17u);
+
+    // Foreign keys, CRLF and malformed numbers.
+    BoardDescriptor odd = parseDevFile("extra=1\r\npid=zz\r\nvid=0x0405\r\ndescription=A\r\n");
+    EXPECT_EQ(odd.description, "A");
+    EXPECT_EQ(odd.vendorId, 0x0405);
+    EXPECT_EQ(odd.productId, kDefaultBoardProductId);
+}
+
+TEST(BoardFolder, ListsBoardsWithSocketAndDevFileBySerial) {
+    TempFolder folder;
+    for (const char* serial : {"SV0002", "SV0001", "ONLYDEV"}) {
+        BoardDescriptor b;
+        b.serialNumber = serial;
+        b.description = std::string("Sparvel ") + serial;
+        ASSERT_TRUE(writeDevFile(folder.path(), b));
+    }
+    int s2 = makeSocket(boardSocketPath(folder.path(), "SV0002"));
+    int s1 = makeSocket(boardSocketPath(folder.path(), "SV0001"));
+    // A socket without its .dev file is not (yet) a board; nor is a plain file.
+    int s3 = makeSocket(boardSocketPath(folder.path(), "NODEV"));
+    std::ofstream(folder.path() / "FAKE.sock") << "x";
+    std::ofstream(folder.path() / "FAKE.dev") << "description=Sparvel\n";
+
+    auto boards = listBoards(folder.path());
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0].serialNumber, "SV0001");
+    EXPECT_EQ(boards[1].serialNumber, "SV0002");
+    EXPECT_EQ(boards[1].description, "Sparvel SV0002");
+
+    ::close(s1);
+    ::close(s2);
+    ::close(s3);
+    EXPECT_TRUE(listBoards(folder.path() / "missing").empty());
+}
