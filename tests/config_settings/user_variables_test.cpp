@@ -1,0 +1,211 @@
+#include "config/settings/atomic_file.h"
+#include "config/settings/user_variables.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace sparvel;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(UserVariablesFile, LinesHaveTheExactFormat) {
+    TUserVariableArray vars{};
+    vars[0] = {"Len", true, 2.5, 7.125, 3, -10, 10};
+    vars[2] = {"vol", false, 1, 99, 0, 0, 0};
+    std::string text = userVariablesFileText(vars);
+
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 200u);
+    EXPECT_EQ(lines[0], "Len,3,10.00000,-10.00000,2.50000,1,7.12500\r");
+    EXPECT_EQ(lines[1], ",0,0.00000,0.00000,0.00000,0,0.00000\r");
+    // A volatile variable stores its default in the value field.
+    EXPECT_EQ(lines[2], "vol,0,0.00000,0.00000,1.00000,0,1.00000\r");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(UserVariablesFile, ReadingFollowsLinePositionsAndKeepsSkippedVariables) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    writeAll(file, "A,2,10.0,0.0,1.5,1,4.25\r\n"
+                   ",0,0.00000,0.00000,0.00000,0,0.00000\r\n"
+                   "B,1,0,0,3,0,8\r\n");
+    TUserVariables vars;
+    TUserVariable previous{"Old", true, 1, 2, 0, 0, 0};
+    vars.set(1, previous);
+
+    EXPECT_EQ(vars.ReadUserVar(file), 3); // A, Old, B
+    TUserVariable a = vars.get(0);
+    EXPECT_EQ(a.name, "A");
+    EXPECT_TRUE(a.permanent);
+    EXPECT_EQ(a.decimals, 2);
+    EXPECT_EQ(a.maxv, 10.0);
+    EXPECT_EQ(a.minv, 0.0);
+    EXPECT_EQ(a.default_, 1.5);
+    EXPECT_EQ(a.current, 4.25);
+    EXPECT_EQ(vars.get(1), previous);
+    // Volatile: the run starts with the default, whatever the value field says.
+    EXPECT_EQ(vars.get(2).current, 3.0);
+    EXPECT_EQ(vars.GetIdx(0), 0);
+    EXPECT_EQ(vars.GetIdx(2), 2);
+    EXPECT_EQ(vars.GetIdx(3), -1);
+}
+
+TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    std::string text = "Short,3,5\r\n";
+    for (int i = 1; i < 250; ++i)
+        text += "V" + std::to_string(i) + ",0,0,0,0,0,0\r\n";
+    writeAll(file, text);
+
+    TUserVariables vars;
+    EXPECT_EQ(vars.ReadUserVar(file), 200);
+    TUserVariable shortLine = vars.get(0);
+    EXPECT_EQ(shortLine.decimals, 3);
+    EXPECT_EQ(shortLine.maxv, 5.0);
+    EXPECT_EQ(shortLine.minv, 0.0);
+    EXPECT_FALSE(shortLine.permanent);
+    EXPECT_EQ(vars.get(199).name, "V199");
+
+    // The next save still holds exactly 200 lines.
+    vars.SaveDataToFile(file);
+    std::string saved = readAll(file);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 200);
+}
+
+TEST(UserVariablesFile, MissingFileChangesNothing) {
+    TempFolder dir;
+    TUserVariables vars;
+    EXPECT_EQ(vars.ReadUserVar(dir.path("none.var")), 0);
+    EXPECT_EQ(vars.get(0), TUserVariable{});
+}
+
+TEST(UserVariablesFile, RoundTripKeepsPermanentValuesAndResetsVolatileOnes) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    TUserVariables vars;
+    vars.set(0, {"città", true, 1, 1, 2, 0, 0});
+    vars.set(5, {"_x1", false, 4, 4, 0, -1, 9});
+    vars.setCurrent(0, 12.5);
+    vars.setCurrent(5, 7); // a volatile change is lost at the next start
+    vars.SaveDataToFile(file);
+
+    TUserVariables again;
+    again.ReadUserVar(file);
+    EXPECT_EQ(again.get(0).name, "città");
+    EXPECT_EQ(again.get(0).current, 12.5);
+    EXPECT_EQ(again.get(5).current, 4.0);
+    EXPECT_EQ(again.get(5).minv, -1.0);
+}
+
+TEST(UserVariablesFile, UnwritableFileRaises) {
+    TempFolder dir;
+    TUserVariables vars;
+    std::string missingFolder = dir.path("no/such/UserVariables.var");
+    EXPECT_THROW(vars.SaveDataToFile(missingFolder), FileCreateError);
+}
+
+TEST(UserVariableNames, RulesTable) {
+    struct Case {
+        std::string typed;
+        NameCheck expected;
+        std::string kept;
+    };
+    std::vector<std::string> rows(kUserVariableCount);
+    rows[0] = "Len";
+    const Case cases[] = {
+        {"_x1", NameCheck::Valid, "_x1"},
+        {"città", NameCheck::Valid, "città"},
+        {"perché", NameCheck::Valid, "perché"},
+        {"  spaced  ", NameCheck::Valid, "spaced"},
+        {"", NameCheck::Valid, ""},
+        {"   ", NameCheck::Valid, ""},
+        {"1x", NameCheck::Invalid, "1x"},
+        {"a b", NameCheck::Invalid, "a b"},
+        {"a-b", NameCheck::Invalid, "a-b"},
+        {"naïve", NameCheck::Invalid, "naïve"},
+        {"LEN", NameCheck::Duplicate, "LEN"},
+        {"len", NameCheck::Duplicate, "len"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.typed;
+        EXPECT_EQ(CheckValidName(name, rows, 3), c.expected) << c.typed;
+        EXPECT_EQ(name, c.kept) << c.typed;
+    }
+    // The row that holds the name may keep it, in any letter case.
+    std::string same = "LEN";
+    EXPECT_EQ(CheckValidName(same, rows, 0), NameCheck::Valid);
+}
+
+TEST(UserVariables, LimitsAndLookupByParameterAndName) {
+    TUserVariables vars;
+    vars.set(3, {"Lim", false, 0, 0, 0, 0, 10});
+    vars.set(4, {"Free", false, 0, 0, 0, 0, 0});
+    struct Case {
+        int parameter;
+        double value;
+        bool refused;
+    };
+    const Case cases[] = {{1003, 11, true},   {1003, 10, false}, {1003, -0.1, true},
+                          {1004, 1e9, false}, {999, 1e9, false}, {1200, -5, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vars.parameterOutOfRange(c.parameter, c.value), c.refused)
+            << c.parameter << " " << c.value;
+
+    EXPECT_EQ(vars.indexOfName("LIM"), 3);
+    EXPECT_EQ(vars.indexOfName("lim2"), -1);
+    vars.setCurrent(3, 6);
+    vars.setCurrent(7, 6); // no name
+    EXPECT_EQ(vars.currentOrZero(3), 6.0);
+    EXPECT_EQ(vars.currentOrZero(7), 0.0);
+    EXPECT_EQ(vars.currentOrZero(200), 0.0);
+}
+
+TEST(UserVariables, ConcurrentSavesAlwaysLeaveAWholeFile) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    TUserVariables vars;
+    vars.set(0, {"P", true, 0, 0, 0, 0, 0});
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                vars.setCurrent(0, t * 100 + i);
+                vars.SaveDataToFile(file);
+            }
+        });
+    for (int i = 0; i < 50; ++i) {
+        std::string text = readAll(file);
+        if (!text.empty()) {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 200);
+        }
+    }
+    for (auto& w : writers)
+        w.join();
+    // The last save holds the last value set.
+    TUserVariables again;
+    again.ReadUserVar(file);
+    EXPECT_EQ(again.get(0).current, vars.get(0).current);
+}
