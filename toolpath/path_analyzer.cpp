@@ -1,0 +1,149 @@
+#include "toolpath/path_analyzer.h"
+
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sparvel {
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double RotInterp = 0.017453292519943295; // one degree in radians
+
+} // namespace
+
+TVector3f rotateAbout(TVector3f point, TRotationAxis axis, double radians, TVector3f centre) {
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    const TVector3f q = point - centre;
+    TVector3f r = q;
+    switch (axis) {
+    case TRotationAxis::aboutX:
+        r.y = c * q.y + s * q.z;
+        r.z = c * q.z - s * q.y;
+        break;
+    case TRotationAxis::aboutY:
+        r.x = c * q.x + s * q.z;
+        r.z = c * q.z - s * q.x;
+        break;
+    case TRotationAxis::aboutZ:
+        r.x = c * q.x + s * q.y;
+        r.y = c * q.y - s * q.x;
+        break;
+    }
+    return r + centre;
+}
+
+void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis, TVector3f acenter,
+                                        TVector3f bcenter, TVector3f ccenter) {
+    const int32_t indexes[3] = {aaxis, baxis, caxis};
+    for (size_t i = 0; i < 3; ++i)
+        if (indexes[i] >= 0 && indexes[i] <= 2)
+            rotFunc_[i] = static_cast<TRotationAxis>(indexes[i]);
+    rotationCenter_ = {acenter, bcenter, ccenter};
+}
+
+TVector3f PathAnalyzer::turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const {
+    // C first, then B, then A: the order the axes are stacked on the machine.
+    if (ccDeg != 0)
+        point = rotateAbout(point, rotFunc_[2], ccDeg * kDegToRad, rotationCenter_[2]);
+    if (bbDeg != 0)
+        point = rotateAbout(point, rotFunc_[1], bbDeg * kDegToRad, rotationCenter_[1]);
+    if (aaDeg != 0)
+        point = rotateAbout(point, rotFunc_[0], aaDeg * kDegToRad, rotationCenter_[0]);
+    return point;
+}
+
+const TVertexInfo& PathAnalyzer::vertexFromEnd(size_t back) const {
+    return ring_[(head_ + ring_.size() - back) % ring_.size()];
+}
+
+void PathAnalyzer::ClearPathList() {
+    ring_ = {};
+    head_ = 0;
+    count_ = 0;
+}
+
+void PathAnalyzer::InitializePath(double x, double y, double z, double a, double b, double c) {
+    ClearPathList();
+    AddPosition(x, y, z, a, b, c);
+    AddPosition(x, y, z, a, b, c);
+}
+
+bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b, double c) {
+    TVertexInfo fresh;
+    fresh.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    fresh.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
+    fresh.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
+    fresh.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
+
+    head_ = (head_ + 1) % ring_.size();
+    ring_[head_] = fresh;
+    ++count_;
+    if (count_ < 3)
+        return false; // the previous point has no predecessor: nothing to measure yet
+
+    TVertexInfo& now = slot(0);
+    TVertexInfo& prev = slot(1);
+    TVertexInfo& before = slot(2);
+
+    const TVector3f start = turn(prev.vector, prev.aa, prev.bb, prev.cc);
+    const double da = (now.aa - prev.aa) * kDegToRad;
+    const double db = (now.bb - prev.bb) * kDegToRad;
+    const double dc = (now.cc - prev.cc) * kDegToRad;
+
+    double segment = 0;
+    TVector3f outgoing;
+    TVector3f kept = start;
+    if (da != 0 || db != 0 || dc != 0) {
+        // The workpiece turns during the move: follow it one degree at a time.
+        const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
+        const int64_t n = std::max<int64_t>(1, Round(largest / RotInterp));
+        const float fn = static_cast<float>(n);
+        const TVector3f step = {(now.vector.x - prev.vector.x) / fn, (now.vector.y - prev.vector.y) / fn,
+                                (now.vector.z - prev.vector.z) / fn};
+        const double sa = (now.aa - prev.aa) / static_cast<double>(n);
+        const double sb = (now.bb - prev.bb) / static_cast<double>(n);
+        const double sc = (now.cc - prev.cc) / static_cast<double>(n);
+        TVector3f raw = prev.vector;
+        double aa = prev.aa, bb = prev.bb, cc = prev.cc;
+        TVector3f last = start;
+        for (int64_t k = 1; k <= n; ++k) {
+            raw = raw + step;
+            aa += sa;
+            bb += sb;
+            cc += sc;
+            const TVector3f point = turn(raw, aa, bb, cc);
+            if (k == 1)
+                outgoing = point - start;
+            segment += length(point - last);
+            if (k < n)
+                last = point;
+        }
+        kept = last;
+    } else {
+        const TVector3f end = turn(now.vector, now.aa, now.bb, now.cc);
+        outgoing = end - start;
+        segment = length(outgoing);
+    }
+
+    prev.lenght = segment;
+    LastDistance_ = segment;
+    prev.vector = kept;
+
+    const TVector3f incoming = start - before.vector;
+    if (isZero(incoming) || isZero(outgoing)) {
+        before.angle = 0;
+        return false;
+    }
+    const double cosine = static_cast<double>(dot(incoming, outgoing)) /
+                          (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
+    // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
+    before.angle = std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegToRad;
+    return before.angle >= Contouring_;
+}
+
+} // namespace sparvel

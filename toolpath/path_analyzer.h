@@ -1,0 +1,80 @@
+#pragma once
+// Length and corner angle of each generated move as the tool really travels on
+// the workpiece. With rotary axes the workpiece turns under the tool, so both
+// are measured in the workpiece's frame: each point is turned by the rotary
+// angles about the configured centres, and rotary moves are followed in steps
+// of one degree.
+
+#include "toolpath/vector3f.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace sparvel {
+
+enum class TTypeOfMove : uint8_t { tmCartesian = 0, tmAngular = 1, tmBoth = 2, tmNoMove = 3 };
+
+// One path point.
+struct TVertexInfo {
+    // X, Y, Z as given; once the next point is added, the point as turned into
+    // the workpiece frame (the start of the last step of its segment).
+    TVector3f vector;
+    double aa = 0, bb = 0, cc = 0; // rotary angles used for this point, degrees
+    double angle = 0;              // corner angle at the end of this point's segment, degrees
+    double lenght = 0;             // length of the segment starting here, mm
+};
+
+// The linear axis a rotary axis turns about.
+enum class TRotationAxis : uint8_t { aboutX = 0, aboutY = 1, aboutZ = 2 };
+
+// How the configured rotary angles enter the analysis.
+struct TRotationSense {
+    int32_t AAxisRotation = 1, BAxisRotation = 1, CAxisRotation = 1; // +1, or -1 when inverted
+    bool DisableRotationA = false, DisableRotationB = false, DisableRotationC = false;
+};
+
+class PathAnalyzer {
+public:
+    // Index 0 turns about X, 1 about Y, 2 about Z; any other index keeps the
+    // axis chosen before. The centres are always taken.
+    void InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis, TVector3f acenter,
+                              TVector3f bcenter, TVector3f ccenter);
+    void setRotationSense(const TRotationSense& sense) { sense_ = sense; }
+    void PathInitContouring(double cntr) { Contouring_ = cntr; }
+
+    // Starts a path at a position: the first move then has a predecessor of
+    // zero length.
+    void InitializePath(double x, double y, double z, double a, double b, double c);
+    // Appends a point and measures the segment to it; true when the corner at
+    // the previous point is Contouring degrees or more.
+    bool AddPosition(double x, double y, double z, double a, double b, double c);
+    void ClearPathList();
+
+    // Real length of the segment just added, mm.
+    double LastDistance() const { return LastDistance_; }
+    // Points in the path so far.
+    size_t pointCount() const { return count_; }
+    // The point `back` places before the newest (0 = newest); only the last
+    // three are kept, which is all the measurement ever looks at.
+    const TVertexInfo& vertexFromEnd(size_t back) const;
+
+private:
+    TVector3f turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const;
+    TVertexInfo& slot(size_t back) { return ring_[(head_ + ring_.size() - back) % ring_.size()]; }
+
+    std::array<TVertexInfo, 3> ring_{};
+    size_t head_ = 0;  // index of the newest point in ring_
+    size_t count_ = 0; // points appended since the last clear
+    std::array<TRotationAxis, 3> rotFunc_{TRotationAxis::aboutX, TRotationAxis::aboutY,
+                                          TRotationAxis::aboutZ}; // A, B, C
+    std::array<TVector3f, 3> rotationCenter_{};                      // A, B, C
+    TRotationSense sense_;
+    double Contouring_ = 0;
+    double LastDistance_ = 0;
+};
+
+// Turns a point about a centre by an angle in radians, in single precision.
+TVector3f rotateAbout(TVector3f point, TRotationAxis axis, double radians, TVector3f centre);
+
+} // namespace sparvel
