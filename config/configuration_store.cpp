@@ -1,0 +1,129 @@
+#include "configuration_store.h"
+
+#include "text_file.h"
+
+#include "platform/translation.h"
+
+namespace sparvel {
+
+TFconfig::TFconfig(std::string programPath)
+    : programPath_(std::move(programPath)), macros_(programPath_),
+      current_(std::make_shared<const ConfigSnapshot>()) {}
+
+std::shared_ptr<const ConfigSnapshot> TFconfig::snapshot() const {
+    std::lock_guard lock(publishMutex_);
+    return current_;
+}
+
+void TFconfig::publish(ConfigSnapshot next) {
+    auto published = std::make_shared<const ConfigSnapshot>(std::move(next));
+    std::lock_guard lock(publishMutex_);
+    current_ = std::move(published);
+}
+
+void TFconfig::ReadMachineData() {
+    IniFile machines(machinesFile());
+    edit([&](ConfigSnapshot& s) { ruReadMachineData(machines, s.CurrentMachine, s); });
+}
+
+void TFconfig::WriteMachineData(int32_t activeTool) {
+    std::lock_guard lock(writerMutex_);
+    ConfigSnapshot next = *snapshot();
+    GetOutputBits(next);
+    SetFilterValues(next);
+    next.Carriage = next.EnableCarriage ? 1 : 0;
+    publish(next);
+    IniFile machines(machinesFile());
+    ruWriteMachineData(machines, next.CurrentMachine, next, activeTool);
+}
+
+MachineList TFconfig::FillMachines() {
+    IniFile machines(machinesFile());
+    MachineList list;
+    edit([&](ConfigSnapshot& s) {
+        list = sparvel::FillMachines(machines, s.CurrentMachine);
+        s.CBMach = list.names;
+        s.CurrentMachine = list.currentMachine;
+        if (list.fellBack)
+            ruReadMachineData(machines, s.CurrentMachine, s);
+    });
+    return list;
+}
+
+void TFconfig::CreateNewMachine(const std::string& name, int32_t activeTool) {
+    edit([&](ConfigSnapshot& s) { s.CurrentMachine = name; });
+    WriteMachineData(activeTool);
+}
+
+void TFconfig::DeleteMachine(const std::string& name) {
+    IniFile machines(machinesFile());
+    sparvel::DeleteMachine(machines, name);
+}
+
+bool TFconfig::MachineNameExists(const std::string& name) const {
+    IniFile machines(machinesFile());
+    return sparvel::MachineNameExists(machines, name);
+}
+
+TToolEntry TFconfig::GetToolByID(int32_t index) const {
+    return snapshot()->GetToolByID(index);
+}
+
+std::optional<std::string> TFconfig::loadToolsInto(ConfigSnapshot& s) const {
+    std::optional<std::string> text = readTextFile(toolFile());
+    ParsedToolFile parsed = parseToolFile(text.value_or(""));
+    rebuildToolTable(s.ToolLibrary, parsed.tools);
+    if (parsed.tooMany)
+        return _("The tool file holds more than 255 tools: only the first 255 were loaded.");
+    return std::nullopt;
+}
+
+std::optional<std::string> TFconfig::LoadTools() {
+    std::optional<std::string> message;
+    edit([&](ConfigSnapshot& s) { message = loadToolsInto(s); });
+    return message;
+}
+
+void TFconfig::SaveToolFile() const {
+    writeTextFileAtomically(toolFile(), formatToolFile(snapshot()->ToolLibrary));
+}
+
+void TFconfig::SetToolLength(int32_t index, double Value) {
+    if (index <= 0)
+        return;
+    std::lock_guard lock(writerMutex_);
+    ConfigSnapshot next = *snapshot();
+    int entry = 0;
+    for (int e = 1; e <= kLastSearchedTool && entry == 0; ++e)
+        if (next.ToolLibrary[e].Slot == index)
+            entry = e;
+    if (entry == 0)
+        return;
+    next.ToolLibrary[entry].length = Value;
+    publish(next);
+    writeTextFileAtomically(toolFile(), formatToolFile(next.ToolLibrary));
+    loadToolsInto(next);
+    publish(std::move(next));
+}
+
+std::optional<std::string> TFconfig::ConfirmTools(const std::vector<TToolEntry>& rows) {
+    if (rows.size() > static_cast<size_t>(kMaxTools))
+        return _("The tool table holds at most 255 tools.");
+    edit([&](ConfigSnapshot& s) { rebuildToolTable(s.ToolLibrary, rows); });
+    return std::nullopt;
+}
+
+void TFconfig::ReadOffsets() {
+    std::optional<std::string> text = readTextFile(parameterFile());
+    if (!text)
+        return;
+    edit([&](ConfigSnapshot& s) { readOffsets(s, *text); });
+}
+
+void TFconfig::WriteOffsets(InterpreterParameters& interpreter) const {
+    for (const ParameterValue& p : offsetParameters(*snapshot(), interpreter.GetOriginIndex()))
+        interpreter.SetRS274Parameter(p.index, p.value);
+    interpreter.SaveParameterFile();
+}
+
+} // namespace sparvel

@@ -1,0 +1,112 @@
+#pragma once
+// The configuration store `Fconfig`: the machine and program configuration that
+// every subsystem reads while it runs, and the files it is kept in beside the
+// program (machine profiles, tool file, the offsets of the parameter file).
+//
+// Readers on any thread take `snapshot()`: an immutable value that stays valid
+// for as long as they hold it, so a reader never sees half of an edit. Writers
+// (the configuration window, a tool measurement on the interpreter's thread)
+// take turns; each edit publishes a whole new snapshot, which every reader sees
+// at its next `snapshot()`, saved or not.
+
+#include "config_snapshot.h"
+#include "machine_profile.h"
+#include "macro_files.h"
+#include "offsets.h"
+#include "tool_file.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+// The interpreter's side of the offsets exchange.
+class InterpreterParameters {
+public:
+    virtual ~InterpreterParameters() = default;
+    virtual void SetRS274Parameter(int index, double value) = 0;
+    virtual int GetOriginIndex() = 0;
+    virtual void SaveParameterFile() = 0;
+};
+
+class TFconfig {
+public:
+    // `programPath` is the program folder with its trailing separator.
+    explicit TFconfig(std::string programPath);
+
+    const std::string& ProgramPath() const { return programPath_; }
+
+    std::shared_ptr<const ConfigSnapshot> snapshot() const;
+
+    // Edits a copy of the current values and publishes it. One writer at a time;
+    // `change` must not call back into the store.
+    template <class Change> void edit(Change&& change) {
+        std::lock_guard lock(writerMutex_);
+        ConfigSnapshot next = *snapshot();
+        change(next);
+        publish(std::move(next));
+    }
+
+    // --- Machine profiles ("Machines.ini")
+    std::string machinesFile() const { return programPath_ + std::string(MachinesFileName); }
+    // Loads the section of the current profile.
+    void ReadMachineData();
+    // Takes the output and filter choices and the carriage box into their fields
+    // (as Save does) and writes the current profile. Throws IniWriteError.
+    void WriteMachineData(int32_t activeTool);
+    // Fills the profile list. A current profile without a section falls back to
+    // "Default", whose settings are then loaded, so that the next save cannot
+    // write the factory values of a missing profile over "Default".
+    MachineList FillMachines();
+    // The new profile starts as a copy of the settings now held.
+    void CreateNewMachine(const std::string& name, int32_t activeTool);
+    void DeleteMachine(const std::string& name);
+    bool MachineNameExists(const std::string& name) const;
+
+    // --- Tools
+    std::string toolFile() const { return programPath_ + std::string(ToolFileName); }
+    // First entry 1..255 whose Slot is `index`; an all-zero entry when none.
+    TToolEntry GetToolByID(int32_t index) const;
+    TToolEntry ToolByID(int32_t index) const { return GetToolByID(index); }
+    // Sets the length of the tool in slot `index`, writes the tool file and
+    // reads it back. Nothing happens for index <= 0 or an unknown slot. Throws
+    // FileWriteError (the new length is kept in memory then).
+    void SetToolLength(int32_t index, double Value);
+    // Reads the tool file into the table, rebuilt whole. Returns a message for
+    // the operator when the file held more tools than the table takes.
+    std::optional<std::string> LoadTools();
+    // Throws FileWriteError.
+    void SaveToolFile() const;
+    // The tool grid's rows into the table, rebuilt whole: each row is a full
+    // entry, so IDs stay with their tools. More than 255 rows are refused with a
+    // message and change nothing.
+    std::optional<std::string> ConfirmTools(const std::vector<TToolEntry>& rows);
+
+    // --- Offsets
+    std::string parameterFile() const { return programPath_ + std::string(varFileName); }
+    // Offsets from the interpreter's parameter file; a missing file changes nothing.
+    void ReadOffsets();
+    // Every offset handed to the interpreter, which then saves its parameter file.
+    void WriteOffsets(InterpreterParameters& interpreter) const;
+
+    // --- Tool-change and user macros
+    MacroFiles& macros() { return macros_; }
+    const MacroFiles& macros() const { return macros_; }
+
+private:
+    void publish(ConfigSnapshot next);
+    std::optional<std::string> loadToolsInto(ConfigSnapshot& s) const;
+
+    std::string programPath_;
+    MacroFiles macros_;
+    // Held by each writer for the whole of its edit, file writes included.
+    std::mutex writerMutex_;
+    // Guards current_ only: readers copy the pointer and release it at once.
+    mutable std::mutex publishMutex_;
+    std::shared_ptr<const ConfigSnapshot> current_;
+};
+
+} // namespace sparvel

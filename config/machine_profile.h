@@ -1,0 +1,48 @@
+#pragma once
+// "Machines.ini": one section per machine profile holding every machine-specific
+// setting, and the profile list.
+
+#include "config_snapshot.h"
+
+#include "platform/ini_file.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sparvel {
+
+// Reads the profile `section` into the settings, every key in the order the
+// profile has always been read; a missing key gives its factory value. Then
+// the values derived from the loaded controls are recomputed.
+void ruReadMachineData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
+// Per-axis keys of Axis[0..5] ("XResolution", "AHome velocity 1", ...).
+void ruReadAxis(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
+// "JOGSpeed1" .. "JOGDist5".
+void ruReadJogData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
+
+// Writes the machine half of the settings into the profile `section`, in the
+// writer's order and spelling, as one file write. "CurrentTool" takes
+// `activeTool`, the tool active now. Throws IniWriteError.
+void ruWriteMachineData(IniFile& machines, std::string_view section, const ConfigSnapshot& s,
+                        int32_t activeTool);
+void ruWriteAxis(IniFile& machines, std::string_view section, const ConfigSnapshot& s);
+void ruWriteJogData(IniFile& machines, std::string_view section, const ConfigSnapshot& s);
+
+// The profile list as the machine choice shows it.
+struct MachineList {
+    std::vector<std::string> names; // sections in file order
+    int selected = -1;              // item of the current profile, -1 for none
+    std::string currentMachine;     // the profile in use after the check
+    bool fellBack = false;          // the named profile was missing
+};
+// The sections of the file; the current profile is selected when it is among
+// them (case ignored). Otherwise the profile becomes "Default", and its item is
+// selected (item 0 when there is no "Default" section).
+MachineList FillMachines(const IniFile& machines, std::string_view currentMachine);
+
+// A profile exists while its section holds at least one key.
+bool MachineNameExists(const IniFile& machines, std::string_view name);
+void DeleteMachine(IniFile& machines, std::string_view name);
+
+} // namespace sparvel
