@@ -11,14 +11,25 @@
 namespace sparvel {
 
 // Folder that holds "locale/" (the program folder, with a trailing separator).
+// Until it is set, the executable's folder.
 void setTranslationFolder(std::string programPath);
-// Switches to "it", "en" or "de" (or any folder under locale/). A language
-// without a catalogue translates every text to itself. Returns false then.
+// Switches to "it", "en" or "de" (or any folder under locale/). A name with a
+// country, such as "it_IT", uses the folder "it_IT" when there is one, else "it".
+// A language without a readable catalogue translates every text to itself.
+// Returns false then.
 bool setLanguage(std::string_view language);
 std::string currentLanguage();
 
 // The text in the current language; the source text when it has no translation.
 std::string translate(std::string_view source);
-inline std::string _(std::string_view source) { return translate(source); }
+inline std::string _(std::string_view source) {
+    return translate(source);
+}
+
+// Puts LC_NUMERIC back to "C" after something set the process locale from the
+// environment (QApplication's constructor does on Linux), so that printf-style
+// formatting anywhere in the program keeps the decimal point. The other
+// categories stay as they are.
+void keepNumericLocaleC();
 
 } // namespace sparvel
