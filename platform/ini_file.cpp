@@ -268,7 +268,9 @@ template <class Change> void IniFile::modify(Change&& change) {
         return;
     }
     std::vector<Line> before = lines_;
-    if (!change())
+    // Nothing changed and nothing left unsaved by an earlier batch: the file
+    // already holds it.
+    if (!change() && !dirty_)
         return;
     try {
         writeFile(textLocked());
@@ -284,7 +286,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         const Line* line = findEntry(section, key);
         // A value that already reads back as the new one keeps its spelling
         // (quotes, blanks) and spares a rewrite of the file.
-        if (line && readForm(line->value) == oneLine(value) && !dirty_ && !unreadable_)
+        if (line && readForm(line->value) == oneLine(value))
             return false;
         setValue(section, key, value);
         return true;

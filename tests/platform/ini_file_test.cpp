@@ -238,12 +238,14 @@ TEST_F(IniFileTest, HandEditedFileSurvivesReadModifyWrite) {
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Settings", "RadiusTolerance", 0), 0.0123);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Default", "XMax Velocity", 0), 3000);
 
+    IniFile::Batch save(ini); // as a save of the whole configuration writes
     ini.WriteFloat("Settings", "RadiusTolerance", 0.012);
     ini.WriteFloat("Default", "XMax Velocity", 2500);
     ini.WriteInteger("Default", "XHome sequence", 1);
     // Same values: their lines stay as they were, quotes and blanks included.
     ini.WriteString("Settings", "Extension", "nc");
     ini.WriteInteger("settings", "LANGUAGE", 2);
+    save.commit();
 
     EXPECT_EQ(get(),
               lines({"; Sparvel settings, edited by hand", "", "[SETTINGS]", "language = 2",
