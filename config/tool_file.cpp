@@ -29,38 +29,91 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Where the text after the first `count` blank-separated words begins, or npos.
-size_t afterWords(std::string_view line, int count) {
+struct Word {
+    std::string_view text;
+    size_t end; // position after the word in its line
+};
+
+std::vector<Word> words(std::string_view line, size_t most) {
+    std::vector<Word> out;
     size_t pos = 0;
-    for (int w = 0; w < count; ++w) {
+    while (out.size() < most) {
         while (pos < line.size() && isBlank(line[pos]))
             ++pos;
         if (pos == line.size())
-            return std::string_view::npos;
+            break;
+        size_t start = pos;
         while (pos < line.size() && !isBlank(line[pos]))
             ++pos;
+        out.push_back({line.substr(start, pos - start), pos});
     }
-    return pos;
+    return out;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The diameter is written "%9.3f" and the holder column "%-7d" right after it,
+// so in a file this program wrote the two touch ("6.0000" is 6.000 and 0).
+// Splits such a word into the diameter and the holder.
+bool splitGluedHolder(std::string_view word, std::string_view& diameter, std::string_view& holder) {
+    size_t point = word.find('.');
+    if (point == std::string_view::npos || word.size() <= point + 4)
+        return false;
+    if (!allDigits(word.substr(point + 1)))
+        return false;
+    diameter = word.substr(0, point + 4);
+    holder = word.substr(point + 4);
+    return true;
 }
 
 TToolEntry parseToolLine(std::string_view line) {
     TToolEntry t;
-    int slot = 0, id = 0, units = 0;
-    double length = 0, diameter = 0;
-    int got = DeFormat(line, "%d %d %lf %lf %d", &slot, &id, &length, &diameter, &units);
-    t.Slot = got >= 1 ? slot : 0;
-    t.ID = got >= 2 ? id : 0;
-    t.length = got >= 3 ? length : 0;
-    t.diameter = got >= 4 ? diameter : 0;
-    t.units = got >= 5 ? units : 0;
+    std::vector<Word> w = words(line, 5);
+    auto integer = [&](size_t i, int32_t& out) {
+        int v = 0;
+        if (i >= w.size() || DeFormat(w[i].text, "%d", &v) != 1)
+            return false;
+        out = v;
+        return true;
+    };
+    auto real = [](std::string_view text, double& out) {
+        double v = 0;
+        if (DeFormat(text, "%lf", &v) != 1)
+            return false;
+        out = v;
+        return true;
+    };
+    size_t commentAt = std::string_view::npos;
+    if (integer(0, t.Slot) && integer(1, t.ID) && w.size() > 2 && real(w[2].text, t.length) &&
+        w.size() > 3) {
+        std::string_view diameter, holder;
+        if (splitGluedHolder(w[3].text, diameter, holder)) {
+            if (real(diameter, t.diameter)) {
+                t.units = static_cast<int32_t>(parseInt(holder).value_or(0));
+                commentAt = w[3].end;
+            }
+        } else if (real(w[3].text, t.diameter)) {
+            commentAt = w[3].end;
+            // A file written by hand may keep the fifth number apart.
+            if (w.size() > 4 && allDigits(w[4].text)) {
+                t.units = static_cast<int32_t>(parseInt(w[4].text).value_or(0));
+                commentAt = w[4].end;
+            }
+        }
+    }
     std::string_view comment;
-    size_t start = got == 5 ? afterWords(line, 5) : std::string_view::npos;
-    if (start != std::string_view::npos) {
-        comment = line.substr(start);
+    if (commentAt != std::string_view::npos) {
+        // After the last number, not from a fixed column: a number wider than its
+        // column pushes the comment right, and a fixed column would hand it a
+        // leading blank on every save.
+        comment = line.substr(commentAt);
         while (!comment.empty() && isBlank(comment.front()))
             comment.remove_prefix(1);
-    } else if (got != 5 && line.size() > 40) {
-        // Not a line this program wrote: the comment's column is all we know.
+    } else if (line.size() > 40) {
+        // Not a line this program wrote: its comment column is all there is to go by.
         comment = line.substr(40);
     }
     t.comment = cutToShortString(comment);

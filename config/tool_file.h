@@ -28,7 +28,8 @@ struct ParsedToolFile {
 };
 // The first two lines are never parsed. Each further line gives Slot, ID, length,
 // diameter and units from its first five numbers (missing ones read 0) and the
-// comment from the text after the fifth number, cut to 255 characters.
+// comment from the text after the fifth number (in a file this program wrote,
+// the fifth touches the diameter), cut to 255 characters.
 ParsedToolFile parseToolFile(std::string_view text);
 
 // The table rebuilt whole from the tools given (entry k + 1 from tools[k]); every

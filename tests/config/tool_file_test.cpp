@@ -1,0 +1,194 @@
+#include "config/configuration_store.h"
+#include "config/text_file.h"
+#include "config/tool_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace sparvel {
+namespace {
+
+TToolEntry tool(int32_t slot, int32_t id, double length, double diameter, std::string comment) {
+    TToolEntry t;
+    t.Slot = slot;
+    t.ID = id;
+    t.length = length;
+    t.diameter = diameter;
+    t.comment = std::move(comment);
+    return t;
+}
+
+TToolTable tableOf(const std::vector<TToolEntry>& tools) {
+    TToolTable table{};
+    rebuildToolTable(table, tools);
+    return table;
+}
+
+TEST(ToolFile, ExactTextOfASmallTable) {
+    TToolTable table = tableOf({tool(1, 11, 25.5, 6, "End mill 6mm"), tool(12, 3, 0.125, 10.25, ""),
+                                tool(7, 0, 100, 3.175, "V, 90°")});
+    EXPECT_EQ(formatToolFile(table), "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n"
+                                     "\r\n"
+                                     "1       11        25.500    6.0000      End mill 6mm\r\n"
+                                     "12      3          0.125   10.2500      \r\n"
+                                     "7       0        100.000    3.1750      V, 90°\r\n");
+}
+
+TEST(ToolFile, CommentsThatBeginWithANumberStayComments) {
+    TToolTable table = tableOf(parseToolFile(formatToolFile(tableOf({tool(5, 1, 2, 3, "1 flute"),
+                                                                     tool(6, 1, 2, 3, "10mm")})))
+                                   .tools);
+    EXPECT_EQ(table[1].comment, "1 flute");
+    EXPECT_EQ(table[1].units, 0);
+    EXPECT_EQ(table[2].comment, "10mm");
+}
+
+TEST(ToolFile, RoundTripKeepsEveryToolAndItsComment) {
+    // A length of 10000 or more is wider than its column; its comment must not
+    // gain a blank on each round trip. A unit of "IN" is not stored.
+    TToolEntry inch = tool(3, 4, 12345.678, 2, "wide one");
+    inch.units = 1;
+    std::vector<TToolEntry> tools = {tool(1, 11, 25.5, 6, "End mill 6mm"), inch,
+                                     tool(2, 0, 1, 1, "  two words  ")};
+    TToolTable table = tableOf(tools);
+    for (int trip = 0; trip < 3; ++trip)
+        table = tableOf(parseToolFile(formatToolFile(table)).tools);
+
+    EXPECT_EQ(table[1], tools[0]);
+    EXPECT_EQ(table[2].comment, "wide one");
+    EXPECT_EQ(table[2].units, 0);
+    EXPECT_DOUBLE_EQ(table[2].length, 12345.678);
+    EXPECT_EQ(table[3].comment, "two words  ");
+}
+
+TEST(ToolFile, ParsingIgnoresTheFirstTwoLinesAndToleratesShortLines) {
+    ParsedToolFile parsed = parseToolFile("5 5 5 5 0 not a tool\n"
+                                          "junk\n"
+                                          "4\t9  1.5 2.5\n"
+                                          "\n"
+                                          "8       2          3.000    4.000 0      a comment\n");
+    ASSERT_EQ(parsed.tools.size(), 3u);
+    EXPECT_EQ(parsed.tools[0], tool(4, 9, 1.5, 2.5, ""));
+    EXPECT_TRUE(ToolEmpty(parsed.tools[1]));
+    EXPECT_EQ(parsed.tools[2], tool(8, 2, 3, 4, "a comment"));
+    EXPECT_FALSE(parsed.tooMany);
+}
+
+TEST(ToolFile, MoreThan255ToolsAreNeverWrittenPastTheTable) {
+    std::string text = "header\n\n";
+    for (int k = 1; k <= 300; ++k)
+        text += std::to_string(k) + " " + std::to_string(k) + " 1 1 0\n";
+    ParsedToolFile parsed = parseToolFile(text);
+    EXPECT_EQ(parsed.tools.size(), 255u);
+    EXPECT_TRUE(parsed.tooMany);
+
+    TToolTable table = tableOf(parsed.tools);
+    EXPECT_EQ(table[255].Slot, 255);
+    EXPECT_TRUE(ToolEmpty(table[256]));
+}
+
+TEST(ToolFile, DuplicateSlotsAreComparedAsNumbers) {
+    EXPECT_FALSE(hasDuplicateSlot({tool(1, 0, 0, 0, ""), tool(2, 0, 0, 0, "")}));
+    EXPECT_TRUE(
+        hasDuplicateSlot({tool(1, 0, 0, 0, ""), tool(2, 0, 0, 0, ""), tool(1, 0, 0, 0, "")}));
+    // Rows without a slot are never duplicates.
+    EXPECT_FALSE(hasDuplicateSlot({tool(0, 0, 1, 0, ""), tool(0, 0, 2, 0, "")}));
+}
+
+class ToolStoreTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    TFconfig config{folder.path()};
+
+    void loadTools(const std::vector<TToolEntry>& tools) {
+        folder.write("rs274ngc.tool_default", formatToolFile(tableOf(tools)));
+        ASSERT_FALSE(config.LoadTools().has_value());
+    }
+};
+
+TEST_F(ToolStoreTest, LookupBySlot) {
+    TToolTable table{};
+    table[1] = tool(4, 1, 10, 1, "first four");
+    table[2] = tool(4, 2, 20, 2, "second four");
+    table[3] = tool(9, 3, 30, 3, "nine");
+    table[256] = tool(77, 4, 40, 4, "beyond the search");
+    config.edit([&](ConfigSnapshot& s) { s.ToolLibrary = table; });
+
+    struct Case {
+        int32_t slot;
+        std::string comment;
+    };
+    const Case cases[] = {{4, "first four"}, {9, "nine"}, {77, ""}, {0, ""}, {-4, ""}, {5, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(config.GetToolByID(c.slot).comment, c.comment) << c.slot;
+    EXPECT_EQ(config.ToolByID(77), TToolEntry{});
+}
+
+TEST_F(ToolStoreTest, SetToolLengthRewritesAndRereadsTheFile) {
+    loadTools({tool(4, 1, 10, 1, "a"), tool(6, 2, 20, 2, "b")});
+    config.SetToolLength(6, 33.3333);
+    EXPECT_DOUBLE_EQ(config.GetToolByID(6).length, 33.333); // as the file holds it
+    EXPECT_NE(folder.read("rs274ngc.tool_default").find("6       2         33.333"),
+              std::string::npos);
+}
+
+TEST_F(ToolStoreTest, SetToolLengthOfAnUnknownToolWritesNothing) {
+    config.SetToolLength(6, 1);
+    config.SetToolLength(0, 1);
+    EXPECT_FALSE(folder.exists("rs274ngc.tool_default"));
+}
+
+TEST_F(ToolStoreTest, ConfirmedRowsReplaceTheWholeTable) {
+    loadTools(
+        {tool(1, 101, 10, 1, "one"), tool(2, 102, 20, 2, "two"), tool(3, 103, 30, 3, "three")});
+    // The operator removes tool 2: the rows move up, each with its own ID.
+    std::vector<TToolEntry> rows = toolRows(config.snapshot()->ToolLibrary);
+    rows.erase(rows.begin() + 1);
+    ASSERT_FALSE(config.ConfirmTools(rows).has_value());
+    config.SaveToolFile();
+    ASSERT_FALSE(config.LoadTools().has_value());
+
+    EXPECT_EQ(config.GetToolByID(2), TToolEntry{});
+    EXPECT_EQ(config.GetToolByID(3).ID, 103);
+    EXPECT_EQ(toolRows(config.snapshot()->ToolLibrary).size(), 2u);
+}
+
+TEST_F(ToolStoreTest, TooManyRowsAreRefusedAndTooLongFilesCut) {
+    std::vector<TToolEntry> rows(256, tool(1, 0, 1, 1, ""));
+    for (int k = 0; k < 256; ++k)
+        rows[k].Slot = k + 1;
+    auto before = config.snapshot();
+    EXPECT_TRUE(config.ConfirmTools(rows).has_value());
+    EXPECT_EQ(*config.snapshot(), *before);
+
+    std::string text = "h\n\n";
+    for (const TToolEntry& r : rows)
+        text += formatToolLine(r) + "\r\n";
+    folder.write("rs274ngc.tool_default", text);
+    EXPECT_TRUE(config.LoadTools().has_value());
+    EXPECT_EQ(config.GetToolByID(255).Slot, 255);
+    EXPECT_EQ(config.GetToolByID(256), TToolEntry{});
+}
+
+TEST_F(ToolStoreTest, AMissingFileLeavesAnEmptyTable) {
+    config.edit([](ConfigSnapshot& s) { s.ToolLibrary[1] = tool(1, 1, 1, 1, "stale"); });
+    EXPECT_FALSE(config.LoadTools().has_value());
+    EXPECT_TRUE(toolRows(config.snapshot()->ToolLibrary).empty());
+}
+
+TEST_F(ToolStoreTest, AFailedWriteIsReported) {
+    test::TempFolder other;
+    TFconfig broken(other.path() + "missing-folder/");
+    broken.edit([](ConfigSnapshot& s) { s.ToolLibrary[1] = tool(1, 1, 1, 1, "x"); });
+    EXPECT_THROW(broken.SaveToolFile(), FileWriteError);
+    try {
+        broken.SaveToolFile();
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + other.path() + "missing-folder/rs274ngc.tool_default");
+    }
+}
+
+} // namespace
+} // namespace sparvel
