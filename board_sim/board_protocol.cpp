@@ -1,0 +1,387 @@
+#include "board_sim/board_protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "controller_library/record_codec.h"
+
+namespace sparvel::board {
+
+namespace {
+
+using morvane::ByteReader;
+using morvane::ByteWriter;
+
+// A request's payload is at most the 264 bytes of a configuration store today;
+// the card's writes will bring longer ones.
+constexpr size_t kRequestBufferSize = 0x10000;
+
+Answer make(uint8_t type, const std::function<void(ByteWriter&)>& fill = {}) {
+    Answer a{type, {}};
+    if (fill) {
+        ByteWriter w(a.payload);
+        fill(w);
+    }
+    return a;
+}
+
+Answer acknowledge(BoardMachine& m, Acceptance result) {
+    switch (result) {
+    case Acceptance::Accepted:
+        return commandAccepted(m);
+    case Acceptance::BufferFull:
+        return bufferFull(m);
+    case Acceptance::NullMove:
+        return make(NULL_MOVE);
+    }
+    return make(NULL_MOVE);
+}
+
+StepVector readSteps(ByteReader& in) {
+    StepVector v;
+    for (auto& x : v)
+        x = in.i32();
+    return v;
+}
+
+using Handler = std::optional<Answer> (*)(BoardMachine&, ByteReader&);
+
+struct Request {
+    uint8_t code;
+    size_t payloadSize;
+    Handler handler;
+};
+
+// Queued commands: into the buffer, answered with the acknowledgement.
+std::optional<Answer> onMove(BoardMachine& m, ByteReader& in) {
+    MoveCommand c;
+    c.target = readSteps(in);
+    c.speed = in.i32();
+    c.endSpeed = in.i32();
+    c.axisFlags = in.u8();
+    return acknowledge(m, m.queue(c));
+}
+
+// The arc's eleven values: X, Y, Z target, centre X, Y, speed, end speed, two
+// flag bytes and two spare values. The board runs it as a straight move to its
+// end point; nothing in the system sends arcs.
+std::optional<Answer> onArc(BoardMachine& m, ByteReader& in) {
+    MoveCommand c;
+    StepVector now = m.status().position;
+    c.target = now;
+    c.target[0] = in.i32();
+    c.target[1] = in.i32();
+    c.target[2] = in.i32();
+    in.i32();
+    in.i32();
+    c.speed = in.i32();
+    c.endSpeed = in.i32();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onBacklash(BoardMachine& m, ByteReader& in) {
+    BacklashCommand c;
+    c.distance = readSteps(in);
+    c.speed = in.i32();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onOutputs(BoardMachine& m, ByteReader& in) {
+    OutputsCommand c;
+    c.bits = in.u8();
+    c.mask = in.u8();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onAcceleration(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(AccelerationCommand{in.i32()}));
+}
+
+std::optional<Answer> onHome(BoardMachine& m, ByteReader& in) {
+    HomeCommand c;
+    c.axisBits = in.u8();
+    c.directionBits = in.u8();
+    c.speed = in.i32();
+    c.divider = in.u8();
+    c.delayMs = in.u8();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onAnalogOutput(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(AnalogOutputCommand{in.u8()}));
+}
+
+std::optional<Answer> onDelay(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(DelayCommand{in.i32()}));
+}
+
+std::optional<Answer> onProgramPause(BoardMachine& m, ByteReader&) {
+    return acknowledge(m, m.queue(ProgramPauseCommand{}));
+}
+
+std::optional<Answer> onProbe(BoardMachine& m, ByteReader& in) {
+    ProbeCommand c;
+    c.x = in.i32();
+    c.y = in.i32();
+    c.z = in.i32();
+    c.speed = in.i32();
+    c.direction = in.u8();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onTool(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(ToolCommand{in.u16()}));
+}
+
+std::optional<Answer> onWaitInput(BoardMachine& m, ByteReader& in) {
+    WaitInputCommand c;
+    c.bits = in.u8();
+    c.mask = in.u8();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onOrigin(BoardMachine& m, ByteReader& in) {
+    OriginCommand c;
+    for (auto& v : c.origin)
+        v = in.f32();
+    return acknowledge(m, m.queue(c));
+}
+
+std::optional<Answer> onEnableThc(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(TorchHeightCommand{in.u8()}));
+}
+
+std::optional<Answer> onSetPosition(BoardMachine& m, ByteReader& in) {
+    return acknowledge(m, m.queue(SetPositionCommand{readSteps(in)}));
+}
+
+// Immediate commands: act at once, answered with the acknowledgement.
+template <void (*Act)(BoardMachine&, ByteReader&)>
+std::optional<Answer> immediate(BoardMachine& m, ByteReader& in) {
+    Act(m, in);
+    return commandAccepted(m);
+}
+
+void doStop(BoardMachine& m, ByteReader&) {
+    m.stop();
+}
+void doPause(BoardMachine& m, ByteReader&) {
+    m.pause();
+}
+void doRestart(BoardMachine& m, ByteReader&) {
+    m.restart();
+}
+void doReset(BoardMachine& m, ByteReader&) {
+    m.reset();
+}
+void doJog(BoardMachine& m, ByteReader& in) {
+    uint8_t axis = in.u8();
+    int32_t frequency = in.i32();
+    int32_t distance = in.i32();
+    m.jog(axis, frequency, distance);
+}
+void doOverride(BoardMachine& m, ByteReader& in) {
+    m.setFeedOverride(in.u8());
+}
+void doOutputsNow(BoardMachine& m, ByteReader& in) {
+    uint8_t bits = in.u8();
+    m.setOutputsNow(bits, in.u8());
+}
+void doAnalogNow(BoardMachine& m, ByteReader& in) {
+    m.setAnalogOutputNow(in.u8());
+}
+void doSpindleOverride(BoardMachine& m, ByteReader& in) {
+    m.setSpindleOverride(in.u8());
+}
+void doThcNow(BoardMachine& m, ByteReader& in) {
+    m.setTorchHeightControl(in.u8() != 0);
+}
+void doScanConfig(BoardMachine& m, ByteReader& in) {
+    m.setScanConfig(morvane::decodeScanConfig(in));
+}
+void doStartScan(BoardMachine& m, ByteReader&) {
+    m.startScan();
+}
+
+// Readings.
+std::optional<Answer> onGetPosition(BoardMachine& m, ByteReader&) {
+    BoardStatus s = m.status();
+    uint8_t event = m.takeEvent();
+    return make(GET_POSITION, [&](ByteWriter& w) {
+        for (int32_t p : s.position)
+            w.i32(p);
+        w.u16(s.commandsInBuffer);
+        w.u8(static_cast<uint8_t>(s.state));
+        w.u8(s.override);
+        w.u8(s.outputs);
+        w.u8(s.inputs);
+        w.u8(event);
+        w.u8(s.directions);
+        w.u8(s.analogOutput);
+        w.u8(s.thc);
+    });
+}
+
+std::optional<Answer> onReadInputs(BoardMachine& m, ByteReader&) {
+    return make(SEND_INPUT, [&](ByteWriter& w) {
+        w.u8(m.inputs());
+        w.u8(m.homeInputs());
+        w.u8(m.controlInputs());
+        for (int i = 0; i < 4; ++i)
+            w.u16(m.analogInput(i));
+        w.u8(m.torchHeightControl() ? 1 : 0);
+    });
+}
+
+std::optional<Answer> onReadProbe(BoardMachine& m, ByteReader&) {
+    ProbeResult p = m.probe();
+    return make(SEND_PROBE, [&](ByteWriter& w) {
+        for (int32_t v : p.position)
+            w.i32(v);
+        w.u8(p.valid ? 1 : 0);
+    });
+}
+
+std::optional<Answer> onVersion(BoardMachine& m, ByteReader&) {
+    return make(SEND_VER, [&](ByteWriter& w) {
+        for (char ch : m.version())
+            w.u8(static_cast<uint8_t>(ch));
+    });
+}
+
+std::optional<Answer> onReadScanData(BoardMachine& m, ByteReader&) {
+    ScanBlock block = m.takeScanBlock();
+    return make(SEND_SCAN_DATA, [&](ByteWriter& w) {
+        for (const TScanDataPoint& p : block) {
+            w.i32(p.x);
+            w.i32(p.y);
+            w.i32(p.z);
+        }
+    });
+}
+
+std::optional<Answer> onReadSpindle(BoardMachine& m, ByteReader&) {
+    return make(SEND_SPINDLE, [&](ByteWriter& w) {
+        w.u8(m.analogOutput());
+        w.u8(m.spindleOverride());
+    });
+}
+
+// Configuration.
+std::optional<Answer> onStoreConfig(BoardMachine& m, ByteReader& in) {
+    bool inFlash = in.u8() != 0;
+    uint16_t guard = in.u16();
+    TConfigData config = morvane::decodeConfigData(in);
+    if (guard != kConfigGuardWord) {
+        // Refused: the answer shows the configuration that stays active.
+        return make(SEND_CONFIG, [&](ByteWriter& w) { morvane::encodeConfigData(m.config(), w); });
+    }
+    m.configStore().store(config, inFlash);
+    return commandAccepted(m);
+}
+
+std::optional<Answer> onGetConfig(BoardMachine& m, ByteReader&) {
+    return make(SEND_CONFIG, [&](ByteWriter& w) { morvane::encodeConfigData(m.config(), w); });
+}
+
+std::optional<Answer> onConfigMatch(BoardMachine& m, ByteReader&) {
+    return m.configStore().matches() ? commandAccepted(m) : bufferFull(m);
+}
+
+constexpr std::array kRequests = {
+    Request{CM_MOVE, 33, onMove},
+    Request{CM_SET_OUTPUT, 2, onOutputs},
+    Request{CM_SET_ACCEL, 4, onAcceleration},
+    Request{CM_HOME, 8, onHome},
+    Request{CM_RESET, 0, immediate<doReset>},
+    Request{CM_SET_DAC, 1, onAnalogOutput},
+    Request{CM_DELAY, 4, onDelay},
+    Request{CM_READ_INPUT, 0, onReadInputs},
+    Request{CM_STOP, 0, immediate<doStop>},
+    Request{CM_PAUSE, 0, immediate<doPause>},
+    Request{CM_RESTART, 0, immediate<doRestart>},
+    Request{CM_GETPOS, 0, onGetPosition},
+    Request{CM_MOVE_ARCW, 38, onArc},
+    Request{CM_SET_OUTPUT_I, 2, immediate<doOutputsNow>},
+    Request{CM_JOG_AXIS, 9, immediate<doJog>},
+    Request{CM_SET_OVERRIDE, 1, immediate<doOverride>},
+    Request{CM_STORE_CONFIG, 3 + morvane::kConfigDataSize, onStoreConfig},
+    Request{CM_GET_CONFIG, 0, onGetConfig},
+    Request{CM_SET_POSITION, 24, onSetPosition},
+    Request{CM_GET_VERSION, 0, onVersion},
+    Request{CM_PRG_PAUSE, 0, onProgramPause},
+    Request{CM_SET_DACI, 1, immediate<doAnalogNow>},
+    Request{CM_SET_SPINDLE_OVERRIDE, 1, immediate<doSpindleOverride>},
+    Request{CM_PROBE, 17, onProbe},
+    Request{CM_READ_PROBE, 0, onReadProbe},
+    Request{CM_SEL_TOOL, 2, onTool},
+    Request{CM_WAIT_INPUT, 2, onWaitInput},
+    Request{CM_SCAN_CONFIG, morvane::kScanConfigSize, immediate<doScanConfig>},
+    Request{CM_SET_ORIGIN, 24, onOrigin},
+    Request{CM_MOVE_BACKLASH, 28, onBacklash},
+    Request{CM_DO_3DSCAN, 0, immediate<doStartScan>},
+    Request{CM_READ_SCAN_DATA, 0, onReadScanData},
+    Request{CM_READ_SPINDLE, 0, onReadSpindle},
+    Request{CM_CONFIG_MATCH, 0, onConfigMatch},
+    Request{CM_ENABLE_THC, 1, onEnableThc},
+    Request{CM_THC_ENABLE, 1, immediate<doThcNow>},
+    // The card's requests (15 to 28, 51) and firmware reprogramming (38) are
+    // served by the card and firmware parts of the board.
+};
+
+} // namespace
+
+Answer commandAccepted(const BoardMachine& machine) {
+    BoardStatus s = machine.status();
+    return make(COMMAND_ACCEPTED, [&](ByteWriter& w) {
+        w.u16(s.commandsInBuffer);
+        w.u8(static_cast<uint8_t>(s.state));
+        w.u8(s.override);
+    });
+}
+
+Answer bufferFull(const BoardMachine& machine) {
+    BoardStatus s = machine.status();
+    return make(BUFFER_FULL, [&](ByteWriter& w) {
+        for (int32_t p : s.position)
+            w.i32(p);
+        w.u8(static_cast<uint8_t>(s.state));
+        w.u8(s.override);
+        w.u8(s.outputs);
+        w.u8(s.inputs);
+        w.u8(s.thc);
+    });
+}
+
+BoardProtocol::BoardProtocol(BoardMachine& machine)
+    : machine_(machine), receiver_(0xFF, kRequestBufferSize) {}
+
+std::optional<Answer> BoardProtocol::handle(uint8_t type, std::span<const uint8_t> payload) {
+    auto it = std::find_if(kRequests.begin(), kRequests.end(),
+                           [&](const Request& r) { return r.code == type; });
+    if (it == kRequests.end() || payload.size() != it->payloadSize) {
+        ++ignored_;
+        return std::nullopt;
+    }
+    ByteReader in(payload);
+    return it->handler(machine_, in);
+}
+
+std::vector<uint8_t> BoardProtocol::receive(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> out;
+    while (!bytes.empty()) {
+        size_t used = receiver_.feed(bytes);
+        bytes = bytes.subspan(used);
+        if (!receiver_.frameComplete())
+            continue;
+        receiver_.clearFrameComplete();
+        if (auto answer = handle(receiver_.type(), receiver_.payload())) {
+            auto frame = morvane::buildFrame(answer->type, answer->payload);
+            out.insert(out.end(), frame.begin(), frame.end());
+        }
+    }
+    return out;
+}
+
+} // namespace sparvel::board
