@@ -114,7 +114,7 @@ public:
     // ignored). A missing file changes nothing. Returns namedCount().
     int ReadUserVar(const std::string& fileName);
     // Writes all 200 lines, replacing the file in one step; throws
-    // FileWriteError when the file cannot be written.
+    // FileCreateError when the file cannot be created.
     void SaveDataToFile(const std::string& fileName) const;
 
 private:
