@@ -1,12 +1,12 @@
 #include "user_variables.h"
 
 #include "config/settings/ansi_text.h"
-#include "config/settings/atomic_file.h"
+#include "config/text_file.h"
 #include "platform/numbers.h"
 #include "platform/scan_format.h"
 
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <vector>
 
 namespace sparvel {
 
@@ -211,24 +211,13 @@ int TUserVariables::GetIdx(int n) const {
 }
 
 int TUserVariables::ReadUserVar(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (in) {
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        std::string text = buffer.str();
+    if (std::optional<std::string> text = readTextFile(fileName)) {
+        std::vector<std::string_view> lines = splitLines(*text);
         std::lock_guard lock(mutex_);
-        size_t at = 0;
         // Only as many lines as there are variables: the rest of a longer file
         // has no variable to go to.
-        for (size_t index = 0; index < vars_.size() && at < text.size(); ++index) {
-            size_t end = text.find('\n', at);
-            std::string_view line(text.data() + at,
-                                  (end == std::string::npos ? text.size() : end) - at);
-            at = end == std::string::npos ? text.size() : end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            parseUserVariableLine(line, vars_[index]);
-        }
+        for (size_t index = 0; index < vars_.size() && index < lines.size(); ++index)
+            parseUserVariableLine(lines[index], vars_[index]);
     }
     return namedCount();
 }
@@ -237,7 +226,7 @@ void TUserVariables::SaveDataToFile(const std::string& fileName) const {
     // The snapshot is taken under the writer's lock, so a later snapshot is
     // never overtaken on disk by an earlier one.
     std::lock_guard writer(fileMutex_);
-    writeFileAtomically(fileName, userVariablesFileText(snapshot()));
+    writeTextFileAtomically(fileName, userVariablesFileText(snapshot()));
 }
 
 } // namespace sparvel

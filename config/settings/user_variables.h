@@ -114,7 +114,7 @@ public:
     // ignored). A missing file changes nothing. Returns namedCount().
     int ReadUserVar(const std::string& fileName);
     // Writes all 200 lines, replacing the file in one step; throws
-    // FileCreateError when the file cannot be created.
+    // FileWriteError when the file cannot be written.
     void SaveDataToFile(const std::string& fileName) const;
 
 private:

@@ -1,5 +1,5 @@
-#include "config/settings/atomic_file.h"
 #include "config/settings/user_variables.h"
+#include "config/text_file.h"
 
 #include "temp_folder.h"
 
@@ -124,7 +124,7 @@ TEST(UserVariablesFile, UnwritableFileRaises) {
     TempFolder dir;
     TUserVariables vars;
     std::string missingFolder = dir.path("no/such/UserVariables.var");
-    EXPECT_THROW(vars.SaveDataToFile(missingFolder), FileCreateError);
+    EXPECT_THROW(vars.SaveDataToFile(missingFolder), FileWriteError);
 }
 
 TEST(UserVariableNames, RulesTable) {

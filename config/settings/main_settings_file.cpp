@@ -1,0 +1,234 @@
+#include "main_settings_file.h"
+
+#include "config/machine_profile.h"
+#include "config/setting_fields.h"
+#include "platform/numbers.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace sparvel {
+
+namespace {
+
+constexpr const char* S = kSettingsSection;
+
+// The scanner's fields all have three decimals.
+constexpr NumberField kScannerNumber{3, 0, 0};
+
+class SettingsReader {
+public:
+    explicit SettingsReader(const IniFile& ini) : ini_(ini) {}
+    bool flag(const char* key, bool fallback) const { return ini_.ReadBool(S, key, fallback); }
+    std::string text(const char* key, const char* fallback = "") const {
+        return ini_.ReadString(S, key, fallback);
+    }
+    double number(const char* key, NumberField field, double fallback) const {
+        return field.load(ini_.ReadFloat(S, key, fallback));
+    }
+    double integerNumber(const char* key, NumberField field, int64_t fallback) const {
+        return field.load(static_cast<double>(ini_.ReadInteger(S, key, fallback)));
+    }
+    int choice(const char* key, ChoiceField field, int fallback) const {
+        return ChoiceField{field.count, fallback}.load(ini_.ReadInteger(S, key, fallback));
+    }
+    int32_t int32(const char* key, int32_t fallback) const {
+        int64_t v = ini_.ReadInteger(S, key, fallback);
+        return (v >= INT32_MIN && v <= INT32_MAX) ? static_cast<int32_t>(v) : fallback;
+    }
+
+private:
+    const IniFile& ini_;
+};
+
+bool usable(double perUnit) {
+    return std::isfinite(perUnit) && perUnit > 0;
+}
+
+} // namespace
+
+bool repairAxisRecords(ConfigSnapshot& s) {
+    const auto factory = factoryAxes();
+    bool changed = false;
+    for (int i = 0; i < kAxisCount; ++i) {
+        TAxis& a = s.Axis[i];
+        if (!usable(a.resolution)) {
+            a.resolution = factory[i].resolution;
+            changed = true;
+        }
+        if (!usable(a.Acceleration)) {
+            a.Acceleration = factory[i].Acceleration;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+RegistryUnit::RegistryUnit(std::string programPath, TFconfig& config)
+    : programPath_(std::move(programPath)), config_(config),
+      programIni_(programPath_ + kMainSettingsFileName) {}
+
+void RegistryUnit::CheckINI() {
+    std::string machine = programIni_.ReadString(S, "Machine", std::string(DefaultMachine));
+    config_.edit([&](ConfigSnapshot& s) { s.CurrentMachine = machine; });
+    programIni_.WriteBool(S, "SessionFlag", true);
+}
+
+void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
+    using namespace fields;
+    SettingsReader r(programIni_);
+    s.CBLang = r.choice("Language", CBLang, 0);
+    s.ConfPass = r.text("Password");
+    s.AAxisRotation = r.int32("AAxisRotation", 1);
+    s.BAxisRotation = r.int32("BAxisRotation", 1);
+    s.CAxisRotation = r.int32("CAxisRotation", 1);
+    s.OverrideWheel = r.flag("OverrideWheel", false);
+    s.WarnOffLimits = r.flag("UseSoftLimits", false);
+    s.cbENAPCKeyJog = r.flag("EnablePCKeyboardJog", false);
+    s.InitialFeedRate = r.number("DefaultFeedRate", InitialFeedRate, 0);
+    s.InitialSpindleSpeed = r.number("DefaultSpindleSpeed", InitialSpindleSpeed, 0);
+    s.CheckForUpdates = r.flag("CheckForUpdates", true);
+    s.HideWorkJogMdi = r.flag("HideWorkJogMdi", false);
+    s.HideGcodeEditor = r.flag("HideGCodeEditor", false);
+    s.DisableZeroButtons = r.flag("DisableZeroButtons", false);
+    s.DisableOperations = r.flag("DisableOperations", false);
+    s.DisableSetup = r.flag("DisableSetup", false);
+    s.HideFeedOverride = r.flag("HideFeedOverride", false);
+    s.poHideTool = r.flag("HideTool", false);
+    s.TipSize = r.integerNumber("TipSize", TipSize, 8);
+    s.HideSpindleOvr = r.flag("HideSpindleOvr", false);
+    s.InitialView = r.choice("InitialView", InitialView, 1);
+    s.GridZPos = r.number("GridZPosition", GridZPos, 0);
+    s.HomeBeforeWork = r.flag("HomeBeforeWork", false);
+    s.ReducedGraphic = r.flag("ReducedGraphic", false);
+    s.ReductionValue = r.choice("ReductionValue", ReductionValue, 0);
+    s.cbChangedByOther = r.flag("FileChangeCheck", false);
+    globals.OpenDialogMainID = r.text("OpenDialogMain");
+    globals.SaveDialogMainID = r.text("SaveDialogMain");
+    globals.SaveDialogScanID = r.text("SaveDialogScan");
+    scanner.ScanDimX = r.number("ScanDimX", kScannerNumber, 50);
+    scanner.ScanDimY = r.number("ScanDimY", kScannerNumber, 50);
+    scanner.ScanDimZ = r.number("ScanDimZ", kScannerNumber, 15);
+    scanner.ScanResX = r.number("ScanResX", kScannerNumber, 0.1);
+    scanner.ScanResY = r.number("ScanResY", kScannerNumber, 0.1);
+    s.DROFontSize = r.int32("DROSize", 20);
+    s.ToolBarLeftPanel = r.flag("ToolBarOnPanel", false);
+    s.ShowCounterMessage = r.flag("ShowCounterMessage", false);
+    s.ShowFSScene = r.flag("ShowFSScene", false);
+    globals.DebugButton = r.flag("DebugButton", false);
+    globals.Vant3DFileFolder = r.text("Vant3DJobFolder");
+    s.RadiusTolerance = r.number("RadiusTolerance", RadiusTolerance, 0.005);
+    radiusToleranceMm_ = s.RadiusTolerance;
+    s.CheckFeedRate = r.flag("CheckFeedRate", true);
+    s.EnableTHC = r.flag("EnableTHC", false);
+    s.ForceHomeEstop = r.flag("ForceHomeESTOP", true);
+}
+
+void RegistryUnit::ReadINI() {
+    IniFile machines(config_.machinesFile());
+    config_.edit([&](ConfigSnapshot& s) {
+        readSettingsKeys(s);
+        ruReadPipeCutData(programIni_, pipeCut);
+        ruReadMachineData(machines, s.CurrentMachine, s);
+        repairAxisRecords(s);
+        ruReadColors(programIni_, s);
+        s.GridStep = fields::GridStep.load(programIni_.ReadFloat(S, "GridStep", 10));
+        s.DefFileExt = programIni_.ReadString(S, "Extension", "dnc");
+    });
+}
+
+void RegistryUnit::ReadMRU(TMRUList& mru) const {
+    mru.GetFromIniFile(programIni_);
+}
+
+void RegistryUnit::writeSettingsKeys(const ConfigSnapshot& s) {
+    IniFile& w = programIni_;
+    w.WriteBool(S, "OverrideWheel", s.OverrideWheel);
+    w.WriteInteger(S, "Language", s.CBLang);
+    w.WriteFloat(S, "GridStep", s.GridStep);
+    w.WriteString(S, "Extension", s.DefFileExt);
+    w.WriteString(S, "Password", s.ConfPass);
+    w.WriteInteger(S, "AAxisRotation", s.AAxisRotation);
+    w.WriteInteger(S, "BAxisRotation", s.BAxisRotation);
+    w.WriteInteger(S, "CAxisRotation", s.CAxisRotation);
+    w.WriteBool(S, "UseSoftLimits", s.WarnOffLimits);
+    w.WriteBool(S, "EnablePCKeyboardJog", s.cbENAPCKeyJog);
+    w.WriteFloat(S, "DefaultFeedRate", s.InitialFeedRate);
+    w.WriteFloat(S, "DefaultSpindleSpeed", s.InitialSpindleSpeed);
+    w.WriteBool(S, "CheckForUpdates", s.CheckForUpdates);
+    w.WriteBool(S, "HideWorkJogMdi", s.HideWorkJogMdi);
+    w.WriteBool(S, "HideGcodeEditor", s.HideGcodeEditor);
+    w.WriteBool(S, "DisableZeroButtons", s.DisableZeroButtons);
+    w.WriteBool(S, "DisableOperations", s.DisableOperations);
+    w.WriteBool(S, "DisableSetup", s.DisableSetup);
+    w.WriteBool(S, "HideFeedOverride", s.HideFeedOverride);
+    w.WriteBool(S, "HideTool", s.poHideTool);
+    w.WriteInteger(S, "TipSize", Round(s.TipSize));
+    w.WriteBool(S, "HideSpindleOvr", s.HideSpindleOvr);
+    w.WriteInteger(S, "InitialView", s.InitialView);
+    w.WriteFloat(S, "GridZPosition", s.GridZPos);
+    w.WriteBool(S, "HomeBeforeWork", s.HomeBeforeWork);
+    w.WriteBool(S, "ReducedGraphic", s.ReducedGraphic);
+    w.WriteInteger(S, "ReductionValue", s.ReductionValue);
+    w.WriteString(S, "OpenDialogMain", globals.OpenDialogMainID);
+    w.WriteString(S, "SaveDialogMain", globals.SaveDialogMainID);
+    w.WriteString(S, "SaveDialogScan", globals.SaveDialogScanID);
+    w.WriteBool(S, "ShowCounterMessage", s.ShowCounterMessage);
+    w.WriteBool(S, "ShowFSScene", s.ShowFSScene);
+    w.WriteBool(S, "FileChangeCheck", s.cbChangedByOther);
+    w.WriteString(S, "Vant3DJobFolder", globals.Vant3DFileFolder);
+    w.WriteFloat(S, "RadiusTolerance", s.RadiusTolerance);
+    w.WriteBool(S, "CheckFeedRate", s.CheckFeedRate);
+    w.WriteBool(S, "EnableTHC", s.EnableTHC);
+    w.WriteBool(S, "ForceHomeESTOP", s.ForceHomeEstop);
+}
+
+void RegistryUnit::WriteINI(int32_t activeTool, const TMRUList* mru) {
+    std::shared_ptr<const ConfigSnapshot> s = config_.snapshot();
+    // Everything for "Sparvel.ini" is gathered first and reaches the disk after
+    // the machine profile, as one replacement of the file.
+    IniFile::Batch batch(programIni_);
+    programIni_.WriteString(S, "Machine", s->CurrentMachine);
+    writeSettingsKeys(*s);
+    radiusToleranceMm_ = s->RadiusTolerance;
+    WriteDROToolBar();
+    WriteScannerSettings();
+    if (mru)
+        mru->WriteToIniFile(programIni_);
+    ruWritePipeCutData(programIni_, pipeCut);
+    ruWriteColors(programIni_, *s);
+    config_.WriteMachineData(activeTool);
+    batch.commit();
+}
+
+void RegistryUnit::WriteScannerSettings() {
+    IniFile::Batch batch(programIni_);
+    programIni_.WriteFloat(S, "ScanDimX", scanner.ScanDimX);
+    programIni_.WriteFloat(S, "ScanDimY", scanner.ScanDimY);
+    programIni_.WriteFloat(S, "ScanDimZ", scanner.ScanDimZ);
+    programIni_.WriteFloat(S, "ScanResX", scanner.ScanResX);
+    programIni_.WriteFloat(S, "ScanResY", scanner.ScanResY);
+    batch.commit();
+}
+
+void RegistryUnit::WriteDROToolBar() {
+    std::shared_ptr<const ConfigSnapshot> s = config_.snapshot();
+    IniFile::Batch batch(programIni_);
+    programIni_.WriteInteger(S, "DROSize", s->DROFontSize);
+    programIni_.WriteBool(S, "ToolBarOnPanel", s->ToolBarLeftPanel);
+    batch.commit();
+}
+
+void RegistryUnit::SaveCoolBars(const TMainWindowLayout& layout) {
+    sparvel::SaveCoolBars(programIni_, layout);
+}
+
+TMainWindowLayout RegistryUnit::LoadCoolBars(const TMainWindowLayout& current) const {
+    return sparvel::LoadCoolBars(programIni_, current);
+}
+
+void RegistryUnit::Finalize() {
+    programIni_.WriteBool(S, "SessionFlag", false);
+}
+
+} // namespace sparvel

@@ -1,0 +1,82 @@
+#pragma once
+// The main settings file "Sparvel.ini" in the program folder, and the order in
+// which the settings are read and written: the "Settings" options, the
+// pipe-cutting wizard, the current machine profile of "Machines.ini", the
+// colours, the recent files and the window layout.
+//
+// Values go to the configuration store where it holds them (read by every
+// thread through its snapshots) and to the plain settings structs of the
+// windows otherwise. The operations run on the user-interface thread.
+
+#include "config/configuration_store.h"
+#include "config/settings/program_settings.h"
+#include "config/settings/recent_files.h"
+#include "config/settings/settings_sections.h"
+#include "platform/ini_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace sparvel {
+
+inline constexpr char kMainSettingsFileName[] = "Sparvel.ini";
+
+class RegistryUnit {
+public:
+    // `programPath` with its trailing separator. No file is touched yet.
+    RegistryUnit(std::string programPath, TFconfig& config);
+
+    const std::string& ProgramPath() const { return programPath_; }
+    IniFile& ProgramINI() { return programIni_; }
+    const IniFile& ProgramINI() const { return programIni_; }
+    std::string CurrentMachine() const { return config_.snapshot()->CurrentMachine; }
+
+    // The selected profile from "Settings"/"Machine" (default "Default"), and
+    // "SessionFlag" = 1 until the normal end. Throws IniWriteError.
+    void CheckINI();
+    // Every setting into the store and the structs below, in the order the
+    // settings have always been read; missing or unreadable values take the
+    // defaults of a fresh install. Published to the store as one edit.
+    void ReadINI();
+    // The recent-files list from section "MRU".
+    void ReadMRU(TMRUList& mru) const;
+    // Every setting back: "Sparvel.ini" first in memory, then the machine
+    // profile, then "Sparvel.ini" on disk. "CurrentTool" takes `activeTool`.
+    // Throws IniWriteError (the keys written before the failure stay written).
+    void WriteINI(int32_t activeTool, const TMRUList* mru = nullptr);
+    // "ScanDimX" .. "ScanResY" from `scanner`; the scanner calls it when a scan
+    // starts.
+    void WriteScannerSettings();
+    // "DROSize" and "ToolBarOnPanel" from the store's DROFontSize and
+    // ToolBarLeftPanel.
+    void WriteDROToolBar();
+    void SaveCoolBars(const TMainWindowLayout& layout);
+    TMainWindowLayout LoadCoolBars(const TMainWindowLayout& current) const;
+    // The normal end: "SessionFlag" = 0. Throws IniWriteError.
+    void Finalize();
+
+    // The arc radius tolerance the interpreter works with: the RadiusTolerance
+    // field's value after each read and write.
+    double RadiusTolerance_MM() const { return radiusToleranceMm_.load(); }
+
+    TPipeCutSettings pipeCut;
+    TScannerSettings scanner;
+    TProgramGlobals globals;
+
+private:
+    void readSettingsKeys(ConfigSnapshot& s);
+    void writeSettingsKeys(const ConfigSnapshot& s);
+
+    std::string programPath_;
+    TFconfig& config_;
+    IniFile programIni_;
+    std::atomic<double> radiusToleranceMm_{0.005};
+};
+
+// Axis records that no conversion to steps can use: a resolution or an
+// acceleration that is zero, negative or not a number takes its factory value
+// (400 steps per unit, 333 units/s²). Returns true when something changed.
+bool repairAxisRecords(ConfigSnapshot& s);
+
+} // namespace sparvel

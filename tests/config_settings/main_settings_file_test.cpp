@@ -1,0 +1,261 @@
+#include "config/settings/main_settings_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace sparvel;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Program {
+    TempFolder dir;
+    TFconfig config{dir.root()};
+    RegistryUnit settings{dir.root(), config};
+    std::string file(const char* name) const { return dir.path(name); }
+};
+
+} // namespace
+
+TEST(MainSettingsFile, FreshInstallWritesTheSettingsInTheirOrder) {
+    Program p;
+    p.settings.CheckINI();
+    p.settings.ReadINI();
+    TMRUList mru;
+    mru.Add("/home/op/part.nc");
+    p.settings.WriteINI(0, &mru);
+
+    std::string text = readAll(p.file("Sparvel.ini"));
+    const std::string head = "[Settings]\n"
+                             "SessionFlag=1\n"
+                             "Machine=Default\n"
+                             "OverrideWheel=0\n"
+                             "Language=0\n"
+                             "GridStep=10\n"
+                             "Extension=dnc\n"
+                             "Password=\n"
+                             "AAxisRotation=1\n"
+                             "BAxisRotation=1\n"
+                             "CAxisRotation=1\n"
+                             "UseSoftLimits=0\n"
+                             "EnablePCKeyboardJog=0\n"
+                             "DefaultFeedRate=0\n"
+                             "DefaultSpindleSpeed=0\n"
+                             "CheckForUpdates=1\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    for (const char* line :
+         {"TipSize=8\n", "InitialView=1\n", "RadiusTolerance=0.005\n", "ForceHomeESTOP=1\n",
+          "HideGcodeEditor=0\n", "DROSize=20\n", "ScanResX=0.1\n", "ScanDimZ=15\n",
+          "[MRU]\n1=/home/op/part.nc\n", "LunghezzaTubo=1000\n", "CMTorciaOn=M90\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // Written as "Pipecut"/"LunghezzaTubo": names match without regard to case,
+    // so it joins the section the other wizard keys are in.
+    EXPECT_NE(text.find("DiametroTubo=80\nLunghezzaTubo=1000\nDimSupX=0\n"), std::string::npos);
+    EXPECT_EQ(text.find("[Pipecut]"), std::string::npos);
+    const std::string colours = "[Colors]\n"
+                                "Tool1=65535\n"
+                                "Tool2=16711680\n"
+                                "Tool3=32768\n"
+                                "Tool4=25855\n"
+                                "Tool5=12615935\n"
+                                "Tool6=12615808\n"
+                                "Tool7=65405\n"
+                                "Tool8=128\n"
+                                "BackG=0\n"
+                                "Rapid=16777215\n"
+                                "Grid=16384\n"
+                                "Tool=8421504\n"
+                                "ToolTip=65535\n"
+                                "ScanPoints=16777215\n"
+                                "DROPanel=12632256\n";
+    EXPECT_NE(text.find(colours), std::string::npos);
+    EXPECT_EQ(text.find("true"), std::string::npos);
+    EXPECT_EQ(text.find("false"), std::string::npos);
+    // Keys that have their own writers or none.
+    EXPECT_EQ(text.find("DebugButton"), std::string::npos);
+    EXPECT_EQ(text.find("RightPanelWidth"), std::string::npos);
+
+    // The first save creates the machine profile.
+    EXPECT_NE(readAll(p.file("Machines.ini")).find("[Default]\nXResolution=400\n"),
+              std::string::npos);
+
+    p.settings.Finalize();
+    EXPECT_NE(readAll(p.file("Sparvel.ini")).find("SessionFlag=0\n"), std::string::npos);
+}
+
+TEST(MainSettingsFile, MissingFilesGiveTheDefaultsOfAFreshInstall) {
+    Program p;
+    p.settings.CheckINI();
+    p.settings.ReadINI();
+    auto s = p.config.snapshot();
+    EXPECT_EQ(s->CurrentMachine, "Default");
+    EXPECT_EQ(s->CBLang, 0);
+    EXPECT_TRUE(s->CheckForUpdates);
+    EXPECT_EQ(s->InitialView, 1);
+    EXPECT_EQ(s->GridStep, 10);
+    EXPECT_EQ(s->DefFileExt, "dnc");
+    EXPECT_EQ(s->RadiusTolerance, 0.005);
+    EXPECT_EQ(s->Axis[0].resolution, 400);
+    EXPECT_EQ(s->clTool2, 16711680);
+    EXPECT_EQ(p.settings.RadiusTolerance_MM(), 0.005);
+    EXPECT_EQ(p.settings.pipeCut, TPipeCutSettings{});
+    EXPECT_EQ(p.settings.scanner, TScannerSettings{});
+    EXPECT_EQ(p.settings.globals, TProgramGlobals{});
+    // Reading creates nothing; only CheckINI's session flag was written.
+    EXPECT_FALSE(std::filesystem::exists(p.file("Machines.ini")));
+}
+
+TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
+    Program p;
+    writeAll(p.file("Sparvel.ini"), "[settings]\n"
+                                    "Machine=Mill\n"
+                                    "HideGcodeEditor=1\n"
+                                    "RadiusTolerance=0.0123\n"
+                                    "DebugButton=1\n"
+                                    "Language=7\n"
+                                    "InitialView=0x1\n"
+                                    "TipSize=not a number\n"
+                                    "Vant3DJobFolder=\"/srv/jobs\"\n"
+                                    "ScanResY=0.12345\n"
+                                    "[Pipecut]\n"
+                                    "LunghezzaTubo=2500\n"
+                                    "CMTorciaOn=M80\n"
+                                    "[Colors]\n"
+                                    "Grid=255\n");
+    writeAll(p.file("Machines.ini"), "[Mill]\nXResolution=0\nYAcceleration=-5\n"
+                                     "ZResolution=250\n");
+    p.settings.ProgramINI().Reload();
+    p.settings.CheckINI();
+    p.settings.ReadINI();
+    auto s = p.config.snapshot();
+    EXPECT_EQ(s->CurrentMachine, "Mill");
+    EXPECT_TRUE(s->HideGcodeEditor);
+    EXPECT_EQ(s->RadiusTolerance, 0.012); // the field's three decimals
+    EXPECT_EQ(p.settings.RadiusTolerance_MM(), 0.012);
+    EXPECT_TRUE(p.settings.globals.DebugButton);
+    EXPECT_EQ(s->CBLang, 0); // no such language
+    EXPECT_EQ(s->InitialView, 1);
+    EXPECT_EQ(s->TipSize, 8);
+    EXPECT_EQ(p.settings.globals.Vant3DFileFolder, "/srv/jobs");
+    EXPECT_EQ(p.settings.scanner.ScanResY, 0.123);
+    EXPECT_EQ(p.settings.pipeCut.Lunghezzatubo, 2500);
+    EXPECT_EQ(p.settings.pipeCut.CMTorciaON, "M80");
+    EXPECT_EQ(s->clGrid, 255);
+    // No conversion to steps can use a zero resolution or a negative acceleration.
+    EXPECT_EQ(s->Axis[0].resolution, 400);
+    EXPECT_EQ(s->Axis[1].Acceleration, 333);
+    EXPECT_EQ(s->Axis[2].resolution, 250);
+
+    p.settings.WriteINI(3);
+    std::string text = readAll(p.file("Sparvel.ini"));
+    EXPECT_NE(text.find("RadiusTolerance=0.012\n"), std::string::npos);
+    EXPECT_NE(text.find("DebugButton=1\n"), std::string::npos); // left as it was
+    EXPECT_NE(text.find("HideGcodeEditor=1\n"), std::string::npos);
+    EXPECT_NE(readAll(p.file("Machines.ini")).find("CurrentTool=3\n"), std::string::npos);
+}
+
+TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
+    Program p;
+    p.settings.CheckINI();
+    p.config.edit([](ConfigSnapshot& s) {
+        s.CBLang = 2;
+        s.ConfPass = "secret";
+        s.GridStep = 12.5;
+        s.DROFontSize = 32;
+        s.ToolBarLeftPanel = true;
+        s.clBackg = RGBToInt(10, 20, 30);
+    });
+    p.settings.pipeCut.CMPostTorch = "G4 P0.5";
+    p.settings.pipeCut.ReverseOrder = true;
+    p.settings.scanner.ScanDimX = 120.25;
+    p.settings.globals.OpenDialogMainID = "/home/op/nc";
+    p.settings.WriteINI(0);
+
+    Program again;
+    std::filesystem::copy(p.file("Sparvel.ini"), again.file("Sparvel.ini"));
+    std::filesystem::copy(p.file("Machines.ini"), again.file("Machines.ini"));
+    again.settings.ProgramINI().Reload();
+    again.settings.CheckINI();
+    again.settings.ReadINI();
+    auto s = again.config.snapshot();
+    EXPECT_EQ(s->CBLang, 2);
+    EXPECT_EQ(s->ConfPass, "secret");
+    EXPECT_EQ(s->GridStep, 12.5);
+    EXPECT_EQ(s->DROFontSize, 32);
+    EXPECT_TRUE(s->ToolBarLeftPanel);
+    EXPECT_EQ(s->clBackg, RGBToInt(10, 20, 30));
+    EXPECT_EQ(again.settings.pipeCut, p.settings.pipeCut);
+    EXPECT_EQ(again.settings.scanner, p.settings.scanner);
+    EXPECT_EQ(again.settings.globals.OpenDialogMainID, "/home/op/nc");
+}
+
+TEST(MainSettingsFile, WindowLayoutRoundTrip) {
+    Program p;
+    TMainWindowLayout closing;
+    closing.Maximized = true;
+    closing.FollowTool = false;
+    closing.Width = 1280;
+    closing.Height = 800;
+    closing.Top = 10;
+    closing.Left = 20;
+    closing.DROPanel = {true, false, 300, 200, 250, 180};
+    closing.RightPanelWidth = 0; // a closed panel is kept one pixel wide
+    closing.EditorHeight = 400;
+    // The operator moved band 1 to the front.
+    closing.bands = {{1, false, 120, 0}, {0, true, 300, 1}, {2, false, 90, 2}};
+    p.settings.SaveCoolBars(closing);
+
+    std::string text = readAll(p.file("Sparvel.ini"));
+    EXPECT_NE(text.find("[1]\nBreak=0\nWidth=120\nIndex=0\n"), std::string::npos);
+    EXPECT_NE(text.find("[0]\nBreak=1\nWidth=300\nIndex=1\n"), std::string::npos);
+
+    TMainWindowLayout starting;
+    starting.Width = 640;
+    starting.bands = {{0, false, 50, 0}, {1, false, 50, 1}, {2, false, 50, 2}, {7, true, 9, 3}};
+    TMainWindowLayout loaded = p.settings.LoadCoolBars(starting);
+    EXPECT_TRUE(loaded.Maximized);
+    EXPECT_FALSE(loaded.FollowTool);
+    EXPECT_EQ(loaded.Width, 1280);
+    EXPECT_EQ(loaded.DROPanel, closing.DROPanel);
+    EXPECT_EQ(loaded.RightPanelWidth, 1);
+    EXPECT_EQ(loaded.EditorHeight, 400);
+    EXPECT_EQ(loaded.bands[0], (TToolBarBand{0, true, 300, 1}));
+    EXPECT_EQ(loaded.bands[1], (TToolBarBand{1, false, 120, 0}));
+    // Identifier 7 is beyond the band count: it keeps its current values.
+    EXPECT_EQ(loaded.bands[3], starting.bands[3]);
+
+    // Nothing stored: the window's own bounds and the fixed defaults.
+    Program fresh;
+    TMainWindowLayout untouched = fresh.settings.LoadCoolBars(starting);
+    EXPECT_EQ(untouched.Width, 640);
+    EXPECT_EQ(untouched.RightPanelWidth, 243);
+    EXPECT_EQ(untouched.EditorHeight, 362);
+    EXPECT_EQ(untouched.DROPanel, TDROPanelLayout{});
+    EXPECT_TRUE(untouched.FollowTool);
+}
+
+TEST(MainSettingsFile, AFileThatCannotBeWrittenIsReported) {
+    Program p;
+    std::filesystem::create_directory(p.file("Sparvel.ini")); // not a file
+    RegistryUnit settings(p.dir.root(), p.config);
+    try {
+        settings.CheckINI();
+        FAIL() << "no error";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + p.file("Sparvel.ini"));
+    }
+}
