@@ -1,0 +1,158 @@
+#pragma once
+// The ports through which the canonical call layer reaches the rest of the
+// system. Each is an interface so that a test, a tool or the program plugs in
+// its own: the toolpath model, the command generator's torch-height entry, the
+// machine facts (configuration and board status), a trace of the calls, and the
+// two call-backs into the interpreter core.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "interpreter/canon_types.h"
+
+namespace sparvel::interp {
+
+// What the toolpath model (TGCodeLines) receives; names are its operations.
+class ToolpathSink {
+public:
+    virtual ~ToolpathSink() = default;
+    virtual void AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+                                     int32_t linenum, uint8_t axisFlags) = 0;
+    virtual void AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+                                 int32_t linenum) = 0;
+    virtual void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
+                        double aae, double bbe, double cce, int32_t plane, int32_t linenum) = 0;
+    virtual void AddProbe(double x, double y, double z, double a, int32_t lr) = 0;
+    virtual void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
+                         int32_t lr) = 0;
+    virtual void AddPauseCM(int32_t lr) = 0;
+    virtual void DWELL(double dw, int32_t lr) = 0;
+    virtual void SetSpindleSpeed(double speed, int32_t lr) = 0;
+    virtual void StartSpindleClockwise(int32_t lr) = 0;
+    virtual void StartSpindleCounterClockwise(int32_t lr) = 0;
+    virtual void StopSpindleTurning(int32_t lr) = 0;
+    virtual void AddMistOnCM(int32_t lr) = 0;
+    virtual void AddMISTOffCM(int32_t lr) = 0;
+    virtual void AddFloodOnCM(int32_t lr) = 0;
+    virtual void AddFloodOffCM(int32_t lr) = 0;
+    virtual void AddAuxOnCM(int32_t bit, int32_t lr) = 0;
+    virtual void AddAuxOffCM(int32_t bit, int32_t lr) = 0;
+    virtual void Selecttool(int32_t tool, int32_t lr) = 0;
+    virtual void ToolChange(int32_t tool, int32_t lr) = 0;
+    virtual void SetOriginOffset(double x, double y, double z, double a, double b, double c,
+                                 int32_t cosys, int32_t lr) = 0;
+    virtual void SetFeedRate(double feedrate, int32_t lr) = 0;
+    virtual void UseLenghtUnits(int32_t units) = 0;
+    virtual void UseToolLenghtOffset(double tlov, int32_t lr) = 0;
+    virtual void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) = 0;
+    virtual void AddInternalCMD(int32_t cmd, int32_t lr) = 0;
+};
+
+// A sink that drops everything: the default downstream and the benchmark's.
+class NullToolpathSink : public ToolpathSink {
+public:
+    void AddStraigthTraverse(double, double, double, double, double, double, int32_t,
+                             uint8_t) override {}
+    void AddStraigthFeed(double, double, double, double, double, double, int32_t) override {}
+    void AddArc(double, double, double, double, int32_t, double, double, double, double, int32_t,
+                int32_t) override {}
+    void AddProbe(double, double, double, double, int32_t) override {}
+    void AddHome(uint8_t, uint8_t, int32_t, int32_t, int32_t) override {}
+    void AddPauseCM(int32_t) override {}
+    void DWELL(double, int32_t) override {}
+    void SetSpindleSpeed(double, int32_t) override {}
+    void StartSpindleClockwise(int32_t) override {}
+    void StartSpindleCounterClockwise(int32_t) override {}
+    void StopSpindleTurning(int32_t) override {}
+    void AddMistOnCM(int32_t) override {}
+    void AddMISTOffCM(int32_t) override {}
+    void AddFloodOnCM(int32_t) override {}
+    void AddFloodOffCM(int32_t) override {}
+    void AddAuxOnCM(int32_t, int32_t) override {}
+    void AddAuxOffCM(int32_t, int32_t) override {}
+    void Selecttool(int32_t, int32_t) override {}
+    void ToolChange(int32_t, int32_t) override {}
+    void SetOriginOffset(double, double, double, double, double, double, int32_t,
+                         int32_t) override {}
+    void SetFeedRate(double, int32_t) override {}
+    void UseLenghtUnits(int32_t) override {}
+    void UseToolLenghtOffset(double, int32_t) override {}
+    void AddWaitInputCMD(uint8_t, uint8_t, int32_t) override {}
+    void AddInternalCMD(int32_t, int32_t) override {}
+};
+
+// Torch height control goes straight to the command generator.
+class TorchHeightSink {
+public:
+    virtual ~TorchHeightSink() = default;
+    virtual void AddEnableTHC(bool enable, int32_t line) = 0;
+};
+
+// The board's reported probe result, already in axis units (steps over the
+// axis resolution), machine coordinates.
+struct ProbeReport {
+    std::array<double, 6> position{};
+    std::array<double, 3> probePosition{};
+};
+
+// What the tool-length measurement reads: the sensor height and the Z minimum
+// limit from the configuration, the Z resolution, and the probe trip point of
+// the board's status in steps.
+struct ToolSensorReading {
+    double sensorHeight = 0;
+    double zMinLimit = 0;
+    double zResolution = 1;
+    double probeZSteps = 0;
+};
+
+// Facts about the machine that the layer answers queries from. The defaults are
+// a machine with an empty tool library, home at zero and no probe result.
+class CanonMachine {
+public:
+    virtual ~CanonMachine() = default;
+    virtual CANON_TOOL_TABLE toolBySlot(int32_t /*slot*/) const { return {}; }
+    virtual std::array<double, 6> homePositions() const { return {}; }
+    virtual std::optional<ProbeReport> probeReport() const { return std::nullopt; }
+    // Hands the board's positions to the command generator before a resync.
+    virtual void synchNCPosition() {}
+    virtual std::optional<ToolSensorReading> toolSensorReading() const { return std::nullopt; }
+    // Stores a measured tool length (the configuration saves its tool file).
+    virtual void setToolLength(int32_t /*id*/, double /*length*/) {}
+};
+
+// One argument of a traced canonical call.
+struct CanonArg {
+    enum class Kind : uint8_t { Real, Integer, Text };
+    Kind kind = Kind::Real;
+    double real = 0;
+    int64_t integer = 0;
+    std::string_view text;
+
+    static CanonArg r(double v) { return {Kind::Real, v, 0, {}}; }
+    static CanonArg i(int64_t v) { return {Kind::Integer, 0, v, {}}; }
+    static CanonArg t(std::string_view v) { return {Kind::Text, 0, 0, v}; }
+};
+
+// Sees every canonical call the core makes, whatever the mode, with its source line.
+class CanonTrace {
+public:
+    virtual ~CanonTrace() = default;
+    virtual void call(int32_t line, std::string_view name, std::span<const CanonArg> args) = 0;
+};
+
+// The core's side of the two call-backs the layer makes, and its line number.
+class CanonCore {
+public:
+    virtual ~CanonCore() = default;
+    virtual int32_t rs274ngc_seq_number() const = 0;
+    // The plane the core has selected: arcs are placed in it, whatever an
+    // earlier interpretation left recorded in the layer.
+    virtual int32_t activePlane() const = 0;
+    virtual int32_t rs274ngc_load_tool_table() = 0;
+    virtual int32_t rs274ngc_end_probe() = 0;
+};
+
+} // namespace sparvel::interp

@@ -1,0 +1,147 @@
+#include "interpreter/line_text.h"
+
+#include "interpreter/error_codes.h"
+#include "interpreter/error_stack.h"
+
+namespace sparvel::interp {
+namespace {
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isDelimiter(char c) {
+    switch (c) {
+    case '-':
+    case '+':
+    case '*':
+    case '/':
+    case ']':
+    case '[':
+    case '=':
+    case '(':
+    case ' ':
+    case '\t':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool match_var_name(std::string_view rest, std::string_view varname) {
+    if (varname.empty() || rest.size() < varname.size())
+        return false;
+    for (size_t i = 0; i < varname.size(); ++i)
+        if (lower(rest[i]) != varname[i])
+            return false;
+    return rest.size() == varname.size() || isDelimiter(rest[varname.size()]);
+}
+
+int read_parameter_name(const UserVariableTable& vars, std::string_view rest) {
+    for (int i = 0; i < USER_VARIABLE_COUNT; ++i)
+        if (match_var_name(rest, vars.lowerName(i)))
+            return i;
+    return -1;
+}
+
+int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& line) {
+    static constexpr std::string_view name = "close_and_downcase";
+    int32_t res = 0;
+    bool comment = false;
+    size_t out = 0;
+    line.length = 0; // a failed line leaves nothing of an earlier one behind
+    auto put = [&](char c) {
+        if (out >= sizeof line.text)
+            return false;
+        line.text[out++] = c;
+        return true;
+    };
+    for (size_t in = 0; in < raw.size(); ++in) {
+        const char c = raw[in];
+        if (comment) {
+            if (CHK(ctx.settings, c == '(', NCE_NESTED_COMMENT_FOUND, res, name))
+                return res;
+            if (c == ')')
+                comment = false;
+            if (CHK(ctx.settings, !put(c), NCE_COMMAND_TOO_LONG, res, name))
+                return res;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '(')
+            comment = true;
+        if (CHK(ctx.settings, !put(lower(c)), NCE_COMMAND_TOO_LONG, res, name))
+            return res;
+        if (c != '#')
+            continue;
+
+        // A "#" not followed by a number or another "#" starts a user-variable name.
+        std::string_view rest = raw.substr(in + 1);
+        if (!rest.empty() && (rest[0] == '#' || (rest[0] >= '0' && rest[0] <= '9')))
+            continue;
+        size_t blanks = 0;
+        while (blanks < rest.size() && static_cast<unsigned char>(rest[blanks]) <= ' ')
+            ++blanks;
+        const int index = read_parameter_name(ctx.userVariables, rest.substr(blanks));
+        if (CHK(ctx.settings, index < 0, NCE_VARIABLE_NOT_DEFINED, res, name))
+            return res;
+        const int number = USER_PAR_START + index;
+        const char digits[4] = {
+            static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
+            static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+        // The number can be longer than the name it replaces: a line that no
+        // longer fits is refused rather than cut.
+        for (char d : digits)
+            if (CHK(ctx.settings, !put(d), NCE_COMMAND_TOO_LONG, res, name))
+                return res;
+        in += blanks + ctx.userVariables.lowerName(index).size();
+    }
+    if (CHK(ctx.settings, comment, NCE_UNCLOSED_COMMENT_FOUND, res, name))
+        return res;
+    line.length = static_cast<uint8_t>(out);
+    return RS274NGC_OK;
+}
+
+int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) {
+    static constexpr std::string_view name = "read_text";
+    TSetup_struct& s = ctx.settings;
+    int32_t res = 0;
+    // Nothing of the previous line may survive a read that fails half-way.
+    s.line_length = 0;
+    s.parameter_occurrence = 0;
+    if (fromProgram) {
+        const auto* program = s.FILE_POINTER;
+        if (program == nullptr || s.sequence_number < 0 ||
+            static_cast<size_t>(s.sequence_number) >= program->size()) {
+            return ERM(s,
+                       s.percent_flag == ONN ? NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN
+                                             : NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN_OR_PROGRAM_END,
+                       name);
+        }
+        const std::string& raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        ++s.sequence_number;
+        if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
+                name))
+            return res;
+        s.linetext.assign(raw);
+    } else {
+        if (CHK(s, command.size() > static_cast<size_t>(RS274NGC_TEXT_SIZE - 1),
+                NCE_COMMAND_TOO_LONG, res, name))
+            return res;
+        s.linetext.assign(command);
+    }
+    if (CHP(s, close_and_downcase(ctx, s.linetext, s.blocktext), res, name))
+        return res;
+
+    const std::string_view line(s.blocktext.text, s.blocktext.length);
+    if (fromProgram && line == "%" && s.percent_flag == ONN)
+        return RS274NGC_ENDFILE;
+    s.parameter_occurrence = 0;
+    s.line_length = line == "/" ? 0 : static_cast<int32_t>(line.size());
+    return (!line.empty() && line[0] == '/') ? RS274NGC_EXECUTE_FINISH : RS274NGC_OK;
+}
+
+} // namespace sparvel::interp
