@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 using namespace sparvel;
@@ -328,6 +330,32 @@ TEST_F(IniFileTest, ALinkedSettingsFileStaysALink) {
     ini.WriteInteger("S", "a", 2);
     EXPECT_TRUE(fs::is_symlink(path("link.ini")));
     EXPECT_EQ(get("real.ini"), "[S]\na=2\n");
+}
+
+// The interpreter reads the macro file while the configuration window saves it.
+TEST_F(IniFileTest, ReadersOnOtherThreadsSeeWholeValues) {
+    IniFile ini(path("Macros.ini"));
+    ini.WriteString("Macro0", "block0", "G0 X0");
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!stop) {
+            std::string line = ini.ReadString("Macro0", "block0", "");
+            if (line.rfind("G0 X", 0) != 0)
+                ++wrong;
+            ini.ReadSection("Macro0");
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ini.WriteString("Macro" + std::to_string(i % 7), "block" + std::to_string(i), "G1 Y1");
+        ini.WriteString("Macro0", "block0", "G0 X" + std::to_string(i));
+        if (i % 10 == 9)
+            ini.EraseSection("Macro3");
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ini.ReadString("Macro0", "block0", ""), "G0 X99");
 }
 
 TEST_F(IniFileTest, ReloadDropsWhatIsHeldInMemory) {
