@@ -400,113 +400,100 @@ inline constexpr uint8_t FAT_16 = 16;
 inline constexpr uint8_t FAT_32 = 32;
 
 // ---------------------------------------------------------------------------
-// Exports. Arguments marked "var" in the documentation are pointers written by
-// the library; records "by value" are copies the library may change freely.
-// Short-string arguments are read on entry and not kept.
-
-#if defined(MORVANE_BUILDING_LIBRARY)
-#define MORVANE_EXPORT __attribute__((visibility("default")))
-#else
-#define MORVANE_EXPORT
-#endif
+// Exports. Pointer arguments are written by the library ("var" arguments);
+// records by value are copies the library may change freely. Short-string
+// arguments are read on entry and not kept. The shared library exports exactly
+// these names (controller_library/exports.map).
 
 extern "C" {
 
 // Connection.
-MORVANE_EXPORT MVBoolean MVGetUSBController();
-MORVANE_EXPORT int32_t MVOpenUSB();
-MORVANE_EXPORT int32_t MVCloseUSB();
+MVBoolean MVGetUSBController();
+int32_t MVOpenUSB();
+int32_t MVCloseUSB();
 // Copies the remembered serial number, cut to maxLength (at most 255) characters.
-MORVANE_EXPORT MVBoolean MVUSBCheck(sparvel::ShortString* serial, int32_t maxLength);
-MORVANE_EXPORT uint32_t MVGetUSBPID();
-MORVANE_EXPORT MVBoolean MVUpdatePID(uint16_t productId);
-MORVANE_EXPORT MVBoolean MVPurge();
+MVBoolean MVUSBCheck(sparvel::ShortString* serial, int32_t maxLength);
+uint32_t MVGetUSBPID();
+MVBoolean MVUpdatePID(uint16_t productId);
+MVBoolean MVPurge();
 
 // Motion.
-MORVANE_EXPORT MVBoolean MVMoveXYZABC(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b,
-                                      int32_t c, int32_t speed, int32_t endSpeed, uint8_t axisFlags,
-                                      MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVMoveArcCW(int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4,
-                                     int32_t arg5, int32_t arg6, int32_t arg7, uint8_t arg8,
-                                     uint8_t arg9, int32_t arg10, int32_t arg11, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVBacklashMove(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b,
-                                        int32_t c, int32_t speed, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVJogAxis(uint8_t axis, int32_t frequency, int32_t distance,
-                                   MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVHomeAxis(uint8_t axisBits, uint8_t directionBits, int32_t speed,
-                                    uint8_t divider, uint8_t homeDelay, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVProbe(int32_t x, int32_t y, int32_t z, int32_t speed, uint8_t direction,
-                                 MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVDelay(int32_t timeMs, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetAcceleration(int32_t value, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetPosition(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b,
-                                       int32_t c, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetOrigin(float x, float y, float z, float a, float b, float c,
-                                     MVCInfo* info);
+MVBoolean MVMoveXYZABC(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c,
+                       int32_t speed, int32_t endSpeed, uint8_t axisFlags, MVCInfo* info);
+MVBoolean MVMoveArcCW(int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4, int32_t arg5,
+                      int32_t arg6, int32_t arg7, uint8_t arg8, uint8_t arg9, int32_t arg10,
+                      int32_t arg11, MVCInfo* info);
+MVBoolean MVBacklashMove(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c,
+                         int32_t speed, MVCInfo* info);
+MVBoolean MVJogAxis(uint8_t axis, int32_t frequency, int32_t distance, MVCInfo* info);
+MVBoolean MVHomeAxis(uint8_t axisBits, uint8_t directionBits, int32_t speed, uint8_t divider,
+                     uint8_t homeDelay, MVCInfo* info);
+MVBoolean MVProbe(int32_t x, int32_t y, int32_t z, int32_t speed, uint8_t direction, MVCInfo* info);
+MVBoolean MVDelay(int32_t timeMs, MVCInfo* info);
+MVBoolean MVSetAcceleration(int32_t value, MVCInfo* info);
+MVBoolean MVSetPosition(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c,
+                        MVCInfo* info);
+MVBoolean MVSetOrigin(float x, float y, float z, float a, float b, float c, MVCInfo* info);
 
 // Outputs, inputs, tools, overrides.
-MORVANE_EXPORT MVBoolean MVSetOutputs(uint8_t bits, uint8_t mask, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetOutputsI(uint8_t bits, uint8_t mask, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVWaitInput(uint8_t bits, uint8_t mask, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSelectTool(uint16_t tool, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetFeedOverride(uint8_t value, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVEnableTHC(uint8_t on, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVSetDAC(uint8_t value, MVCInfo info);
-MORVANE_EXPORT MVBoolean MVSetDACI(uint8_t value, MVCInfo info);
-MORVANE_EXPORT MVBoolean MVSetSpindleOverride(uint8_t value, MVCInfo info);
-MORVANE_EXPORT MVBoolean MVSetTHC(uint8_t on, MVCInfo info);
+MVBoolean MVSetOutputs(uint8_t bits, uint8_t mask, MVCInfo* info);
+MVBoolean MVSetOutputsI(uint8_t bits, uint8_t mask, MVCInfo* info);
+MVBoolean MVWaitInput(uint8_t bits, uint8_t mask, MVCInfo* info);
+MVBoolean MVSelectTool(uint16_t tool, MVCInfo* info);
+MVBoolean MVSetFeedOverride(uint8_t value, MVCInfo* info);
+MVBoolean MVEnableTHC(uint8_t on, MVCInfo* info);
+MVBoolean MVSetDAC(uint8_t value, MVCInfo info);
+MVBoolean MVSetDACI(uint8_t value, MVCInfo info);
+MVBoolean MVSetSpindleOverride(uint8_t value, MVCInfo info);
+MVBoolean MVSetTHC(uint8_t on, MVCInfo info);
 
 // Machine control.
-MORVANE_EXPORT MVBoolean MVStop(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVReset(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVPause(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVRestart(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVPrgPause(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVDo3DScan(MVCInfo* info);
+MVBoolean MVStop(MVCInfo* info);
+MVBoolean MVReset(MVCInfo* info);
+MVBoolean MVPause(MVCInfo* info);
+MVBoolean MVRestart(MVCInfo* info);
+MVBoolean MVPrgPause(MVCInfo* info);
+MVBoolean MVDo3DScan(MVCInfo* info);
 
 // Readings.
-MORVANE_EXPORT MVBoolean MVGetPosition(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVReadInputs(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVReadProbe(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVGetVersion(char* v1, char* v2, char* v3, char* v4, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVGetSpindleValues(uint8_t* dacValue, uint8_t* spindleOverride,
-                                            MVCInfo* info);
+MVBoolean MVGetPosition(MVCInfo* info);
+MVBoolean MVReadInputs(MVCInfo* info);
+MVBoolean MVReadProbe(MVCInfo* info);
+MVBoolean MVGetVersion(char* v1, char* v2, char* v3, char* v4, MVCInfo* info);
+MVBoolean MVGetSpindleValues(uint8_t* dacValue, uint8_t* spindleOverride, MVCInfo* info);
 // points holds pointCount elements (at least 40 for a full batch).
-MORVANE_EXPORT MVBoolean MVReadScanData(TScanDataPoint* points, int32_t pointCount, MVCInfo* info);
+MVBoolean MVReadScanData(TScanDataPoint* points, int32_t pointCount, MVCInfo* info);
 
 // Configuration, scan set-up, firmware, card programs.
-MORVANE_EXPORT MVBoolean MVScanConfig(TScanConfig config, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVStoreConfig(TConfigData config, uint8_t storeInFlash, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVReadConfig(TConfigData* config, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVConfigMatch(MVBoolean* match, MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVReprogramFirmware(MVCInfo* info);
-MORVANE_EXPORT MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info);
+MVBoolean MVScanConfig(TScanConfig config, MVCInfo* info);
+MVBoolean MVStoreConfig(TConfigData config, uint8_t storeInFlash, MVCInfo* info);
+MVBoolean MVReadConfig(TConfigData* config, MVCInfo* info);
+MVBoolean MVConfigMatch(MVBoolean* match, MVCInfo* info);
+MVBoolean MVReprogramFirmware(MVCInfo* info);
+MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info);
 
 // SD card.
-MORVANE_EXPORT MVBoolean MVGetDriveInfo(uint32_t* size, uint8_t* fatType, MVBoolean* present);
-MORVANE_EXPORT MVBoolean MVGetFreeDisk(uint32_t* freeBytes);
-MORVANE_EXPORT MVBoolean MVFindFirst(PDirEntry* table, uint8_t* count, MVBoolean* more);
-MORVANE_EXPORT MVBoolean MVFindNext(PDirEntry* table, uint8_t* count, MVBoolean* more);
-MORVANE_EXPORT MVBoolean MVChangeDir(const sparvel::ShortString* name);
-MORVANE_EXPORT MVBoolean MVMDir(const sparvel::ShortString* longName,
-                                const sparvel::ShortString* name83, MVBoolean* done);
-MORVANE_EXPORT MVBoolean MVRemove(const sparvel::ShortString* name, MVBoolean* done);
-MORVANE_EXPORT MVBoolean MVFopen(const sparvel::ShortString* longName,
-                                 const sparvel::ShortString* name83, uint8_t mode, uint8_t* handle);
-MORVANE_EXPORT MVBoolean MVFclose(uint8_t handle);
-MORVANE_EXPORT MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count);
-MORVANE_EXPORT MVBoolean MVFWrite(const void* data, uint32_t count, uint8_t handle,
-                                  MVBoolean* done);
-MORVANE_EXPORT MVBoolean MVReadFileSectors(uint8_t handle, void* buffer, uint8_t sectorCount,
-                                           MVBoolean* crcError);
-MORVANE_EXPORT MVBoolean MVFWriteSectors(const void* data, uint8_t sectorCount, uint8_t handle,
-                                         MVBoolean* done);
-MORVANE_EXPORT MVBoolean MVSetClock(TControllerTimeDate time, MVBoolean* done);
+MVBoolean MVGetDriveInfo(uint32_t* size, uint8_t* fatType, MVBoolean* present);
+MVBoolean MVGetFreeDisk(uint32_t* freeBytes);
+MVBoolean MVFindFirst(PDirEntry* table, uint8_t* count, MVBoolean* more);
+MVBoolean MVFindNext(PDirEntry* table, uint8_t* count, MVBoolean* more);
+MVBoolean MVChangeDir(const sparvel::ShortString* name);
+MVBoolean MVMDir(const sparvel::ShortString* longName, const sparvel::ShortString* name83,
+                 MVBoolean* done);
+MVBoolean MVRemove(const sparvel::ShortString* name, MVBoolean* done);
+MVBoolean MVFopen(const sparvel::ShortString* longName, const sparvel::ShortString* name83,
+                  uint8_t mode, uint8_t* handle);
+MVBoolean MVFclose(uint8_t handle);
+MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count);
+MVBoolean MVFWrite(const void* data, uint32_t count, uint8_t handle, MVBoolean* done);
+MVBoolean MVReadFileSectors(uint8_t handle, void* buffer, uint8_t sectorCount, MVBoolean* crcError);
+MVBoolean MVFWriteSectors(const void* data, uint8_t sectorCount, uint8_t handle, MVBoolean* done);
+MVBoolean MVSetClock(TControllerTimeDate time, MVBoolean* done);
 
 // Path buffer.
-MORVANE_EXPORT void MVClearPath();
-MORVANE_EXPORT void MVAddPositionToPath(int32_t x, int32_t y, int32_t z);
-MORVANE_EXPORT MVBoolean MVExecutePath(int32_t speed, float cornerFactor);
-MORVANE_EXPORT MVBoolean MVGetPathInfo(MVCInfo* info, int32_t* pointsDone);
+void MVClearPath();
+void MVAddPositionToPath(int32_t x, int32_t y, int32_t z);
+MVBoolean MVExecutePath(int32_t speed, float cornerFactor);
+MVBoolean MVGetPathInfo(MVCInfo* info, int32_t* pointsDone);
 
 } // extern "C"
