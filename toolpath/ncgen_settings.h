@@ -16,9 +16,9 @@ inline constexpr int kNCAxes = 6; // X, Y, Z, A, B, C
 
 // One axis as the generator uses it; units are mm or degrees.
 struct TNCGenAxis {
-    double resolution = 0;    // steps per unit
-    double MaxVelocity = 0;   // units per minute
-    double MinLim = 0;        // travel limits
+    double resolution = 0;  // steps per unit
+    double MaxVelocity = 0; // units per minute
+    double MinLim = 0;      // travel limits
     double MaxLim = 0;
     double Backlash = 0;      // units
     double HomePosition = 0;  // position given at the home switch
@@ -29,10 +29,10 @@ struct TNCGenAxis {
 struct NCGenSettings {
     std::array<TNCGenAxis, kNCAxes> Axis{};
     bool EnableBacklash = false;
-    double Contouring = 25;        // corner angle in degrees from which a corner stops
-    bool EnableArcVelOpt = false;  // slow down on small arcs
-    double MaxArcRadius = 5;       // mm: arcs below this radius are slowed down
-    double MinArcVel = 300;        // mm/min: never slower than this
+    double Contouring = 25;       // corner angle in degrees from which a corner stops
+    bool EnableArcVelOpt = false; // slow down on small arcs
+    double MaxArcRadius = 5;      // mm: arcs below this radius are slowed down
+    double MinArcVel = 300;       // mm/min: never slower than this
     // Rotary axes: the linear axis each is parallel to (0 X, 1 Y, 2 Z), its
     // rotation centre, its sense and whether it is left out of the path analysis.
     int32_t AAxisAlong = 0, BAxisAlong = 1, CAxisAlong = 2;

@@ -37,8 +37,8 @@ TVector3f rotateAbout(TVector3f point, TRotationAxis axis, double radians, TVect
     return r + centre;
 }
 
-void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis, TVector3f acenter,
-                                        TVector3f bcenter, TVector3f ccenter) {
+void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis,
+                                        TVector3f acenter, TVector3f bcenter, TVector3f ccenter) {
     const int32_t indexes[3] = {aaxis, baxis, caxis};
     for (size_t i = 0; i < 3; ++i)
         if (indexes[i] >= 0 && indexes[i] <= 2)
@@ -103,7 +103,8 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
         const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
         const int64_t n = std::max<int64_t>(1, Round(largest / RotInterp));
         const float fn = static_cast<float>(n);
-        const TVector3f step = {(now.vector.x - prev.vector.x) / fn, (now.vector.y - prev.vector.y) / fn,
+        const TVector3f step = {(now.vector.x - prev.vector.x) / fn,
+                                (now.vector.y - prev.vector.y) / fn,
                                 (now.vector.z - prev.vector.z) / fn};
         const double sa = (now.aa - prev.aa) / static_cast<double>(n);
         const double sb = (now.bb - prev.bb) / static_cast<double>(n);
@@ -139,8 +140,9 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
         before.angle = 0;
         return false;
     }
-    const double cosine = static_cast<double>(dot(incoming, outgoing)) /
-                          (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
+    const double cosine =
+        static_cast<double>(dot(incoming, outgoing)) /
+        (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
     // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
     before.angle = std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegToRad;
     return before.angle >= Contouring_;

@@ -68,7 +68,7 @@ private:
     size_t count_ = 0; // points appended since the last clear
     std::array<TRotationAxis, 3> rotFunc_{TRotationAxis::aboutX, TRotationAxis::aboutY,
                                           TRotationAxis::aboutZ}; // A, B, C
-    std::array<TVector3f, 3> rotationCenter_{};                      // A, B, C
+    std::array<TVector3f, 3> rotationCenter_{};                   // A, B, C
     TRotationSense sense_;
     double Contouring_ = 0;
     double LastDistance_ = 0;

@@ -1,0 +1,169 @@
+#pragma once
+// The command generator: turns every move and machine function that the
+// toolpath model passes on into command records in motor steps, decides with a
+// one-move look-ahead whether the machine must stop at the end of a feed move,
+// inserts backlash take-up moves, splits arcs into short straight pieces and
+// keeps the reached travel range for the soft-limit check. Finished records go
+// to the run queue, to the SD program writer, or are only counted.
+//
+// Every length handed to the generator is in millimetres (angles in degrees):
+// targets, offsets, arc coordinates, probe targets and origins alike. The
+// caller converts program units first.
+
+#include "toolpath/command_queue.h"
+#include "toolpath/command_record.h"
+#include "toolpath/ncgen_settings.h"
+#include "toolpath/path_analyzer.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace sparvel {
+
+using TAxisSteps = std::array<int32_t, kNCAxes>;
+
+TIPosition toIPosition(const TAxisSteps& steps);
+TAxisSteps toAxisSteps(const TIPosition& position);
+
+class NCGenerator {
+public:
+    NCGenerator(NCGenHost& host, CommandQueue& queue) : host_(host), queue_(queue) {}
+
+    // The SD program writer that receives the records while a program is
+    // compiled for the card (SaveToSDFile); nullptr when there is none.
+    void setSDCommandSink(SDCommandSink* sink) { sdSink_ = sink; }
+
+    // --- generation life cycle ---
+    // Resets the generator before every interpretation.
+    void InitNCGen();
+    // The board's position is the truth again (after a probe or a tool change).
+    void SynchNCPosition();
+    // Routes a held feed move, stopping it; true when a stop was set.
+    bool CloseNCGen();
+    // Routes one finished record by interpreter mode.
+    void WriteCommand(const TSparvelCommand& record);
+    void ClearCommands() { queue_.ClearCommands(); }
+    void ClearPathListData() { path_.ClearPathList(); }
+    // True when the range reached since InitNCGen leaves the travel limits.
+    bool CheckIposLimits() const;
+
+    // --- motion ---
+    // True when the move must stop at its start corner (it begins a new path).
+    bool AddLinearFeed(const TNCPosition& Offset, const TNCPosition& target, double speed,
+                       bool stop, int32_t lref);
+    void AddTraverse(const TNCPosition& Offset, const TNCPosition& target, int32_t lref,
+                     uint8_t axisflags);
+    // False, and nothing generated, when the probe has nowhere to go.
+    bool AddProbeCmd(const TNCPosition& Offset, double x, double y, double z, double a,
+                     double distance, double feed, int32_t lr);
+    // Plane 1 = XY (third axis Z), 2 = YZ (X), 3 = ZX (Y). CurrP is the start
+    // position without the offset. True when any piece reported a stop.
+    bool AddArcFeedCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
+                      double end3, double center1, double center2, double speed, bool stop,
+                      int32_t lref, int32_t plane);
+    bool AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
+                       double end2, double end3, double center1, double center2, double speed,
+                       bool stop, int32_t lref, int32_t plane);
+    // A feed change of more than 5 % of the new feed ends the path in hand.
+    void AddFeed(double feed, double oldfeed, int32_t line);
+    void NCAddDoHome(uint8_t axisBits, uint8_t directionBits, int32_t speed, int32_t ratio,
+                     int32_t lref);
+
+    // --- machine functions ---
+    void AddSpindleCW(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmSetSpindleCW, bits, mask, lref);
+    }
+    void AddSpindleCCW(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmSetSpindleCCW, bits, mask, lref);
+    }
+    void AddSpindleOFF(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmSetSpindleOff, bits, mask, lref);
+    }
+    void AddFloodON(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmFloodOn, bits, mask, lref);
+    }
+    void AddMistOFF(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmMistOFF, bits, mask, lref);
+    }
+    void AddAuxON(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmAuxON, bits, mask, lref);
+    }
+    void AddAuxOFF(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmAuxOFF, bits, mask, lref);
+    }
+    void AddWaitInputCommand(uint8_t bits, uint8_t mask, int32_t lref) {
+        addOutput(TCCommand::cmWaitInput, bits, mask, lref);
+    }
+    void AddSpindleSpeed(float speed, int32_t lref);
+    void AddPause(int32_t lref);
+    void AddDelay(double delaySeconds, int32_t lref);
+    void AddToolSelect(int32_t tool, int32_t lr);
+    void AddToolChange(int32_t toolId, int32_t lref);
+    void EndToolChange(int32_t toolId, int32_t lref);
+    void AddInternalCommand(TInternalCMD cmd, int32_t lref);
+    void AddSetOrigin(const TNCPosition& Origin, int32_t cosys, int32_t lr);
+    void AddEnableTHC(bool enabled, int32_t lref);
+
+    // A preview keeps its own tool length offset (mm), set by the program being
+    // previewed and reset by InitNCGen, so that the offset the last run left on
+    // the machine does not shift the previewed Z steps.
+    void usePreviewToolOffset(double offsetMm) { previewToolOffset_ = offsetMm; }
+
+    // --- state, for the callers that read it ---
+    TIPosition IPosition() const { return toIPosition(IPosition_); }
+    TIPosition IMinPos() const { return toIPosition(IMinPos_); }
+    TIPosition IMaxPos() const { return toIPosition(IMaxPos_); }
+    const TSparvelCommand& LastCommand() const { return LastCommand_; }
+    bool LastSaved() const { return LastSaved_; }
+    TNCPosition CurrOrigin() const { return CurrOrigin_; }
+    double CurrentSpeed() const { return CurrentSpeed_; }
+    const PathAnalyzer& pathAnalyzer() const { return path_; }
+    const NCGenSettings& settingsInUse() const { return settings_; }
+
+private:
+    bool ClosePath(double DirChange);
+    void routeOwn(const TSparvelCommand& record);
+    void addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t lref);
+    std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
+                                          bool withToolOffset) const;
+    double toolOffset() const;
+    bool CheckNoMove(const TAxisSteps& target) const { return target == IPosition_; }
+    void UpdateLimits(const TAxisSteps& target);
+    double axisSpaceLength(const TAxisSteps& target) const;
+    int32_t CalculatexyzabcSpeed(const TAxisSteps& target, double velocity, double distance,
+                                 bool& shouldstop, int32_t lr);
+    void CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t lr);
+    bool speedsComputed() const;
+    bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
+                double end3, double center1, double center2, double speed, int32_t lref,
+                int32_t plane, bool clockwise);
+    double CalcArcSpeed(double speed, double radius) const;
+
+    struct ArcPiece; // what every piece of one arc shares
+    bool CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, double sagitta);
+
+    NCGenHost& host_;
+    CommandQueue& queue_;
+    SDCommandSink* sdSink_ = nullptr;
+    NCGenSettings settings_;
+    PathAnalyzer path_;
+
+    TSparvelCommand LastCommand_;
+    bool LastSaved_ = false;
+    TAxisSteps IPosition_{};
+    TAxisSteps IMinPos_{};
+    TAxisSteps IMaxPos_{};
+    TAxisSteps backldir_{};   // last direction of travel per axis, +1 or -1
+    TAxisSteps backlsteps_{}; // backlash per axis in steps
+    double Contouring_ = 0;
+    double CurrAccel_ = 0;
+    bool SkipContouring_ = false; // only between the pieces of an arc
+    bool ForceStop_ = false;      // a speed change at an arc stops the next close
+    bool ArcCanStop_ = false;     // from a speed-changing arc to the next feed move
+    double CurrentSpeed_ = 0;     // the last programmed feed
+    TNCPosition CurrOrigin_;
+    double previewToolOffset_ = 0;
+};
+
+} // namespace sparvel
