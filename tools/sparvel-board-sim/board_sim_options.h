@@ -1,0 +1,37 @@
+#pragma once
+// Command line of sparvel-board-sim.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel::board {
+
+struct ToolOptions {
+    std::filesystem::path folder; // empty: the default board folder
+    std::string serialNumber = "SIM0001";
+    // The board's SD card; the card's requests are served from this folder.
+    std::filesystem::path cardFolder;
+    double speedFactor = 1.0;
+    std::string version = "0049";
+    bool help = false;
+};
+
+inline constexpr const char* kUsage =
+    "usage: sparvel-board-sim [--dir DIR] [--serial S] [--card DIR] [--speed F] [--version NNNN]\n"
+    "  --dir DIR       board folder (default: $SPARVEL_BOARD_DIR, "
+    "$XDG_RUNTIME_DIR/sparvel-boards/\n"
+    "                  or /tmp/sparvel-boards-<uid>/)\n"
+    "  --serial S      USB serial number, 1-16 letters, digits, '-' or '_' (default SIM0001)\n"
+    "  --card DIR      folder holding the board's SD card\n"
+    "  --speed F       machine time runs F times as fast as the wall clock (default 1)\n"
+    "  --version NNNN  firmware version the board reports (default 0049)\n"
+    "Runs until interrupted. Control lines on standard input: inputs, ctrl, home, analog,\n"
+    "event, limit, status.\n";
+
+// Parses argv[1..]; nothing with `error` set when the line is wrong.
+std::optional<ToolOptions> parseToolOptions(const std::vector<std::string>& args,
+                                            std::string& error);
+
+} // namespace sparvel::board
