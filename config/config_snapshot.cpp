@@ -81,16 +81,13 @@ void SetFilterValues(ConfigSnapshot& s) {
 }
 
 void GetFilterValues(ConfigSnapshot& s) {
-    // A value beyond the list (or negative) shows the factory step.
-    s.CBHomeFilter = ChoiceField{16, 8}.load(s.HomeFilterValue / 4);
-    s.CBCTrlFilter = ChoiceField{16, 8}.load(s.CtrlFilterValue / 4);
-    s.CBUserFilter = ChoiceField{16, 12}.load(s.UserFilterValue / 4);
-    if (s.HomeFilterValue < 0)
-        s.CBHomeFilter = 8;
-    if (s.CtrlFilterValue < 0)
-        s.CBCTrlFilter = 8;
-    if (s.UserFilterValue < 0)
-        s.CBUserFilter = 12;
+    // A value beyond the list, or below it, shows the factory step.
+    auto step = [](int32_t ms, int factoryStep) {
+        return ms < 0 ? factoryStep : fields::FilterChoice.withFallback(factoryStep).load(ms / 4);
+    };
+    s.CBHomeFilter = step(s.HomeFilterValue, 8);
+    s.CBCTrlFilter = step(s.CtrlFilterValue, 8);
+    s.CBUserFilter = step(s.UserFilterValue, 12);
 }
 
 void SetRotationBoxes(ConfigSnapshot& s) {

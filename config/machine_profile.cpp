@@ -32,7 +32,7 @@ public:
         return field.load(static_cast<double>(ini_.ReadInteger(section_, key, fallback)));
     }
     int choice(std::string_view key, ChoiceField field, int fallback) const {
-        return ChoiceField{field.count, fallback}.load(ini_.ReadInteger(section_, key, fallback));
+        return field.withFallback(fallback).load(ini_.ReadInteger(section_, key, fallback));
     }
     int trackBar(std::string_view key, TrackBarField field, int fallback) const {
         if (!ini_.ValueExists(section_, key))

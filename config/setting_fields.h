@@ -38,6 +38,7 @@ struct ChoiceField {
     int fallback = 0;
 
     int load(int64_t index) const;
+    constexpr ChoiceField withFallback(int item) const { return {count, item}; }
 };
 
 // A track bar: positions outside its range are moved to the nearer end.
