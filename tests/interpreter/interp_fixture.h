@@ -1,0 +1,65 @@
+#pragma once
+// An interpreter wired to a recording trace and sink, initialised on an empty
+// program folder (factory parameters).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interpreter/canon.h"
+#include "interpreter/canon_trace.h"
+#include "interpreter/error_codes.h"
+#include "interpreter/rs274ngc.h"
+
+namespace sparvel::interp::test {
+
+struct InterpHarness {
+    Canon canon;
+    RecordingCanonTrace trace;
+    RecordingToolpathSink sink;
+    Rs274ngc interp{canon};
+
+    explicit InterpHarness(TInterpreterMode mode = TInterpreterMode::imGraphic) {
+        canon.setProgramFolder(::testing::TempDir() + "sparvel-interp-no-such-folder/");
+        canon.SET_LINE_CONTAINER(&sink);
+        canon.setInterpreterMode(mode);
+        EXPECT_EQ(interp.rs274ngc_init(), RS274NGC_OK);
+        canon.setTrace(&trace);
+    }
+
+    // Reads and executes one line; the result of the read when it failed.
+    int32_t line(const std::string& text) {
+        const int32_t read = interp.rs274ngc_read(text);
+        if (read > RS274NGC_ENDFILE)
+            return read;
+        return interp.rs274ngc_execute("");
+    }
+
+    // The value of an expression or value text, through "#1=<text>".
+    int32_t eval(const std::string& text, double& value) {
+        const int32_t r = line("#1=" + text);
+        value = interp._setup.parameters[1];
+        return r;
+    }
+
+    // Runs a whole program the way ngc-trace does; the last result.
+    int32_t program(const std::vector<std::string>& lines) {
+        program_ = lines;
+        int32_t result = interp.rs274ngc_open_stream(program_);
+        while (result == RS274NGC_OK) {
+            const int32_t read = interp.rs274ngc_read("");
+            if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH)
+                return read;
+            const int32_t executed = interp.rs274ngc_execute("");
+            if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH)
+                return executed;
+        }
+        return result;
+    }
+
+private:
+    std::vector<std::string> program_;
+};
+
+} // namespace sparvel::interp::test
