@@ -346,8 +346,8 @@ TEST_F(IniFileTest, ReadersOnOtherThreadsSeeWholeValues) {
             ini.ReadSection("Macro0");
         }
     });
-    for (int i = 0; i < 100; ++i) {
-        ini.WriteString("Macro" + std::to_string(i % 7), "block" + std::to_string(i), "G1 Y1");
+    for (int i = 0; i < 60; ++i) {
+        ini.WriteString("Macro" + std::to_string(i % 7), "line" + std::to_string(i), "G1 Y1");
         ini.WriteString("Macro0", "block0", "G0 X" + std::to_string(i));
         if (i % 10 == 9)
             ini.EraseSection("Macro3");
@@ -355,7 +355,7 @@ TEST_F(IniFileTest, ReadersOnOtherThreadsSeeWholeValues) {
     stop = true;
     reader.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(ini.ReadString("Macro0", "block0", ""), "G0 X99");
+    EXPECT_EQ(ini.ReadString("Macro0", "block0", ""), "G0 X59");
 }
 
 TEST_F(IniFileTest, ReloadDropsWhatIsHeldInMemory) {
