@@ -1,3 +1,4 @@
+#include "config/settings/user_variable_edits.h"
 #include "config/settings/user_variables.h"
 #include "config/text_file.h"
 
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -208,4 +210,52 @@ TEST(UserVariables, ConcurrentSavesAlwaysLeaveAWholeFile) {
     TUserVariables again;
     again.ReadUserVar(file);
     EXPECT_EQ(again.get(0).current, vars.get(0).current);
+}
+
+TEST(UserVariableEdits, ViewerSavesOnlyWhenAPermanentValueChanged) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    TUserVariables vars;
+    vars.set(0, {"Vol", false, 1, 1, 2, 0, 0});
+    vars.set(1, {"Perm", true, 1, 1, 2, 0, 0});
+
+    const UserVariableValueChange volatileOnly[] = {{0, 5}};
+    EXPECT_FALSE(SaveViewerValues(vars, volatileOnly, file));
+    EXPECT_EQ(vars.get(0).current, 5.0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    const UserVariableValueChange both[] = {{0, 6}, {1, 7}};
+    EXPECT_TRUE(SaveViewerValues(vars, both, file));
+    TUserVariables again;
+    again.ReadUserVar(file);
+    EXPECT_EQ(again.get(1).current, 7.0);
+    EXPECT_EQ(again.get(0).current, 1.0); // volatile: its default at the next start
+}
+
+TEST(UserVariableEdits, EditorChecksChangedDefaultsAndSavesDefinitions) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    TUserVariables vars;
+    vars.set(0, {"Kept", true, 1, 9, 2, 0, 0});
+    vars.set(1, {"Old", true, 1, 9, 2, 0, 0});
+
+    std::vector<TUserVariableRow> rows(kUserVariableCount);
+    for (int i = 0; i < kUserVariableCount; ++i)
+        rows[static_cast<size_t>(i)].variable = vars.get(i);
+    rows[3] = {{"Unsaved", false, 50, 0, 0, 0, 10}, false}; // unchanged: not checked
+    rows[1] = {{"New", true, 11, 0, 0, 0, 10}, true};
+    rows[2] = {{"Free", false, -1e6, 0, 3, 0, 0}, true};
+    EXPECT_EQ(CheckValues(rows), 1);
+    rows[1].variable.default_ = 10;
+    EXPECT_EQ(CheckValues(rows), -1);
+
+    SaveDataFromTree(vars, rows, file);
+    EXPECT_EQ(vars.get(0).current, 9.0); // unchanged keeps its current value
+    EXPECT_EQ(vars.get(1).name, "New");
+    EXPECT_EQ(vars.get(1).current, 10.0); // changed: current becomes the default
+    EXPECT_EQ(vars.get(2).decimals, 3);
+    EXPECT_FALSE(rows[1].Changed);
+    TUserVariables again;
+    EXPECT_EQ(again.ReadUserVar(file), 3);
+    EXPECT_EQ(again.get(1), vars.get(1));
 }
