@@ -52,6 +52,8 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
     bool comment = false;
     size_t out = 0;
     line.length = 0; // a failed line leaves nothing of an earlier one behind
+    // A failure here is shown at its column of the raw line.
+    int32_t& column = ctx.settings.c_counter;
     auto put = [&](char c) {
         if (out >= sizeof line.text)
             return false;
@@ -60,6 +62,7 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
     };
     for (size_t in = 0; in < raw.size(); ++in) {
         const char c = raw[in];
+        column = static_cast<int32_t>(in + 1);
         if (comment) {
             if (CHK(ctx.settings, c == '(', NCE_NESTED_COMMENT_FOUND, res, name))
                 return res;
@@ -99,6 +102,7 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
                 return res;
         in += blanks + ctx.userVariables.lowerName(index).size();
     }
+    column = static_cast<int32_t>(raw.size() + 1);
     if (CHK(ctx.settings, comment, NCE_UNCLOSED_COMMENT_FOUND, res, name))
         return res;
     line.length = static_cast<uint8_t>(out);

@@ -13,10 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs ngc-trace on `program` in an empty program folder; its whole output.
-std::string runTrace(const std::string& program, const std::string& options) {
+struct HomeFile {
+    std::string name;
+    std::string text;
+};
+
+// Runs ngc-trace on `program` in a program folder holding `files`; its whole output.
+std::string runTrace(const std::string& program, const std::string& options,
+                     const std::vector<HomeFile>& files = {}) {
     const fs::path dir = fs::path(::testing::TempDir()) / "ngc-trace-test";
+    fs::remove_all(dir);
     fs::create_directories(dir / "home");
+    for (const HomeFile& f : files)
+        std::ofstream(dir / "home" / f.name, std::ios::binary) << f.text;
     const fs::path file = dir / "program.ngc";
     std::ofstream(file, std::ios::binary) << program;
     const std::string command = std::string(NGC_TRACE_PATH) + " " + file.string() + " --home " +
@@ -74,6 +83,32 @@ TEST(NgcTrace, SkipModeStillTracesEveryCall) {
     EXPECT_NE(out.find("1 STRAIGHT_TRAVERSE(0, 1.0000"), std::string::npos);
     EXPECT_NE(out.find("2 PALLET_SHUTTLE()"), std::string::npos);
     EXPECT_NE(out.find("RESULT 1 No error"), std::string::npos);
+}
+
+TEST(NgcTrace, ReadsParameterFileAndUserVariablesOfTheProgramFolder) {
+    std::string parameters = "5161 0\n";
+    for (int n : {5162, 5163, 5164, 5165, 5166, 5181, 5182, 5183, 5184, 5185, 5186, 5211, 5212,
+                  5213, 5214, 5215, 5216})
+        parameters += std::to_string(n) + "    0.0000\n";
+    parameters += "5220 2\n";
+    for (int system = 1; system <= 9; ++system)
+        for (int k = 1; k <= 6; ++k)
+            parameters += std::to_string(5200 + 20 * system + k) +
+                          (system == 2 && k == 1 ? " 100.5\n" : " 0\n");
+    const std::string variables = "Lenght,2,0.00000,0.00000,0.00000,1,7.50000\r\n";
+    const std::string out =
+        runTrace("G0 X#lenght Y#1000\nM2\n", "--lang 1",
+                 {{"rs274ngc.var", parameters}, {"UserVariables.var", variables}});
+    EXPECT_NE(
+        out.find("0 SET_ORIGIN_OFFSETS(100.5000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 2, 0)"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1 STRAIGHT_TRAVERSE(0, 7.5000, 7.5000, "), std::string::npos) << out;
+    EXPECT_NE(out.find("RESULT 1 No error"), std::string::npos) << out;
+
+    // A parameter file without its required entries stops before anything runs.
+    EXPECT_EQ(runTrace("G0 X1\nM2\n", "--lang 1 --quiet", {{"rs274ngc.var", "5161 0\n"}}),
+              "RESULT 154 Required parameter missing\n");
 }
 
 TEST(ProgramEnd, M2ResetsTheModalState) {

@@ -160,6 +160,11 @@ TEST(LineReader, ErrorColumnPointsAtTheOffendingPlace) {
     EXPECT_EQ(h.interp.rs274ngc_c_counter(), 8); // the end of "g0x[1+2"
     // The stack names the innermost routine first.
     EXPECT_EQ(toStdString(h.interp._setup.stack[0]), "read_operation");
+    // Failures of the normalisation point into the line as typed.
+    EXPECT_EQ(h.interp.rs274ngc_read("G0 X#nope"), NCE_VARIABLE_NOT_DEFINED);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 5);
+    EXPECT_EQ(h.interp.rs274ngc_read("G0 (a (b)"), NCE_NESTED_COMMENT_FOUND);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 7);
 }
 
 TEST(LineReader, BlockDeleteAndEmptyLines) {

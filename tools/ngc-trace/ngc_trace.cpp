@@ -4,6 +4,9 @@
 //
 // Options: --home DIR (program folder), --mode graphic|execute|line|skip,
 // --lang 0|1|2 (Italian, English, German), --quiet (only the RESULT line).
+// From the program folder it reads the parameter file "rs274ngc.var", the tool
+// file, the user variables and the message language of "Sparvel.ini"; factory
+// values stand in for whatever is missing.
 
 #include <cstdio>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "platform/program_path.h"
+#include "program_folder.h"
 
 using namespace sparvel;
 using namespace sparvel::interp;
@@ -126,12 +130,15 @@ int main(int argc, char** argv) {
     }
 
     PrintingTrace printer;
+    ngctrace::ProgramFolderMachine machine(home);
     Canon canon;
+    canon.setMachine(&machine);
     canon.setProgramFolder(home);
     canon.setInterpreterMode(interpreterMode);
     if (!quiet)
         canon.setTrace(&printer);
     Rs274ngc interp(canon);
+    ngctrace::loadUserVariables(home, interp.userVariables);
 
     int32_t result = interp.rs274ngc_init();
     if (result == RS274NGC_OK)
