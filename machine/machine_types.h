@@ -3,6 +3,8 @@
 // controller library's records: connection and interpreter modes, the polling
 // thread's step, run progress, homing sequences and a few constants.
 
+#include "toolpath/interpreter_mode.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,10 +13,6 @@ namespace sparvel {
 
 // Connection state of the board; only the connection handler changes it.
 enum class TSparvelComm : uint8_t { ccNone = 0, ccNotConnected = 1, ccConnected = 2, ccLost = 3 };
-
-// What a canonical call produces: drawing only, queued commands, single lines
-// without arcs and reference searches, or nothing but feed and torch changes.
-enum class TInterpreterMode : uint8_t { imGraphic = 0, imExecute = 1, imLine = 2, imskip = 3 };
 
 // The step the polling thread is in, kept so that a frozen thread can be
 // located from the log at shut-down.
