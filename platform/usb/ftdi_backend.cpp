@@ -96,7 +96,11 @@ uint32_t chipType(uint16_t bcdDevice) {
 
 class FtdiDevice final : public Device {
 public:
-    explicit FtdiDevice(ftdi_context* ctx) : ctx_(ctx) {}
+    explicit FtdiDevice(ftdi_context* ctx) : ctx_(ctx) {
+        // The chip answers a bulk read within its latency timer, so a read that
+        // takes longer means trouble; never let the queue status hang on it.
+        ctx_->usb_read_timeout = 50;
+    }
     ~FtdiDevice() override {
         close();
         if (ctx_)

@@ -89,8 +89,8 @@ TEST(RecordCodec, ScanConfigRoundTripAndShortInput) {
     ByteReader shortReader{std::span<const uint8_t>(bytes).first(20)};
     TScanConfig partial = morvane::decodeScanConfig(shortReader);
     EXPECT_TRUE(shortReader.failed());
-    EXPECT_EQ(partial.ApproachVelocity, 0xDEADBEEF);
-    EXPECT_EQ(partial.MaxZ, 0);
+    EXPECT_EQ(uint32_t{partial.ApproachVelocity}, 0xDEADBEEF); // a packed field binds no reference
+    EXPECT_EQ(int32_t{partial.MaxZ}, 0);
 }
 
 TEST(Records, StatusTextsByState) {
