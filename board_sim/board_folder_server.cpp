@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -172,6 +173,10 @@ void BoardFolderServer::serve() {
             if (incoming >= 0 && client >= 0) {
                 ::close(incoming); // the device is already open
             } else if (incoming >= 0) {
+                // A reader that stops reading must not hold the board (and its
+                // unplug) forever: a stalled answer ends the link.
+                timeval sendTimeout{2, 0};
+                ::setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
                 client = incoming;
                 board_.linkOpened();
                 linkOpen_ = true;

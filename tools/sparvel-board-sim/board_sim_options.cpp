@@ -33,8 +33,10 @@ std::optional<ToolOptions> parseToolOptions(const std::vector<std::string>& args
             o.cardFolder = v;
         } else if (a == "--speed") {
             auto f = parseDouble(v);
-            if (!f || !(*f > 0) || *f > 1e6) {
-                error = "--speed needs a number above 0";
+            // Far above 1000 the machine's time could not keep up with the wall
+            // clock and would starve the link of answers.
+            if (!f || !(*f > 0) || *f > kMaxSpeedFactor) {
+                error = "--speed needs a number above 0 and at most 1000";
                 return std::nullopt;
             }
             o.speedFactor = *f;

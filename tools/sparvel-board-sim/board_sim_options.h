@@ -8,6 +8,8 @@
 
 namespace sparvel::board {
 
+inline constexpr double kMaxSpeedFactor = 1000;
+
 struct ToolOptions {
     std::filesystem::path folder; // empty: the default board folder
     std::string serialNumber = "SIM0001";
@@ -25,7 +27,8 @@ inline constexpr const char* kUsage =
     "                  or /tmp/sparvel-boards-<uid>/)\n"
     "  --serial S      USB serial number, 1-16 letters, digits, '-' or '_' (default SIM0001)\n"
     "  --card DIR      folder holding the board's SD card\n"
-    "  --speed F       machine time runs F times as fast as the wall clock (default 1)\n"
+    "  --speed F       machine time runs F times as fast as the wall clock, up to 1000\n"
+    "                  (default 1)\n"
     "  --version NNNN  firmware version the board reports (default 0049)\n"
     "Runs until interrupted. Control lines on standard input: inputs, ctrl, home, analog,\n"
     "event, limit, status.\n";

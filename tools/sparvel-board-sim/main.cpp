@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Started in the background of a terminal, reading the control lines must
+    // fail rather than stop the whole board.
+    signal(SIGTTIN, SIG_IGN);
     int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
     if (signalFd < 0) {
         std::perror("sparvel-board-sim: signalfd");
