@@ -16,7 +16,7 @@ void BoardMachine::startScan() {
     run.setup = scanConfig_;
     run.cAxis = scanConfig_.scanAxis == 0 ? 0 : 1;
     run.rAxis = scanConfig_.scanAxis == 0 ? 1 : 0;
-    run.pointsPerRow = (scanConfig_.CCount + 1) / 2;
+    run.pointsPerRow = static_cast<uint32_t>((uint64_t(scanConfig_.CCount) + 1) / 2);
     if (run.pointsPerRow == 0 || scanConfig_.RCount == 0) {
         pushEvent(EV_END_SCAN);
         return;

@@ -327,3 +327,22 @@ TEST(BoardScan, StopEndsTheScanAndAnEmptyReadGivesEmptySlots) {
     EXPECT_EQ(m.takeEvent(), EV_NO_EVENT);
     EXPECT_EQ(m.takeScanBlock()[0].x, kEmptyScanSlot);
 }
+
+TEST(BoardScan, EmptyAndHugeRasters) {
+    BoardMachine m = bareMachine();
+    TScanConfig s = smallScan();
+    s.CCount = 0;
+    m.setScanConfig(s);
+    m.startScan();
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.takeEvent(), EV_END_SCAN);
+
+    s.CCount = 0xFFFFFFFF;
+    m.setScanConfig(s);
+    m.startScan();
+    EXPECT_EQ(m.state(), csScanning);
+    // Only an idle board starts a scan.
+    m.stop();
+    m.startScan();
+    EXPECT_EQ(m.state(), csStop);
+}
