@@ -112,6 +112,9 @@ int32_t Rs274ngc::rs274ngc_init() {
     static constexpr std::string_view name = "rs274ngc_init";
     TSetup_struct& s = _setup;
     int32_t res = 0;
+    rs274ngc_clearsubstack();
+    EndProgramRow = -1;
+    CurrentSub = -1;
     s.sequence_number = 0;
     canon_.INIT_CANON();
     s.length_units = CANON_UNITS_MM;

@@ -34,6 +34,8 @@ public:
     int32_t rs274ngc_load_tool_table() override;
     int32_t rs274ngc_end_probe() override;
     void rs274ngc_set_probe_data();
+    void rs274ngc_internal_cmd(int32_t cmd) { canon_.INTERNAL_COMMAND(cmd); }
+    void rs274ngc_clearsubstack() { subcall_stack.clear(); }
     double rs274ngc_get_user_variable(int32_t index) const;
 
     void rs274ngc_get_active_g_codes(std::array<int32_t, RS274NGC_ACTIVE_G_CODES>& codes) const {
@@ -62,6 +64,15 @@ public:
     UserVariableTable userVariables;
     // Set when a block performs a reference search; cleared by every read.
     bool IsHomeCMD = false;
+
+    // Subroutine calls: the sequence number each active call returns to, the
+    // row of the program end (-1 until searched), the label being called (-1
+    // for none), the return flag of M99, and the block kept while a macro runs.
+    std::vector<int32_t> subcall_stack;
+    int32_t EndProgramRow = -1;
+    int32_t CurrentSub = -1;
+    bool ReturnFromSub = false;
+    TBlock_struct block_copy;
 
 private:
     Canon& canon_;
