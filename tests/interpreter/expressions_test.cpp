@@ -91,6 +91,16 @@ TEST(Expressions, DomainAndSyntaxErrors) {
     }
 }
 
+TEST(Expressions, DeepNestingKeepsTheInnermostErrorAndABoundedStack) {
+    InterpHarness h;
+    const std::string line = "#1=" + std::string(60, '[') + "1/0" + std::string(60, ']');
+    EXPECT_EQ(h.line(line), NCE_ATTEMPT_TO_DIVIDE_BY_ZERO);
+    const TSetup_struct& s = h.interp._setup;
+    EXPECT_EQ(toStdString(s.stack[0]), "execute_binary1");
+    EXPECT_EQ(toStdString(s.stack[1]), "read_rest_bop1");
+    EXPECT_EQ(s.stack_index, ERROR_STACK_NAMES);
+}
+
 TEST(ParameterSettings, TakeEffectAfterTheLineInReadingOrder) {
     InterpHarness h;
     h.interp._setup.parameters[1] = 7;
