@@ -1,0 +1,36 @@
+// The shared library as the program loads it, on the system's driver: a board
+// in the folder named by SPARVEL_BOARD_DIR is found, opened and closed.
+
+#include "controller_library/MorvaneController.h"
+#include "tests/usb/fake_board_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using sparvel::usb::BoardDescriptor;
+using sparvel::usb::testing::FakeBoardServer;
+using sparvel::usb::testing::TempBoardFolder;
+
+TEST(SharedLibrary, FindsOpensAndClosesABoardOfTheBoardFolder) {
+    TempBoardFolder folder;
+    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    BoardDescriptor board;
+    board.serialNumber = "SVSO0001";
+    board.description = "Sparvel CNC controller";
+    board.productId = 0xB688;
+
+    EXPECT_EQ(MVGetUSBController(), 0);
+    FakeBoardServer server(folder.path(), board);
+    EXPECT_EQ(MVGetUSBController(), 1);
+    ASSERT_EQ(MVOpenUSB(), TC_OK);
+    EXPECT_EQ(MVGetUSBPID(), 0x0403B688u);
+    sparvel::ShortString serial;
+    EXPECT_EQ(MVUSBCheck(&serial, 4), 1);
+    EXPECT_EQ(sparvel::toStdString(serial), "SVSO");
+    EXPECT_EQ(MVPurge(), 1);
+
+    EXPECT_EQ(MVCloseUSB(), TC_OK);
+    EXPECT_EQ(MVGetUSBPID(), 0u);
+    ::unsetenv("SPARVEL_BOARD_DIR");
+}
