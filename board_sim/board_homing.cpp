@@ -44,6 +44,11 @@ bool BoardMachine::stepHoming(HomeRun& run, double dtS) {
         double cap = c.MaxSpeed[i] > 0 ? double(c.MaxSpeed[i]) : run.speed;
         double speed = std::min(run.speed, cap);
         double release = std::min(run.releaseSpeed, cap);
+        // The switch as the board sees it: reached by the axis, or held from outside.
+        const bool onSwitch = (homeActiveBits() & kHomeBit[i]) != 0;
+        const double span = std::max(
+            {switchHigh_[i] - switchLow_[i], double(c.MaxLimits[i]) - double(c.MinLimits[i]), 0.0});
+        const double searchLimit = 2 * span + 10000;
         auto moveAxis = [&](double d) {
             AxisVector next = pos_;
             next[i] += d;
@@ -52,12 +57,14 @@ bool BoardMachine::stepHoming(HomeRun& run, double dtS) {
         };
         switch (a.phase) {
         case HomeAxis::Search: {
-            a.travelled += moveAxis(a.runner.step(dtS, hold_ ? 0 : a.direction * speed, accel));
-            if (homeSwitchReached(i))
+            if (onSwitch) {
                 a.phase = HomeAxis::Settle;
-            // A switch that never comes is a wiring fault: stop rather than run
-            // the axis into its end.
-            else if (a.travelled > 2 * (switchHigh_[i] - switchLow_[i]) + 10000)
+                break;
+            }
+            a.travelled += moveAxis(a.runner.step(dtS, hold_ ? 0 : a.direction * speed, accel));
+            // A switch that never comes (or never lets go) is a wiring fault:
+            // stop rather than run the axis into its end.
+            if (a.travelled > searchLimit)
                 limitPending_ = true;
             break;
         }
@@ -75,9 +82,13 @@ bool BoardMachine::stepHoming(HomeRun& run, double dtS) {
                 a.phase = HomeAxis::Release;
             break;
         case HomeAxis::Release:
-            moveAxis(a.runner.step(dtS, hold_ ? 0 : -a.direction * release, accel));
-            if (!homeSwitchReached(i))
+            if (!onSwitch) {
                 a.phase = HomeAxis::Arrive;
+                break;
+            }
+            a.travelled += moveAxis(a.runner.step(dtS, hold_ ? 0 : -a.direction * release, accel));
+            if (a.travelled > searchLimit)
+                limitPending_ = true;
             break;
         case HomeAxis::Arrive:
             moveAxis(a.runner.step(dtS, 0, accel));

@@ -131,7 +131,8 @@ public:
     void triggerLimit();
     void setSurface(SurfaceFunction surface) { surface_ = std::move(surface); }
     // Where the axis's home switches sit, in steps of the machine's own frame
-    // (equal to the position counter until the first homing or set-position).
+    // (equal to the position counter until the first homing or set-position);
+    // low >= high: the axis has none.
     void setHomeSwitches(int axis, double lowSteps, double highSteps);
 
 private:

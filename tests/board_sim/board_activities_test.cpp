@@ -85,6 +85,31 @@ TEST(BoardHoming, SeveralAxesTogetherAndTheDirectionBits) {
     EXPECT_NEAR(m.exactPosition()[0], 0, 0);
 }
 
+TEST(BoardHoming, ASwitchHeldFromOutsideAndOneThatNeverComes) {
+    BoardMachine m = bareMachine();
+    m.queue(HomeCommand{0x04, 0x00, 2000, 2, 0});
+    m.advance(300);
+    int32_t before = m.status().position[2];
+    EXPECT_LT(before, 0);
+    m.setHomeInputsActive(kHomeBit[2]);
+    runUntil(
+        m, [&] { return m.exactPosition()[2] > before - 1 && m.state() == csHoming; }, 2000);
+    m.advance(200);
+    EXPECT_EQ(m.state(), csHoming); // released only when the switch lets go
+    m.setHomeInputsActive(0);
+    runUntil(
+        m, [&] { return m.state() != csHoming; }, 5000);
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[2], factoryConfig().HomePosition[2]);
+
+    m.setHomeSwitches(0, 0, 0); // no switch on this axis
+    m.queue(HomeCommand{0x01, 0x01, 10000, 1, 0});
+    EXPECT_GT(runUntil(
+                  m, [&] { return m.state() != csHoming; }, 60000),
+              0);
+    EXPECT_EQ(m.state(), csLimit);
+}
+
 TEST(BoardHoming, SpeedZeroTakesTheHomePositionInPlace) {
     BoardMachine m = bareMachine();
     m.queue(HomeCommand{0x01, 0x01, 0, 1, 0});
