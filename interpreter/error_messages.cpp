@@ -367,7 +367,7 @@ const Trs274_err_array _rs274ngc_errorsIT = {
     "Valore p non intero con g10 l2",                                                  // 138
     "Valore p fuori dai limiti con g10 l2",                                            // 139
     "Parola p senza g4, g10, g82, g86, g88 o g89",                                     // 140
-    "Parametri del file non in ordine",                                                // 141
+    "File dei parametri non in ordine",                                                // 141
     "Numero di parametro fuori dai limiti",                                            // 142
     "Parola q mancante con g83",                                                       // 143
     "Parola q senza g83",                                                              // 144
