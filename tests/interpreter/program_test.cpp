@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +23,10 @@ struct HomeFile {
 // Runs ngc-trace on `program` in a program folder holding `files`; its whole output.
 std::string runTrace(const std::string& program, const std::string& options,
                      const std::vector<HomeFile>& files = {}) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "ngc-trace-test";
+    // CTest runs the cases of this file in parallel processes: each needs its own folder.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("ngc-trace-" + std::string(test->name()) + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     for (const HomeFile& f : files)
