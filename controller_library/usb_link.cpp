@@ -223,11 +223,11 @@ bool UsbLink::waitByteCount(uint32_t n) {
         elapsed = sparvel::elapsedMs(start, clock_.tickCountMs());
         uint32_t got = 0;
         auto want = static_cast<uint32_t>(std::min<int64_t>(left, readBuffer_.size()));
-        if (device_->read(readBuffer_.data(), want, got) != Status::Ok && got == 0) {
-            // A device that fails at once must not turn this into a busy loop
-            // that never sees the clock move.
+        device_->read(readBuffer_.data(), want, got);
+        // A read that brings nothing (a failing device, or a read time-out of
+        // 0) must not turn this into a busy loop that never sees time pass.
+        if (got == 0)
             clock_.sleepMs(kAnswerPollMs);
-        }
         feed(std::span<const uint8_t>(readBuffer_.data(), got));
         left -= got;
     }
