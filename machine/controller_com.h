@@ -1,0 +1,214 @@
+#pragma once
+// TControllerCom: the program's one object for talking to the board outside a
+// streamed program run: connection, firmware version, configuration block,
+// homing, jog, pause and stop, overrides, outputs, input and spindle reads, the
+// records the run thread has sent (progress and current line) and scan start.
+//
+// It takes no lock of its own around the board: its callers hold coCCom around
+// each operation that reaches the library (each library call also goes through
+// a BoardCall, which takes coCCom again and publishes the status record). Every
+// operation that needs the board does nothing, or returns false, while
+// USBConnected is clear.
+
+#include "config/configuration_store.h"
+#include "config/settings/maintenance_counters.h"
+#include "machine/board_port.h"
+#include "machine/controller_host.h"
+#include "machine/event_log.h"
+#include "machine/machine_state.h"
+#include "platform/clock.h"
+#include "toolpath/command_record.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sparvel {
+
+// Everything the controller object talks to.
+struct ControllerComContext {
+    MachineState& state;
+    const TFconfig& config;
+    BoardPort& board;
+    ControllerHost& host;
+    EventLog& log;
+    Clock& clock;
+    // Fed with the targets of the moves the board has executed; may be null.
+    TMaintenanceCounters* maintenance = nullptr;
+};
+
+// The firmware version the program carries, as a number: "0049".
+inline constexpr int32_t kRequiredFirmwareVersion = 49;
+
+class TControllerCom {
+public:
+    explicit TControllerCom(ControllerComContext context);
+    TControllerCom(const TControllerCom&) = delete;
+    TControllerCom& operator=(const TControllerCom&) = delete;
+
+    // --- connection ----------------------------------------------------------------
+    // A board is present (or connected); its serial number is then in
+    // CInfo.SerialNumber. Does not look at USBConnected.
+    bool CheckUSB();
+    // True exactly when the library opened the link (TC_OK).
+    bool OpenUSB();
+    // The board is still among the USB devices.
+    bool IsUSBAttached();
+    void CloseUSB();
+    // The connection steps of start-up and of a USB arrival: when a board is
+    // present, opens it, and sets USBConnected only when the open succeeded.
+    // True when the board is now connected; the caller then runs the
+    // connection handler for a present board, else for a missing one.
+    bool ConnectBoard();
+    // The steps of a USB removal: when connected and the board is no longer
+    // attached, clears USBConnected and closes the link. True when it did.
+    bool DropDetachedBoard();
+
+    // --- firmware version ------------------------------------------------------------
+    // Reads the version (two tries, 200 ms apart) and compares it with the
+    // required one: VerStatus 0 equal, -1 older (or not a number), 1 newer. False
+    // with VerStatus 0 when not connected, -1 when the board did not answer.
+    bool CheckVersion(int32_t& VerStatus, std::string& foundver);
+    // The version text last read, e.g. "0.049".
+    std::string FirmwareVersion() const;
+    // The four characters last read (main thread only).
+    char cv1 = 0, cv2 = 0, cv3 = 0, cv4 = 0;
+
+    // --- configuration block ---------------------------------------------------------
+    // Builds ConfigData and compares it with the board's copy. A board's copy
+    // that cannot be read counts as different. Throws ConfigRangeError.
+    bool CheckConfig();
+    // Builds ConfigData and stores it on the board, in flash too when asked.
+    // Logs and returns true only when the board took it. Throws ConfigRangeError.
+    bool StoreConfig(bool OnFlash);
+    // The board's answer whether its flash copy equals the block in use.
+    bool ConfigMatch();
+
+    // --- homing and jog -----------------------------------------------------------
+    // Clears the six groups of SearchHomeInfo.
+    void InitHomeSeq();
+    // Homes axis 0..5, or all configured axes in their sequence groups for -1.
+    // An axis counts as homed only when every command was taken, every status
+    // read succeeded, no stop came and the board ended idle and connected.
+    // Throws ConfigRangeError for a home sequence outside 0..5 (before anything
+    // is sent).
+    void DoHome(int32_t axis);
+    // Homes one group of SearchHomeInfo together; true when it completed.
+    bool DoMultipleHome(int32_t seqn);
+    // Waits for the board to come to rest (idle, stop, paused stop or limit),
+    // sending changed overrides and pumping window messages between 40 ms
+    // status reads. False when a status read failed.
+    bool WaitinPositionStopLim();
+    // Jogs one axis (distance in steps, 0 ends a continuous jog) and takes up
+    // the backlash when the motion reverses the axis's last direction.
+    void JOGAxis(uint8_t axis, int32_t frequency, int32_t distance);
+
+    // --- pause and stop -------------------------------------------------------------
+    void DoPause();
+    void DoStop();
+    bool InStop() const;
+    bool StopOrLim() const;
+
+    // --- overrides and spindle --------------------------------------------------------
+    void ProcessOverride(bool spindle);
+    void ProcessOverride() { ProcessOverride(true); }
+    void ProcSpindleOvr();
+    uint8_t CalculateSpindleSpeed(float speed) const;
+    void SetSpindle(bool cw, bool ccw);
+
+    // --- outputs ----------------------------------------------------------------------
+    void SetMist(bool ison);
+    void SetFlood(bool ison);
+    // Auxiliary output 1..8.
+    void SetAux(int number, bool ison);
+    void SetAux1(bool ison) { SetAux(1, ison); }
+    void SetAux2(bool ison) { SetAux(2, ison); }
+    void SetAux3(bool ison) { SetAux(3, ison); }
+    void SetAux4(bool ison) { SetAux(4, ison); }
+    void SetAux5(bool ison) { SetAux(5, ison); }
+    void SetAux6(bool ison) { SetAux(6, ison); }
+    void SetAux7(bool ison) { SetAux(7, ison); }
+    void SetAux8(bool ison) { SetAux(8, ison); }
+    bool CWON() const;
+    bool CCWON() const;
+    bool AuxOn(int number) const;
+    bool Aux1On() const { return AuxOn(1); }
+    bool Aux2On() const { return AuxOn(2); }
+    bool Aux3On() const { return AuxOn(3); }
+    bool Aux4On() const { return AuxOn(4); }
+    bool Aux5On() const { return AuxOn(5); }
+    bool Aux6On() const { return AuxOn(6); }
+    bool Aux7On() const { return AuxOn(7); }
+    bool Aux8On() const { return AuxOn(8); }
+    int32_t Flood() const;
+    int32_t Mist() const;
+    // 2 clockwise, 3 counter-clockwise, 1 stopped.
+    int32_t SpindleStatus() const;
+
+    // --- readings and torch height control ------------------------------------------
+    void ReadInputs();
+    void ReadSpindleVal(uint8_t& dac, uint8_t& soverride);
+    bool THCIsEnabled() const;
+    void SetTHC(bool ison);
+    // Reads the status when connected and the board is still attached.
+    bool GetUpdatePosition();
+
+    // --- records sent during a run ----------------------------------------------------
+    void AddCMD(const TSparvelCommand& cmd);
+    void ClearCMDQueue();
+    int32_t CommandsInBuffer() const;
+    // Progress in percent; retires the records the board has executed.
+    int32_t GetProgramProgress();
+    void ResetCurrentRow() { FCurrentRow = 0; }
+    int32_t CurrentRow() const { return FCurrentRow; }
+
+    // --- exclusive use ------------------------------------------------------------------
+    bool USBBusy() const { return FUSBBusy; }
+    void setUSBBusy(bool busy) { FUSBBusy = busy; }
+
+    // --- scans -----------------------------------------------------------------------
+    // Sends the scan set-up and starts the scan. Throws std::range_error when a
+    // value does not fit its unsigned field (nothing is sent then).
+    void Start3DScan(uint8_t scanaxis, int32_t approachvel, int32_t detachvel, int32_t origx,
+                     int32_t origy, int32_t origz, int32_t maxz, int32_t xstep, int32_t ystep,
+                     int32_t zstep45, int32_t xcount, int32_t ycount);
+    void ScanConfig(const TScanConfig& config);
+    // Up to 40 points into the shared scan point table.
+    bool ReadScanData();
+
+private:
+    class BusyScope;
+
+    bool connected() const { return state_.USBConnected; }
+    std::shared_ptr<const ConfigSnapshot> config() const { return config_.snapshot(); }
+    // Sends bits and mask to the outputs, when the choice has a selection.
+    void setOutput(int comboIndex, bool ison);
+    bool outputIsOn(int comboIndex) const;
+    bool homeAll();
+    bool endedIdleAndConnected() const;
+    bool sendMove(int32_t speed);
+
+    MachineState& state_;
+    const TFconfig& config_;
+    BoardPort& board_;
+    ControllerHost& host_;
+    EventLog& log_;
+    Clock& clock_;
+    TMaintenanceCounters* maintenance_;
+
+    // Records sent to the board and not yet retired, oldest first. Appended
+    // and cleared by the run thread, retired and counted by the main thread.
+    mutable std::mutex queueMutex_; // guards FCmdQueue
+    std::deque<TSparvelCommand> FCmdQueue;
+    std::atomic<int32_t> FCurrentRow{0};
+    std::atomic<bool> FUSBBusy{false};
+    // Raised by DoStop, so that a homing under way does not count as complete
+    // when the operator stopped (and perhaps reset) the board meanwhile.
+    std::atomic<bool> stopRequested_{false};
+    Guarded<std::string> FirmwareVersion_;
+};
+
+} // namespace sparvel

@@ -1,0 +1,287 @@
+// The controller object's homing, jog, pause and stop.
+
+#include "machine/controller_com.h"
+
+#include "machine/config_block.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace sparvel {
+
+// USBBusy for the length of a homing, cleared however the homing ends.
+class TControllerCom::BusyScope {
+public:
+    explicit BusyScope(TControllerCom& com) : com_(com) { com_.FUSBBusy = true; }
+    ~BusyScope() { com_.FUSBBusy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TControllerCom& com_;
+};
+
+namespace {
+
+using enum TControllerStatus;
+
+bool atRest(TControllerStatus status) {
+    return status == csIdle || status == csStop || status == csStopPause || status == csLimit;
+}
+
+// Maximum speed of an axis in steps per second.
+int32_t maxSpeedSteps(const TAxis& axis) {
+    return roundSingle(axis.MaxVelocity / 60 * axis.resolution);
+}
+
+// Homing speed of an axis in steps per second.
+int32_t homingSpeedSteps(const TAxis& axis) {
+    return roundSingle(axis.HomeVelocity1 / 100 * (axis.MaxVelocity / 60) * axis.resolution);
+}
+
+uint8_t divider(const ConfigSnapshot& config) {
+    return static_cast<uint8_t>(static_cast<int64_t>(config.HmVelDiv) & 0xFF);
+}
+
+int32_t& positionOf(TPosition& position, int axis) {
+    std::array<int32_t*, 6> fields = {&position.x, &position.y, &position.z,
+                                      &position.a, &position.b, &position.c};
+    return *fields[axis];
+}
+
+} // namespace
+
+void TControllerCom::InitHomeSeq() {
+    state_.SearchHomeInfo.update([](auto& groups) {
+        for (auto& group : groups)
+            group.count = 0;
+    });
+}
+
+bool TControllerCom::WaitinPositionStopLim() {
+    for (;;) {
+        ProcessOverride();
+        bool read;
+        {
+            BoardCall call(state_);
+            read = board_.MVGetPosition(call.info());
+        }
+        if (!read)
+            return false;
+        host_.processMessages();
+        clock_.sleepMs(40);
+        if (atRest(state_.CInfo().MStatus))
+            return true;
+    }
+}
+
+bool TControllerCom::endedIdleAndConnected() const {
+    return !stopRequested_ && connected() && state_.CInfo().MStatus == csIdle;
+}
+
+bool TControllerCom::sendMove(int32_t speed) {
+    BoardCall call(state_);
+    const TPosition p = call->Position;
+    return board_.MVMoveXYZABC(p.x, p.y, p.z, p.a, p.b, p.c, speed, 0, 0, call.info());
+}
+
+void TControllerCom::DoHome(int32_t axis) {
+    InitHomeSeq();
+    if (!connected())
+        return;
+    stopRequested_ = false;
+    if (axis == -1) {
+        homeAll();
+        return;
+    }
+    if (axis < 0 || axis >= kAxisCount)
+        return;
+
+    const auto config = this->config();
+    const TAxis& record = config->Axis[axis];
+    BusyScope busy(*this);
+    const uint8_t axisBit = static_cast<uint8_t>(1u << axis);
+    const uint8_t direction = record.ReverseHome ? 0 : axisBit;
+    const int32_t speed = homingSpeedSteps(record);
+    bool good;
+    {
+        BoardCall call(state_);
+        good = board_.MVHomeAxis(axisBit, direction, speed, divider(*config), state_.HomeDelayValue,
+                                 call.info());
+    }
+    good = WaitinPositionStopLim() && good;
+    {
+        BoardCall call(state_);
+        positionOf(call->Position, axis) = roundSingle(record.resolution * record.HomePosition);
+    }
+    if (speed > 0 && !StopOrLim() && !stopRequested_) {
+        good = sendMove(maxSpeedSteps(record)) && good;
+        good = WaitinPositionStopLim() && good;
+    }
+    if (good && !StopOrLim() && endedIdleAndConnected())
+        host_.setHomed(axis);
+}
+
+bool TControllerCom::homeAll() {
+    const auto config = this->config();
+    const int n = std::min(config->AxisNumber + 1, kAxisCount - 1);
+    // Check every sequence number before anything is sent or marked busy.
+    for (int i = 0; i <= n; ++i) {
+        int32_t seq = config->Axis[i].HomeSequence;
+        if (seq < 0 || seq >= kHomeSequenceCount)
+            throw ConfigRangeError("home sequence out of range: " + std::to_string(seq));
+    }
+    state_.SearchHomeInfo.update([&](auto& groups) {
+        for (int i = 0; i <= n; ++i) {
+            const TAxis& axis = config->Axis[i];
+            TSearchHomeInfo& group = groups[axis.HomeSequence];
+            group.Axis[group.count] = i;
+            group.speed[group.count] = homingSpeedSteps(axis);
+            group.divider[group.count] = divider(*config);
+            group.direction[group.count] = axis.ReverseHome ? 0 : 1;
+            ++group.count;
+        }
+    });
+
+    BusyScope busy(*this);
+    const auto groups = state_.SearchHomeInfo.get();
+    std::array<bool, kAxisCount> homed{};
+    bool good = true;
+    for (int s = 0; s <= n; ++s) {
+        const TSearchHomeInfo& group = groups[s];
+        if (group.count > 0) {
+            good = DoMultipleHome(s) && good;
+            for (int k = 0; k < group.count; ++k)
+                homed[group.Axis[k]] = true;
+        }
+        if (StopOrLim() || stopRequested_)
+            break;
+    }
+    // Only axes of groups that were homed, and only when the whole sequence
+    // went through: an axis whose sequence number lies beyond the configured
+    // axes was never homed.
+    if (!good || StopOrLim() || !endedIdleAndConnected())
+        return false;
+    for (int axis = 0; axis < kAxisCount; ++axis)
+        if (homed[axis])
+            host_.setHomed(axis);
+    return true;
+}
+
+bool TControllerCom::DoMultipleHome(int32_t seqn) {
+    if (seqn < 0 || seqn >= kHomeSequenceCount)
+        return false;
+    const auto config = this->config();
+    const TSearchHomeInfo group = state_.SearchHomeInfo.get()[seqn];
+    const int count = std::clamp(group.count, 0, kAxisCount);
+    uint8_t axisMask = 0;
+    uint8_t directionMask = 0;
+    int32_t speed = 100000;
+    bool anySpeed = false;
+    for (int k = 0; k < count; ++k) {
+        const uint8_t bit = static_cast<uint8_t>(1u << group.Axis[k]);
+        axisMask |= bit;
+        if (group.direction[k] == 1)
+            directionMask |= bit;
+        if (group.speed[k] > 0) {
+            speed = std::min(speed, group.speed[k]);
+            anySpeed = true;
+        }
+    }
+    if (!anySpeed)
+        speed = 0;
+
+    bool good;
+    {
+        BoardCall call(state_);
+        good = board_.MVHomeAxis(axisMask, directionMask, speed, divider(*config),
+                                 state_.HomeDelayValue, call.info());
+    }
+    good = WaitinPositionStopLim() && good;
+    if (StopOrLim() || stopRequested_)
+        return false;
+
+    int32_t moveSpeed = 0;
+    {
+        BoardCall call(state_);
+        for (int k = 0; k < count; ++k) {
+            const TAxis& axis = config->Axis[group.Axis[k]];
+            positionOf(call->Position, group.Axis[k]) =
+                roundSingle(axis.resolution * axis.HomePosition);
+            moveSpeed = maxSpeedSteps(axis);
+        }
+    }
+    good = sendMove(moveSpeed) && good;
+    good = WaitinPositionStopLim() && good;
+    return good && !StopOrLim();
+}
+
+void TControllerCom::JOGAxis(uint8_t axis, int32_t frequency, int32_t distance) {
+    if (!connected() || axis >= kAxisCount)
+        return;
+    const auto config = this->config();
+    const TAxis& record = config->Axis[axis];
+    const int32_t speed = maxSpeedSteps(record);
+    const int32_t lash = toSteps(record.Backlash, record.resolution);
+
+    BoardCall call(state_);
+    board_.MVJogAxis(axis, frequency, distance, call.info());
+    if (!config->EnableBacklash || lash == 0 || distance == 0)
+        return;
+    const uint8_t mask = static_cast<uint8_t>(1u << axis);
+    const bool lastPositive = (call->Directions & mask) != 0;
+    int32_t takeUp = 0;
+    if (distance > 0 && !lastPositive)
+        takeUp = lash;
+    else if (distance < 0 && lastPositive)
+        takeUp = -lash;
+    if (takeUp == 0)
+        return;
+    std::array<int32_t, kAxisCount> moves{};
+    moves[axis] = takeUp;
+    board_.MVBacklashMove(moves[0], moves[1], moves[2], moves[3], moves[4], moves[5], speed,
+                          call.info());
+}
+
+void TControllerCom::DoPause() {
+    if (!connected())
+        return;
+    BoardCall call(state_);
+    const TControllerStatus status = call->MStatus;
+    if (status == csPause || status == csStopPause) {
+        board_.MVRestart(call.info());
+        log_.LogUnpause();
+    } else {
+        board_.MVPause(call.info());
+        log_.LogPause();
+    }
+}
+
+void TControllerCom::DoStop() {
+    if (!connected())
+        return;
+    stopRequested_ = true;
+    BoardCall call(state_);
+    const TControllerStatus status = call->MStatus;
+    if (status != csStop && status != csStopPause) {
+        board_.MVStop(call.info());
+        log_.LogStop();
+    } else {
+        board_.MVReset(call.info());
+        host_.clearLineMarkers();
+    }
+}
+
+bool TControllerCom::InStop() const {
+    const TControllerStatus status = state_.CInfo().MStatus;
+    return status == csStop || status == csStopPause;
+}
+
+bool TControllerCom::StopOrLim() const {
+    const TControllerStatus status = state_.CInfo().MStatus;
+    return status == csStop || status == csStopPause || status == csLimit;
+}
+
+} // namespace sparvel

@@ -1,0 +1,70 @@
+// The records the run thread has sent: their queue, the program progress and
+// the retirement of the records the board has executed.
+
+#include "machine/controller_com.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace sparvel {
+
+void TControllerCom::AddCMD(const TSparvelCommand& cmd) {
+    std::lock_guard lock(queueMutex_);
+    FCmdQueue.push_back(cmd);
+}
+
+void TControllerCom::ClearCMDQueue() {
+    std::lock_guard lock(queueMutex_);
+    FCmdQueue.clear();
+}
+
+int32_t TControllerCom::CommandsInBuffer() const {
+    std::lock_guard lock(queueMutex_);
+    return static_cast<int32_t>(FCmdQueue.size());
+}
+
+int32_t TControllerCom::GetProgramProgress() {
+    const TProgramProgress progress = state_.PrgProgress.get();
+    if (progress.Count <= 0)
+        return 0;
+    const int32_t inBuffer = state_.CInfo().CMDInBuffer;
+    // 64-bit: a program of tens of millions of records would overflow 32 bits
+    // once multiplied by 100.
+    const int64_t done = std::max<int64_t>(0, int64_t{progress.CMDSent} - inBuffer);
+    const int64_t percent = done * 100 / progress.Count;
+
+    std::vector<TSparvelCommand> retired;
+    {
+        std::lock_guard lock(queueMutex_);
+        int64_t retire = static_cast<int64_t>(FCmdQueue.size()) - inBuffer + 1;
+        while (retire > 0 && !FCmdQueue.empty()) {
+            retired.push_back(FCmdQueue.front());
+            FCmdQueue.pop_front();
+            --retire;
+        }
+    }
+    // The effects go outside the queue's lock: they reach the main window and
+    // the maintenance counters, which take locks of their own.
+    for (const TSparvelCommand& cmd : retired) {
+        FCurrentRow = cmd.lref;
+        switch (cmd.CMD) {
+        case TCCommand::cmLinearF:
+        case TCCommand::cmLinearT:
+            if (maintenance_)
+                maintenance_->NewPosition(cmd.x, cmd.y, cmd.z, cmd.a, cmd.b, cmd.c);
+            break;
+        case TCCommand::cmToolSel:
+            state_.ActiveTool = cmd.toolID;
+            break;
+        case TCCommand::cmSetOrigin:
+            host_.setCurrentOrigin(cmd.Origin, cmd.CoSys);
+            break;
+        default:
+            break;
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(percent, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace sparvel
