@@ -23,11 +23,10 @@ void Canon::SET_FEED_REFERENCE(int32_t feed_ref) {
     traceCall("SET_FEED_REFERENCE", {A::i(feed_ref)});
 }
 
-std::string Canon::GET_EXTERNAL_PARAMETER_FILE_NAME(int32_t max_size) const {
-    std::string name = rs274path + _parameter_file_name;
-    if (max_size >= 0 && name.size() > static_cast<size_t>(max_size))
-        name.resize(static_cast<size_t>(max_size));
-    return name;
+std::string Canon::GET_EXTERNAL_PARAMETER_FILE_NAME(int32_t /*max_size*/) const {
+    // Never cut to fit: a shortened path names another file. The core refuses
+    // a name longer than it can hold.
+    return rs274path + _parameter_file_name;
 }
 
 void Canon::GET_EXTERNAL_HOME_POSITIONS(double& x, double& y, double& z, double& a, double& b,
@@ -368,18 +367,23 @@ void Canon::DISABLE_THC() {
         thc_->AddEnableTHC(false, GetRs274LineNumber());
 }
 
-void Canon::SET_TOOL_LENGTH(int32_t id, double offset) {
+bool Canon::SET_TOOL_LENGTH(int32_t id, double offset) {
     traceCall("SET_TOOL_LENGTH", {A::i(id), A::r(offset)});
     if (_interpreter_mode != TInterpreterMode::imExecute)
-        return;
+        return true;
     const auto reading = machine_->toolSensorReading();
-    if (!reading)
-        return;
+    // Without a probe result, or with a Z resolution of 0, there is no length
+    // to take: the tool file keeps what it holds.
+    if (!reading || reading->zResolution == 0)
+        return false;
     const double length = std::fabs(reading->sensorHeight + reading->zMinLimit) -
                           std::fabs(reading->probeZSteps / reading->zResolution);
+    if (!std::isfinite(length))
+        return false;
     machine_->setToolLength(id, length);
     if (core_)
         core_->rs274ngc_load_tool_table();
+    return true;
 }
 
 bool Canon::CANON_PROBE_END() {

@@ -49,6 +49,8 @@ public:
     double GET_EXTERNAL_FEED_RATE() const { return _feed_rate; }
     int32_t GET_EXTERNAL_TOOL_SLOT() const { return _active_slot; }
     int32_t GET_EXTERNAL_MOTION_CONTROL_MODE() const { return _motion_mode; }
+    // Program folder and parameter file name, whole even when longer than
+    // `max_size` (the caller refuses such a name rather than use a cut one).
     std::string GET_EXTERNAL_PARAMETER_FILE_NAME(int32_t max_size) const;
     double GET_EXTERNAL_PROBE_POSITION_X() const { return _probe_position[0]; }
     double GET_EXTERNAL_PROBE_POSITION_Y() const { return _probe_position[1]; }
@@ -70,6 +72,8 @@ public:
     double GET_EXTERNAL_POSITION_C() const { return _program_position[5]; }
     void GET_EXTERNAL_HOME_POSITIONS(double& x, double& y, double& z, double& a, double& b,
                                      double& c) const;
+    // The axis settings the reference search reads from the configuration.
+    HomingSettings homingSettings() const { return machine_->homingSettings(); }
     int32_t GET_TOOL_CHANGE_COUNT() const { return _tool_change_count; }
     int32_t GET_ACTIVE_TOOL() const { return _active_slot; }
     int32_t GET_SELECTED_TOOL() const { return _selected_slot; }
@@ -120,7 +124,8 @@ public:
     void WAIT_INPUT_COMMAND(uint8_t input, uint8_t cond);
     void ENABLE_THC();
     void DISABLE_THC();
-    void SET_TOOL_LENGTH(int32_t id, double offset);
+    // False when, in imExecute, there was no valid measurement to store.
+    bool SET_TOOL_LENGTH(int32_t id, double offset);
     bool CANON_PROBE_END();
 
     // --- accepted and ignored ---------------------------------------------------

@@ -108,6 +108,24 @@ struct ToolSensorReading {
     double probeZSteps = 0;
 };
 
+// One axis as the reference search reads it from the configuration.
+struct HomingAxis {
+    double resolution = 400;   // steps per unit
+    double MaxVelocity = 3000; // units per minute
+    double HomeVelocity1 = 20; // % of MaxVelocity
+    double HomePosition = 0;   // machine position at the home switch
+    int32_t HomeSequence = 0;  // 0-based homing order
+    bool ReverseHome = false;
+};
+
+// The axis settings of the reference search: the number of axes (2 to 6), the
+// axes X .. C and the homing speed ratio. The defaults are a fresh install's.
+struct HomingSettings {
+    int32_t axisCount = 3;
+    std::array<HomingAxis, 6> axes{};
+    int32_t HmVelDiv = 10;
+};
+
 // Facts about the machine that the layer answers queries from. The defaults are
 // a machine with an empty tool library, home at zero and no probe result.
 class CanonMachine {
@@ -115,9 +133,11 @@ public:
     virtual ~CanonMachine() = default;
     virtual CANON_TOOL_TABLE toolBySlot(int32_t /*slot*/) const { return {}; }
     virtual std::array<double, 6> homePositions() const { return {}; }
+    virtual HomingSettings homingSettings() const { return {}; }
     virtual std::optional<ProbeReport> probeReport() const { return std::nullopt; }
     // Hands the board's positions to the command generator before a resync.
     virtual void synchNCPosition() {}
+    // Nothing while the board holds no valid probe result.
     virtual std::optional<ToolSensorReading> toolSensorReading() const { return std::nullopt; }
     // Stores a measured tool length (the configuration saves its tool file).
     virtual void setToolLength(int32_t /*id*/, double /*length*/) {}

@@ -1,8 +1,6 @@
 #include "interpreter/rs274ngc.h"
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
@@ -22,25 +20,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// One parameter-file line, "%d %lf": a number, blanks, a value.
-bool parseParameterLine(std::string_view line, int32_t& number, double& value) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    auto [q, ec] = std::from_chars(p, end, number);
-    if (ec != std::errc{})
-        return false;
-    while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'))
-        ++q;
-    if (q < end && *q == '+')
-        ++q;
-    auto [r, ec2] = std::from_chars(q, end, value);
-    return ec2 == std::errc{};
-}
-
 } // namespace
 
 Rs274ngc::Rs274ngc(Canon& canon) : canon_(canon) {
@@ -58,56 +37,6 @@ double Rs274ngc::rs274ngc_get_user_variable(int32_t index) const {
     return userVariables.at(i).current;
 }
 
-int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
-    static constexpr std::string_view name = "rs274ngc_restore_parameters";
-    TSetup_struct& s = _setup;
-    auto& pars = s.parameters;
-    std::ifstream file(filename, std::ios::binary);
-    if (!file) {
-        // A program folder without a parameter file starts from factory values:
-        // every offset zero, the user variables at their values, G54 active.
-        pars.fill(0.0);
-        for (int32_t i = USER_PAR_START; i < USER_PAR_END; ++i)
-            pars[static_cast<size_t>(i)] = rs274ngc_get_user_variable(i);
-        pars[5220] = 1.0;
-        return RS274NGC_OK;
-    }
-    size_t required = 0;
-    int32_t next = 0;
-    auto fillUpTo = [&](int32_t n) -> int32_t {
-        for (; next < n; ++next) {
-            if (next == _required_parameters[required])
-                return NCE_REQUIRED_PARAMETER_MISSING;
-            pars[static_cast<size_t>(next)] = (next >= USER_PAR_START && next < USER_PAR_END)
-                                                  ? rs274ngc_get_user_variable(next)
-                                                  : 0.0;
-        }
-        return RS274NGC_OK;
-    };
-    std::string line;
-    while (std::getline(file, line)) {
-        int32_t n = 0;
-        double v = 0;
-        if (!parseParameterLine(line, n, v))
-            continue;
-        if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
-            return ERM(s, NCE_PARAMETER_NUMBER_OUT_OF_RANGE, name);
-        if (n < next)
-            return ERM(s, NCE_PARAMETER_FILE_OUT_OF_ORDER, name);
-        if (const int32_t e = fillUpTo(n); e != RS274NGC_OK)
-            return ERM(s, e, name);
-        pars[static_cast<size_t>(n)] = v;
-        if (n == _required_parameters[required])
-            ++required;
-        next = n + 1;
-    }
-    if (_required_parameters[required] != RS274NGC_MAX_PARAMETERS)
-        return ERM(s, NCE_REQUIRED_PARAMETER_MISSING, name);
-    for (; next < RS274NGC_MAX_PARAMETERS; ++next)
-        pars[static_cast<size_t>(next)] = 0.0;
-    return RS274NGC_OK;
-}
-
 int32_t Rs274ngc::rs274ngc_init() {
     static constexpr std::string_view name = "rs274ngc_init";
     TSetup_struct& s = _setup;
@@ -120,9 +49,9 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.length_units = CANON_UNITS_MM;
     canon_.USE_LENGTH_UNITS(CANON_UNITS_MM);
 
-    std::string file = canon_.GET_EXTERNAL_PARAMETER_FILE_NAME(RS274NGC_TEXT_SIZE);
-    if (file.empty())
-        file = "rs274ngc.var";
+    std::string file;
+    if (CHP(s, parameterFileName(false, file), res, name))
+        return res;
     if (CHP(s, rs274ngc_restore_parameters(file), res, name))
         return res;
 
@@ -238,6 +167,8 @@ int32_t Rs274ngc::rs274ngc_open_stream(const std::vector<std::string>& afile) {
         s.sequence_number = 0;
     }
     s.filename.length = 0;
+    // Rows found in another program list mean nothing in this one.
+    EndProgramRow = -1;
     rs274ngc_reset();
     return RS274NGC_OK;
 }
@@ -322,7 +253,7 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     s.parameter_occurrence = 0;
     if (s.line_length == 0)
         return RS274NGC_OK;
-    const int32_t status = execute_block(s.block1, s, canon_);
+    const int32_t status = execute_block(s.block1, s, *this);
     write_g_codes(&s.block1);
     write_m_codes(&s.block1);
     write_settings();

@@ -5,14 +5,17 @@
 // the canonical call layer it is given.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interpreter/canon.h"
+#include "interpreter/core_ports.h"
 #include "interpreter/setup.h"
 #include "interpreter/user_variables.h"
+#include "platform/clock.h"
 
 namespace sparvel::interp {
 
@@ -30,12 +33,31 @@ public:
     void rs274ngc_close();
     void rs274ngc_reset();
     int32_t rs274ngc_restore_parameters(const std::string& filename);
+    // Rewrites `filename` with the numbers it lists plus the required ones,
+    // valued from `parameters`; the old file becomes the backup.
+    int32_t rs274ngc_save_parameters(const std::string& filename,
+                                     const TParameterArray& parameters);
+    bool rs274ngc_save_parameter_file();
+    // Saves the parameter file and the user variables, then resets. 0, or the
+    // error of the parameter file's save (the file then keeps its old content).
+    int32_t rs274ngc_exitf();
+    bool rs274_save_user_parameters();
     int32_t rs274ngc_synch();
     int32_t rs274ngc_load_tool_table() override;
     int32_t rs274ngc_end_probe() override;
     void rs274ngc_set_probe_data();
     void rs274ngc_internal_cmd(int32_t cmd) { canon_.INTERNAL_COMMAND(cmd); }
     void rs274ngc_clearsubstack() { subcall_stack.clear(); }
+    int32_t rs274ngc_execute_macro(int32_t macro);
+    int32_t rs274ngc_do_toolchange(int32_t cur_slot, int32_t slot);
+
+    // Subroutines: M98 and M99 of the block being executed.
+    int32_t convert_execute_sub();
+    int32_t convert_sub_return();
+    static bool IsSubLabel(std::string_view line, int32_t& sublabel);
+    static bool IsProgramEnd(std::string_view line);
+    int32_t FindSubLabel(int32_t lab) const;
+    int32_t FindEndProgram() const;
     double rs274ngc_get_user_variable(int32_t index) const;
 
     void rs274ngc_get_active_g_codes(std::array<int32_t, RS274NGC_ACTIVE_G_CODES>& codes) const {
@@ -58,24 +80,59 @@ public:
     void write_settings();
 
     Canon& canon() { return canon_; }
+    void setMacroSource(const MacroSource* macros) { macros_ = macros ? macros : &noMacros_; }
+    void setUserVariableStore(UserVariableStore* store) { userVariableStore_ = store; }
+    // The run side's flag, set while an SD program file is being written.
+    void setSaveToSDFile(const std::atomic<bool>* flag) { saveToSDFile_ = flag; }
+    // Waits for the run side's probe result sleep through this clock.
+    void setClock(Clock* clock) { clock_ = clock ? clock : &realClock(); }
 
     TSetup_struct _setup;
     // Filled by the front end from the configuration.
     UserVariableTable userVariables;
     // Set when a block performs a reference search; cleared by every read.
     bool IsHomeCMD = false;
+    // Arc radius tolerance in mm, from the settings.
+    double RadiusTolerance_MM = 0.005;
+    // Set once a subroutine call has been carried out; never cleared here.
+    bool HasSub = false;
 
     // Subroutine calls: the sequence number each active call returns to, the
     // row of the program end (-1 until searched), the label being called (-1
-    // for none), the return flag of M99, and the block kept while a macro runs.
+    // for none) and the return flag of M99. The block of a calling line is kept
+    // by each call on its own, not in one shared copy.
     std::vector<int32_t> subcall_stack;
     int32_t EndProgramRow = -1;
     int32_t CurrentSub = -1;
     bool ReturnFromSub = false;
-    TBlock_struct block_copy;
+
+    // Subroutine and macro calls nest at most this deep.
+    static constexpr size_t MAX_CALL_DEPTH = 64;
 
 private:
+    struct ActiveCall {
+        bool macro;
+        int32_t id; // label, or M number
+    };
+    // The parameter file's name for reading or for writing; 0 or error 82.
+    int32_t parameterFileName(bool forWriting, std::string& name);
+    bool callActive(bool macro, int32_t id) const;
+    // What a line that started a probing move inside a call leads to: 0 to go
+    // on, RS274NGC_EXIT when the run reported no probe result, or 208.
+    int32_t afterNestedProbe();
+    // Reads and executes each non-blank line as a command; the first error
+    // stops the lines and is returned. A probing move stops a tool-change
+    // expansion with 208; in a user macro it is judged by afterNestedProbe.
+    int32_t runMacroLines(const MacroLines& lines, bool toolChange);
+    bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
+
     Canon& canon_;
+    MacroSource noMacros_;
+    const MacroSource* macros_ = &noMacros_;
+    UserVariableStore* userVariableStore_ = nullptr;
+    const std::atomic<bool>* saveToSDFile_ = nullptr;
+    Clock* clock_ = &realClock();
+    std::vector<ActiveCall> activeCalls_;
     // Whether block1 holds a line read without error and not yet executed: a
     // failed read must never let a stale or half-read block run.
     bool blockReady_ = false;

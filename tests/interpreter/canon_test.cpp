@@ -104,7 +104,8 @@ TEST(CanonWorld, QueriesAndOrigins) {
     EXPECT_EQ(l.canon.GET_EXTERNAL_PLANE(), CANON_PLANE_XY);
     l.canon.setProgramFolder("/machine/folder/");
     EXPECT_EQ(l.canon.GET_EXTERNAL_PARAMETER_FILE_NAME(255), "/machine/folder/rs274ngc.var");
-    EXPECT_EQ(l.canon.GET_EXTERNAL_PARAMETER_FILE_NAME(8), "/machine");
+    // Never cut: a shortened path would name another file.
+    EXPECT_EQ(l.canon.GET_EXTERNAL_PARAMETER_FILE_NAME(8), "/machine/folder/rs274ngc.var");
 
     l.canon.STRAIGHT_FEED(10, 10, 10, 10, 0, 0);
     l.canon.SET_ORIGIN_OFFSETS(1, 2, 3, 4, 5, 6, 2, false);

@@ -1,0 +1,218 @@
+// The parameter file "rs274ngc.var", in which the numbered parameters persist
+// between runs, and the saving of parameters and user variables at the end of
+// a run.
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "interpreter/error_codes.h"
+#include "interpreter/error_stack.h"
+#include "interpreter/modal_tables.h"
+#include "interpreter/rs274ngc.h"
+#include "platform/numbers.h"
+
+namespace sparvel::interp {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view PARAMETER_FILE = "rs274ngc.var";
+
+// One parameter-file line, "%d %lf": a number, blanks, a value.
+bool parseParameterLine(std::string_view line, int32_t& number, double& value) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    auto [q, ec] = std::from_chars(p, end, number);
+    if (ec != std::errc{})
+        return false;
+    while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'))
+        ++q;
+    if (q < end && *q == '+')
+        ++q;
+    auto [r, ec2] = std::from_chars(q, end, value);
+    return ec2 == std::errc{};
+}
+
+void appendParameterLine(std::string& out, int32_t number, double value) {
+    out += std::to_string(number);
+    out += "    ";
+    out += formatFixed(value, 4);
+    out += '\n';
+}
+
+// Writes `text` beside `path` and flushes it; false when any step failed.
+bool writeWhole(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int32_t Rs274ngc::parameterFileName(bool forWriting, std::string& name) {
+    static constexpr std::string_view where = "parameterFileName";
+    name = canon_.GET_EXTERNAL_PARAMETER_FILE_NAME(RS274NGC_TEXT_SIZE);
+    if (name.empty())
+        name = forWriting ? canon_.rs274path + std::string(PARAMETER_FILE)
+                          : std::string(PARAMETER_FILE);
+    // A name cut to fit would be another file: refuse it instead.
+    if (name.size() > static_cast<size_t>(RS274NGC_TEXT_SIZE))
+        return ERM(_setup, NCE_FILE_NAME_TOO_LONG, where);
+    return RS274NGC_OK;
+}
+
+int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
+    static constexpr std::string_view name = "rs274ngc_restore_parameters";
+    TSetup_struct& s = _setup;
+    auto& pars = s.parameters;
+    std::ifstream file(filename, std::ios::binary);
+    if (!file) {
+        // A program folder without a parameter file starts from factory values:
+        // every offset zero, the user variables at their values, G54 active.
+        pars.fill(0.0);
+        for (int32_t i = USER_PAR_START; i < USER_PAR_END; ++i)
+            pars[static_cast<size_t>(i)] = rs274ngc_get_user_variable(i);
+        pars[5220] = 1.0;
+        return RS274NGC_OK;
+    }
+    size_t required = 0;
+    int32_t next = 0;
+    auto fillUpTo = [&](int32_t n) -> int32_t {
+        for (; next < n; ++next) {
+            if (next == _required_parameters[required])
+                return NCE_REQUIRED_PARAMETER_MISSING;
+            pars[static_cast<size_t>(next)] = (next >= USER_PAR_START && next < USER_PAR_END)
+                                                  ? rs274ngc_get_user_variable(next)
+                                                  : 0.0;
+        }
+        return RS274NGC_OK;
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        int32_t n = 0;
+        double v = 0;
+        if (!parseParameterLine(line, n, v))
+            continue;
+        if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
+            return ERM(s, NCE_PARAMETER_NUMBER_OUT_OF_RANGE, name);
+        if (n < next)
+            return ERM(s, NCE_PARAMETER_FILE_OUT_OF_ORDER, name);
+        if (const int32_t e = fillUpTo(n); e != RS274NGC_OK)
+            return ERM(s, e, name);
+        pars[static_cast<size_t>(n)] = v;
+        if (n == _required_parameters[required])
+            ++required;
+        next = n + 1;
+    }
+    if (_required_parameters[required] != RS274NGC_MAX_PARAMETERS)
+        return ERM(s, NCE_REQUIRED_PARAMETER_MISSING, name);
+    for (; next < RS274NGC_MAX_PARAMETERS; ++next)
+        pars[static_cast<size_t>(next)] = 0.0;
+    return RS274NGC_OK;
+}
+
+int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
+                                           const TParameterArray& parameters) {
+    static constexpr std::string_view name = "rs274ngc_save_parameters";
+    TSetup_struct& s = _setup;
+    const fs::path target(filename);
+    const fs::path backup(filename + ".bak");
+    const fs::path temporary(filename + ".tmp");
+    std::error_code ec;
+
+    // The new text keeps the numbers the old file lists, in its order, and
+    // adds the required ones. A file that cannot be followed is left alone.
+    const bool hadFile = fs::exists(target, ec);
+    std::string text;
+    size_t required = 0;
+    auto writeRequiredBelow = [&](int32_t n) {
+        for (; _required_parameters[required] < n; ++required) {
+            const int32_t r = _required_parameters[required];
+            appendParameterLine(text, r, parameters[static_cast<size_t>(r)]);
+        }
+    };
+    if (hadFile) {
+        std::ifstream old(target, std::ios::binary);
+        if (!old)
+            return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
+        int32_t next = 1;
+        std::string line;
+        while (std::getline(old, line)) {
+            int32_t n = 0;
+            double v = 0;
+            if (!parseParameterLine(line, n, v))
+                continue;
+            if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
+                return ERM(s, NCE_PARAMETER_NUMBER_OUT_OF_RANGE, name);
+            if (n < next)
+                return ERM(s, NCE_PARAMETER_FILE_OUT_OF_ORDER, name);
+            writeRequiredBelow(n);
+            if (_required_parameters[required] == n)
+                ++required;
+            appendParameterLine(text, n, parameters[static_cast<size_t>(n)]);
+            next = n + 1;
+        }
+    }
+    writeRequiredBelow(RS274NGC_MAX_PARAMETERS); // the end mark itself is never written
+
+    // The new file is complete before anything replaces the old one; the old
+    // file stays in place until the rename, so a failure leaves it readable.
+    if (!writeWhole(temporary, text)) {
+        fs::remove(temporary, ec);
+        return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
+    }
+    if (hadFile) {
+        fs::remove(backup, ec);
+        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            fs::remove(temporary, ec);
+            return ERM(s, NCE_CANNOT_CREATE_BACKUP_FILE, name);
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
+    }
+    return RS274NGC_OK;
+}
+
+bool Rs274ngc::rs274ngc_save_parameter_file() {
+    std::string file;
+    if (parameterFileName(true, file) != RS274NGC_OK)
+        return false;
+    return rs274ngc_save_parameters(file, _setup.parameters) == RS274NGC_OK;
+}
+
+bool Rs274ngc::rs274_save_user_parameters() {
+    std::array<double, USER_VARIABLE_COUNT> values{};
+    for (int32_t i = 0; i < USER_VARIABLE_COUNT; ++i) {
+        values[static_cast<size_t>(i)] = _setup.parameters[static_cast<size_t>(USER_PAR_START + i)];
+        userVariables.setCurrent(i, values[static_cast<size_t>(i)]);
+    }
+    return userVariableStore_ == nullptr || userVariableStore_->SaveDataToFile(values);
+}
+
+int32_t Rs274ngc::rs274ngc_exitf() {
+    int32_t result = RS274NGC_OK;
+    std::string file;
+    result = parameterFileName(true, file);
+    if (result == RS274NGC_OK)
+        result = rs274ngc_save_parameters(file, _setup.parameters);
+    rs274_save_user_parameters();
+    rs274ngc_reset();
+    return result;
+}
+
+} // namespace sparvel::interp
