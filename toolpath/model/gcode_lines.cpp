@@ -1,0 +1,533 @@
+#include "toolpath/model/gcode_lines.h"
+
+#include "interpreter/canon.h"
+#include "platform/numbers.h"
+#include "platform/translation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sparvel {
+
+namespace {
+
+constexpr float kHuge = TExtent::kHuge;
+
+const ConfigSnapshot& factoryConfig() {
+    static const ConfigSnapshot config;
+    return config;
+}
+
+void widen(TVector3f& min, TVector3f& max, const TExtent& box) {
+    if (box.empty())
+        return;
+    min = {std::min(min.x, box.min.x), std::min(min.y, box.min.y), std::min(min.z, box.min.z)};
+    max = {std::max(max.x, box.max.x), std::max(max.y, box.max.y), std::max(max.z, box.max.z)};
+}
+
+} // namespace
+
+TNCPosition GetProgramPosition(const TNCPosition& m, const TNCPosition& o) {
+    return {m.x - o.x, m.y - o.y, m.z - o.z, m.a - o.a, m.b - o.b, m.c - o.c};
+}
+
+TGCodeLines::TGCodeLines(Scene* scene, NCGenerator& generator, GCodeLinesHost& host,
+                         interp::Canon* canon)
+    : FMinExtent{kHuge, kHuge, kHuge}, FMaxExtent{-kHuge, -kHuge, -kHuge},
+      FRapidMinExtent{kHuge, kHuge, kHuge}, FRapidMaxExtent{-kHuge, -kHuge, -kHuge}, FScene(scene),
+      generator_(generator), host_(host), canon_(canon) {
+    readConfig();
+    if (canon_)
+        canon_->SET_LINE_CONTAINER(this);
+}
+
+TGCodeLines::~TGCodeLines() {
+    if (canon_)
+        canon_->SET_LINE_CONTAINER(nullptr);
+}
+
+void TGCodeLines::readConfig() {
+    config_ = host_.config();
+    const ConfigSnapshot& config = config_ ? *config_ : factoryConfig();
+    draw_ = DrawSettings::fromConfig(config);
+    draw_.redval = FRedVal;
+    store_.setDrawSettings(draw_);
+}
+
+double TGCodeLines::GetMMValue(double v) const {
+    return FCurrentUnits == 1 ? v * 25.4 : v;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void TGCodeLines::ClearWork() {
+    FCurrentTool = nullptr;
+    store_.clear(FCurPos, FOffset);
+    host_.ClearTree();
+    FMinExtent = FRapidMinExtent = {kHuge, kHuge, kHuge};
+    FMaxExtent = FRapidMaxExtent = {-kHuge, -kHuge, -kHuge};
+    FTotalDistance = 0;
+    FTotalTime = 0;
+    FFixedTime = 0;
+    FMaxFeed = 0;
+    FMaxSpindleSpeed = 0;
+    FNoExtent = true;
+}
+
+void TGCodeLines::Init() {
+    ClearWork();
+    FCurrentUnits = 2;
+    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
+    FOffset = FPrevOffset = host_.CurrentOffset();
+    FPathDistance = 0;
+    FCurrentFeed = host_.activeFeed();
+    FMAxis = 0;
+    FReductionCnt = 0;
+    config_ = host_.config();
+    FRedVal = (config_ ? *config_ : factoryConfig()).ReductionValue + 2;
+    readConfig();
+    store_.clear(FCurPos, FOffset);
+}
+
+void TGCodeLines::InitMDI() {
+    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
+    FOffset = FPrevOffset = host_.CurrentOffset();
+    readConfig();
+}
+
+void TGCodeLines::EndInterpreter() {
+    generator_.CloseNCGen();
+    if (!graphic())
+        return;
+    CheckFeedRate();
+    addPendingPathTime(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+TGraphicTool& TGCodeLines::AddTool(int32_t tid, int32_t lref) {
+    const ConfigSnapshot& config = config_ ? *config_ : factoryConfig();
+    const int32_t known = GetColorIndex(tid);
+    const TColor colour = config.GetLineColor(known > 0 ? known : ToolCount() + 1);
+    auto tool =
+        std::make_unique<TGraphicTool>(tid, colour, config.clRapid, FScene, 5.0, 50.0, lref);
+    tool->ContourNodes().Visible = FContourVisible;
+    TGraphicTool& added = *tool;
+    store_.addTool(std::move(tool), FCurPos);
+    FCurrentTool = &added;
+    host_.AddTool(added);
+    return added;
+}
+
+TGraphicTool& TGCodeLines::ensureTool(int32_t lref) {
+    if (store_.toolCount() == 0)
+        AddTool(0, lref);
+    return *FCurrentTool;
+}
+
+TGraphicTool* TGCodeLines::GetTool(int32_t index) const {
+    if (index < 0 || index >= store_.toolCount())
+        return nullptr;
+    return &store_.tool(index);
+}
+
+TGraphicTool* TGCodeLines::GetToolByID(int32_t id) const {
+    for (int32_t i = 0; i < store_.toolCount(); ++i)
+        if (store_.tool(i).ID() == id)
+            return &store_.tool(i);
+    return nullptr;
+}
+
+int32_t TGCodeLines::GetColorIndex(int32_t id) const {
+    for (int32_t i = 0; i < store_.toolCount(); ++i)
+        if (store_.tool(i).ID() == id)
+            return i + 1;
+    return 0;
+}
+
+int32_t TGCodeLines::GetToolIndexByLine(int32_t line) const {
+    int32_t found = -1;
+    for (int32_t i = 0; i < store_.toolCount(); ++i) {
+        if (store_.tool(i).NCLine() > line)
+            break;
+        found = i;
+    }
+    return found;
+}
+
+float TGCodeLines::GetFeedByLine(int32_t line) const {
+    const int32_t index = GetToolIndexByLine(line);
+    return index < 0 ? 0.0f : store_.tool(index).GetFeedByLine(line);
+}
+
+// ---------------------------------------------------------------------------
+// Moves
+
+bool TGCodeLines::InterpolateStraightFeed(int32_t linenum) {
+    const double da = FNextPos.a - FCurPos.a;
+    const double db = FNextPos.b - FCurPos.b;
+    const double dc = FNextPos.c - FCurPos.c;
+    const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
+    if (!(largest > 3.0))
+        return generator_.AddLinearFeed(FOffset, FNextPos, FCurrentFeed, false, linenum);
+    const int32_t n = roundSingle(largest);
+    bool result = false;
+    for (int32_t i = 1; i <= n; ++i) {
+        // The last piece ends on the target itself, not on a sum of rounded steps.
+        TNCPosition at = FNextPos;
+        if (i < n) {
+            const double f = static_cast<double>(i);
+            auto step = [&](double from, double to) { return from + (to - from) / n * f; };
+            at = {step(FCurPos.x, FNextPos.x), step(FCurPos.y, FNextPos.y),
+                  step(FCurPos.z, FNextPos.z), step(FCurPos.a, FNextPos.a),
+                  step(FCurPos.b, FNextPos.b), step(FCurPos.c, FNextPos.c)};
+        }
+        const bool stopped = generator_.AddLinearFeed(FOffset, at, FCurrentFeed, false, linenum);
+        if (i == 1)
+            result = stopped;
+    }
+    return result;
+}
+
+void TGCodeLines::AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+                                  int32_t linenum) {
+    FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
+    const bool newPath = InterpolateStraightFeed(linenum);
+    if (!graphic()) {
+        FCurPos = FNextPos;
+        return;
+    }
+    TGraphicTool& tool = ensureTool(linenum);
+    const MoveGeometry g =
+        TNCLine::Create(FCurPos, FNextPos, FOffset, &tool.LinearFeed(), FReductionCnt, draw_);
+    SetExtent(g, linenum);
+    if (newPath) {
+        if (g.endN >= g.startN) // SetContourBreak
+            tool.ContourNodes().Add(tool.LinearFeed().node(g.startN));
+        const double acceleration = config_ ? config_->Axis[FMAxis].Acceleration : 0;
+        UpdateWorkTime(FPathDistance, acceleration, FCurrentFeed, linenum);
+        FPathDistance = g.distance;
+    } else {
+        FPathDistance += g.distance;
+    }
+    store_.addMove({LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed},
+                   FCurPos);
+}
+
+void TGCodeLines::AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+                                      int32_t linenum, uint8_t axisFlags) {
+    FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
+    generator_.AddTraverse(FOffset, FNextPos, linenum, axisFlags);
+    if (!graphic()) {
+        FCurPos = FNextPos;
+        return;
+    }
+    TGraphicTool& tool = ensureTool(linenum);
+    const MoveGeometry g =
+        TNCLine::Create(FCurPos, FNextPos, FOffset, &tool.Rapids(), FReductionCnt, draw_);
+    if (g.endN >= g.startN)
+        tool.ContourNodes().Add(tool.Rapids().node(g.startN));
+    SetRapidExtent(g, linenum);
+    addPendingPathTime(linenum);
+    const ConfigSnapshot& config = config_ ? *config_ : factoryConfig();
+    UpdateWorkTime(g.distance, config.Axis[FMAxis].Acceleration, config.Axis[FMAxis].MaxVelocity,
+                   linenum);
+    FPathDistance = 0;
+    store_.addMove({LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed},
+                   FCurPos);
+}
+
+void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
+                         double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
+    e1 = GetMMValue(e1);
+    e2 = GetMMValue(e2);
+    c1 = GetMMValue(c1);
+    c2 = GetMMValue(c2);
+    e3 = GetMMValue(e3);
+    const TNCPosition start = FCurPos;
+    const bool ccw = turn > 0;
+    const bool newPath = ccw ? generator_.AddArcFeedCCW(FOffset, start, e1, e2, e3, c1, c2,
+                                                        FCurrentFeed, false, linenum, plane)
+                             : generator_.AddArcFeedCW(FOffset, start, e1, e2, e3, c1, c2,
+                                                       FCurrentFeed, false, linenum, plane);
+    if (!graphic()) {
+        // The generator's arcs carry no rotary end values: A, B and C stay.
+        switch (plane) {
+        case 1:
+            FCurPos.x = e1, FCurPos.y = e2, FCurPos.z = e3;
+            break;
+        case 2:
+            FCurPos.x = e3, FCurPos.y = e1, FCurPos.z = e2;
+            break;
+        default:
+            FCurPos.x = e2, FCurPos.y = e3, FCurPos.z = e1;
+            break;
+        }
+        return;
+    }
+    TGraphicTool& tool = ensureTool(linenum);
+    const TArcOrientation orient = ccw ? TArcOrientation::aoCCW : TArcOrientation::aoCW;
+    double radius = 0;
+    const MoveGeometry g = TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce,
+                                          &tool.ArcFeed(), plane, orient, FOffset, draw_, &radius);
+    if (newPath) {
+        tool.ContourNodes().Add(tool.ArcFeed().node(g.startN));
+        const double acceleration = config_ ? config_->Axis[FMAxis].Acceleration : 0;
+        UpdateWorkTime(FPathDistance, acceleration, FCurrentFeed, linenum);
+        FPathDistance = g.distance;
+    } else {
+        FPathDistance += g.distance;
+    }
+    SetExtent(g, linenum);
+    store_.addArc({LineSetKind::Arc, linenum, g.startN, g.endN, g.distance, FCurrentFeed}, FCurPos,
+                  orient, radius, plane);
+}
+
+void TGCodeLines::AddProbe(double x, double y, double z, double a, int32_t lr) {
+    // The generator takes millimetres; the target comes in program units.
+    x = GetMMValue(x);
+    y = GetMMValue(y);
+    z = GetMMValue(z);
+    const float dx = static_cast<float>(x - FCurPos.x);
+    const float dy = static_cast<float>(y - FCurPos.y);
+    const float dz = static_cast<float>(z - FCurPos.z);
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    generator_.AddProbeCmd(FOffset, x, y, z, a, distance, FCurrentFeed, lr);
+}
+
+// ---------------------------------------------------------------------------
+// Time, extents and feed
+
+void TGCodeLines::UpdateWorkTime(double distance, double acceleration, double feed, int32_t lrow) {
+    if (lrow >= 0 && lrow < host_.StartBlockRow())
+        return;
+    const double v = feed / 60.0;
+    const double a = acceleration;
+    const double dacc = v * v / (2 * a);
+    double t;
+    if (2 * dacc > distance)
+        t = 2 * std::sqrt(distance / a);
+    else
+        t = 2 * v / a + (distance - 2 * dacc) / v;
+    FTotalTime += t;
+}
+
+void TGCodeLines::addPendingPathTime(int32_t lrow) {
+    // The estimate is the preview's: a run or an MDI line leaves it alone.
+    if (FPathDistance > 0 && graphic()) {
+        const double acceleration = config_ ? config_->Axis[FMAxis].Acceleration : 0;
+        UpdateWorkTime(FPathDistance, acceleration, FCurrentFeed, lrow);
+        FPathDistance = 0;
+    }
+}
+
+void TGCodeLines::SetExtent(const MoveGeometry& g, int32_t line) {
+    if (line < host_.StartBlockRow())
+        return;
+    FTotalDistance += g.distance;
+    widen(FMinExtent, FMaxExtent, g.box);
+    FNoExtent = FMinExtent == FMaxExtent;
+}
+
+void TGCodeLines::SetRapidExtent(const MoveGeometry& g, int32_t line) {
+    if (line < host_.StartBlockRow())
+        return;
+    FTotalDistance += g.distance;
+    widen(FRapidMinExtent, FRapidMaxExtent, g.box);
+}
+
+void TGCodeLines::SetFeedRate(double feedrate, int32_t lr) {
+    addPendingPathTime(lr);
+    const double f = GetMMValue(feedrate);
+    generator_.AddFeed(f, FCurrentFeed, lr);
+    FCurrentFeed = f;
+    if (f > FMaxFeed)
+        FMaxFeed = f;
+    if (graphic())
+        ensureTool(lr).AddFeed(f, lr);
+}
+
+void TGCodeLines::CheckFeedRate() {
+    if (!config_)
+        return;
+    const int axes = std::min(config_->numberOfAxes(), kNCAxes);
+    double lowest = 1000000;
+    for (int k = 0; k < axes; ++k)
+        lowest = std::min(lowest, config_->Axis[k].MaxVelocity);
+    if (FMaxFeed > lowest && config_->CheckFeedRate)
+        host_.showInformation(
+            _("The programmed Feed rate is greater than at least one axis Max Velocity."),
+            _("Warning"));
+}
+
+// ---------------------------------------------------------------------------
+// Machine functions
+
+uint8_t TGCodeLines::outputBit(int function) const {
+    const ConfigSnapshot& config = config_ ? *config_ : factoryConfig();
+    const int index = config.OutBitsCombo[static_cast<size_t>(function)];
+    if (index <= 0 || index > 8)
+        return 0;
+    return static_cast<uint8_t>(1u << (index - 1));
+}
+
+void TGCodeLines::AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
+                          int32_t lr) {
+    generator_.NCAddDoHome(axis, directions, speed, ratio, lr);
+}
+
+void TGCodeLines::AddPauseCM(int32_t lr) {
+    generator_.AddPause(lr);
+}
+
+void TGCodeLines::DWELL(double dw, int32_t lr) {
+    generator_.AddDelay(dw, lr);
+    if (graphic())
+        FFixedTime += dw;
+}
+
+void TGCodeLines::SetSpindleSpeed(double speed, int32_t lr) {
+    generator_.AddSpindleSpeed(static_cast<float>(speed), lr);
+}
+
+// Spindle and coolant masks are the OR of the configured bits: two functions
+// set to the same output must not add up to a neighbouring bit.
+void TGCodeLines::StartSpindleClockwise(int32_t lr) {
+    const uint8_t cw = outputBit(0);
+    if (cw != 0)
+        generator_.AddSpindleCW(cw, cw | outputBit(1), lr);
+}
+
+void TGCodeLines::StartSpindleCounterClockwise(int32_t lr) {
+    const uint8_t ccw = outputBit(1);
+    if (ccw != 0)
+        generator_.AddSpindleCCW(ccw, ccw | outputBit(0), lr);
+}
+
+void TGCodeLines::StopSpindleTurning(int32_t lr) {
+    generator_.AddSpindleOFF(0, outputBit(0) | outputBit(1), lr);
+}
+
+void TGCodeLines::AddMistOnCM(int32_t lr) {
+    if (const uint8_t mist = outputBit(2))
+        generator_.AddFloodON(mist, mist, lr);
+}
+
+void TGCodeLines::AddMISTOffCM(int32_t lr) {
+    if (const uint8_t mist = outputBit(2))
+        generator_.AddMistOFF(0, mist, lr);
+}
+
+void TGCodeLines::AddFloodOnCM(int32_t lr) {
+    if (const uint8_t flood = outputBit(3))
+        generator_.AddFloodON(flood, flood, lr);
+}
+
+void TGCodeLines::AddFloodOffCM(int32_t lr) {
+    if (const uint8_t flood = outputBit(3))
+        generator_.AddSpindleOFF(0, flood, lr);
+}
+
+void TGCodeLines::AddAuxOnCM(int32_t bit, int32_t lr) {
+    if (bit < 0 || bit > 7)
+        return;
+    if (const uint8_t out = outputBit(bit < 4 ? 4 + bit : 5 + bit))
+        generator_.AddAuxON(out, out, lr);
+}
+
+void TGCodeLines::AddAuxOffCM(int32_t bit, int32_t lr) {
+    if (bit < 0 || bit > 7)
+        return;
+    if (const uint8_t out = outputBit(bit < 4 ? 4 + bit : 5 + bit))
+        generator_.AddAuxOFF(0, out, lr);
+}
+
+void TGCodeLines::Selecttool(int32_t tool, int32_t lr) {
+    generator_.AddToolSelect(tool, lr);
+    if (graphic())
+        AddTool(tool, lr);
+}
+
+void TGCodeLines::ToolChange(int32_t tool, int32_t lr) {
+    if (graphic())
+        return;
+    const int toolChangeType = (config_ ? *config_ : factoryConfig()).CBToolch;
+    if (toolChangeType == 1 || toolChangeType == 2) {
+        generator_.AddToolChange(tool, lr);
+        host_.setToolChangeFlag();
+    }
+}
+
+void TGCodeLines::SetOriginOffset(double x, double y, double z, double a, double b, double c,
+                                  int32_t cosys, int32_t lr) {
+    // The generator and the origin it hands on to the run are in millimetres.
+    const TNCPosition origin{GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
+    generator_.AddSetOrigin(origin, cosys, lr);
+    FCurPos = {FCurPos.x + FOffset.x - origin.x, FCurPos.y + FOffset.y - origin.y,
+               FCurPos.z + FOffset.z - origin.z, FCurPos.a + FOffset.a - origin.a,
+               FCurPos.b + FOffset.b - origin.b, FCurPos.c + FOffset.c - origin.c};
+    FPrevOffset = FOffset;
+    FOffset = origin;
+    if (graphic())
+        store_.addOrigin(lr, FCurPos, FOffset, FPrevOffset);
+}
+
+void TGCodeLines::UseLenghtUnits(int32_t units) {
+    FCurrentUnits = units;
+}
+
+void TGCodeLines::UseToolLenghtOffset(double tlov, int32_t /*lr*/) {
+    if (!graphic() || host_.saveToSDFile())
+        host_.setToolOffsetValue(tlov);
+    else
+        generator_.usePreviewToolOffset(tlov);
+}
+
+void TGCodeLines::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {
+    generator_.AddWaitInputCommand(input, mask, lr);
+}
+
+void TGCodeLines::AddInternalCMD(int32_t cmd, int32_t lr) {
+    generator_.AddInternalCommand(static_cast<TInternalCMD>(cmd), lr);
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+void TGCodeLines::ShowTool(TGraphicTool* tool) {
+    if (!tool)
+        return;
+    tool->Rapids().Visible = tool->LinearFeed().Visible = tool->ArcFeed().Visible = true;
+    tool->setVisible(true);
+    if (FContourVisible)
+        tool->ContourNodes().Visible = true;
+}
+
+void TGCodeLines::HideTool(TGraphicTool* tool) {
+    if (!tool)
+        return;
+    tool->Rapids().Visible = tool->LinearFeed().Visible = tool->ArcFeed().Visible = false;
+    tool->ContourNodes().Visible = false;
+    tool->setVisible(false);
+}
+
+void TGCodeLines::SetContourVisible(bool value) {
+    FContourVisible = value;
+    for (int32_t i = 0; i < store_.toolCount(); ++i)
+        if (store_.tool(i).Visible())
+            store_.tool(i).ContourNodes().Visible = value;
+}
+
+void TGCodeLines::StartSimulate() {
+    for (int32_t i = 0; i < store_.toolCount(); ++i)
+        store_.tool(i).ResetSimulation();
+}
+
+void TGCodeLines::StopSimulate() {
+    for (int32_t i = 0; i < store_.toolCount(); ++i)
+        store_.tool(i).StopSimulation();
+}
+
+} // namespace sparvel

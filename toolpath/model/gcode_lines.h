@@ -1,0 +1,159 @@
+#pragma once
+// TGCodeLines: the single sink of the canonical calls. Every action is
+// converted to millimetres and passed on to the command generator in every
+// mode; only a preview (imGraphic) also builds the drawable toolpath: tools,
+// moves and origin markers in program order, with extents, distance, a
+// working-time estimate and the feeds of each tool.
+
+#include "interpreter/canon_ports.h"
+#include "toolpath/model/gcode_lines_host.h"
+#include "toolpath/model/toolpath_store.h"
+#include "toolpath/ncgen.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace sparvel {
+
+namespace interp {
+class Canon;
+}
+
+// Machine position minus the offsets, on all six axes.
+TNCPosition GetProgramPosition(const TNCPosition& machine, const TNCPosition& offsets);
+
+class TGCodeLines final : public interp::ToolpathSink {
+public:
+    // Registers itself as the canonical layer's path container when one is given.
+    TGCodeLines(Scene* scene, NCGenerator& generator, GCodeLinesHost& host,
+                interp::Canon* canon = nullptr);
+    ~TGCodeLines() override;
+    TGCodeLines(const TGCodeLines&) = delete;
+    TGCodeLines& operator=(const TGCodeLines&) = delete;
+
+    // --- life cycle ---
+    void ClearWork();
+    void Init();    // before a preview
+    void InitMDI(); // before a run or an MDI line
+    void EndInterpreter();
+
+    // --- canonical actions ---
+    void AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+                             int32_t linenum, uint8_t axisFlags) override;
+    void AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+                         int32_t linenum) override;
+    void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3, double aae,
+                double bbe, double cce, int32_t plane, int32_t linenum) override;
+    void AddProbe(double x, double y, double z, double a, int32_t lr) override;
+    void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
+                 int32_t lr) override;
+    void AddPauseCM(int32_t lr) override;
+    void DWELL(double dw, int32_t lr) override;
+    void SetSpindleSpeed(double speed, int32_t lr) override;
+    void StartSpindleClockwise(int32_t lr) override;
+    void StartSpindleCounterClockwise(int32_t lr) override;
+    void StopSpindleTurning(int32_t lr) override;
+    void AddMistOnCM(int32_t lr) override;
+    void AddMISTOffCM(int32_t lr) override;
+    void AddFloodOnCM(int32_t lr) override;
+    void AddFloodOffCM(int32_t lr) override;
+    void AddAuxOnCM(int32_t bit, int32_t lr) override;
+    void AddAuxOffCM(int32_t bit, int32_t lr) override;
+    void Selecttool(int32_t tool, int32_t lr) override;
+    void ToolChange(int32_t tool, int32_t lr) override;
+    void SetOriginOffset(double x, double y, double z, double a, double b, double c, int32_t cosys,
+                         int32_t lr) override;
+    void SetFeedRate(double feedrate, int32_t lr) override;
+    void UseLenghtUnits(int32_t units) override;
+    void UseToolLenghtOffset(double tlov, int32_t lr) override;
+    void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
+    void AddInternalCMD(int32_t cmd, int32_t lr) override;
+
+    // --- queries ---
+    int32_t GetToolCount() const { return store_.toolCount(); }
+    int32_t ToolCount() const { return GetToolCount(); }
+    int32_t GetBlockCount() const { return store_.size(); }
+    int32_t BlockCount() const { return GetBlockCount(); }
+    TNCGraphObject GetBlocks(int32_t index) { return store_.object(index); }
+    TNCGraphObject Blocks(int32_t index) { return GetBlocks(index); }
+    // nullptr for an index outside 0 .. count - 1.
+    TGraphicTool* GetTool(int32_t index) const;
+    TGraphicTool* Tool(int32_t index) const { return GetTool(index); }
+    TGraphicTool* GetToolByID(int32_t id) const;
+    int32_t GetColorIndex(int32_t id) const;
+    int32_t GetToolIndexByLine(int32_t line) const;
+    float GetFeedByLine(int32_t line) const;
+    TGraphicTool* CurrentTool() const { return FCurrentTool; }
+    void setCurrentTool(TGraphicTool* tool) { FCurrentTool = tool; }
+
+    TVector3f MinExtent() const { return FMinExtent; }
+    TVector3f MaxExtent() const { return FMaxExtent; }
+    TVector3f MinExtentT() const { return FRapidMinExtent; }
+    TVector3f MaxExtentT() const { return FRapidMaxExtent; }
+    double TotalDistance() const { return FTotalDistance; }
+    double TotalTime() const { return FTotalTime; }
+    double FixedTime() const { return FFixedTime; }
+    bool ZeroExtent() const { return FNoExtent; }
+    double MaxFeed() const { return FMaxFeed; }
+    double CurrentFeed() const { return FCurrentFeed; }
+    int32_t CurrentUnits() const { return FCurrentUnits; }
+    TNCPosition CurPos() const { return FCurPos; }
+    TNCPosition OriginOffset() const { return FOffset; }
+    TNCPosition PrevOriginOffset() const { return FPrevOffset; }
+
+    // --- display ---
+    void ShowTool(TGraphicTool* tool);
+    void HideTool(TGraphicTool* tool);
+    bool ContourVisible() const { return FContourVisible; }
+    void SetContourVisible(bool value);
+    void StartSimulate();
+    void StopSimulate();
+
+    const ToolpathStore& store() const { return store_; }
+    // Bytes held by the built toolpath.
+    size_t memoryBytes() const { return store_.memoryBytes(); }
+
+private:
+    bool graphic() const { return host_.interpreterMode() == TInterpreterMode::imGraphic; }
+    void readConfig();
+    double GetMMValue(double v) const;
+    TGraphicTool& AddTool(int32_t tid, int32_t lref);
+    TGraphicTool& ensureTool(int32_t lref);
+    bool InterpolateStraightFeed(int32_t linenum);
+    void UpdateWorkTime(double distance, double acceleration, double feed, int32_t lrow);
+    void addPendingPathTime(int32_t lrow);
+    void SetExtent(const MoveGeometry& g, int32_t line);
+    void SetRapidExtent(const MoveGeometry& g, int32_t line);
+    void CheckFeedRate();
+    // The board's output bit of output function `function`, 0 when none.
+    uint8_t outputBit(int function) const;
+
+    TVector3f FMinExtent, FMaxExtent;
+    TVector3f FRapidMinExtent, FRapidMaxExtent;
+    double FTotalDistance = 0;
+    double FTotalTime = 0;
+    double FFixedTime = 0;
+    ToolpathStore store_; // FBlocks and FTools
+    TGraphicTool* FCurrentTool = nullptr;
+    TNCPosition FCurPos, FNextPos;
+    TNCPosition FOffset, FPrevOffset;
+    Scene* FScene;
+    int32_t FCurrentUnits = 2;
+    bool FNoExtent = true;
+    bool FContourVisible = false;
+    double FMaxFeed = 0;
+    double FMaxSpindleSpeed = 0;
+    double FCurrentFeed = 0;
+    double FPathDistance = 0;
+    int32_t FMAxis = 0;
+    int32_t FReductionCnt = 0;
+    int32_t FRedVal = 2;
+
+    NCGenerator& generator_;
+    GCodeLinesHost& host_;
+    interp::Canon* canon_;
+    std::shared_ptr<const ConfigSnapshot> config_;
+    DrawSettings draw_;
+};
+
+} // namespace sparvel

@@ -1,0 +1,287 @@
+#include "toolpath/model/nc_graph_objects.h"
+
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sparvel {
+
+namespace {
+
+TVector3f vec(double x, double y, double z) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// The node pair (p, q) as one segment of the set, widening the box.
+void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
+    if (Lines) {
+        Lines->AddNode(p);
+        Lines->AddNode(q);
+    }
+    g.box.add(p);
+    g.box.add(q);
+}
+
+// X, Y, Z of a plane's first, second and third coordinates.
+TVector3f planeToXYZ(int32_t plane, double first, double second, double third) {
+    switch (plane) {
+    case 1:
+        return vec(first, second, third);
+    case 2:
+        return vec(third, first, second);
+    default:
+        return vec(second, third, first);
+    }
+}
+
+void setPlaneCoordinates(TNCPosition& p, int32_t plane, double first, double second, double third) {
+    switch (plane) {
+    case 1:
+        p.x = first, p.y = second, p.z = third;
+        break;
+    case 2:
+        p.y = first, p.z = second, p.x = third;
+        break;
+    default:
+        p.z = first, p.x = second, p.y = third;
+        break;
+    }
+}
+
+struct PlaneCoordinates {
+    double first, second, third;
+};
+
+PlaneCoordinates planeCoordinates(const TNCPosition& p, int32_t plane) {
+    switch (plane) {
+    case 1:
+        return {p.x, p.y, p.z};
+    case 2:
+        return {p.y, p.z, p.x};
+    default:
+        return {p.z, p.x, p.y};
+    }
+}
+
+} // namespace
+
+void TExtent::add(TVector3f p) {
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+void TExtent::add(const TExtent& box) {
+    if (box.empty())
+        return;
+    add(box.min);
+    add(box.max);
+}
+
+DrawSettings DrawSettings::fromConfig(const ConfigSnapshot& config) {
+    DrawSettings s;
+    s.wrap = RotaryWrap::fromConfig(config);
+    s.ReducedGraphic = config.ReducedGraphic;
+    s.redval = config.ReductionValue + 2;
+    s.rapidColour = config.clRapid;
+    return s;
+}
+
+TVector3f drawnPoint(const TNCPosition& p, const TNCPosition& offset) {
+    return vec(p.x + offset.x, p.y + offset.y, p.z + offset.z);
+}
+
+double CartesianAngle(double x, double y) {
+    double deg = std::atan2(y, x) * 180.0 / std::numbers::pi;
+    if (deg < 0)
+        deg += 360.0;
+    return deg;
+}
+
+// ---------------------------------------------------------------------------
+// Straight moves
+
+MoveGeometry TNCLine::Create(TNCPosition& current, const TNCPosition& next,
+                             const TNCPosition& offset, LineSet* Lines, int32_t& redCnt,
+                             const DrawSettings& settings) {
+    MoveGeometry g;
+    g.startN = Lines ? Lines->nodeCount() : 0;
+    if (current.a != next.a || current.b != next.b || current.c != next.c) {
+        Interpolate(current, next, offset, Lines, g, settings);
+    } else {
+        const double a = current.a + offset.a;
+        const double b = current.b + offset.b;
+        const double c = current.c + offset.c;
+        const TVector3f p0 = wrapPoint(settings.wrap, drawnPoint(current, offset), a, b, c);
+        const TVector3f p1 = wrapPoint(settings.wrap, drawnPoint(next, offset), a, b, c);
+        g.distance = length(p1 - p0);
+        bool draw = true;
+        if (g.distance <= 1.0 && settings.ReducedGraphic) {
+            ++redCnt;
+            draw = redCnt > settings.redval;
+            if (draw)
+                redCnt = 0;
+        }
+        if (draw) {
+            addSegment(Lines, g, p0, p1);
+        } else {
+            g.box.add(p0);
+            g.box.add(p1);
+        }
+        current = next;
+    }
+    g.endN = (Lines ? Lines->nodeCount() : g.startN) - 1;
+    return g;
+}
+
+void TNCLine::Interpolate(TNCPosition& current, const TNCPosition& next, const TNCPosition& offset,
+                          LineSet* Lines, MoveGeometry& g, const DrawSettings& settings) {
+    const TNCPosition from = current;
+    const double dx = next.x - from.x, dy = next.y - from.y, dz = next.z - from.z;
+    const double da = next.a - from.a, db = next.b - from.b, dc = next.c - from.c;
+    int32_t n = roundSingle(std::max({std::fabs(da), std::fabs(db), std::fabs(dc)}));
+    if (n < 1)
+        n = 1;
+    TVector3f previous = wrapPoint(settings.wrap, drawnPoint(from, offset), from.a + offset.a,
+                                   from.b + offset.b, from.c + offset.c);
+    for (int32_t i = 1; i <= n; ++i) {
+        // Each step from the start, not from the step before, so that the last
+        // one lands on the target and no rounding drifts into later moves.
+        TNCPosition at = next;
+        if (i < n) {
+            const double f = static_cast<double>(i) / n;
+            at = {from.x + dx * f, from.y + dy * f, from.z + dz * f,
+                  from.a + da * f, from.b + db * f, from.c + dc * f};
+        }
+        const TVector3f point = wrapPoint(settings.wrap, drawnPoint(at, offset), at.a + offset.a,
+                                          at.b + offset.b, at.c + offset.c);
+        addSegment(Lines, g, previous, point);
+        g.distance += length(point - previous);
+        previous = point;
+    }
+    current = next;
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+double TNCArc::sweep(double startAngle, double endAngle, TArcOrientation orient) {
+    if (endAngle == startAngle)
+        return 360.0;
+    if (orient == TArcOrientation::aoCW)
+        return startAngle > endAngle ? startAngle - endAngle : 360.0 - (endAngle - startAngle);
+    return endAngle > startAngle ? endAngle - startAngle : 360.0 - (startAngle - endAngle);
+}
+
+int32_t TNCArc::segmentCount(double radius, double sweepDeg, int32_t arcres) {
+    const int32_t full = roundSingle(std::sqrt(2.0 * radius) * arcres);
+    return roundSingle(full * sweepDeg / 360.0);
+}
+
+MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c1, double c2,
+                            double e3, double aae, double bbe, double cce, LineSet* Lines,
+                            int32_t plane, TArcOrientation orient, const TNCPosition& offset,
+                            const DrawSettings& settings, double* radiusOut) {
+    MoveGeometry g;
+    g.startN = Lines ? Lines->nodeCount() : 0;
+    const double radius = std::hypot(e1 - c1, e2 - c2);
+    if (radiusOut)
+        *radiusOut = radius;
+    const PlaneCoordinates start = planeCoordinates(current, plane);
+    const double startAngle = CartesianAngle(start.first - c1, start.second - c2);
+    const double endAngle = CartesianAngle(e1 - c1, e2 - c2);
+    const double sweepDeg = sweep(startAngle, endAngle, orient);
+    g.distance = sweepDeg * std::numbers::pi / 180.0 * radius;
+    const int32_t segcnt = segmentCount(radius, sweepDeg, settings.arcres());
+
+    const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
+    const PlaneCoordinates off = planeCoordinates(offset, plane);
+    auto node = [&](double first, double second, double third) {
+        const TVector3f p = wrapPoint(
+            settings.wrap,
+            planeToXYZ(plane, first + off.first, second + off.second, third + off.third), a, b, c);
+        if (Lines)
+            Lines->AddNode(p);
+        g.box.add(p);
+    };
+
+    node(start.first, start.second, start.third);
+    const double dangle = segcnt > 0 ? sweepDeg / segcnt : 0;
+    const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
+    double angle = startAngle;
+    double third = start.third;
+    for (int32_t i = 1; i <= segcnt; ++i) {
+        angle += orient == TArcOrientation::aoCW ? -dangle : dangle;
+        third += dz;
+        const double rad = angle * std::numbers::pi / 180.0;
+        const double first = c1 + radius * std::cos(rad);
+        const double second = c2 + radius * std::sin(rad);
+        node(first, second, third); // ends one segment
+        node(first, second, third); // and starts the next
+    }
+    node(e1, e2, e3);
+
+    setPlaneCoordinates(current, plane, e1, e2, e3);
+    current.a = aae;
+    current.b = bbe;
+    current.c = cce;
+    g.endN = (Lines ? Lines->nodeCount() : g.startN + 2 * segcnt + 2) - 1;
+    return g;
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+TGraphicTool::TGraphicTool(int32_t Id, TColor tclr, TColor rapidColour, Scene* scene,
+                           double diameter, double Length, int32_t lref)
+    : FRapids(rapidColour, kDashedPattern), FLinearFeed(tclr, kSolidPattern),
+      FArcFeed(tclr, kSolidPattern), FToolDiameter(diameter), FToolLength(Length), FID(Id),
+      FLineRef(lref), colour_(tclr), scene_(scene) {
+    if (scene_) {
+        scene_->attach(kWorkPartObject, &FRapids);
+        scene_->attach(kWorkPartObject, &FLinearFeed);
+        scene_->attach(kWorkPartObject, &FArcFeed);
+        scene_->attach(kWorkPartObject, &FContourNodes);
+    }
+}
+
+TGraphicTool::~TGraphicTool() {
+    if (scene_) {
+        scene_->detach(&FRapids);
+        scene_->detach(&FLinearFeed);
+        scene_->detach(&FArcFeed);
+        scene_->detach(&FContourNodes);
+    }
+}
+
+float TGraphicTool::GetFeedByLine(int32_t line) const {
+    if (FFeedInfo.empty())
+        return 0;
+    double feed = FFeedInfo.front().Feed;
+    for (const TFeedInfo& f : FFeedInfo) {
+        if (f.Row > line)
+            break;
+        feed = f.Feed;
+    }
+    return static_cast<float>(feed);
+}
+
+void TGraphicTool::ResetSimulation() {
+    FRapids.setAllGrey(true);
+    FLinearFeed.setAllGrey(true);
+    FArcFeed.setAllGrey(true);
+}
+
+void TGraphicTool::StopSimulation() {
+    FRapids.setAllGrey(false);
+    FLinearFeed.setAllGrey(false);
+    FArcFeed.setAllGrey(false);
+}
+
+size_t TGraphicTool::memoryBytes() const {
+    return sizeof(*this) + FFeedInfo.capacity() * sizeof(TFeedInfo) + FRapids.memoryBytes() +
+           FLinearFeed.memoryBytes() + FArcFeed.memoryBytes() + FContourNodes.memoryBytes();
+}
+
+} // namespace sparvel

@@ -1,0 +1,55 @@
+#include "toolpath/model/scene.h"
+
+#include <algorithm>
+
+namespace sparvel {
+
+void LineSet::setNodesGrey(int32_t first, int32_t last, bool grey) {
+    first = std::max(first, 0);
+    last = std::min(last, nodeCount() - 1);
+    for (int32_t i = first; i <= last; ++i)
+        grey_[static_cast<size_t>(i)] = grey;
+}
+
+void LineSet::setAllGrey(bool grey) {
+    allGrey_ = grey;
+    std::fill(grey_.begin(), grey_.end(), grey);
+}
+
+void Scene::attach(std::string_view parent, const LineSet* set) {
+    children_.push_back({std::string(parent), set, nullptr});
+    ++revision_;
+}
+
+void Scene::attach(std::string_view parent, const PointSet* set) {
+    children_.push_back({std::string(parent), nullptr, set});
+    ++revision_;
+}
+
+void Scene::detach(const LineSet* set) {
+    std::erase_if(children_, [set](const Child& c) { return c.lines == set; });
+    ++revision_;
+}
+
+void Scene::detach(const PointSet* set) {
+    std::erase_if(children_, [set](const Child& c) { return c.points == set; });
+    ++revision_;
+}
+
+std::vector<const LineSet*> Scene::lineSets(std::string_view parent) const {
+    std::vector<const LineSet*> out;
+    for (const Child& c : children_)
+        if (c.lines && c.parent == parent)
+            out.push_back(c.lines);
+    return out;
+}
+
+std::vector<const PointSet*> Scene::pointSets(std::string_view parent) const {
+    std::vector<const PointSet*> out;
+    for (const Child& c : children_)
+        if (c.points && c.parent == parent)
+            out.push_back(c.points);
+    return out;
+}
+
+} // namespace sparvel

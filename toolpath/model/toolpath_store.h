@@ -1,0 +1,163 @@
+#pragma once
+// The objects of a previewed program in program order, kept compact: one
+// 48-byte record per object, and the values that change rarely (feed, origin
+// offsets, rotary angles) kept once per change instead of once per object.
+// TNCGraphObject is a handle onto one record.
+
+#include "toolpath/command_record.h"
+#include "toolpath/model/chunked_vector.h"
+#include "toolpath/model/nc_graph_objects.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sparvel {
+
+class ToolpathStore;
+
+// Which of its tool's line sets a move draws into.
+enum class LineSetKind : uint8_t { Rapid = 0, Linear = 1, Arc = 2 };
+
+class TNCGraphObject {
+public:
+    TNCGraphObject(ToolpathStore& store, int32_t index) : store_(&store), index_(index) {}
+
+    int32_t index() const { return index_; }
+    TObjectType OType() const;
+    bool isLine() const;
+    bool isArc() const;
+    int32_t NCLine() const;
+    int32_t StartN() const;
+    int32_t EndN() const;
+    double Distance() const;
+    double FeedRate() const;
+    bool Selected() const;
+    void setSelected(bool selected);
+    TNCPosition Offset() const;
+    TNCPosition PrevOffset() const;
+    TNCPosition GetFromPosition() const;
+    TNCPosition GetToPosition() const;
+    // Bounding box of the drawn points (of the points a reduced line would draw).
+    TExtent Extent() const;
+    // The tool that owns a move, or the tool itself; nullptr for an origin marker
+    // made before any tool.
+    TGraphicTool* Tool() const;
+    // The line set a move draws into; nullptr for other objects.
+    LineSet* Lines() const;
+    // Arcs only: orientation, radius, plane.
+    TArcOrientation ArcOr() const;
+    double Radius() const;
+    int32_t SelPlane() const;
+
+    // Grey or coloured nodes; nothing for objects that draw nothing.
+    void Draw(bool grayed) const;
+    // Position at `distance` along the object, as drawn. False, with the
+    // distance reduced by the object's length, when it lies beyond the object.
+    bool GetLerpPosition(double& distance, TNCPosition& Position) const;
+
+private:
+    ToolpathStore* store_;
+    int32_t index_;
+};
+
+class ToolpathStore {
+public:
+    // Empties the store; the first object starts at `position` (program
+    // coordinates) under `offset`.
+    void clear(const TNCPosition& position, const TNCPosition& offset);
+
+    struct MoveRecord {
+        LineSetKind set;
+        int32_t lineRef;
+        int32_t startN;
+        int32_t endN;
+        double distance;
+        double feed;
+    };
+    // `end` is the program position after the object.
+    int32_t addMove(const MoveRecord& move, const TNCPosition& end);
+    int32_t addArc(const MoveRecord& move, const TNCPosition& end, TArcOrientation orient,
+                   double radius, int32_t plane);
+    int32_t addOrigin(int32_t lineRef, const TNCPosition& end, const TNCPosition& offset,
+                      const TNCPosition& prevOffset);
+    int32_t addTool(std::unique_ptr<TGraphicTool> tool, const TNCPosition& end);
+
+    int32_t size() const { return static_cast<int32_t>(records_.size()); }
+    TNCGraphObject object(int32_t i) { return {*this, i}; }
+    // Read-only facts of object i without a handle.
+    TObjectType typeOf(int32_t i) const;
+    bool isArc(int32_t i) const { return record(i).kind == Kind::Arc; }
+    LineSetKind lineSetOf(int32_t i) const { return record(i).set; }
+
+    int32_t toolCount() const { return static_cast<int32_t>(tools_.size()); }
+    TGraphicTool& tool(int32_t i) const { return *tools_[static_cast<size_t>(i)].tool; }
+    int32_t toolRecord(int32_t i) const { return tools_[static_cast<size_t>(i)].record; }
+
+    // Bytes held by the records, the side tables and every tool's sets.
+    size_t memoryBytes() const;
+
+    const DrawSettings& drawSettings() const { return draw_; }
+    void setDrawSettings(const DrawSettings& s) { draw_ = s; }
+
+private:
+    friend class TNCGraphObject;
+
+    enum class Kind : uint8_t { Line, Arc, Origin, Tool };
+    static constexpr uint8_t kSelected = 1;
+    struct Record {
+        double endX, endY, endZ; // program position after the object
+        double distance;
+        int32_t lineRef;
+        int32_t startN; // first node; for origins and tools their side-table index
+        int32_t endN;
+        Kind kind;
+        LineSetKind set;
+        uint8_t flags;
+    };
+    static_assert(sizeof(Record) == 48);
+
+    template <class T> struct Change {
+        int32_t from; // first record the value applies to
+        T value;
+    };
+    struct Angles {
+        double a, b, c;
+        bool operator==(const Angles&) const = default;
+    };
+    struct Origin {
+        TNCPosition offset, previous;
+    };
+    struct Arc {
+        int32_t record;
+        TArcOrientation orient;
+        int32_t plane;
+        double radius;
+    };
+    struct ToolEntry {
+        int32_t record;
+        std::unique_ptr<TGraphicTool> tool;
+    };
+
+    const Record& record(int32_t i) const { return records_[static_cast<size_t>(i)]; }
+    int32_t append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN, int32_t endN,
+                   double distance, const TNCPosition& end);
+    // Program position after record i (i = -1: the start).
+    TNCPosition endPosition(int32_t i) const;
+    TNCPosition offsetAt(int32_t i) const;
+    double feedAt(int32_t i) const;
+    int32_t toolIndexAt(int32_t i) const;
+    const Arc* arcAt(int32_t i) const;
+
+    ChunkedVector<Record> records_;
+    TNCPosition start_;
+    TNCPosition startOffset_;
+    std::vector<Change<Angles>> angles_; // rotary end angles, from the record on
+    std::vector<Change<double>> feeds_;  // feed of the moves, from the record on
+    std::vector<Change<Origin>> origins_;
+    std::vector<Arc> arcs_;
+    std::vector<ToolEntry> tools_;
+    DrawSettings draw_;
+};
+
+} // namespace sparvel
