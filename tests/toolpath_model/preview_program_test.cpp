@@ -1,1 +1,154 @@
+// Whole programs through the interpreter into the toolpath model, the way a
+// preview runs them: the summary ngc-trace prints, node and segment counts,
+// origins, rotary moves and the reduced graphic.
 
+#include "model_fixture.h"
+
+#include "interpreter/error_codes.h"
+#include "interpreter/rs274ngc.h"
+#include "platform/numbers.h"
+#include "toolpath/model/toolpath_summary.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sparvel::testing {
+namespace {
+
+using Mode = interp::TInterpreterMode;
+
+struct ProgramPreview {
+    interp::Canon canon;
+    interp::Rs274ngc interp{canon};
+    std::unique_ptr<PreviewSession> session;
+
+    explicit ProgramPreview(const ConfigSnapshot& config) {
+        canon.setProgramFolder(::testing::TempDir() + "sparvel-toolpath-no-such-folder/");
+        canon.setInterpreterMode(Mode::imGraphic);
+        session =
+            std::make_unique<PreviewSession>(canon, std::make_shared<const ConfigSnapshot>(config));
+        EXPECT_EQ(interp.rs274ngc_init(), interp::RS274NGC_OK);
+    }
+
+    // Interprets the program in the mode given; the last result.
+    int32_t run(std::vector<std::string> lines, Mode mode = Mode::imGraphic) {
+        canon.setInterpreterMode(mode);
+        session->begin();
+        program_ = std::move(lines);
+        int32_t result = interp.rs274ngc_open_stream(program_);
+        while (result == interp::RS274NGC_OK) {
+            result = interp.rs274ngc_read("");
+            if (result != interp::RS274NGC_OK && result != interp::RS274NGC_EXECUTE_FINISH)
+                break;
+            result = interp.rs274ngc_execute("");
+            if (result == interp::RS274NGC_EXECUTE_FINISH)
+                result = interp::RS274NGC_OK;
+        }
+        interp.rs274ngc_close();
+        session->end();
+        return result;
+    }
+    TGCodeLines& model() { return session->model(); }
+
+private:
+    std::vector<std::string> program_;
+};
+
+TEST(PreviewProgramTest, SummaryOfASmallProgram) {
+    ProgramPreview p(roomyConfig());
+    EXPECT_EQ(p.run({"G21 G90 G17", "F1000", "G0 X10 Y10", "G1 X20", "G2 X30 Y20 I0 J10", "T2",
+                     "G1 X40", "G0 Z5", "M2"}),
+              interp::RS274NGC_EXIT);
+    // The arc: radius 10, 270 degrees clockwise, round(54 x 0.75) = 40 segments.
+    const double arc = 1.5 * std::numbers::pi * 10;
+    const std::string distance = formatFixed(std::sqrt(200.0) + 10 + arc + 10 + 5, 4);
+    const std::string summary = formatToolpathSummary(p.model());
+    // M2 puts the work offsets back: an origin marker at the end. The arc's
+    // segments step 6.75 degrees from 270 and miss its top by a little.
+    EXPECT_EQ(summary.substr(0, summary.find("TIME")),
+              "TOOLPATH objects=8 tools=2 lines=2 arcs=1 rapids=2 origins=1\n"
+              "TOOL 1 T0 line=2 lines=1 arcs=1 rapids=1 nodes=2/2/82 contour=3 feeds=1\n"
+              "TOOL 2 T2 line=6 lines=1 arcs=0 rapids=1 nodes=2/2/0 contour=2 feeds=0\n"
+              "EXTENTS 10.0000 10.0000 0.0000 40.0000 29.9923 0.0000\n"
+              "RAPID_EXTENTS 0.0000 0.0000 0.0000 40.0000 20.0000 5.0000\n"
+              "DISTANCE " +
+                  distance + "\n");
+    EXPECT_EQ(summary.substr(summary.find("TIME")),
+              "TIME " + formatFixed(p.model().TotalTime(), 4) + " FIXED 0.0000\n");
+    EXPECT_GT(p.model().TotalTime(), 0);
+}
+
+TEST(PreviewProgramTest, ARunLeavesThePreviewAlone) {
+    ProgramPreview p(roomyConfig());
+    p.run({"F600", "G1 X10", "G1 Y10", "M2"});
+    const int32_t blocks = p.model().BlockCount();
+    const double distance = p.model().TotalDistance();
+    p.run({"F600", "G1 X50", "G1 Y50", "G4 P2", "M2"}, Mode::imExecute);
+    EXPECT_EQ(p.model().BlockCount(), blocks);
+    EXPECT_EQ(p.model().TotalDistance(), distance);
+    EXPECT_EQ(p.model().FixedTime(), 0);
+}
+
+TEST(PreviewProgramTest, RotaryMovesAreDrawnInDegreeSteps) {
+    ConfigSnapshot config = roomyConfig();
+    config.AxisNumber = 2; // X, Y, Z, A
+    ProgramPreview p(config);
+    p.run({"F600", "G1 Z10", "G1 A90", "G1 X5 A100 B10", "M2"});
+    const TGraphicTool* tool = p.model().GetTool(0);
+    // 1 + 90 + 10 segments of two nodes.
+    EXPECT_EQ(tool->LinearFeed().nodeCount(), 2 * (1 + 90 + 10));
+    // Z 10 about the X axis by 90 degrees: the quarter turn ends at Y -10.
+    EXPECT_NEAR(p.model().MinExtent().y, -10, 1e-3);
+    // The quarter turn is 90 chords of one degree on a circle of radius 10.
+    EXPECT_DOUBLE_EQ(p.model().Blocks(1).Distance(), 10);
+    EXPECT_NEAR(p.model().Blocks(2).Distance(), 90 * 20 * std::sin(std::numbers::pi / 360), 1e-4);
+}
+
+TEST(PreviewProgramTest, WorkOffsetsMoveTheDrawingNotTheProgram) {
+    ProgramPreview p(roomyConfig());
+    p.run({"F600", "G1 X10", "G92 X0", "G1 X5", "M2"});
+    // Tool, line, origin, line, and the origin M2 puts back.
+    ASSERT_EQ(p.model().BlockCount(), 5);
+    TNCGraphObject origin = p.model().Blocks(2);
+    ASSERT_EQ(origin.OType(), TObjectType::otOrigin);
+    EXPECT_EQ(origin.Offset().x, 10);
+    TNCGraphObject line = p.model().Blocks(3);
+    EXPECT_EQ(line.GetFromPosition().x, 10);
+    EXPECT_EQ(line.GetToPosition().x, 15);
+    EXPECT_EQ(p.model().MaxExtent().x, 15);
+    EXPECT_EQ(p.model().Blocks(4).PrevOffset().x, 10);
+    EXPECT_EQ(p.model().Blocks(4).Offset().x, 0);
+}
+
+TEST(PreviewProgramTest, ReducedGraphicThinsShortMovesAndArcs) {
+    ConfigSnapshot config = roomyConfig();
+    config.ReducedGraphic = true;
+    config.ReductionValue = 1; // redval 3: one in four short moves, arcres 12 div 3
+    ProgramPreview p(config);
+    std::vector<std::string> program = {"F600"};
+    for (int i = 1; i <= 12; ++i)
+        program.push_back("G1 X" + std::to_string(i * 0.5));
+    program.push_back("G2 X56 Y0 I25 J0"); // a half circle of radius 25
+    program.push_back("M2");
+    p.run(program);
+    const TGraphicTool* tool = p.model().GetTool(0);
+    EXPECT_EQ(tool->LinearFeed().nodeCount(), 2 * 3);
+    // round(sqrt(50) x 4) = 28 for the full circle, 14 for half.
+    EXPECT_EQ(tool->ArcFeed().nodeCount(), 2 * 14 + 2);
+    // Every move counts, drawn or not.
+    EXPECT_NEAR(p.model().TotalDistance(), 6 + 25 * std::numbers::pi, 1e-4);
+}
+
+TEST(PreviewProgramTest, ArcsInTheOtherPlanes) {
+    ProgramPreview p(roomyConfig());
+    p.run({"F600", "G18", "G2 X20 Z0 I10 K0", "G19", "G3 Y20 Z0 J10 K0", "M2"});
+    const TGCodeLines& m = p.model();
+    // The XZ half circle bulges along Z, the YZ one too; Y stays 0 in the first.
+    EXPECT_NEAR(std::max(std::fabs(m.MinExtent().z), std::fabs(m.MaxExtent().z)), 10, 0.05);
+    EXPECT_NEAR(m.MaxExtent().x, 20, 1e-4);
+    EXPECT_NEAR(m.MaxExtent().y, 20, 1e-4);
+}
+
+} // namespace
+} // namespace sparvel::testing
