@@ -41,8 +41,9 @@ int32_t check_g_codes(TBlock_struct& block, TSetup_struct& s) {
             return res;
         const double p = block.p_number + 0.0001;
         const double n = std::round(p);
-        if (CHK(s, !(std::fabs(p - n) <= 0.0002), NCE_P_VALUE_NOT_AN_INTEGER_WITH_G10_L2, res,
-                name))
+        // The margin absorbs the rounding of the sum: P2.0001 is still P2.
+        if (CHK(s, !(std::fabs(p - n) <= 0.0002 + 1e-9), NCE_P_VALUE_NOT_AN_INTEGER_WITH_G10_L2,
+                res, name))
             return res;
         if (CHK(s, n < 1 || n > 9, NCE_P_VALUE_OUT_OF_RANGE_WITH_G10_L2, res, name))
             return res;

@@ -189,6 +189,8 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
 }
 
 bool Rs274ngc::rs274ngc_save_parameter_file() {
+    if (parameterLoad_ != RS274NGC_OK)
+        return false;
     std::string file;
     if (parameterFileName(true, file) != RS274NGC_OK)
         return false;
@@ -205,12 +207,14 @@ bool Rs274ngc::rs274_save_user_parameters() {
 }
 
 int32_t Rs274ngc::rs274ngc_exitf() {
-    int32_t result = RS274NGC_OK;
-    std::string file;
-    result = parameterFileName(true, file);
-    if (result == RS274NGC_OK)
-        result = rs274ngc_save_parameters(file, _setup.parameters);
-    rs274_save_user_parameters();
+    int32_t result = parameterLoad_;
+    if (result == RS274NGC_OK) {
+        std::string file;
+        result = parameterFileName(true, file);
+        if (result == RS274NGC_OK)
+            result = rs274ngc_save_parameters(file, _setup.parameters);
+        rs274_save_user_parameters();
+    }
     rs274ngc_reset();
     return result;
 }

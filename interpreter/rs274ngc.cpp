@@ -50,9 +50,11 @@ int32_t Rs274ngc::rs274ngc_init() {
     canon_.USE_LENGTH_UNITS(CANON_UNITS_MM);
 
     std::string file;
+    parameterLoad_ = NCE_FILE_NOT_OPEN;
     if (CHP(s, parameterFileName(false, file), res, name))
         return res;
-    if (CHP(s, rs274ngc_restore_parameters(file), res, name))
+    parameterLoad_ = rs274ngc_restore_parameters(file);
+    if (CHP(s, parameterLoad_, res, name))
         return res;
 
     const auto& p = s.parameters;

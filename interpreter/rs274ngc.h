@@ -13,6 +13,7 @@
 
 #include "interpreter/canon.h"
 #include "interpreter/core_ports.h"
+#include "interpreter/error_codes.h"
 #include "interpreter/setup.h"
 #include "interpreter/user_variables.h"
 #include "platform/clock.h"
@@ -40,6 +41,7 @@ public:
     bool rs274ngc_save_parameter_file();
     // Saves the parameter file and the user variables, then resets. 0, or the
     // error of the parameter file's save (the file then keeps its old content).
+    // Nothing is saved when the last initialisation could not read the file.
     int32_t rs274ngc_exitf();
     bool rs274_save_user_parameters();
     int32_t rs274ngc_synch();
@@ -127,6 +129,10 @@ private:
     bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
 
     Canon& canon_;
+    // The result of the last reading of the parameter file. Until it has been
+    // read whole the table does not hold the machine's offsets, and saving it
+    // would write zeros over them.
+    int32_t parameterLoad_ = NCE_FILE_NOT_OPEN;
     MacroSource noMacros_;
     const MacroSource* macros_ = &noMacros_;
     UserVariableStore* userVariableStore_ = nullptr;

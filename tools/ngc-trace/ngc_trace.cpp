@@ -5,8 +5,10 @@
 // Options: --home DIR (program folder), --mode graphic|execute|line|skip,
 // --lang 0|1|2 (Italian, English, German), --quiet (only the RESULT line).
 // From the program folder it reads the parameter file "rs274ngc.var", the tool
-// file, the user variables and the message language of "Sparvel.ini"; factory
-// values stand in for whatever is missing.
+// file, the user variables, the macro files, and the message language and arc
+// radius tolerance of "Sparvel.ini"; factory values stand in for whatever is
+// missing. In execute mode the end of the program is the end of a run: the
+// parameter file and the user variables are saved back, as a run saves them.
 
 #include <cstdio>
 #include <fstream>
@@ -138,7 +140,12 @@ int main(int argc, char** argv) {
     if (!quiet)
         canon.setTrace(&printer);
     Rs274ngc interp(canon);
-    ngctrace::loadUserVariables(home, interp.userVariables);
+    ngctrace::ProgramFolderUserVariables userVariables(home);
+    userVariables.fill(interp.userVariables);
+    interp.setUserVariableStore(&userVariables);
+    const ngctrace::ProgramFolderMacros macros(home);
+    interp.setMacroSource(&macros);
+    interp.RadiusTolerance_MM = ngctrace::radiusToleranceMm(home);
 
     int32_t result = interp.rs274ngc_init();
     if (result == RS274NGC_OK)
@@ -155,6 +162,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (interpreterMode == TInterpreterMode::imExecute && interp.rs274ngc_exitf() != RS274NGC_OK)
+        std::fprintf(stderr, "ngc-trace: the parameter file was not saved\n");
     interp.rs274ngc_close();
 
     std::fflush(stdout);

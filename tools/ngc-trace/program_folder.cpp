@@ -1,6 +1,7 @@
 #include "program_folder.h"
 
-#include "config/settings/user_variables.h"
+#include "config/configuration_store.h"
+#include "config/settings/main_settings_file.h"
 #include "config/text_file.h"
 #include "config/tool_file.h"
 
@@ -16,13 +17,34 @@ interp::CANON_TOOL_TABLE ProgramFolderMachine::toolBySlot(int32_t slot) const {
     return {tool.ID, tool.length, tool.diameter};
 }
 
-void loadUserVariables(const std::string& home, interp::UserVariableTable& table) {
-    TUserVariables vars;
-    vars.ReadUserVar(home + kUserVariablesFileName);
+ProgramFolderUserVariables::ProgramFolderUserVariables(const std::string& home)
+    : file_(home + kUserVariablesFileName) {
+    vars_.ReadUserVar(file_);
+}
+
+void ProgramFolderUserVariables::fill(interp::UserVariableTable& table) const {
     for (int i = 0; i < kUserVariableCount; ++i) {
-        const TUserVariable v = vars.get(i);
+        const TUserVariable v = vars_.get(i);
         table.set(i, {v.name, v.current, v.minv, v.maxv});
     }
+}
+
+bool ProgramFolderUserVariables::SaveDataToFile(std::span<const double> currentValues) {
+    for (size_t i = 0; i < currentValues.size() && i < size_t{kUserVariableCount}; ++i)
+        vars_.setCurrent(static_cast<int>(i), currentValues[i]);
+    try {
+        vars_.SaveDataToFile(file_);
+    } catch (const FileWriteError&) {
+        return false;
+    }
+    return true;
+}
+
+double radiusToleranceMm(const std::string& home) {
+    TFconfig config(home);
+    RegistryUnit settings(home, config);
+    settings.ReadINI();
+    return settings.RadiusTolerance_MM();
 }
 
 } // namespace sparvel::ngctrace
