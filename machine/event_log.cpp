@@ -244,6 +244,11 @@ void EventLog::LogQueueNotEmptyExit(int32_t count, int32_t row) {
                           " comandi in coda. Ultima riga in esecuzione " + decimal(row) + " ");
 }
 
+void EventLog::LogCommandNotSent(std::string_view command, int32_t errNo, int32_t row) {
+    add(Prefix::Time, " Programma terminato: comando " + std::string(command) +
+                          " non inviato, errore " + decimal(errNo) + ", riga " + decimal(row));
+}
+
 void EventLog::LogNewVersionFound(std::string_view ver) {
     add(Prefix::Time, " Nuova versione firmware rilevata: " + std::string(ver) + "(" +
                           requiredFirmwareDisplay() + ")");

@@ -78,6 +78,8 @@ public:
     void LogMDIError(std::string_view err);
     void LogFileError(std::string_view err);
     void LogQueueNotEmptyExit(int32_t count, int32_t row);
+    // A run ended because the board refused or never answered a command.
+    void LogCommandNotSent(std::string_view command, int32_t errNo, int32_t row);
     void LogNewVersionFound(std::string_view ver);
     void LogFirmwareUpdateSuccess();
     void LogFirmwareUpdateFail();

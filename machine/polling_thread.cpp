@@ -1,0 +1,209 @@
+#include "machine/polling_thread.h"
+
+#include <cassert>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+namespace sparvel {
+
+namespace fs = std::filesystem;
+
+TFormUpdaterThread::TFormUpdaterThread(PollingContext context, MainThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher), ctx_(context), FileChangeTime(context.clock.tickCountMs()) {}
+
+TFormUpdaterThread::~TFormUpdaterThread() {
+    Terminate();
+    WaitFor();
+}
+
+std::optional<fs::file_time_type> TFormUpdaterThread::fileTime() const {
+    const std::string name = ctx_.host.IsoFileName();
+    if (name.empty())
+        return std::nullopt;
+    std::error_code ec;
+    const auto time = fs::last_write_time(fs::path(name), ec);
+    if (ec)
+        return std::nullopt;
+    return time;
+}
+
+void TFormUpdaterThread::InitFilename() {
+    auto time = fileTime();
+    std::lock_guard lock(fileMutex_);
+    FFileDate = time;
+}
+
+void TFormUpdaterThread::onMainThread(const std::function<void()>& call) {
+    // Waiting for the main thread with the board lock held would deadlock as
+    // soon as the main thread wants the board (pause, stop, a plug event).
+    assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());
+    Synchronize(call);
+}
+
+bool TFormUpdaterThread::boardInExclusiveUse() {
+    return ctx_.host.Running() || ctx_.host.Homing() || ctx_.CCom.USBBusy();
+}
+
+void TFormUpdaterThread::UpdateLedandButtons() {
+    ctx_.state.UpdateStatus = TUpdateStatus::usUpdateLed;
+    const uint32_t now = ctx_.clock.tickCountMs();
+    if (!firstLedPass_ && elapsedMs(FLastUpdateLED, now) <= kPollLedEveryMs)
+        return;
+    firstLedPass_ = false;
+    FLastUpdateLED = now;
+    onMainThread([this] {
+        ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
+        PollingHost& host = ctx_.host;
+        host.DrawLedAndButtons();
+        const int32_t ovr = ctx_.state.CInfo().OvrVal;
+        if (ovr != host.OverrideValue() && !host.OverrideChanged())
+            host.setOverrideValue(ovr, true);
+        else if (ctx_.config.snapshot()->UseADFOverride)
+            host.setOverrideValue(ovr, false);
+        if (!boardInExclusiveUse() && !host.Scanning()) {
+            uint8_t dac = 0;
+            uint8_t soverride = 0;
+            bool read = false;
+            {
+                BoardCall call(ctx_.state);
+                if (ctx_.state.USBConnected) {
+                    ctx_.CCom.ReadSpindleVal(dac, soverride);
+                    read = true;
+                }
+            }
+            if (read && soverride != host.SoverrideValue() && !host.SOverrideChanged())
+                host.setSoverrideValue(soverride);
+        }
+    });
+}
+
+void TFormUpdaterThread::CheckUpdatePosition() {
+    if (ctx_.host.SimON())
+        return;
+    ctx_.state.UpdateStatus = TUpdateStatus::usCheckUpdatePosition;
+    if (!boardInExclusiveUse()) {
+        BoardCall call(ctx_.state);
+        ctx_.CCom.GetUpdatePosition();
+        LastEvent = call->Event;
+        ctx_.CCom.ProcSpindleOvr();
+    }
+    const MVCInfo info = ctx_.state.CInfo();
+    Moving_ = std::memcmp(&info.Position, &FLastPosition, sizeof(TPosition)) != 0 ||
+              info.MStatus != FLastStatus || info.outbits != FLastOutBits;
+    FLastPosition = info.Position;
+    FLastStatus = info.MStatus;
+    FLastOutBits = info.outbits;
+    onMainThread([this] {
+        ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdatePosition;
+        ctx_.host.UpdatePosition();
+    });
+}
+
+void TFormUpdaterThread::checkFile() {
+    const uint32_t now = ctx_.clock.tickCountMs();
+    if (elapsedMs(FileChangeTime, now) <= kPollFileEveryMs ||
+        !ctx_.config.snapshot()->cbChangedByOther)
+        return;
+    FileChangeTime = now;
+    if (Terminated())
+        return;
+    const auto time = fileTime();
+    if (!time)
+        return;
+    bool changed;
+    {
+        std::lock_guard lock(fileMutex_);
+        changed = !FFileDate || *FFileDate != *time;
+    }
+    if (changed)
+        onMainThread([this] { ctx_.host.FileChanged(); });
+}
+
+uint32_t TFormUpdaterThread::pass() {
+    UpdateLedandButtons();
+    CheckUpdatePosition();
+    checkFile();
+    if (const uint8_t event = LastEvent; event != 0)
+        onMainThread([this, event] { HandleEvent(event); });
+    return Moving_ ? kPollMovingMs : kPollRestingMs;
+}
+
+void TFormUpdaterThread::HandleEvent(uint8_t event) {
+    PollingHost& host = ctx_.host;
+    switch (event) {
+    case EV_HOMEX:
+    case EV_HOMEY:
+    case EV_HOMEZ:
+    case EV_HOMEA:
+        host.HomeExternal(event - EV_HOMEX);
+        break;
+    case EV_HOMEB:
+        host.HomeExternal(4);
+        break;
+    case EV_START:
+        if (host.RunActionEnabled())
+            host.RunPExecute();
+        break;
+    case EV_ZERO_X:
+    case EV_ZERO_Y:
+    case EV_ZERO_Z:
+    case EV_ZERO_A:
+        host.ExternalZero(event - EV_ZERO_X);
+        break;
+    case EV_ZERO_B:
+        host.ExternalZero(4);
+        break;
+    case EV_ZERO_C:
+        host.ExternalZero(5);
+        break;
+    case EV_SCAN_DATA_AV: {
+        {
+            BoardCall call(ctx_.state);
+            ctx_.CCom.ReadScanData();
+        }
+        const int32_t added = host.AddPointsToScan();
+        host.NewAcquiredSample(added);
+        break;
+    }
+    case EV_END_SCAN: {
+        {
+            BoardCall call(ctx_.state);
+            ctx_.CCom.ReadScanData();
+        }
+        host.AddPointsToScan();
+        host.SaveScan();
+        break;
+    }
+    default:
+        break;
+    }
+    LastEvent = 0;
+}
+
+void TFormUpdaterThread::Execute() {
+    ctx_.state.UpdateStatus = TUpdateStatus::usIdle;
+    Moving_ = false;
+    FileChangeTime = ctx_.clock.tickCountMs();
+    while (!Terminated())
+        ctx_.clock.sleepMs(pass());
+    ThreadDone_ = true;
+    ctx_.state.UpdateStatus = TUpdateStatus::usIdle;
+}
+
+bool TFormUpdaterThread::WaitEndUpdater(Clock& clock, uint32_t timeoutMs,
+                                        const std::function<void()>& pump) {
+    Terminate();
+    const uint32_t start = clock.tickCountMs();
+    while (!ThreadDone_) {
+        if (elapsedMs(start, clock.tickCountMs()) >= timeoutMs)
+            return false;
+        if (pump)
+            pump();
+        clock.sleepMs(10);
+    }
+    WaitFor();
+    return true;
+}
+
+} // namespace sparvel

@@ -1,0 +1,145 @@
+#pragma once
+// TFormUpdaterThread: the polling thread. Between runs it reads the board's
+// status, refreshes the indicators, position displays and override sliders,
+// forwards the board's events to the main window and watches the open program
+// file for changes made by other programs. During a run, a homing, a scan, a
+// simulation or another exclusive use of the board it reads nothing itself and
+// only shows the status the other threads read.
+//
+// A pass is followed by a pause of 70 ms when position, machine state or
+// outputs changed since the previous pass, else 150 ms.
+//
+// Everything that touches windows runs on the main thread through the
+// dispatcher and blocks the thread until done; the thread never holds coCCom
+// while it waits for the main thread.
+
+#include "config/configuration_store.h"
+#include "machine/controller_com.h"
+#include "machine/machine_state.h"
+#include "platform/clock.h"
+#include "platform/worker_thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sparvel {
+
+// What the polling thread needs of the main window, the scanner window and
+// the simulation. The queries marked "any thread" are asked from the polling
+// thread itself; the rest are called on the main thread.
+class PollingHost {
+public:
+    virtual ~PollingHost() = default;
+
+    // Any thread.
+    virtual bool Running() = 0;
+    virtual bool Homing() = 0;
+    // A scan is being prepared or runs (ScannerStatus other than scsIdle).
+    virtual bool Scanning() = 0;
+    // The toolpath simulation runs.
+    virtual bool SimON() = 0;
+    // The open program file, empty when none.
+    virtual std::string IsoFileName() = 0;
+
+    // Main thread: indicators and sliders.
+    virtual void DrawLedAndButtons() = 0;
+    virtual int32_t OverrideValue() = 0;
+    virtual bool OverrideChanged() = 0;
+    // OverrideValue := value; the feed override slider follows when `moveSlider`.
+    virtual void setOverrideValue(int32_t value, bool moveSlider) = 0;
+    virtual int32_t SoverrideValue() = 0;
+    virtual bool SOverrideChanged() = 0;
+    // SoverrideValue := value and the spindle override slider follows.
+    virtual void setSoverrideValue(int32_t value) = 0;
+
+    // Main thread: position display and program file.
+    virtual void UpdatePosition() = 0;
+    // The program file changed outside; the window offers to reload it and
+    // calls InitFilename again.
+    virtual void FileChanged() = 0;
+
+    // Main thread: board events.
+    virtual void HomeExternal(int axis) = 0;
+    virtual bool RunActionEnabled() = 0;
+    virtual void RunPExecute() = 0;
+    virtual void ExternalZero(int axis) = 0;
+    // Adds the scan points just read to the scan; returns how many were added.
+    virtual int32_t AddPointsToScan() = 0;
+    // The scanner window counts the points added.
+    virtual void NewAcquiredSample(int32_t added) = 0;
+    virtual void SaveScan() = 0;
+};
+
+struct PollingContext {
+    MachineState& state;
+    TControllerCom& CCom;
+    const TFconfig& config;
+    PollingHost& host;
+    Clock& clock;
+};
+
+inline constexpr uint32_t kPollMovingMs = 70;
+inline constexpr uint32_t kPollRestingMs = 150;
+inline constexpr uint32_t kPollLedEveryMs = 500;
+inline constexpr uint32_t kPollFileEveryMs = 1000;
+inline constexpr uint32_t kPollStopWaitMs = 10000;
+
+class TFormUpdaterThread : public WorkerThread {
+public:
+    explicit TFormUpdaterThread(PollingContext context,
+                                MainThreadDispatcher& dispatcher = directDispatcher());
+    ~TFormUpdaterThread() override;
+
+    // Notes the modification time of the open program file (main thread, after
+    // it opens, saves or reloads the file).
+    void InitFilename();
+
+    // Set when the thread's work has ended.
+    bool ThreadDone() const { return ThreadDone_; }
+    bool Moving() const { return Moving_; }
+
+    // Tells the thread to end and waits for it up to `timeoutMs`, calling
+    // `pump` between checks (so that the main thread can serve the calls the
+    // thread waits for). False when it did not end in time: the owner must then
+    // keep the object alive rather than destroy it.
+    bool WaitEndUpdater(Clock& clock, uint32_t timeoutMs = kPollStopWaitMs,
+                        const std::function<void()>& pump = {});
+
+    // One pass without its pause; returns the pause that would follow.
+    // Execute runs these in a loop; tests run them one by one.
+    uint32_t pass();
+
+    // The board event handler, on the main thread.
+    void HandleEvent(uint8_t event);
+
+protected:
+    void Execute() override;
+
+private:
+    bool boardInExclusiveUse();
+    void UpdateLedandButtons();
+    void CheckUpdatePosition();
+    void checkFile();
+    // Runs `call` on the main thread; never with coCCom held by this thread.
+    void onMainThread(const std::function<void()>& call);
+    std::optional<std::filesystem::file_time_type> fileTime() const;
+
+    PollingContext ctx_;
+    std::atomic<uint8_t> LastEvent{0};
+    mutable std::mutex fileMutex_; // guards FFileDate
+    std::optional<std::filesystem::file_time_type> FFileDate;
+    uint32_t FLastUpdateLED = 0;
+    uint8_t FLastOutBits = 0;
+    TPosition FLastPosition{};
+    TControllerStatus FLastStatus = TControllerStatus::csIdle;
+    std::atomic<bool> ThreadDone_{false};
+    std::atomic<bool> Moving_{false};
+    uint32_t FileChangeTime = 0;
+    bool firstLedPass_ = true;
+};
+
+} // namespace sparvel

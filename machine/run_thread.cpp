@@ -1,0 +1,312 @@
+#include "machine/run_thread.h"
+
+#include "platform/thread_priority.h"
+
+#include <cassert>
+#include <thread>
+
+namespace sparvel {
+
+namespace {
+
+using CS = TControllerStatus;
+
+bool isStopped(CS s) {
+    return s == CS::csStop || s == CS::csStopPause || s == CS::csLimit;
+}
+
+bool isMove(TCCommand cmd) {
+    return cmd == TCCommand::cmLinearF || cmd == TCCommand::cmLinearT;
+}
+
+} // namespace
+
+TExecuteThread::TExecuteThread(RunThreadContext context, MainThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher), ctx_(context) {}
+
+TExecuteThread::~TExecuteThread() {
+    WaitFor();
+}
+
+bool TExecuteThread::boardStopped() const {
+    return isStopped(ctx_.state.CInfo().MStatus);
+}
+
+bool TExecuteThread::mayContinue() const {
+    return !boardStopped() && !FProbeError && !FCommandFailed &&
+           ctx_.state.CommStatus == TSparvelComm::ccConnected;
+}
+
+void TExecuteThread::readStatusAndOverrides() {
+    BoardCall call(ctx_.state);
+    ctx_.board.MVGetPosition(call.info());
+    ctx_.CCom.ProcessOverride();
+}
+
+std::optional<TSparvelCommand> TExecuteThread::GetCommand() {
+    for (;;) {
+        // Read before looking at the queue, so that a record queued just before
+        // the end was marked is still taken on this pass.
+        const bool ended = FEndQueue;
+        // A lost connection ends the run as a stop does: nothing more could be
+        // sent, and the interpreter may be waiting for a probe that never comes.
+        if (boardStopped() || ctx_.state.CommStatus != TSparvelComm::ccConnected)
+            return std::nullopt;
+        if (auto record = ctx_.queue.pop())
+            return record;
+        readStatusAndOverrides();
+        ctx_.clock.sleepMs(kRunPollMs);
+        if (ended)
+            return std::nullopt;
+    }
+}
+
+void TExecuteThread::WaitInPosition() {
+    for (;;) {
+        readStatusAndOverrides();
+        ctx_.clock.sleepMs(kRunPollMs);
+        const CS s = ctx_.state.CInfo().MStatus;
+        if (s == CS::csIdle || isStopped(s) || ctx_.state.CommStatus != TSparvelComm::ccConnected)
+            return;
+    }
+}
+
+void TExecuteThread::GetProbePosition() {
+    BoardCall call(ctx_.state);
+    ctx_.runBoard.MVReadProbe(call.info());
+}
+
+std::optional<bool> TExecuteThread::dispatch(const TSparvelCommand& r, MVCInfo* info) {
+    switch (r.CMD) {
+    case TCCommand::cmLinearF:
+        return ctx_.board.MVMoveXYZABC(r.x, r.y, r.z, r.a, r.b, r.c, r.speed, r.stop ? 0 : r.speed,
+                                       r.AxisFlags, info);
+    case TCCommand::cmLinearT:
+        return ctx_.board.MVMoveXYZABC(r.x, r.y, r.z, r.a, r.b, r.c, r.speed, 0, r.AxisFlags, info);
+    case TCCommand::cmHome:
+        return ctx_.board.MVHomeAxis(r.bits, r.probedir, r.speed, r.maxis,
+                                     ctx_.state.HomeDelayValue, info);
+    case TCCommand::cmDelay:
+        return ctx_.runBoard.MVDelay(r.speed, info);
+    case TCCommand::cmToolSel:
+        return ctx_.runBoard.MVSelectTool(static_cast<uint16_t>(r.toolID), info);
+    case TCCommand::cmSetSpindleCW:
+    case TCCommand::cmSetSpindleCCW:
+    case TCCommand::cmSetSpindleOff:
+    case TCCommand::cmMistOn:
+    case TCCommand::cmFloodOn:
+    case TCCommand::cmMistOFF:
+    case TCCommand::cmFloodOFF:
+    case TCCommand::cmAuxON:
+    case TCCommand::cmAuxOFF:
+        return ctx_.runBoard.MVSetOutputs(r.bits, r.mask, info);
+    case TCCommand::cmPauseProg:
+        return ctx_.runBoard.MVPrgPause(info);
+    case TCCommand::cmSetSpindleSpeed: {
+        const uint8_t value = ctx_.CCom.CalculateSpindleSpeed(static_cast<float>(r.speed));
+        // The status goes in by value: the library cannot say why it refused.
+        // The one refusal a healthy link gives is a full buffer, so it is
+        // taken as one and resent, until the board stops or the link goes.
+        const bool sent = ctx_.board.MVSetDAC(value, *info);
+        if (!sent)
+            info->ErrNo = ER_BUFFER_FULL;
+        return sent;
+    }
+    case TCCommand::cmProbe:
+        return ctx_.runBoard.MVProbe(r.x, r.y, r.z, r.speed, r.probedir, info);
+    case TCCommand::cmWaitInput:
+        return ctx_.runBoard.MVWaitInput(r.bits, r.mask, info);
+    case TCCommand::cmSetOrigin:
+        return ctx_.runBoard.MVSetOrigin(
+            static_cast<float>(r.Origin.x), static_cast<float>(r.Origin.y),
+            static_cast<float>(r.Origin.z), static_cast<float>(r.Origin.a),
+            static_cast<float>(r.Origin.b), static_cast<float>(r.Origin.c), info);
+    case TCCommand::cmBacklashMove:
+        return ctx_.board.MVBacklashMove(r.x, r.y, r.z, r.a, r.b, r.c, r.speed, info);
+    case TCCommand::cmEnableTHC:
+        return ctx_.runBoard.MVEnableTHC(r.bits, info);
+    default:
+        return std::nullopt;
+    }
+}
+
+TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record) {
+    for (;;) {
+        std::optional<bool> sent;
+        MVCInfo answer;
+        {
+            BoardCall call(ctx_.state);
+            ctx_.CCom.ProcessOverride();
+            call->ErrNo = ER_NONE; // what is left here is this command's answer
+            sent = dispatch(record, call.info());
+            answer = *call;
+        }
+        if (!sent)
+            return SendResult::Dropped;
+        const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
+        if (*sent) {
+            if (answer.MStatus == CS::csStop || answer.MStatus == CS::csStopPause || !connected)
+                return SendResult::Halted;
+            BoardCall call(ctx_.state);
+            ctx_.state.PrgProgress.update([](TProgramProgress& p) { ++p.CMDSent; });
+            ctx_.CCom.AddCMD(record);
+            return SendResult::Sent;
+        }
+        if (answer.ErrNo == ER_BUFFER_FULL) {
+            ctx_.clock.sleepMs(kRunPollMs);
+            if (isStopped(answer.MStatus) || !connected)
+                return SendResult::Halted;
+            continue;
+        }
+        if (answer.ErrNo == ER_NULL_MOVE && isMove(record.CMD)) {
+            // Offering it again would get the same answer forever.
+            ++FNullCMD;
+            return SendResult::Dropped;
+        }
+        FCommandFailed = true;
+        ctx_.log.LogCommandNotSent(commandName(record.CMD), answer.ErrNo, record.lref);
+        return SendResult::Failed;
+    }
+}
+
+void TExecuteThread::finishProbe(bool inToolChange) {
+    WaitInPosition();
+    GetProbePosition();
+    const MVCInfo info = ctx_.state.CInfo();
+    // Everything the interpreter reads after the probe is in place before
+    // ProbeEnd lets it go on.
+    if (inToolChange)
+        ctx_.state.CurrToolPosZ = info.ProbePosition.z / zResolution_;
+    if (!info.ProbeValid) {
+        FProbeError = true;
+        ctx_.host.setProbeError();
+    }
+    ctx_.host.ProbeEnd();
+}
+
+bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record) {
+    if (record.CMD != TCCommand::cmInternalCMD || record.ICmd != TInternalCMD::ciWaitTool)
+        return false;
+    WaitInPosition();
+    if (!boardStopped()) {
+        // The message waits for the operator on the main thread; the board lock
+        // must not be held meanwhile, or the main thread could wait for it.
+        assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());
+        const std::string text = "Inserire l'utensile: T" + std::to_string(ctx_.state.ActiveTool);
+        Synchronize([&] { ctx_.host.showToolMessage(text); });
+    }
+    return true;
+}
+
+void TExecuteThread::sendInToolChange(const TSparvelCommand& record) {
+    if (SendCMD(record) == SendResult::Sent && record.CMD == TCCommand::cmProbe)
+        finishProbe(true);
+}
+
+void TExecuteThread::DoToolChange() {
+    for (auto r = GetCommand(); r; r = GetCommand()) {
+        // The end of the sequence ends it wherever it comes, also first.
+        if (r->CMD == TCCommand::cmEndToolChange)
+            return;
+        if (!CheckTCProbe(*r))
+            sendInToolChange(*r);
+        if (!mayContinue())
+            return;
+    }
+}
+
+void TExecuteThread::DoToolChangeAuto() {
+    for (auto r = GetCommand(); r; r = GetCommand()) {
+        if (r->CMD == TCCommand::cmEndToolChange) {
+            WaitInPosition();
+            break;
+        }
+        sendInToolChange(*r);
+        if (!mayContinue())
+            break;
+    }
+    // An operator stop anywhere in the changer's sequence may leave the tool
+    // half loaded, not only one that comes after its last command.
+    if (ctx_.state.CInfo().MStatus == CS::csStop)
+        ctx_.host.setToolChangeErrFlag();
+}
+
+void TExecuteThread::Execute() {
+    FNullCMD = 0;
+    uint32_t lastStatusMs = ctx_.clock.tickCountMs();
+    raiseCurrentThreadPriority();
+    const auto config = ctx_.config.snapshot();
+    const int toolChangeMode = config->CBToolch;
+    zResolution_ = config->Axis[2].resolution;
+    const bool mdi = ctx_.host.MDIPageShown();
+    if (ctx_.maintenance)
+        ctx_.maintenance->NewWork(ctx_.host.ControllerPosition());
+    {
+        BoardCall call(ctx_.state);
+        const int32_t total = ctx_.state.TotalCmdCount;
+        ctx_.state.PrgProgress.update([total](TProgramProgress& p) {
+            p.CMDSent = 0;
+            p.Count = total;
+        });
+    }
+
+    for (auto r = GetCommand(); r; r = GetCommand()) {
+        switch (r->CMD) {
+        case TCCommand::cmToolChange:
+            // Any other mode has no changer sequence: the records that follow
+            // are taken one by one and those without a board command skipped.
+            if (toolChangeMode == 1)
+                DoToolChange();
+            else if (toolChangeMode == 2)
+                DoToolChangeAuto();
+            break;
+        case TCCommand::cmUseToolOffset:
+            WaitInPosition();
+            ctx_.state.ToolOffsetValue = r->toolOffset;
+            break;
+        default:
+            if (SendCMD(*r) == SendResult::Sent) {
+                if (r->CMD == TCCommand::cmProbe)
+                    finishProbe(false);
+                else if (r->CMD == TCCommand::cmEnableTHC)
+                    WaitInPosition();
+            }
+            break;
+        }
+        while (ctx_.state.CInfo().MStatus == CS::csPause &&
+               ctx_.state.CommStatus == TSparvelComm::ccConnected) {
+            readStatusAndOverrides();
+            ctx_.clock.sleepMs(kRunPollMs);
+        }
+        if (elapsedMs(lastStatusMs, ctx_.clock.tickCountMs()) > kRunStatusEveryMs) {
+            lastStatusMs = ctx_.clock.tickCountMs();
+            {
+                BoardCall call(ctx_.state);
+                ctx_.board.MVGetPosition(call.info());
+            }
+            ctx_.clock.sleepMs(kRunYieldMs);
+        }
+        if (!mayContinue())
+            break;
+    }
+
+    // A run that failed ends now: the board's answers can no longer be trusted
+    // to bring it to rest.
+    if (!boardStopped() && ctx_.state.CommStatus == TSparvelComm::ccConnected && !FCommandFailed)
+        WaitInPosition();
+    for (int i = 0; i < kRunRetireWaits && ctx_.CCom.CommandsInBuffer() > 0; ++i)
+        ctx_.clock.sleepMs(kRunPollMs);
+    if (const int32_t left = ctx_.CCom.CommandsInBuffer(); left > 0)
+        ctx_.log.LogQueueNotEmptyExit(left, ctx_.CCom.CurrentRow());
+    if (ctx_.maintenance)
+        ctx_.maintenance->Endwork(mdi);
+    {
+        BoardCall call(ctx_.state);
+        ctx_.state.PrgProgress.update([](TProgramProgress& p) { p.Count = 0; });
+        ctx_.CCom.ClearCMDQueue();
+        ctx_.host.ProbeEnd();
+    }
+    ctx_.host.runEnded();
+}
+
+} // namespace sparvel
