@@ -1,6 +1,6 @@
 #pragma once
 // The commands the board takes into its command buffer and executes in order,
-// as values: decoded from link requests now, and from card programs later.
+// as values: decoded from link requests and from card programs.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@ struct MoveCommand {
     int32_t speed = 0;    // steps per second of the axis travelling furthest
     int32_t endSpeed = 0; // 0: stop at the end
     uint8_t axisFlags = 0;
+    uint8_t keepAxes = 0; // bit per axis: that axis stays where it is
 };
 // Takes up mechanical play: the motors turn, the position counters stay.
 struct BacklashCommand {
@@ -46,6 +47,7 @@ struct ProbeCommand {
 };
 struct OriginCommand {
     std::array<float, 6> origin{};
+    uint8_t keepAxes = 0; // bit per axis: that axis keeps its origin
 };
 struct TorchHeightCommand {
     uint8_t on = 0;

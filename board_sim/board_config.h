@@ -6,12 +6,11 @@
 #include <optional>
 
 #include "controller_library/MorvaneController.h"
+#include "controller_library/record_codec.h"
 
 namespace sparvel::board {
 
-// The fixed word the board checks before it takes a configuration block; the
-// firmware reprogramming request carries the same value, high byte first.
-inline constexpr uint16_t kConfigGuardWord = 0xA55A;
+using morvane::kConfigGuardWord;
 
 // A configuration that lets every axis move at once over a generous range at
 // sensible speeds: 100 steps per mm (or degree), 6000 mm/min, 500 mm/s^2, linear

@@ -73,6 +73,8 @@ TControllerStatus BoardMachine::state() const {
     }
     if (hold_)
         return moving() ? csPausing : csPause;
+    if (cardProgram_)
+        return csExecuteSD;
     if (jog_)
         return csJogging;
     if (scan_)
@@ -227,7 +229,8 @@ std::optional<AxisVector> BoardMachine::plannedEnd() const {
 }
 
 Acceptance BoardMachine::queue(const BoardCommand& command) {
-    if (halt_ != Halt::None || commandsInBuffer() >= capacity_)
+    // A card program owns the buffer while it runs.
+    if (halt_ != Halt::None || cardProgram_ || commandsInBuffer() >= capacity_)
         return Acceptance::BufferFull;
     if (auto* m = std::get_if<MoveCommand>(&command)) {
         if (m->speed <= 0)
@@ -256,12 +259,45 @@ bool BoardMachine::nextIsMove() const {
 }
 
 void BoardMachine::startNextCommands() {
-    while (!current_ && !hold_ && !jog_ && !scan_ && halt_ == Halt::None && !buffer_.empty()) {
-        current_.emplace(Running{buffer_.front(), std::monostate{}});
-        buffer_.pop_front();
-        if (!start(*current_))
-            current_.reset();
+    for (;;) {
+        feedCardProgram();
+        while (!current_ && !hold_ && !jog_ && !scan_ && halt_ == Halt::None && !buffer_.empty()) {
+            current_.emplace(Running{buffer_.front(), std::monostate{}});
+            buffer_.pop_front();
+            if (!start(*current_))
+                current_.reset();
+        }
+        // Commands that finish at once may have emptied the buffer: take more.
+        if (!cardProgram_ || cardProgramFed_ || current_ || !buffer_.empty() || hold_ ||
+            halt_ != Halt::None)
+            break;
     }
+    if (cardProgram_ && cardProgramFed_ && !current_ && buffer_.empty())
+        cardProgram_.reset();
+}
+
+void BoardMachine::feedCardProgram() {
+    while (cardProgram_ && !cardProgramFed_ && halt_ == Halt::None &&
+           commandsInBuffer() < capacity_) {
+        CardProgram::Step step = cardProgram_->next();
+        if (auto* c = std::get_if<BoardCommand>(&step)) {
+            buffer_.push_back(*c);
+        } else if (std::holds_alternative<CardProgram::End>(step)) {
+            cardProgramFed_ = true;
+        } else {
+            // An unreadable record: running on could do anything, so stop here.
+            halt(Halt::Stop, true);
+        }
+    }
+}
+
+bool BoardMachine::startCardProgram(CardProgram program) {
+    if (state() != TControllerStatus::csIdle)
+        return false;
+    cardProgram_.emplace(std::move(program));
+    cardProgramFed_ = false;
+    startNextCommands();
+    return true;
 }
 
 bool BoardMachine::start(Running& running) {
@@ -270,7 +306,11 @@ bool BoardMachine::start(Running& running) {
     return std::visit(
         Overloaded{
             [&](const MoveCommand& m) {
-                LinearMotion motion(pos_, toAxes(m.target), m.speed, m.endSpeed, caps(), carried,
+                AxisVector target = toAxes(m.target);
+                for (int i = 0; i < 6; ++i)
+                    if (m.keepAxes & (1 << i))
+                        target[i] = pos_[i];
+                LinearMotion motion(pos_, target, m.speed, m.endSpeed, caps(), carried,
                                     accelLimit_);
                 if (motion.finished())
                     return false;
@@ -324,7 +364,9 @@ bool BoardMachine::start(Running& running) {
                 return true;
             },
             [&](const OriginCommand& o) {
-                origin_ = o.origin;
+                for (int i = 0; i < 6; ++i)
+                    if (!(o.keepAxes & (1 << i)))
+                        origin_[i] = o.origin[i];
                 return false;
             },
             [&](const TorchHeightCommand& t) {
@@ -469,6 +511,7 @@ void BoardMachine::dropActivities(bool coast) {
     current_.reset();
     jog_.reset();
     scan_.reset();
+    cardProgram_.reset();
     carrySpeed_ = 0;
     if (coast && motion && !motion->finished() && !motion->atRest())
         coasting_ = motion;
@@ -540,7 +583,7 @@ void BoardMachine::jog(uint8_t axis, int32_t frequency, int32_t distance) {
         jog_->motion = LinearMotion(pos_, target, speed, 0, caps(), jog_->motion.speed());
         return;
     }
-    if (halt_ != Halt::None || hold_ || current_ || !buffer_.empty() || scan_)
+    if (halt_ != Halt::None || hold_ || current_ || !buffer_.empty() || scan_ || cardProgram_)
         return;
     jog_.emplace(JogRun{LinearMotion(pos_, target, speed, 0, caps()), axis});
 }

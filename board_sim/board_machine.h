@@ -16,6 +16,7 @@
 
 #include "board_sim/board_commands.h"
 #include "board_sim/board_config.h"
+#include "board_sim/card_program.h"
 #include "board_sim/linear_motion.h"
 #include "controller_library/MorvaneController.h"
 
@@ -86,6 +87,11 @@ public:
     void setScanConfig(const TScanConfig& config) { scanConfig_ = config; }
     // Starts the raster of the last scan set-up; ignored unless the board is idle.
     void startScan();
+    // Runs a program from the card (state csExecuteSD until its end mark has
+    // been executed); false unless the board is idle. Pause and stop act on it as
+    // on a streamed program; a record it cannot read stops the machine.
+    bool startCardProgram(CardProgram program);
+    bool cardProgramRunning() const { return cardProgram_.has_value(); }
 
     // --- Configuration.
     ConfigStore& configStore() { return config_; }
@@ -191,6 +197,8 @@ private:
     void tick(double dtMs);
     void watchInputs();
     void startNextCommands();
+    // Takes card-program records into the buffer while it has room.
+    void feedCardProgram();
     // Starts a command; false when it finished at once.
     bool start(Running& running);
     std::optional<HomeRun> planHoming(const HomeCommand& command);
@@ -239,6 +247,8 @@ private:
     std::optional<JogRun> jog_;
     std::optional<ScanRun> scan_;
     std::optional<LinearMotion> coasting_;
+    std::optional<CardProgram> cardProgram_;
+    bool cardProgramFed_ = false; // its end mark has been read
     double carrySpeed_ = 0;
     double accelLimit_ = 0;
 

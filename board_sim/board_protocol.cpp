@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "board_sim/card_requests.h"
 #include "controller_library/record_codec.h"
 
 namespace sparvel::board {
@@ -13,8 +14,7 @@ namespace {
 using morvane::ByteReader;
 using morvane::ByteWriter;
 
-// A request's payload is at most the 264 bytes of a configuration store today;
-// the card's writes will bring longer ones.
+// The longest request is a card write of up to 65532 data bytes.
 constexpr size_t kRequestBufferSize = 0x10000;
 
 Answer make(uint8_t type, const std::function<void(ByteWriter&)>& fill = {}) {
@@ -45,13 +45,20 @@ StepVector readSteps(ByteReader& in) {
     return v;
 }
 
-using Handler = std::optional<Answer> (*)(BoardMachine&, ByteReader&);
+using Handler = std::optional<Answer> (*)(BoardProtocol&, ByteReader&);
 
 struct Request {
     uint8_t code;
-    size_t payloadSize;
+    size_t payloadSize; // the least size where the size varies
     Handler handler;
+    bool sizeVaries = false;
 };
+
+// A handler that needs only the machine.
+template <std::optional<Answer> (*H)(BoardMachine&, ByteReader&)>
+std::optional<Answer> onMachine(BoardProtocol& board, ByteReader& in) {
+    return H(board.machine(), in);
+}
 
 // Queued commands: into the buffer, answered with the acknowledgement.
 std::optional<Answer> onMove(BoardMachine& m, ByteReader& in) {
@@ -290,44 +297,58 @@ std::optional<Answer> onConfigMatch(BoardMachine& m, ByteReader&) {
 }
 
 constexpr std::array kRequests = {
-    Request{CM_MOVE, 33, onMove},
-    Request{CM_SET_OUTPUT, 2, onOutputs},
-    Request{CM_SET_ACCEL, 4, onAcceleration},
-    Request{CM_HOME, 8, onHome},
-    Request{CM_RESET, 0, immediate<doReset>},
-    Request{CM_SET_DAC, 1, onAnalogOutput},
-    Request{CM_DELAY, 4, onDelay},
-    Request{CM_READ_INPUT, 0, onReadInputs},
-    Request{CM_STOP, 0, immediate<doStop>},
-    Request{CM_PAUSE, 0, immediate<doPause>},
-    Request{CM_RESTART, 0, immediate<doRestart>},
-    Request{CM_GETPOS, 0, onGetPosition},
-    Request{CM_MOVE_ARCW, 38, onArc},
-    Request{CM_SET_OUTPUT_I, 2, immediate<doOutputsNow>},
-    Request{CM_JOG_AXIS, 9, immediate<doJog>},
-    Request{CM_SET_OVERRIDE, 1, immediate<doOverride>},
-    Request{CM_STORE_CONFIG, 3 + morvane::kConfigDataSize, onStoreConfig},
-    Request{CM_GET_CONFIG, 0, onGetConfig},
-    Request{CM_SET_POSITION, 24, onSetPosition},
-    Request{CM_GET_VERSION, 0, onVersion},
-    Request{CM_PRG_PAUSE, 0, onProgramPause},
-    Request{CM_SET_DACI, 1, immediate<doAnalogNow>},
-    Request{CM_SET_SPINDLE_OVERRIDE, 1, immediate<doSpindleOverride>},
-    Request{CM_PROBE, 17, onProbe},
-    Request{CM_READ_PROBE, 0, onReadProbe},
-    Request{CM_SEL_TOOL, 2, onTool},
-    Request{CM_WAIT_INPUT, 2, onWaitInput},
-    Request{CM_SCAN_CONFIG, morvane::kScanConfigSize, immediate<doScanConfig>},
-    Request{CM_SET_ORIGIN, 24, onOrigin},
-    Request{CM_MOVE_BACKLASH, 28, onBacklash},
-    Request{CM_DO_3DSCAN, 0, immediate<doStartScan>},
-    Request{CM_READ_SCAN_DATA, 0, onReadScanData},
-    Request{CM_READ_SPINDLE, 0, onReadSpindle},
-    Request{CM_CONFIG_MATCH, 0, onConfigMatch},
-    Request{CM_ENABLE_THC, 1, onEnableThc},
-    Request{CM_THC_ENABLE, 1, immediate<doThcNow>},
-    // The card's requests (15 to 28, 51) and firmware reprogramming (38) are
-    // served by the card and firmware parts of the board.
+    Request{CM_MOVE, 33, onMachine<onMove>},
+    Request{CM_SET_OUTPUT, 2, onMachine<onOutputs>},
+    Request{CM_SET_ACCEL, 4, onMachine<onAcceleration>},
+    Request{CM_HOME, 8, onMachine<onHome>},
+    Request{CM_RESET, 0, onMachine<immediate<doReset>>},
+    Request{CM_SET_DAC, 1, onMachine<onAnalogOutput>},
+    Request{CM_DELAY, 4, onMachine<onDelay>},
+    Request{CM_READ_INPUT, 0, onMachine<onReadInputs>},
+    Request{CM_STOP, 0, onMachine<immediate<doStop>>},
+    Request{CM_PAUSE, 0, onMachine<immediate<doPause>>},
+    Request{CM_RESTART, 0, onMachine<immediate<doRestart>>},
+    Request{CM_GETPOS, 0, onMachine<onGetPosition>},
+    Request{CM_MOVE_ARCW, 38, onMachine<onArc>},
+    Request{CM_SET_OUTPUT_I, 2, onMachine<immediate<doOutputsNow>>},
+    Request{CM_JOG_AXIS, 9, onMachine<immediate<doJog>>},
+    Request{CM_SET_OVERRIDE, 1, onMachine<immediate<doOverride>>},
+    Request{CM_STORE_CONFIG, 3 + morvane::kConfigDataSize, onMachine<onStoreConfig>},
+    Request{CM_GET_CONFIG, 0, onMachine<onGetConfig>},
+    Request{CM_SET_POSITION, 24, onMachine<onSetPosition>},
+    Request{CM_GET_VERSION, 0, onMachine<onVersion>},
+    Request{CM_PRG_PAUSE, 0, onMachine<onProgramPause>},
+    Request{CM_SET_DACI, 1, onMachine<immediate<doAnalogNow>>},
+    Request{CM_SET_SPINDLE_OVERRIDE, 1, onMachine<immediate<doSpindleOverride>>},
+    Request{CM_PROBE, 17, onMachine<onProbe>},
+    Request{CM_READ_PROBE, 0, onMachine<onReadProbe>},
+    Request{CM_SEL_TOOL, 2, onMachine<onTool>},
+    Request{CM_WAIT_INPUT, 2, onMachine<onWaitInput>},
+    Request{CM_SCAN_CONFIG, morvane::kScanConfigSize, onMachine<immediate<doScanConfig>>},
+    Request{CM_SET_ORIGIN, 24, onMachine<onOrigin>},
+    Request{CM_MOVE_BACKLASH, 28, onMachine<onBacklash>},
+    Request{CM_DO_3DSCAN, 0, onMachine<immediate<doStartScan>>},
+    Request{CM_READ_SCAN_DATA, 0, onMachine<onReadScanData>},
+    Request{CM_READ_SPINDLE, 0, onMachine<onReadSpindle>},
+    Request{CM_CONFIG_MATCH, 0, onMachine<onConfigMatch>},
+    Request{CM_ENABLE_THC, 1, onMachine<onEnableThc>},
+    Request{CM_THC_ENABLE, 1, onMachine<immediate<doThcNow>>},
+    Request{CM_GET_SD_INFO, 0, onCardInfo},
+    Request{CM_FIND_FIRST, 0, onFindFirst},
+    Request{CM_FIND_NEXT, 0, onFindNext},
+    Request{CM_CHDIR, 1, onChangeFolder, true},
+    Request{CM_FOPEN, 15, onOpenFile, true},
+    Request{CM_FCLOSE, 1, onCloseFile},
+    Request{CM_FREAD, 3, onReadBytes},
+    Request{CM_READFSEC, 2, onReadSectors},
+    Request{CM_FREE_DISK, 0, onFreeSpace},
+    Request{CM_REMOVE, 1, onRemove, true},
+    Request{CM_MDIR, 14, onMakeFolder, true},
+    Request{CM_SETCLOCK, 7, onSetClock},
+    Request{CM_FWRITE, 3, onWriteBytes, true},
+    Request{CM_FWRITEFSEC, 2, onWriteSectors},
+    Request{CM_START_FROM_SD, 13, onStartFromCard},
+    Request{CM_REPROGRAM_FIRMWARE, 2, onReprogram},
 };
 
 } // namespace
@@ -354,23 +375,75 @@ Answer bufferFull(const BoardMachine& machine) {
     });
 }
 
-BoardProtocol::BoardProtocol(BoardMachine& machine)
-    : machine_(machine), receiver_(0xFF, kRequestBufferSize) {}
+Answer cardRefused() {
+    return make(COMMAND_EXEC, [](ByteWriter& w) { w.u8(0xFF); });
+}
+
+BoardProtocol::BoardProtocol(BoardMachine& machine, SdCard& card, FirmwareOptions firmware)
+    : machine_(machine), card_(card), firmware_(firmware), receiver_(0xFF, kRequestBufferSize) {}
+
+void BoardProtocol::resetLink() {
+    receiver_.reset();
+    upload_.reset();
+}
+
+void BoardProtocol::expectSectorData(uint8_t handle, size_t sectors) {
+    upload_ = Upload{handle, sectors * kCardSectorSize, {}};
+}
+
+void BoardProtocol::beginRestart() {
+    machine_.reset();
+    card_.restart();
+    upload_.reset();
+    restartVersion_ = firmwareVersionOnCard(card_);
+    restartAtMs_ = machine_.nowMs() + firmware_.restartSilenceMs;
+}
+
+bool BoardProtocol::silentForRestart() {
+    if (!restartAtMs_)
+        return false;
+    if (machine_.nowMs() < *restartAtMs_)
+        return true;
+    restartAtMs_.reset();
+    receiver_.reset();
+    if (restartVersion_)
+        machine_.setVersion(*restartVersion_);
+    machine_.configStore().reloadFromFlash();
+    return false;
+}
 
 std::optional<Answer> BoardProtocol::handle(uint8_t type, std::span<const uint8_t> payload) {
     auto it = std::find_if(kRequests.begin(), kRequests.end(),
                            [&](const Request& r) { return r.code == type; });
-    if (it == kRequests.end() || payload.size() != it->payloadSize) {
+    bool sizeOk = it != kRequests.end() && (it->sizeVaries ? payload.size() >= it->payloadSize
+                                                           : payload.size() == it->payloadSize);
+    if (!sizeOk || silentForRestart()) {
         ++ignored_;
         return std::nullopt;
     }
     ByteReader in(payload);
-    return it->handler(machine_, in);
+    return it->handler(*this, in);
 }
 
 std::vector<uint8_t> BoardProtocol::receive(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> out;
+    if (silentForRestart())
+        return out; // a restarting board reads nothing
     while (!bytes.empty()) {
+        if (upload_) {
+            size_t take = std::min(bytes.size(), upload_->expected - upload_->data.size());
+            upload_->data.insert(upload_->data.end(), bytes.begin(), bytes.begin() + take);
+            bytes = bytes.subspan(take);
+            if (upload_->data.size() < upload_->expected)
+                break;
+            Upload done = std::move(*upload_);
+            upload_.reset();
+            if (auto answer = finishSectorUpload(*this, done.handle, done.data)) {
+                auto frame = morvane::buildFrame(answer->type, answer->payload);
+                out.insert(out.end(), frame.begin(), frame.end());
+            }
+            continue;
+        }
         size_t used = receiver_.feed(bytes);
         bytes = bytes.subspan(used);
         if (!receiver_.frameComplete())

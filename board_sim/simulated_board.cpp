@@ -2,8 +2,8 @@
 
 namespace sparvel::board {
 
-SimulatedBoard::SimulatedBoard(BoardOptions options)
-    : machine_(std::move(options)), protocol_(machine_) {}
+SimulatedBoard::SimulatedBoard(BoardOptions options, CardOptions card, FirmwareOptions firmware)
+    : machine_(std::move(options)), card_(std::move(card)), protocol_(machine_, card_, firmware) {}
 
 SimulatedBoard::~SimulatedBoard() {
     stopRunning();

@@ -19,7 +19,8 @@ namespace sparvel::board {
 
 class SimulatedBoard {
 public:
-    explicit SimulatedBoard(BoardOptions options = {});
+    explicit SimulatedBoard(BoardOptions options = {}, CardOptions card = {},
+                            FirmwareOptions firmware = {});
     ~SimulatedBoard();
     SimulatedBoard(const SimulatedBoard&) = delete;
     SimulatedBoard& operator=(const SimulatedBoard&) = delete;
@@ -44,9 +45,16 @@ public:
         return f(machine_);
     }
 
+    // Calls f(SdCard&) under the board's lock and returns its result.
+    template <class F> auto withCard(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(card_);
+    }
+
 private:
-    std::mutex mutex_; // guards machine_ and protocol_
+    std::mutex mutex_; // guards machine_, card_ and protocol_
     BoardMachine machine_;
+    SdCard card_;
     BoardProtocol protocol_;
     std::thread runner_;
     std::atomic<bool> running_{false};

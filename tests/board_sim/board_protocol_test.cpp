@@ -18,7 +18,8 @@ namespace {
 
 struct Link {
     BoardMachine machine = bareMachine();
-    BoardProtocol protocol{machine};
+    SdCard card; // no card in the slot
+    BoardProtocol protocol{machine, card};
 
     // Sends one request frame; returns the answer frame's bytes.
     Bytes request(uint8_t code, const Bytes& payload = {}) {

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
 
     BoardOptions boardOptions;
     boardOptions.version = options->version;
-    SimulatedBoard board(boardOptions);
+    CardOptions cardOptions;
+    cardOptions.folder = options->cardFolder; // none: the slot is empty
+    SimulatedBoard board(boardOptions, cardOptions);
 
     ServerOptions serverOptions;
     serverOptions.folder = options->folder;

@@ -1,0 +1,143 @@
+#include "board_sim/card_program.h"
+
+#include <span>
+
+#include "controller_library/MorvaneController.h"
+#include "controller_library/byte_order.h"
+
+namespace sparvel::board {
+
+namespace {
+
+using morvane::ByteReader;
+
+// Record sizes, opcode included.
+size_t recordSize(uint8_t opcode) {
+    switch (opcode) {
+    case CM_MOVE:
+        return 30;
+    case CM_SET_OUTPUT:
+        return 3;
+    case CM_HOME:
+        return 9;
+    case CM_SET_DAC:
+        return 2;
+    case CM_DELAY:
+        return 5;
+    case CM_PRG_PAUSE:
+        return 1;
+    case CM_PROBE:
+        return 18;
+    case CM_SEL_TOOL:
+        return 3;
+    case CM_WAIT_INPUT:
+        return 3;
+    case CM_SET_ORIGIN:
+        return 21;
+    case CM_MOVE_BACKLASH:
+        return 25;
+    default:
+        return 0;
+    }
+}
+
+BoardCommand decode(uint8_t opcode, ByteReader& in) {
+    switch (opcode) {
+    case CM_MOVE: {
+        MoveCommand c;
+        for (int i = 0; i < 5; ++i)
+            c.target[i] = in.i32();
+        c.speed = in.i32();
+        c.endSpeed = in.i32();
+        c.axisFlags = in.u8();
+        c.keepAxes = CardProgram::kKeepC;
+        return c;
+    }
+    case CM_SET_OUTPUT: {
+        OutputsCommand c;
+        c.bits = in.u8();
+        c.mask = in.u8();
+        return c;
+    }
+    case CM_HOME: {
+        HomeCommand c;
+        c.axisBits = in.u8();
+        c.directionBits = in.u8();
+        c.speed = in.i32();
+        c.divider = in.u8();
+        c.delayMs = in.u8();
+        return c;
+    }
+    case CM_SET_DAC:
+        return AnalogOutputCommand{in.u8()};
+    case CM_DELAY:
+        return DelayCommand{in.i32()};
+    case CM_PRG_PAUSE:
+        return ProgramPauseCommand{};
+    case CM_PROBE: {
+        ProbeCommand c;
+        c.x = in.i32();
+        c.y = in.i32();
+        c.z = in.i32();
+        c.speed = in.i32();
+        c.direction = in.u8();
+        return c;
+    }
+    case CM_SEL_TOOL:
+        return ToolCommand{in.u16()};
+    case CM_WAIT_INPUT: {
+        WaitInputCommand c;
+        c.bits = in.u8();
+        c.mask = in.u8();
+        return c;
+    }
+    case CM_SET_ORIGIN: {
+        OriginCommand c;
+        for (int i = 0; i < 5; ++i)
+            c.origin[i] = in.f32();
+        c.keepAxes = CardProgram::kKeepC;
+        return c;
+    }
+    default: { // CM_MOVE_BACKLASH
+        BacklashCommand c;
+        for (int i = 0; i < 5; ++i)
+            c.distance[i] = in.i32();
+        c.speed = in.i32();
+        return c;
+    }
+    }
+}
+
+} // namespace
+
+std::optional<CardProgram> CardProgram::load(std::vector<uint8_t> bytes) {
+    if (bytes.size() < kCardProgramBlock || bytes[0] != 'V' || bytes[1] != '0' || bytes[2] != '2')
+        return std::nullopt;
+    return CardProgram(std::move(bytes));
+}
+
+CardProgram::Step CardProgram::next() {
+    for (;;) {
+        if (position_ >= bytes_.size())
+            return Fault{"the program has no end mark"};
+        size_t blockEnd = (position_ / kCardProgramBlock + 1) * kCardProgramBlock;
+        uint8_t opcode = bytes_[position_];
+        if (opcode == 0) {
+            // The rest of a block after its last record is zero-filled.
+            position_ = blockEnd;
+            continue;
+        }
+        if (opcode == kCardProgramEnd)
+            return End{};
+        size_t size = recordSize(opcode);
+        if (size == 0)
+            return Fault{"unknown record " + std::to_string(opcode)};
+        if (position_ + size > blockEnd || position_ + size > bytes_.size())
+            return Fault{"a record crosses the end of its block"};
+        ByteReader in(std::span<const uint8_t>(bytes_).subspan(position_ + 1, size - 1));
+        position_ += size;
+        return decode(opcode, in);
+    }
+}
+
+} // namespace sparvel::board
