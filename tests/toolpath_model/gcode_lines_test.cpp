@@ -212,6 +212,48 @@ TEST_F(ModelTest, ArcExtentsDistanceAndContourBreak) {
     EXPECT_EQ(m().GetTool(0)->ContourNodes().count(), 2);
 }
 
+TEST_F(ModelTest, APreviewStartsWhereTheMachineStands) {
+    canon.setInterpreterMode(Mode::imGraphic);
+    session =
+        std::make_unique<PreviewSession>(canon, std::make_shared<const ConfigSnapshot>(config));
+    session->machinePosition = {100, 50, 10, 30, 0, 0};
+    session->currentOffset = {20, 10, 0, 0, 0, 0};
+    session->activeFeedValue = 750;
+    session->begin();
+    EXPECT_EQ(m().CurPos().x, 80);
+    EXPECT_EQ(m().CurPos().a, 30);
+    EXPECT_EQ(m().CurrentFeed(), 750);
+    feed(80, 40, 10, 1, 30);
+    TNCGraphObject line = m().Blocks(1);
+    EXPECT_EQ(line.GetFromPosition().x, 100); // machine coordinates
+    EXPECT_EQ(line.GetToPosition().y, 50);
+    EXPECT_EQ(line.FeedRate(), 750);
+
+    // A probe goes to the generator and leaves the position and the drawing.
+    m().AddProbe(80, 40, 0, 30, 2);
+    EXPECT_EQ(m().CurPos().z, 10);
+    EXPECT_EQ(m().BlockCount(), 2);
+}
+
+TEST_F(ModelTest, PositionsAlongAnArcLieOnItsCircle) {
+    start();
+    m().SetFeedRate(600, 1);
+    rapid(50, 0, 0, 1);
+    m().AddArc(-50, 0, 0, 0, 1, 0, 0, 0, 0, 1, 2); // half circle, counter-clockwise
+    TNCGraphObject arc = m().Blocks(m().BlockCount() - 1);
+    for (double d : {0.0, 10.0, 78.5, 150.0}) {
+        double distance = d;
+        TNCPosition p;
+        ASSERT_TRUE(arc.GetLerpPosition(distance, p)) << d;
+        EXPECT_NEAR(std::hypot(p.x, p.y), 50, 0.2) << d;
+        EXPECT_GE(p.y, -1e-3) << d; // the upper half
+    }
+    double beyond = arc.Distance() + 1;
+    TNCPosition p;
+    EXPECT_FALSE(arc.GetLerpPosition(beyond, p));
+    EXPECT_NEAR(beyond, 1, 1e-9);
+}
+
 TEST_F(ModelTest, OriginChangesKeepTheMachinePosition) {
     start();
     m().SetFeedRate(600, 1);
