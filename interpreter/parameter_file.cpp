@@ -48,14 +48,22 @@ void appendParameterLine(std::string& out, int32_t number, double value) {
     out += '\n';
 }
 
-// Writes `text` beside `path` and flushes it; false when any step failed.
+// Writes `text` to `path` and flushes it. A file it created but could not
+// fill is removed again; a path it could not open is left as it was.
 bool writeWhole(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
-    return static_cast<bool>(out);
+    const bool written = static_cast<bool>(out);
+    out.close();
+    if (!written || !out) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,10 +176,8 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
 
     // The new file is complete before anything replaces the old one; the old
     // file stays in place until the rename, so a failure leaves it readable.
-    if (!writeWhole(temporary, text)) {
-        fs::remove(temporary, ec);
+    if (!writeWhole(temporary, text))
         return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
-    }
     if (hadFile) {
         fs::remove(backup, ec);
         fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
