@@ -1,0 +1,310 @@
+// The polling thread: its rhythm, when it may read the board, override
+// sliders, board events, the program file watch and its shut-down.
+
+#include "run_test_support.h"
+
+#include "machine/polling_thread.h"
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+namespace sparvel::test {
+namespace {
+
+using CS = TControllerStatus;
+namespace fs = std::filesystem;
+
+class PollHost : public PollingHost {
+public:
+    std::atomic<bool> running{false}, homing{false}, scanning{false}, simOn{false};
+    std::string isoFileName;
+    std::vector<std::string> calls;
+    int32_t overrideValue = 100;
+    bool overrideChanged = false;
+    int32_t soverrideValue = 100;
+    bool sOverrideChanged = false;
+    bool runEnabled = true;
+    int32_t pointsPerRead = 40;
+
+    bool Running() override { return running; }
+    bool Homing() override { return homing; }
+    bool Scanning() override { return scanning; }
+    bool SimON() override { return simOn; }
+    std::string IsoFileName() override { return isoFileName; }
+    void DrawLedAndButtons() override { calls.push_back("DrawLedAndButtons"); }
+    int32_t OverrideValue() override { return overrideValue; }
+    bool OverrideChanged() override { return overrideChanged; }
+    void setOverrideValue(int32_t value, bool slider) override {
+        overrideValue = value;
+        calls.push_back("setOverrideValue(" + joinArgs({value, slider}) + ")");
+    }
+    int32_t SoverrideValue() override { return soverrideValue; }
+    bool SOverrideChanged() override { return sOverrideChanged; }
+    void setSoverrideValue(int32_t value) override {
+        soverrideValue = value;
+        calls.push_back("setSoverrideValue(" + std::to_string(value) + ")");
+    }
+    void UpdatePosition() override { calls.push_back("UpdatePosition"); }
+    void FileChanged() override { calls.push_back("FileChanged"); }
+    void HomeExternal(int axis) override {
+        calls.push_back("HomeExternal(" + std::to_string(axis) + ")");
+    }
+    bool RunActionEnabled() override { return runEnabled; }
+    void RunPExecute() override { calls.push_back("RunPExecute"); }
+    void ExternalZero(int axis) override {
+        calls.push_back("ExternalZero(" + std::to_string(axis) + ")");
+    }
+    int32_t AddPointsToScan() override {
+        calls.push_back("AddPointsToScan");
+        return pointsPerRead;
+    }
+    void NewAcquiredSample(int32_t added) override {
+        calls.push_back("NewAcquiredSample(" + std::to_string(added) + ")");
+    }
+    void SaveScan() override { calls.push_back("SaveScan"); }
+
+    // The calls other than the ones every pass makes.
+    std::vector<std::string> notable() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c != "DrawLedAndButtons" && c != "UpdatePosition")
+                out.push_back(c);
+        return out;
+    }
+};
+
+// A board that reports a queued event with its next status read.
+class EventBoard : public FakeBoard {
+public:
+    uint8_t nextEvent = 0;
+    bool MVGetPosition(MVCInfo* info) override {
+        const bool read = FakeBoard::MVGetPosition(info);
+        info->Event = std::exchange(nextEvent, 0);
+        return read;
+    }
+};
+
+struct PollRig {
+    TempFolder folder;
+    MachineState state;
+    TFconfig config{folder.str()};
+    EventBoard board;
+    FakeHost host;
+    PollHost pollHost;
+    EventLog log{folder.str(),
+                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
+                 [](std::string_view s) { return std::string(s); }};
+    VirtualClock clock{100000};
+    TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
+    CheckingDispatcher dispatcher{state};
+    TFormUpdaterThread poller{PollingContext{state, com, config, pollHost, clock}, dispatcher};
+
+    PollRig() {
+        state.USBConnected = true;
+        state.CommStatus = TSparvelComm::ccConnected;
+    }
+    // One pass and its pause, as the thread runs them.
+    uint32_t step() {
+        const uint32_t pause = poller.pass();
+        clock.advance(pause);
+        return pause;
+    }
+};
+
+struct PollingTest : ::testing::Test, PollRig {};
+
+TEST_F(PollingTest, PausesLongerWhenNothingChanged) {
+    struct Step {
+        const char* name;
+        std::function<void(PollRig&)> change;
+        uint32_t pause;
+    };
+    const std::vector<Step> steps = {
+        {"at rest", [](PollRig&) {}, 150},
+        {"position", [](PollRig& r) { r.board.boardPosition.y = 10; }, 70},
+        {"still", [](PollRig&) {}, 150},
+        {"state", [](PollRig& r) { r.board.restState = CS::csJogging; }, 70},
+        {"outputs", [](PollRig& r) { r.board.outbits = 4; }, 70},
+        {"still again", [](PollRig&) {}, 150},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change(*this);
+        EXPECT_EQ(step(), s.pause);
+        EXPECT_EQ(poller.Moving(), s.pause == 70);
+    }
+    EXPECT_FALSE(dispatcher.lockHeld);
+}
+
+TEST_F(PollingTest, ReadsTheBoardOnlyWhenNobodyElseUsesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(PollRig&)> set;
+        bool readsStatus;
+        bool readsSpindle;
+        bool showsPosition;
+    };
+    const std::vector<Case> cases = {
+        {"free", [](PollRig&) {}, true, true, true},
+        {"run", [](PollRig& r) { r.pollHost.running = true; }, false, false, true},
+        {"homing", [](PollRig& r) { r.pollHost.homing = true; }, false, false, true},
+        {"busy", [](PollRig& r) { r.com.setUSBBusy(true); }, false, false, true},
+        {"scan", [](PollRig& r) { r.pollHost.scanning = true; }, true, false, true},
+        {"simulation", [](PollRig& r) { r.pollHost.simOn = true; }, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PollRig r;
+        c.set(r);
+        r.step();
+        EXPECT_EQ(!r.board.callsOf("MVGetPosition").empty(), c.readsStatus);
+        EXPECT_EQ(!r.board.callsOf("MVGetSpindleValues").empty(), c.readsSpindle);
+        EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition"),
+                  c.showsPosition ? 1 : 0);
+        EXPECT_FALSE(r.dispatcher.lockHeld);
+    }
+}
+
+TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
+    MVCInfo info = state.CInfo();
+    info.OvrVal = 80;
+    state.setCInfo(info);
+    step(); // the board's spindle override is 88
+    EXPECT_EQ(pollHost.notable(),
+              (std::vector<std::string>{"setOverrideValue(80,1)", "setSoverrideValue(88)"}));
+
+    // Within 500 ms of the last refresh nothing is drawn.
+    pollHost.calls.clear();
+    step();
+    step();
+    step();
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 0);
+    step();
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 1);
+
+    // A slider the operator is moving is left alone; with the feed override
+    // from the analog input the value follows the board, the slider does not.
+    PollRig r;
+    r.state.setCInfo(info);
+    r.pollHost.overrideChanged = true;
+    r.pollHost.sOverrideChanged = true;
+    r.step();
+    EXPECT_TRUE(r.pollHost.notable().empty());
+    PollRig adf;
+    adf.config.edit([](ConfigSnapshot& s) { s.UseADFOverride = true; });
+    adf.state.setCInfo(info);
+    adf.pollHost.overrideChanged = true;
+    adf.step();
+    EXPECT_EQ(adf.pollHost.notable().front(), "setOverrideValue(80,0)");
+}
+
+TEST_F(PollingTest, BoardEventsReachTheMainWindow) {
+    struct Case {
+        uint8_t event;
+        bool runEnabled;
+        std::vector<std::string> calls;
+        bool readsScan;
+    };
+    const std::vector<Case> cases = {
+        {EV_HOMEX, true, {"HomeExternal(0)"}, false},
+        {EV_HOMEA, true, {"HomeExternal(3)"}, false},
+        {EV_HOMEB, true, {"HomeExternal(4)"}, false},
+        {EV_START, true, {"RunPExecute"}, false},
+        {EV_START, false, {}, false},
+        {EV_ZERO_Y, true, {"ExternalZero(1)"}, false},
+        {EV_ZERO_B, true, {"ExternalZero(4)"}, false},
+        {EV_ZERO_C, true, {"ExternalZero(5)"}, false},
+        {EV_SCAN_DATA_AV, true, {"AddPointsToScan", "NewAcquiredSample(40)"}, true},
+        {EV_END_SCAN, true, {"AddPointsToScan", "SaveScan"}, true},
+        {20, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.event));
+        PollRig r;
+        r.pollHost.runEnabled = c.runEnabled;
+        r.pollHost.overrideValue = 0;   // the sliders already show the board's
+        r.pollHost.soverrideValue = 88; // values
+        r.board.nextEvent = c.event;
+        r.step();
+        r.step(); // handled once, not again
+        EXPECT_EQ(r.pollHost.notable(), c.calls);
+        EXPECT_EQ(r.board.callsOf("MVReadScanData(40)").size(), c.readsScan ? 1u : 0u);
+        EXPECT_FALSE(r.dispatcher.lockHeld);
+    }
+}
+
+TEST_F(PollingTest, ProgramFileWatchedOnlyWhenAsked) {
+    const fs::path file = fs::path(folder.str()) / "part.ngc";
+    std::ofstream(file) << "G0 X1\n";
+    pollHost.isoFileName = file.string();
+    poller.InitFilename();
+    auto changedOutside = [&] {
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    };
+
+    changedOutside();
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "FileChanged"), 0);
+
+    config.edit([](ConfigSnapshot& s) { s.cbChangedByOther = true; });
+    pollHost.calls.clear();
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_GE(std::count(pollHost.calls.begin(), pollHost.calls.end(), "FileChanged"), 1);
+
+    // Once the window has taken note again, it stays quiet.
+    poller.InitFilename();
+    pollHost.calls.clear();
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "FileChanged"), 0);
+}
+
+// Calls handed to the "main thread" wait until it pumps them.
+class QueuedDispatcher : public MainThreadDispatcher {
+public:
+    void invokeAndWait(const std::function<void()>& call) override {
+        std::unique_lock lock(mutex_);
+        const uint64_t ticket = ++queued_;
+        pending_ = &call;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return done_ >= ticket; });
+    }
+    void pump() {
+        std::unique_lock lock(mutex_);
+        if (pending_) {
+            const std::function<void()>* call = std::exchange(pending_, nullptr);
+            lock.unlock();
+            (*call)();
+            lock.lock();
+            ++done_;
+            changed_.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* pending_ = nullptr;
+    uint64_t queued_ = 0, done_ = 0;
+};
+
+TEST(PollingThread, EndsWithinTheWaitWhileTheMainThreadServesItsCalls) {
+    PollRig r;
+    SteadyClock real;
+    QueuedDispatcher mainThread;
+    TFormUpdaterThread poller(PollingContext{r.state, r.com, r.config, r.pollHost, real},
+                              mainThread);
+    poller.Start();
+    // The main thread pumps while it waits; the thread ends well within 10 s.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(poller.WaitEndUpdater(real, kPollStopWaitMs, [&] { mainThread.pump(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(poller.ThreadDone());
+    EXPECT_EQ(r.state.UpdateStatus, TUpdateStatus::usIdle);
+}
+
+} // namespace
+} // namespace sparvel::test
