@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "interp_fixture.h"
@@ -20,13 +21,17 @@ struct HomeFile {
     std::string text;
 };
 
+// CTest runs the cases of this file in parallel processes: each needs its own folder.
+fs::path traceFolder() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return fs::path(::testing::TempDir()) /
+           ("ngc-trace-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+}
+
 // Runs ngc-trace on `program` in a program folder holding `files`; its whole output.
 std::string runTrace(const std::string& program, const std::string& options,
                      const std::vector<HomeFile>& files = {}) {
-    // CTest runs the cases of this file in parallel processes: each needs its own folder.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(::testing::TempDir()) /
-                         ("ngc-trace-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+    const fs::path dir = traceFolder();
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     for (const HomeFile& f : files)
@@ -114,6 +119,93 @@ TEST(NgcTrace, ReadsParameterFileAndUserVariablesOfTheProgramFolder) {
     // A parameter file without its required entries stops before anything runs.
     EXPECT_EQ(runTrace("G0 X1\nM2\n", "--lang 1 --quiet", {{"rs274ngc.var", "5161 0\n"}}),
               "RESULT 154 Required parameter missing\n");
+}
+
+TEST(NgcTrace, WholeProgramInExecuteModeRewritesTheParameterFile) {
+    // Arcs in the three planes in both forms, an inverse-time feed, work
+    // offsets, G92, a repeated subroutine and a user macro, then the M2 reset.
+    const std::string program = "%\n"
+                                "(arcs in the three planes)\n"
+                                "G21 G90 G17 F600\n"
+                                "G0 X0 Y0\n"
+                                "G2 X10 Y0 R5\n"
+                                "G3 X0 Y0 I-5.01\n"
+                                "G18 G2 Z10 X0 K5\n"
+                                "G19 G3 Y10 Z0 R-10\n"
+                                "G17 G93 G1 X10 F2\n"
+                                "G94 G10 L2 P2 X100\n"
+                                "G55\n"
+                                "G92 X0\n"
+                                "M98 P10 L2\n"
+                                "M150 G0 X1\n"
+                                "M2\n"
+                                "O10\n"
+                                "G91 G0 X1\n"
+                                "M99\n";
+    const std::vector<HomeFile> home{
+        {"Sparvel.ini", "[Settings]\nRadiusTolerance=0.02\n"},
+        {"Macros.ini", "[Macro50]\nRowCount=2\nblock0=G0 Z5\nblock1=M8\n"}};
+    const std::string expected =
+        "0 INIT_CANON()\n"
+        "0 USE_LENGTH_UNITS(2)\n"
+        "0 SET_ORIGIN_OFFSETS(0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 1, 0)\n"
+        "0 SET_FEED_REFERENCE(2)\n"
+        "2 COMMENTO(arcs in the three planes)\n"
+        "3 SET_FEED_RATE(600.0000)\n"
+        "3 SELECT_PLANE(1)\n"
+        "3 USE_LENGTH_UNITS(2)\n"
+        "4 STRAIGHT_TRAVERSE(0, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "5 ARC_FEED(10.0000, 0.0000, 5.0000, -0.0000, -1, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "6 ARC_FEED(0.0000, 0.0000, 4.9900, 0.0000, 1, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "7 SELECT_PLANE(3)\n"
+        "7 ARC_FEED(10.0000, 0.0000, 5.0000, 0.0000, -1, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "8 SELECT_PLANE(2)\n"
+        "8 ARC_FEED(10.0000, 0.0000, 0.0000, 0.0000, 1, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "9 SELECT_PLANE(1)\n"
+        "9 SET_FEED_RATE(20.0000)\n"
+        "9 STRAIGHT_FEED(10.0000, 10.0000, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "11 SET_ORIGIN_OFFSETS(100.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 2, 1)\n"
+        "12 SET_ORIGIN_OFFSETS(10.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 2, 1)\n"
+        "17 STRAIGHT_TRAVERSE(0, 1.0000, 10.0000, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "17 STRAIGHT_TRAVERSE(0, 2.0000, 10.0000, 0.0000, 0.0000, 0.0000, 0.0000)\n"
+        "14 STRAIGHT_TRAVERSE(0, 2.0000, 10.0000, 5.0000, 0.0000, 0.0000, 0.0000)\n"
+        "14 FLOOD_ON()\n"
+        "14 STRAIGHT_TRAVERSE(0, 3.0000, 10.0000, 5.0000, 0.0000, 0.0000, 0.0000)\n"
+        "15 SET_ORIGIN_OFFSETS(0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000, 1, 1)\n"
+        "15 STOP_SPINDLE_TURNING()\n"
+        "15 FLOOD_OFF()\n"
+        "15 PROGRAM_END()\n"
+        "RESULT 1 No error\n";
+    EXPECT_EQ(runTrace(program, "--lang 1 --mode execute", home), expected);
+    const fs::path folder = traceFolder() / "home";
+    std::ifstream in(folder / "rs274ngc.var");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.substr(0, 15), "5161    0.0000\n");
+    EXPECT_NE(text.find("\n5211    -90.0000\n"), std::string::npos); // G92 kept after M2
+    EXPECT_NE(text.find("\n5220    1.0000\n"), std::string::npos);
+    EXPECT_NE(text.find("\n5241    100.0000\n"), std::string::npos);
+
+    // The preview leaves the folder's files alone; the tolerance of a fresh
+    // install refuses the second arc.
+    EXPECT_EQ(runTrace(program, "--lang 1 --quiet", {home[1]}),
+              "RESULT 152 Radius to end of arc differs from radius to start\n");
+    EXPECT_FALSE(fs::exists(folder / "rs274ngc.var"));
+}
+
+TEST(NgcTrace, SubroutineAndMacroErrorsEndTheRun) {
+    const std::vector<HomeFile> home{{"Macros.ini", "[Macro1]\nRowCount=1\nblock0=G1 X1\n"}};
+    struct Case {
+        std::string program;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"M98 P7 L1\nM30\nO8\nM99\n", "RESULT 210 Sub not defined\n"},
+        {"%\nM98 P7 L1\nM30\nO7\nG0 X1\n%\n", "RESULT 209 Missing sub return\n"},
+        {"M99\nM30\n", "RESULT 198 Misplaced sub return\n"},
+        {"G0 X1\nM101\nG0 X2\nM30\n", "RESULT 41 Cannot do g1 with zero feed rate\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runTrace(c.program, "--lang 1 --quiet", home), c.result) << c.program;
 }
 
 TEST(ProgramEnd, M2ResetsTheModalState) {
