@@ -13,6 +13,11 @@
 namespace morvane {
 
 inline constexpr size_t kConfigDataSize = 260;
+
+// The fixed word the board checks before it takes a configuration block: sent
+// little-endian in the store request, and high byte first in the firmware
+// reprogramming request.
+inline constexpr uint16_t kConfigGuardWord = 0xA55A;
 inline constexpr size_t kScanConfigSize = 47;
 
 void encodeConfigData(const TConfigData& config, ByteWriter& out);

@@ -1,0 +1,99 @@
+// Configuration block, scan set-up, firmware reprogramming and the start of a
+// card program.
+
+#include <algorithm>
+#include <string_view>
+
+#include "controller_library/MorvaneController.h"
+#include "controller_library/command_exchange.h"
+#include "controller_library/record_codec.h"
+
+using morvane::acknowledgedCommand;
+using morvane::ByteWriter;
+using morvane::orScratch;
+using morvane::SendResult;
+
+namespace {
+
+// The 8.3 name field of a card program's start: 12 bytes, zero-padded.
+constexpr size_t kName83Size = 12;
+
+} // namespace
+
+extern "C" {
+
+MVBoolean MVScanConfig(TScanConfig config, MVCInfo* info) {
+    return acknowledgedCommand(CM_SCAN_CONFIG, orScratch(info),
+                               [&](ByteWriter& out) { morvane::encodeScanConfig(config, out); });
+}
+
+MVBoolean MVStoreConfig(TConfigData config, uint8_t storeInFlash, MVCInfo* info) {
+    return acknowledgedCommand(CM_STORE_CONFIG, orScratch(info), [&](ByteWriter& out) {
+        out.u8(storeInFlash);
+        out.u16(morvane::kConfigGuardWord);
+        morvane::encodeConfigData(config, out);
+    });
+}
+
+// Never writes the caller's status record. True only for the configuration
+// block itself: another answer would leave the caller comparing a block the
+// board never sent.
+MVBoolean MVReadConfig(TConfigData* config, MVCInfo*) {
+    if (morvane::sendCommand(CM_GET_CONFIG) != SendResult::Sent)
+        return 0;
+    morvane::UsbLink& l = morvane::link();
+    if (!l.waitAnswer())
+        return 0;
+    auto payload = l.answerPayload();
+    if (l.answerType() != SEND_CONFIG || payload.size() != morvane::kConfigDataSize)
+        return 0;
+    if (config) {
+        morvane::ByteReader in(payload);
+        *config = morvane::decodeConfigData(in);
+    }
+    return 1;
+}
+
+// Never writes the caller's status record.
+MVBoolean MVConfigMatch(MVBoolean* match, MVCInfo*) {
+    if (morvane::sendCommand(CM_CONFIG_MATCH) != SendResult::Sent)
+        return 0;
+    bool answered = morvane::link().waitAnswer();
+    bool same = answered && morvane::link().answerType() == COMMAND_ACCEPTED;
+    if (match)
+        *match = same ? 1 : 0;
+    return answered ? 1 : 0;
+}
+
+// The board restarts on this request and never answers it.
+MVBoolean MVReprogramFirmware(MVCInfo* info) {
+    MVCInfo& s = orScratch(info);
+    s.ErrNo = ER_NONE;
+    switch (morvane::sendCommand(CM_REPROGRAM_FIRMWARE, [](ByteWriter& out) {
+        out.u8(static_cast<uint8_t>(morvane::kConfigGuardWord >> 8));
+        out.u8(static_cast<uint8_t>(morvane::kConfigGuardWord & 0xFF));
+    })) {
+    case SendResult::NotOpen:
+        s.ErrNo = TC_USB_NOT_OPEN;
+        return 0;
+    case SendResult::ShortWrite:
+        s.ErrNo = ER_USB_TIMEOUT;
+        return 0;
+    case SendResult::Sent:
+        break;
+    }
+    return 1;
+}
+
+MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info) {
+    std::string_view name =
+        name83 ? std::string_view(name83->text, name83->length) : std::string_view();
+    name = name.substr(0, kName83Size);
+    return acknowledgedCommand(CM_START_FROM_SD, orScratch(info), [&](ByteWriter& out) {
+        for (char c : name)
+            out.u8(static_cast<uint8_t>(c));
+        out.zeros(kName83Size - name.size() + 1);
+    });
+}
+
+} // extern "C"
