@@ -2,8 +2,10 @@
 // The conversions of a parsed block into canonical calls, one group of
 // routines per file: the order of execution (execute_block.cpp), program stops
 // (program_stops.cpp), motion and arcs (motion.cpp), the modal settings and
-// coordinate systems (coordinate_systems.cpp), and the conversions that the
-// tool, compensation and cycle code provides (machine_conversions.cpp).
+// coordinate systems (coordinate_systems.cpp), cutter radius compensation
+// (cutter_comp.cpp), canned cycles (canned_cycles.cpp), probing and reference
+// moves (probe_home.cpp), and tool offsets, tool change and inputs
+// (tool_conversions.cpp).
 // Every routine returns 0 or an error code unless it says otherwise.
 
 #include <cstdint>

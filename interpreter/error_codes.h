@@ -1,5 +1,6 @@
 #pragma once
-// Result codes of the interpreter core: 0 to 3 are ordinary results, 4 to 215 errors.
+// Result codes of the interpreter core: 0 to 3 are ordinary results, 4 to 215,
+// 217 and 218 errors.
 
 #include <cstdint>
 
@@ -225,8 +226,13 @@ inline constexpr int32_t NCE_MISSING_L_FOR_SUB = 212;
 inline constexpr int32_t NCE_RECURSIVE_SUB_CALL = 213;
 inline constexpr int32_t NCE_INVALID_L_VALUE = 214;
 inline constexpr int32_t NCE_MACRO_IN_MACRO = 215;
+// After the closing entry of the tables (216): refusals of a reference search
+// that could not move and of an M89 without a measurement to take.
+inline constexpr int32_t NCE_ZERO_HOMING_SPEED = 217;
+inline constexpr int32_t NCE_NO_TOOL_MEASUREMENT_FOR_M89 = 218;
 
-// Entries of a message table: the 216 codes plus the closing "The End".
-inline constexpr int RS274NGC_ERROR_TEXTS = 217;
+// Entries of a message table: the 216 codes, the closing "The End", then the
+// two refusals that follow it.
+inline constexpr int RS274NGC_ERROR_TEXTS = 219;
 
 } // namespace sparvel::interp

@@ -223,6 +223,8 @@ const Trs274_err_array _rs274ngc_errors = {
     "Invalid L value",                                        // 214
     "Macro not allowed here",                                 // 215
     "The End",                                                // 216
+    "Home search speed is zero",                              // 217
+    "No valid tool measurement for M89",                      // 218
 };
 
 const Trs274_err_array _rs274ngc_errorsIT = {
@@ -443,6 +445,8 @@ const Trs274_err_array _rs274ngc_errorsIT = {
     "Valore L non valido",                                                             // 214
     "Macro non valida in macro",                                                       // 215
     "The End",                                                                         // 216
+    "Velocità di ricerca home nulla",                                                  // 217
+    "Nessuna misura utensile valida per M89",                                          // 218
 };
 
 const Trs274_err_array _rs274ngc_errorsDE = {
@@ -663,6 +667,8 @@ const Trs274_err_array _rs274ngc_errorsDE = {
     "Invalid L value",                                                                    // 214
     "Macro not allowed here",                                                             // 215
     "The End",                                                                            // 216
+    "Referenzfahrt-Geschwindigkeit ist null",                                             // 217
+    "Keine gültige Werkzeugmessung für M89",                                              // 218
 };
 
 } // namespace sparvel::interp

@@ -51,7 +51,7 @@ TEST(MessageTables, NamesAndTextsMatch) {
     EXPECT_EQ(errorText(100, 1), "M code greater than 199");
     EXPECT_EQ(errorText(207, 1), "Only G21 (mm) is supported actually.");
     EXPECT_EQ(errorText(216, 1), "The End");
-    EXPECT_EQ(errorText(217, 1), "");
+    EXPECT_EQ(errorText(219, 1), "");
     EXPECT_EQ(errorText(-1, 1), "");
 }
 
