@@ -10,8 +10,12 @@
 // - StraightMoves: a million G1/G0 lines with coordinates and feeds.
 // - StraightMovesWithExpressions: the same count, values from parameters and
 //   bracketed arithmetic.
-// - ArcLines: two hundred thousand G2/G3 lines in centre and radius form, read
-//   and checked (arc conversion is not part of this build).
+// - ArcLines: two hundred thousand G2/G3 lines in centre and radius form (with a
+//   helical Z), read and executed: centres, radius checks and ARC_FEED.
+// - WholeProgram: half a million lines as a CAM program writes them: header,
+//   comments, spindle and feeds, contours of lines and arcs, parameters, work
+//   offsets, inverse-time moves, and a subroutine called with repeats every
+//   thousand lines; run to its M2.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -75,15 +79,76 @@ std::vector<std::string> straightProgram(int lines, bool expressions) {
 std::vector<std::string> arcProgram(int lines) {
     std::vector<std::string> p;
     p.reserve(static_cast<size_t>(lines) + 3);
-    p.push_back("G21 G90 G17 F900");
+    p.push_back("G21 G90 G17 F900 G0 X0 Y0");
     for (int i = 0; p.size() < static_cast<size_t>(lines) + 1; ++i) {
-        const double x = (i % 500) * 0.5;
+        const std::string z = formatFixed(-0.001 * (i % 1000), 3);
         if (i % 2 == 0)
-            p.push_back("G2 X" + formatFixed(x + 10, 3) + " Y0 I5 J0");
+            p.push_back("G2 X10 Y0 Z" + z + " I5 J0");
         else
-            p.push_back("G3 X" + formatFixed(x, 3) + " Y0 R-5.000");
+            p.push_back("G3 X0 Y0 Z" + z + " R5.000");
     }
     p.push_back("M2");
+    return p;
+}
+
+std::vector<std::string> wholeProgram(int lines) {
+    std::vector<std::string> p;
+    p.reserve(static_cast<size_t>(lines) + 16);
+    p.push_back("%");
+    p.push_back("(generated contour program)");
+    p.push_back("G17 G21 G90 G94 G64");
+    p.push_back("G10 L2 P2 X100 Y50 Z0");
+    p.push_back("G55 S12000 M3 M8");
+    p.push_back("#1=0.5 #2=2");
+    p.push_back("G0 X0 Y0 Z5 F1500");
+    // Blocks of ten lines around one point (x, y): a plunge, three lines, an arc
+    // out and back, an inverse-time move, a retract, a rapid or a subroutine call.
+    for (int i = 0; p.size() < static_cast<size_t>(lines) + 7; ++i) {
+        const double x = (i / 10 % 400) * 0.25;
+        const std::string X = formatFixed(x, 3);
+        const std::string Y = formatFixed(x * 0.5, 3);
+        const std::string n = "N" + std::to_string(i % 99999) + " ";
+        switch (i % 10) {
+        case 0:
+            p.push_back(n + "G1 Z[0-#1*" + formatFixed((i % 7) * 0.1, 1) + "] (plunge)");
+            break;
+        case 1:
+            p.push_back(n + "G1 X" + X + " Y0");
+            break;
+        case 2:
+            p.push_back(n + "G1 X0 Y" + Y);
+            break;
+        case 3:
+            p.push_back(n + "G1 X" + X + " Y" + Y);
+            break;
+        case 4:
+            p.push_back(n + "G2 X" + formatFixed(x + 4, 3) + " Y" + Y + " I2 J0");
+            break;
+        case 5:
+            p.push_back(n + "G3 X" + X + " Y" + Y + " R[#2]");
+            break;
+        case 6:
+            p.push_back(n + "G93 G1 X" + formatFixed(x + 1, 3) + " F20");
+            break;
+        case 7:
+            p.push_back(n + "G94 F1500 G0 Z5");
+            break;
+        case 8:
+            p.push_back(i % 1000 == 998 ? n + "M98 P100 L5" : n + "G0 X" + X);
+            break;
+        default:
+            p.push_back(n + "G1 Z-0.5");
+            break;
+        }
+    }
+    p.push_back("M9 M5");
+    p.push_back("M2");
+    p.push_back("O100");
+    p.push_back("G91 G1 X1 Y0");
+    p.push_back("G3 X-1 Y0 R0.5");
+    p.push_back("G90");
+    p.push_back("M99");
+    p.push_back("%");
     return p;
 }
 
@@ -93,8 +158,8 @@ double peakRssMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Whole program: read and execute every line. Arc lines are only read.
-void runProgram(benchmark::State& state, const std::vector<std::string>& program, bool execute) {
+// Whole program: read and execute every line until the program ends.
+void runProgram(benchmark::State& state, const std::vector<std::string>& program) {
     Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(TInterpreterMode::imGraphic);
@@ -109,21 +174,22 @@ void runProgram(benchmark::State& state, const std::vector<std::string>& program
         // The first lines grow the reusable line buffers once.
         for (int warm = 0; warm < 4; ++warm) {
             interp.rs274ngc_read("");
-            if (execute)
-                interp.rs274ngc_execute("");
+            interp.rs274ngc_execute("");
         }
         const long long before = allocations.load(std::memory_order_relaxed);
+        int32_t result = RS274NGC_OK;
         for (;;) {
-            const int32_t read = interp.rs274ngc_read("");
-            if (read != RS274NGC_OK)
+            result = interp.rs274ngc_read("");
+            if (result != RS274NGC_OK)
                 break;
             ++lines;
-            if (!execute)
-                continue;
-            if (interp.rs274ngc_execute("") != RS274NGC_OK)
+            result = interp.rs274ngc_execute("");
+            if (result != RS274NGC_OK)
                 break;
         }
         allocs += allocations.load(std::memory_order_relaxed) - before;
+        if (result != RS274NGC_EXIT)
+            state.SkipWithError(("program stopped with " + std::to_string(result)).c_str());
         interp.rs274ngc_close();
     }
     state.counters["lines/s"] =
@@ -135,22 +201,28 @@ void runProgram(benchmark::State& state, const std::vector<std::string>& program
 
 void StraightMoves(benchmark::State& state) {
     static const auto program = straightProgram(1'000'000, false);
-    runProgram(state, program, true);
+    runProgram(state, program);
 }
 
 void StraightMovesWithExpressions(benchmark::State& state) {
     static const auto program = straightProgram(1'000'000, true);
-    runProgram(state, program, true);
+    runProgram(state, program);
 }
 
 void ArcLines(benchmark::State& state) {
     static const auto program = arcProgram(200'000);
-    runProgram(state, program, false);
+    runProgram(state, program);
 }
 
 BENCHMARK(StraightMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StraightMovesWithExpressions)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WholeProgram(benchmark::State& state) {
+    static const auto program = wholeProgram(500'000);
+    runProgram(state, program);
+}
+BENCHMARK(WholeProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
