@@ -34,8 +34,17 @@ int32_t convert_m(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
     int32_t res = 0;
     Canon& canon = core.canon();
     const auto& m = b.m_modes;
-    if (m[6] != -1 && CHP(s, convert_tool_change(s, canon), res, name))
-        return res;
+    if (m[6] != -1) {
+        const int32_t unloaded = s.current_slot;
+        if (CHP(s, convert_tool_change(s, canon), res, name))
+            return res;
+        // An SD program runs without the program: the change macros go into
+        // it. They run after the change is recorded, so that a spindle start
+        // or a tool code of the load macro is what remains in force.
+        if (core.savingToSDFile() &&
+            CHP(s, core.rs274ngc_do_toolchange(unloaded, s.current_slot), res, name))
+            return res;
+    }
     if (m[7] == 3) {
         canon.START_SPINDLE_CLOCKWISE();
         s.spindle_turning = CANON_CLOCKWISE;
@@ -162,6 +171,9 @@ int32_t convert_g(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
         return res;
     if (g[10] != -1 && CHP(s, convert_retract_mode(g[10], s), res, name))
         return res;
+    // The main window treats a line with a reference search as a homing command.
+    if (g[0] == G_30 || (g[0] >= G_30_1 && g[0] <= G_30_5))
+        core.IsHomeCMD = true;
     if (g[0] != -1 && CHP(s, convert_modal_0(g[0], b, s, canon), res, name))
         return res;
     if (b.motion_to_be != -1 &&

@@ -86,6 +86,7 @@ public:
     void setUserVariableStore(UserVariableStore* store) { userVariableStore_ = store; }
     // The run side's flag, set while an SD program file is being written.
     void setSaveToSDFile(const std::atomic<bool>* flag) { saveToSDFile_ = flag; }
+    bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
     // Waits for the run side's probe result sleep through this clock.
     void setClock(Clock* clock) { clock_ = clock ? clock : &realClock(); }
 
@@ -126,7 +127,6 @@ private:
     // stops the lines and is returned. A probing move stops a tool-change
     // expansion with 208; in a user macro it is judged by afterNestedProbe.
     int32_t runMacroLines(const MacroLines& lines, bool toolChange);
-    bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
 
     Canon& canon_;
     // The result of the last reading of the parameter file. Until it has been

@@ -1,5 +1,7 @@
 #include "program_folder.h"
 
+#include <cmath>
+
 #include "config/configuration_store.h"
 #include "config/settings/main_settings_file.h"
 #include "config/text_file.h"
@@ -8,6 +10,10 @@
 namespace sparvel::ngctrace {
 
 ProgramFolderMachine::ProgramFolderMachine(const std::string& home) {
+    TFconfig config(home);
+    RegistryUnit settings(home, config);
+    settings.ReadINI();
+    config_ = *config.snapshot();
     if (const auto text = readTextFile(home + std::string(ToolFileName)))
         rebuildToolTable(config_.ToolLibrary, parseToolFile(*text).tools);
 }
@@ -15,6 +21,25 @@ ProgramFolderMachine::ProgramFolderMachine(const std::string& home) {
 interp::CANON_TOOL_TABLE ProgramFolderMachine::toolBySlot(int32_t slot) const {
     const TToolEntry tool = config_.GetToolByID(slot);
     return {tool.ID, tool.length, tool.diameter};
+}
+
+std::array<double, 6> ProgramFolderMachine::homePositions() const {
+    std::array<double, 6> home{};
+    for (size_t i = 0; i < home.size(); ++i)
+        home[i] = config_.Axis[i].HomePosition;
+    return home;
+}
+
+interp::HomingSettings ProgramFolderMachine::homingSettings() const {
+    interp::HomingSettings h;
+    h.axisCount = config_.AxisNumber + 2;
+    for (size_t i = 0; i < h.axes.size(); ++i) {
+        const TAxis& a = config_.Axis[i];
+        h.axes[i] = {a.resolution,   a.MaxVelocity,  a.HomeVelocity1,
+                     a.HomePosition, a.HomeSequence, a.ReverseHome};
+    }
+    h.HmVelDiv = static_cast<int32_t>(std::lround(config_.HmVelDiv));
+    return h;
 }
 
 ProgramFolderUserVariables::ProgramFolderUserVariables(const std::string& home)

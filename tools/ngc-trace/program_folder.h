@@ -4,6 +4,7 @@
 // missing keeps its factory value. At the end of a run the user variables are
 // saved back to their file.
 
+#include <array>
 #include <span>
 #include <string>
 
@@ -18,9 +19,12 @@ namespace sparvel::ngctrace {
 
 class ProgramFolderMachine : public interp::CanonMachine {
 public:
-    // Reads "rs274ngc.tool_default" from `home` (with its trailing separator).
+    // Reads the settings (with the machine profile's axes) and
+    // "rs274ngc.tool_default" from `home` (with its trailing separator).
     explicit ProgramFolderMachine(const std::string& home);
     interp::CANON_TOOL_TABLE toolBySlot(int32_t slot) const override;
+    std::array<double, 6> homePositions() const override;
+    interp::HomingSettings homingSettings() const override;
 
 private:
     ConfigSnapshot config_;
