@@ -107,12 +107,12 @@ TEST(ConfigBlock, OddConfigurationGivesTheBoardsBytes) {
     EXPECT_EQ(b.ModbusEnabled, 1);
     EXPECT_EQ(b.HomeDecel, 39);
     EXPECT_EQ(b.BacklashEnabled, 1);
-    EXPECT_EQ(b.Backlash[0], 10); // 0.05 x 200
+    EXPECT_EQ(uint16_t{b.Backlash[0]}, 10); // 0.05 x 200
     EXPECT_EQ(b.UseADFOverride, 1);
     EXPECT_EQ(b.KeypadBits, 0b1001);
     EXPECT_EQ(b.HomeDelay, 200);
     EXPECT_EQ(b.StartInputBit, 131);
-    EXPECT_EQ(b.THCMaxVel, 55);
+    EXPECT_EQ(int32_t{b.THCMaxVel}, 55);
     EXPECT_EQ(b.THCAccel, 200);
 
     // Fields the program never sets.

@@ -194,27 +194,35 @@ TEST_F(ControllerFixture, ReadingsAndTorchHeightControl) {
     EXPECT_TRUE(board.calls.empty());
 }
 
+// The fields of the packed block in order, copied out (a packed field cannot be
+// bound to a reference).
+std::array<int64_t, 13> scanFields(const TScanConfig& s) {
+    return {s.scanAxis, s.ApproachVelocity, s.DetachVelocity, s.CStep,     s.RStep,     s.ZStep45,
+            s.CCount,   s.RCount,           s.ScanOrigC,      s.ScanOrigR, s.ScanOrigZ, s.MaxZ,
+            s.AccelOVR};
+}
+
 TEST_F(ControllerFixture, ScanStartSwapsRowsAndColumnsForTheSecondAxis) {
     config.edit([](ConfigSnapshot& c) { c.ScanAccelOvr = 15; });
     for (uint8_t axis : {0, 1}) {
         board.calls.clear();
         com.Start3DScan(axis, 11, 12, -100, -200, 300, -40, 5, 6, 7, 8, 9);
         EXPECT_EQ(board.calls, (Calls{"MVScanConfig()", "MVDo3DScan()"}));
-        const TScanConfig& s = board.lastScan;
         const bool swap = axis != 0;
-        EXPECT_EQ(s.scanAxis, axis);
-        EXPECT_EQ(s.ApproachVelocity, 11u);
-        EXPECT_EQ(s.DetachVelocity, 12u);
-        EXPECT_EQ(s.CStep, swap ? 6u : 5u);
-        EXPECT_EQ(s.RStep, swap ? 5u : 6u);
-        EXPECT_EQ(s.ZStep45, 7u);
-        EXPECT_EQ(s.CCount, swap ? 9u : 8u);
-        EXPECT_EQ(s.RCount, swap ? 8u : 9u);
-        EXPECT_EQ(s.ScanOrigC, swap ? -200 : -100);
-        EXPECT_EQ(s.ScanOrigR, swap ? -100 : -200);
-        EXPECT_EQ(s.ScanOrigZ, 300);
-        EXPECT_EQ(s.MaxZ, -40);
-        EXPECT_EQ(s.AccelOVR, 15);
+        const std::array<int64_t, 13> expected = {axis,
+                                                  11,
+                                                  12,
+                                                  swap ? 6 : 5,
+                                                  swap ? 5 : 6,
+                                                  7,
+                                                  swap ? 9 : 8,
+                                                  swap ? 8 : 9,
+                                                  swap ? -200 : -100,
+                                                  swap ? -100 : -200,
+                                                  300,
+                                                  -40,
+                                                  15};
+        EXPECT_EQ(scanFields(board.lastScan), expected);
     }
     board.calls.clear();
     EXPECT_THROW(com.Start3DScan(0, 11, 12, 0, 0, 0, 0, 5, -6, 7, 8, 9), std::range_error);
