@@ -1,0 +1,414 @@
+// The run thread, the polling thread and connection supervision against the
+// simulated board, through the controller library and the board folder's
+// socket: the bytes a real board would see.
+
+#include "controller_test_support.h"
+
+#include "board_sim/board_folder_server.h"
+#include "controller_library/usb_link.h"
+#include "machine/connection_handler.h"
+#include "machine/library_board_port.h"
+#include "machine/library_run_board_port.h"
+#include "machine/polling_thread.h"
+#include "machine/run_thread.h"
+#include "platform/device_notify.h"
+#include "platform/usb/board_folder_backend.h"
+#include "toolpath/command_queue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace sparvel::test {
+namespace {
+
+using CS = TControllerStatus;
+using CC = TSparvelComm;
+namespace fs = std::filesystem;
+
+constexpr double kBoardSpeed = 10.0;  // board time runs ten times faster than ours
+constexpr int32_t kMoveSpeed = 20000; // steps per second: 50 mm/s at 400 steps/mm
+
+bool eventually(const std::function<bool()>& done, int limitMs = 30000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TSparvelCommand move(int32_t x, int32_t line, int32_t z = 0) {
+    TSparvelCommand r;
+    r.CMD = TCCommand::cmLinearF;
+    r.x = x;
+    r.z = z;
+    r.speed = kMoveSpeed;
+    r.lref = line;
+    return r;
+}
+
+TSparvelCommand probeTo(int32_t z) {
+    TSparvelCommand r;
+    r.CMD = TCCommand::cmProbe;
+    r.z = z;
+    r.speed = kMoveSpeed;
+    return r;
+}
+
+TSparvelCommand plain(TCCommand cmd) {
+    TSparvelCommand r;
+    r.CMD = cmd;
+    return r;
+}
+
+class E2EConnHost : public ConnectionHost {
+public:
+    explicit E2EConnHost(TControllerCom& com) : com_(com) {}
+    std::atomic<int> homeClears{0};
+    bool CheckVersion() override {
+        int32_t status = 0;
+        std::string found;
+        com_.CheckVersion(status, found);
+        return status == 0;
+    }
+    void CheckConfiguration() override {
+        if (!com_.CheckConfig())
+            com_.StoreConfig(false);
+    }
+    void clearHomeStatus() override { ++homeClears; }
+
+private:
+    TControllerCom& com_;
+};
+
+class E2ERunHost : public RunThreadHost {
+public:
+    std::atomic<bool> probeError{false}, toolChangeError{false}, ended{false};
+    std::mutex mutex; // guards messages
+    std::vector<std::string> messages;
+    bool MDIPageShown() override { return false; }
+    AxisValues ControllerPosition() override { return {}; }
+    void ProbeEnd() override {}
+    void setProbeError() override { probeError = true; }
+    void setToolChangeErrFlag() override { toolChangeError = true; }
+    void showToolMessage(const std::string& text) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(text);
+    }
+    void runEnded() override { ended = true; }
+};
+
+// The main window as the polling thread sees it: its position update retires
+// the records the board has executed, as the real one does.
+class E2EPollHost : public PollingHost {
+public:
+    explicit E2EPollHost(MachineState& state, TControllerCom& com) : state_(state), com_(com) {}
+    std::atomic<bool> running{false};
+    std::atomic<int32_t> maxInBuffer{0};
+    std::atomic<int> updates{0};
+
+    bool Running() override { return running; }
+    bool Homing() override { return false; }
+    bool Scanning() override { return false; }
+    bool SimON() override { return false; }
+    std::string IsoFileName() override { return {}; }
+    void DrawLedAndButtons() override {}
+    int32_t OverrideValue() override { return 100; }
+    bool OverrideChanged() override { return false; }
+    void setOverrideValue(int32_t, bool) override {}
+    int32_t SoverrideValue() override { return 100; }
+    bool SOverrideChanged() override { return false; }
+    void setSoverrideValue(int32_t) override {}
+    void UpdatePosition() override {
+        const int32_t inBuffer = state_.CInfo().CMDInBuffer;
+        if (inBuffer > maxInBuffer)
+            maxInBuffer = inBuffer;
+        com_.GetProgramProgress();
+        ++updates;
+    }
+    void FileChanged() override {}
+    void HomeExternal(int) override {}
+    bool RunActionEnabled() override { return false; }
+    void RunPExecute() override {}
+    void ExternalZero(int) override {}
+    int32_t AddPointsToScan() override { return 0; }
+    void NewAcquiredSample(int32_t) override {}
+    void SaveScan() override {}
+
+private:
+    MachineState& state_;
+    TControllerCom& com_;
+};
+
+class RunEndToEnd : public ::testing::Test {
+protected:
+    RunEndToEnd() {
+        char pattern[] = "/tmp/sparvel-run-XXXXXX";
+        boardFolder_ = ::mkdtemp(pattern);
+        ::setenv("SPARVEL_BOARD_DIR", boardFolder_.c_str(), 1);
+        // Room below the start for the probe to reach the board's plate.
+        config_.edit([](ConfigSnapshot& s) { s.Axis[2].MinLim = -100; });
+    }
+    void SetUp() override {
+        auto driver = std::make_unique<usb::Driver>();
+        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
+        morvane::installLink(std::move(driver), realClock());
+        plugIn();
+        ASSERT_TRUE(USBConnect(connection_));
+        ASSERT_EQ(state_.CommStatus, CC::ccConnected);
+        linesAtStart_ = logTexts().size();
+        poller_.Start();
+    }
+    void TearDown() override {
+        stopProducer_ = true;
+        if (producer_.joinable())
+            producer_.join();
+        {
+            BoardCall call(state_);
+            MVStop(call.info());
+        }
+        if (run_)
+            run_->WaitFor();
+        poller_.WaitEndUpdater(clock_);
+        com_.CloseUSB();
+        board_.stopRunning();
+        server_.reset();
+        ::unsetenv("SPARVEL_BOARD_DIR");
+        std::error_code ec;
+        fs::remove_all(boardFolder_, ec);
+    }
+
+    void plugIn() {
+        board::ServerOptions options;
+        options.folder = boardFolder_;
+        options.serialNumber = "RUN0001";
+        server_.emplace(board_, options);
+        std::string error;
+        ASSERT_TRUE(server_->start(error)) << error;
+        board_.startRunning(realClock(), kBoardSpeed);
+    }
+
+    // Starts a run: the run thread, and a producer that queues `records` as
+    // the interpreter thread does (throttled at 5000 waiting) and then marks
+    // the end of the queue.
+    void startRun(std::vector<TSparvelCommand> records) {
+        queue_.create();
+        state_.TotalCmdCount = static_cast<int32_t>(records.size());
+        pollHost_.running = true;
+        run_ = std::make_unique<TExecuteThread>(RunThreadContext{
+            state_, queue_, boardPort_, runPort_, com_, config_, runHost_, log_, clock_});
+        run_->Start();
+        producer_ = std::thread([this, records = std::move(records)] {
+            for (const auto& r : records) {
+                while (queue_.count() >= 5000 && !stopProducer_)
+                    clock_.sleepMs(100);
+                if (stopProducer_)
+                    break;
+                queue_.push(r);
+            }
+            run_->setEndQueue();
+        });
+    }
+    // Waits for the run to end, as the main window does on its end notification.
+    void finishRun() {
+        ASSERT_TRUE(eventually([&] { return runHost_.ended.load(); })) << "the run never ended";
+        producer_.join();
+        run_->WaitFor();
+        pollHost_.running = false;
+        queue_.ClearCommands();
+    }
+    int32_t sent() const { return state_.PrgProgress.get().CMDSent; }
+    template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
+    std::vector<std::string> logTexts() const {
+        std::vector<std::string> lines;
+        for (const auto& line : log_.pendingLines())
+            lines.push_back(line.substr(line.find(' ') + 1));
+        return lines;
+    }
+
+    fs::path boardFolder_;
+    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
+    std::optional<board::BoardFolderServer> server_;
+    TempFolder programFolder_;
+    MachineState state_;
+    TFconfig config_{programFolder_.str()};
+    LibraryBoardPort boardPort_;
+    LibraryRunBoardPort runPort_;
+    FakeHost host_;
+    EventLog log_{programFolder_.str(),
+                  std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
+                  [](std::string_view s) { return std::string(s); }};
+    SteadyClock clock_;
+    TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
+    E2EConnHost connHost_{com_};
+    ConnectionContext connection_{state_, com_, connHost_, log_};
+    E2ERunHost runHost_;
+    E2EPollHost pollHost_{state_, com_};
+    TFormUpdaterThread poller_{PollingContext{state_, com_, config_, pollHost_, clock_}};
+    CommandQueue queue_{state_.coCommandQueue};
+    std::unique_ptr<TExecuteThread> run_;
+    std::thread producer_;
+    std::atomic<bool> stopProducer_{false};
+    size_t linesAtStart_ = 0;
+};
+
+std::vector<TSparvelCommand> shortMoves(int count, int32_t stepsEach = 40) {
+    std::vector<TSparvelCommand> records;
+    for (int i = 1; i <= count; ++i)
+        records.push_back(move(i * stepsEach, i));
+    records.back().stop = true;
+    return records;
+}
+
+TEST_F(RunEndToEnd, ConnectsWithVersionAndConfiguration) {
+    const auto lines = logTexts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2),
+              (std::vector<std::string>{"Controller detected", " 0.049"}));
+    EXPECT_TRUE(com_.CheckConfig()) << "the board was left with another configuration";
+}
+
+TEST_F(RunEndToEnd, StreamsThousandsOfRecordsThroughTheBoardsBuffer) {
+    startRun(shortMoves(3000));
+    finishRun();
+    EXPECT_EQ(sent(), 3000);
+    EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 3000 * 40);
+    EXPECT_EQ(state_.CInfo().MStatus, CS::csIdle);
+    EXPECT_EQ(pollHost_.maxInBuffer.load(), 64) << "the board's buffer never filled";
+    EXPECT_EQ(com_.CommandsInBuffer(), 0);
+    EXPECT_EQ(run_->NullCMD(), 0);
+    EXPECT_EQ(logTexts().size(), linesAtStart_) << logTexts().back();
+}
+
+TEST_F(RunEndToEnd, PauseHoldsTheRunAndResumeFinishesIt) {
+    startRun(shortMoves(1500));
+    ASSERT_TRUE(eventually([&] { return sent() > 200; }));
+    {
+        BoardCall call(state_);
+        com_.DoPause();
+    }
+    ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csPause; }));
+    const int32_t atPause = sent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(sent() - atPause, 1) << "records went on while paused";
+    {
+        BoardCall call(state_);
+        com_.DoPause();
+    }
+    finishRun();
+    EXPECT_EQ(sent(), 1500);
+    EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 1500 * 40);
+}
+
+TEST_F(RunEndToEnd, StopAndLimitEndTheRunEarly) {
+    for (bool limit : {false, true}) {
+        SCOPED_TRACE(limit ? "limit" : "stop");
+        runHost_.ended = false;
+        startRun(shortMoves(3000));
+        ASSERT_TRUE(eventually([&] { return sent() > 200; }));
+        if (limit) {
+            onBoard([](board::BoardMachine& m) { m.triggerLimit(); });
+        } else {
+            BoardCall call(state_);
+            com_.DoStop();
+        }
+        finishRun();
+        EXPECT_LT(sent(), 3000);
+        EXPECT_EQ(state_.CInfo().MStatus, limit ? CS::csLimit : CS::csStop);
+        EXPECT_EQ(com_.CommandsInBuffer(), 0);
+        BoardCall call(state_);
+        MVReset(call.info());
+    }
+}
+
+TEST_F(RunEndToEnd, ProbeWithAndWithoutTouch) {
+    // The board's plate lies about 50 mm down: -60 mm reaches it, -10 mm not.
+    startRun({probeTo(-60 * 400), move(400, 2)});
+    finishRun();
+    EXPECT_FALSE(run_->ProbeError());
+    EXPECT_EQ(sent(), 2);
+
+    runHost_.ended = false;
+    startRun({move(800, 1, -30 * 400), probeTo(-40 * 400), move(1200, 3)});
+    finishRun();
+    EXPECT_TRUE(run_->ProbeError());
+    EXPECT_TRUE(runHost_.probeError);
+    EXPECT_EQ(sent(), 2) << "the run went on after the probe found nothing";
+}
+
+TEST_F(RunEndToEnd, ToolChangeInBothModes) {
+    TSparvelCommand waitTool = plain(TCCommand::cmInternalCMD);
+    waitTool.ICmd = TInternalCMD::ciWaitTool;
+    TSparvelCommand select = plain(TCCommand::cmToolSel);
+    select.toolID = 3;
+    state_.ActiveTool = 3;
+
+    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    startRun({plain(TCCommand::cmToolChange), move(4000, 1), waitTool, probeTo(-60 * 400),
+              plain(TCCommand::cmEndToolChange), select, move(8000, 2)});
+    finishRun();
+    EXPECT_EQ(runHost_.messages, std::vector<std::string>{"Inserire l'utensile: T3"});
+    EXPECT_NEAR(state_.CurrToolPosZ, -50.0, 2.0);
+    EXPECT_EQ(sent(), 4);
+    EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.tool(); }), 3);
+
+    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    runHost_.ended = false;
+    startRun({plain(TCCommand::cmToolChange), move(0, 1), move(4000, 2),
+              plain(TCCommand::cmEndToolChange), move(6000, 3)});
+    finishRun();
+    EXPECT_FALSE(runHost_.toolChangeError);
+    EXPECT_EQ(sent(), 3);
+    EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 6000);
+}
+
+TEST_F(RunEndToEnd, UnplugInTheMiddleEndsTheRunAndAPlugInLaterReconnects) {
+    // The main window hears of plug events through the notifier and handles
+    // them on its own thread: here, this one.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int events = 0;
+    auto notify = [&] {
+        std::lock_guard lock(mutex);
+        ++events;
+        changed.notify_all();
+    };
+    TComponentUSB notifier(notify, notify,
+                           DeviceChangeMonitor::Sources{false, fs::path(boardFolder_)});
+    auto handleNextEvent = [&] {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return events > 0; }));
+        --events;
+        lock.unlock();
+        EXPECT_TRUE(USBConnect(connection_));
+    };
+
+    startRun(shortMoves(5000, 200));
+    ASSERT_TRUE(eventually([&] { return sent() > 200; }));
+    server_->stop();
+    handleNextEvent();
+    EXPECT_EQ(state_.CommStatus, CC::ccLost);
+    EXPECT_FALSE(state_.USBConnected);
+    EXPECT_EQ(connHost_.homeClears.load(), 1);
+    finishRun();
+    EXPECT_LT(sent(), 5000);
+    const auto lines = logTexts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Controller disconnected. "), lines.end());
+
+    board_.stopRunning();
+    plugIn();
+    handleNextEvent();
+    EXPECT_EQ(state_.CommStatus, CC::ccConnected);
+    EXPECT_TRUE(state_.USBConnected);
+    const auto after = logTexts();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()),
+              (std::vector<std::string>{"Controller detected", " 0.049"}));
+}
+
+} // namespace
+} // namespace sparvel::test
