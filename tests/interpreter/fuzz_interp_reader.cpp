@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the line reader and the expression evaluator: each
 // line must end in a result code, never a crash, a hang or undefined behaviour.
 // The input is split at newlines; the lines run as single commands and then as
-// a program, read and executed line by line.
+// a program, read and executed line by line. The same lines serve as the user
+// macros and tool-change macros, so nested calls are exercised too.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,25 @@
 using namespace sparvel::interp;
 
 namespace {
+
+// Macro n is up to four input lines starting at line n.
+class InputMacros : public MacroSource {
+public:
+    explicit InputMacros(const std::vector<std::string>& lines) : lines_(lines) {}
+    void ReadMacroFromFile(MacroLines& list, int32_t macroid) const override {
+        fill(list, macroid);
+    }
+    void GetToolChangeLoad(MacroLines& list, int32_t id) const override { fill(list, id + 1); }
+    void GetToolChangeUnload(MacroLines& list, int32_t id) const override { fill(list, id); }
+
+private:
+    void fill(MacroLines& list, int32_t first) const {
+        list.clear();
+        for (size_t i = static_cast<size_t>(first); i < lines_.size() && list.size() < 4; ++i)
+            list.push_back(lines_[i]);
+    }
+    const std::vector<std::string>& lines_;
+};
 
 void check(int32_t result) {
     if (result < 0 || result >= RS274NGC_ERROR_TEXTS || errorText(result, 1).empty())
@@ -46,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     lines.push_back(current);
+    const InputMacros macros(lines);
+    interp.setMacroSource(&macros);
 
     for (const std::string& line : lines) {
         if (line.empty())
@@ -67,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             result = RS274NGC_OK;
     }
     interp.rs274ngc_close();
+    check(interp.rs274ngc_do_toolchange(1, 2));
     return 0;
 }
