@@ -46,8 +46,23 @@ public:
         return buffer.empty() ? TControllerStatus::csIdle : TControllerStatus::csExecute;
     }
 
+    // When set, every buffered command checks that the calling thread does not
+    // hold this lock as well (another thread tries it while the call waits).
+    TCriticalSection* queueLock = nullptr;
+    bool queueLockHeld = false;
+
     bool take(const std::string& call, MVCInfo* info) {
         calls.push_back(call);
+        if (queueLock) {
+            bool free = false;
+            std::thread probe([&] {
+                free = queueLock->TryEnter();
+                if (free)
+                    queueLock->Leave();
+            });
+            probe.join();
+            queueLockHeld = queueLockHeld || !free;
+        }
         if (clock)
             attemptTimes.push_back(clock->tickCountMs());
         info->MStatus = current();

@@ -12,6 +12,7 @@ using CS = TControllerStatus;
 
 TEST_F(RunFixture, EachRecordBecomesItsLibraryCall) {
     state.HomeDelayValue = 7;
+    board.queueLock = &state.coCommandQueue;
     struct Case {
         TSparvelCommand record;
         std::string call;
@@ -58,6 +59,7 @@ TEST_F(RunFixture, EachRecordBecomesItsLibraryCall) {
     EXPECT_EQ(board.accepted, expected);
     EXPECT_EQ(state.PrgProgress.get().CMDSent, static_cast<int32_t>(cases.size()));
     EXPECT_EQ(runHost.ended, 1);
+    EXPECT_FALSE(board.queueLockHeld) << "the board was called with the queue's lock held";
 }
 
 TEST_F(RunFixture, StreamsThroughAFullBufferInOrderAndEndsInPosition) {
@@ -202,10 +204,12 @@ TEST_F(RunFixture, ManualToolChangeShowsTheMessageWithoutTheBoardLockAndProbes) 
     TSparvelCommand probe = record(TCCommand::cmProbe);
     probe.z = -8000;
     board.probeZ = -4000;
+    board.queueLock = &state.coCommandQueue;
     auto thread = run({record(TCCommand::cmToolChange), feed(1), waitTool, probe,
                        record(TCCommand::cmEndToolChange), feed(2)});
     EXPECT_EQ(runHost.messages, std::vector<std::string>{"Inserire l'utensile: T5"});
     EXPECT_FALSE(dispatcher.lockHeld);
+    EXPECT_FALSE(board.queueLockHeld) << "the board was called with the queue's lock held";
     EXPECT_DOUBLE_EQ(state.CurrToolPosZ, -10.0); // -4000 steps at 400 per mm
     EXPECT_EQ(board.accepted.size(), 3u);
     EXPECT_EQ(board.accepted.back(), "MVMoveXYZABC(2,0,0,0,0,0,1000,1000,0)");
