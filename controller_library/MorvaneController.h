@@ -442,6 +442,8 @@ MVBoolean MVWaitInput(uint8_t bits, uint8_t mask, MVCInfo* info);
 MVBoolean MVSelectTool(uint16_t tool, MVCInfo* info);
 MVBoolean MVSetFeedOverride(uint8_t value, MVCInfo* info);
 MVBoolean MVEnableTHC(uint8_t on, MVCInfo* info);
+// The four taking MVCInfo by value report only through their result, which is
+// False whenever the board did not take the command.
 MVBoolean MVSetDAC(uint8_t value, MVCInfo info);
 MVBoolean MVSetDACI(uint8_t value, MVCInfo info);
 MVBoolean MVSetSpindleOverride(uint8_t value, MVCInfo info);
@@ -455,7 +457,8 @@ MVBoolean MVRestart(MVCInfo* info);
 MVBoolean MVPrgPause(MVCInfo* info);
 MVBoolean MVDo3DScan(MVCInfo* info);
 
-// Readings.
+// Readings. Each fills the caller's fields only from an answer of its own type
+// and length; any other answer gives False with ErrNo 256, no answer ErrNo 4.
 MVBoolean MVGetPosition(MVCInfo* info);
 MVBoolean MVReadInputs(MVCInfo* info);
 MVBoolean MVReadProbe(MVCInfo* info);
@@ -467,8 +470,10 @@ MVBoolean MVReadScanData(TScanDataPoint* points, int32_t pointCount, MVCInfo* in
 // Configuration, scan set-up, firmware, card programs.
 MVBoolean MVScanConfig(TScanConfig config, MVCInfo* info);
 MVBoolean MVStoreConfig(TConfigData config, uint8_t storeInFlash, MVCInfo* info);
+// These two never write info. MVReadConfig is True only when the block came.
 MVBoolean MVReadConfig(TConfigData* config, MVCInfo* info);
 MVBoolean MVConfigMatch(MVBoolean* match, MVCInfo* info);
+// True once the request is written: the board restarts and never answers it.
 MVBoolean MVReprogramFirmware(MVCInfo* info);
 MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info);
 
@@ -490,7 +495,8 @@ MVBoolean MVReadFileSectors(uint8_t handle, void* buffer, uint8_t sectorCount, M
 MVBoolean MVFWriteSectors(const void* data, uint8_t sectorCount, uint8_t handle, MVBoolean* done);
 MVBoolean MVSetClock(TControllerTimeDate time, MVBoolean* done);
 
-// Path buffer.
+// Path buffer. While a path runs its points cannot be cleared or added to, and
+// the caller uses only MVGetPathInfo, MVPause, MVRestart and MVStop.
 void MVClearPath();
 void MVAddPositionToPath(int32_t x, int32_t y, int32_t z);
 MVBoolean MVExecutePath(int32_t speed, float cornerFactor);

@@ -270,9 +270,19 @@ TEST_F(BoardCommands, PathRunsThroughItsPointsToTheLast) {
         MVAddPositionToPath(x, y, 0);
     ASSERT_EQ(MVExecutePath(8000, 0.5f), 1);
     EXPECT_EQ(MVExecutePath(8000, 0.5f), 0); // one path at a time
+    // The points of a running path cannot change.
+    MVClearPath();
+    MVAddPositionToPath(9000, 9000, 0);
     ASSERT_TRUE(eventually([&] { return !pathRunning(); }));
     ASSERT_EQ(MVGetPosition(&info_), 1);
     EXPECT_EQ(info_.MStatus, csIdle);
+    EXPECT_EQ(info_.Position.x, 0);
+    EXPECT_EQ(info_.Position.y, 2000);
+
+    // The run emptied the buffer: a new run goes nowhere.
+    ASSERT_EQ(MVExecutePath(8000, 0.5f), 1);
+    ASSERT_TRUE(eventually([&] { return !pathRunning(); }));
+    ASSERT_EQ(MVGetPosition(&info_), 1);
     EXPECT_EQ(info_.Position.x, 0);
     EXPECT_EQ(info_.Position.y, 2000);
 }
@@ -339,14 +349,4 @@ TEST_F(BoardCommands, PathStopWhilePausedReleasesTheThread) {
     ASSERT_TRUE(eventually([&] { return !pathRunning(); }));
     ASSERT_EQ(MVGetPosition(&info_), 1);
     EXPECT_EQ(info_.Position.y, 500);
-}
-
-TEST_F(BoardCommands, PauseWaitEndsWhenThePathEnds) {
-    board_.startRunning(realClock(), 4.0);
-    MVAddPositionToPath(400, 0, 0);
-    ASSERT_EQ(MVExecutePath(8000, 0.5f), 1);
-    ASSERT_TRUE(eventually([&] { return !pathRunning(); }));
-    // Pausing after the end neither waits nor hangs.
-    EXPECT_EQ(MVPause(&info_), 1);
-    EXPECT_EQ(MVRestart(&info_), 1);
 }

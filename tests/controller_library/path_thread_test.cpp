@@ -1,7 +1,11 @@
 // The path buffer's segment arithmetic, and its thread against a scripted
 // board: which moves it sends, with which end speeds, and how it ends.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "controller_library/path_thread.h"
@@ -241,4 +245,44 @@ TEST_F(PathRun, InfoWithoutAPathAndTheBufferAfterARun) {
     ASSERT_TRUE(waitForPathEnd());
     ASSERT_EQ(writeCount(), before + 1);
     EXPECT_EQ(lastWrite().at(1), CM_GETPOS);
+}
+
+// A pause asked for while the thread is about to end (here: stopped while it
+// waits to resend) must not wait for a suspension that never comes.
+TEST_F(PathRun, PauseWaitEndsWhenTheThreadEndsInstead) {
+    board().answer(
+        frame(BUFFER_FULL,
+              cat({le32(0), le32(0), le32(0), le32(0), le32(0), le32(0), {1, 100, 0, 0, 0}})));
+    std::mutex m;
+    std::condition_variable cv;
+    bool reached = false, released = false;
+    clock_.onSleep = [&](uint32_t) {
+        std::unique_lock lock(m);
+        if (reached)
+            return;
+        reached = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    };
+    morvane::TPathThread thread({{100, 0, 0}}, 1000, 0.5f, clock_, {}, {});
+    thread.Start();
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
+    }
+    // The thread sleeps before its resend.
+    thread.requestPause();
+    auto waiter = std::async(std::launch::async, [&] { thread.waitSuspendedOrFinished(); });
+    thread.requestStop();
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(waiter.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    thread.waitFinished();
+    EXPECT_TRUE(thread.finished());
+    EXPECT_FALSE(thread.suspended());
+    EXPECT_EQ(thread.pointsDone(), 0);
+    clock_.onSleep = nullptr;
 }
