@@ -101,6 +101,9 @@ private:
 };
 
 PathState& paths() {
+    // The link is made first so that it outlives the path state: a path still
+    // running at exit is stopped while its link exists.
+    morvane::link();
     static PathState state;
     return state;
 }

@@ -350,3 +350,15 @@ TEST_F(BoardCommands, PathStopWhilePausedReleasesTheThread) {
     ASSERT_EQ(MVGetPosition(&info_), 1);
     EXPECT_EQ(info_.Position.y, 500);
 }
+
+TEST_F(BoardCommands, FirmwareRequestIsNotAnsweredAndTheBoardComesBack) {
+    info_.ErrNo = 99;
+    ASSERT_EQ(MVReprogramFirmware(&info_), 1);
+    EXPECT_EQ(info_.ErrNo, ER_NONE);
+    char v[4] = {};
+    EXPECT_EQ(MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info_), 0); // restarting
+    EXPECT_EQ(info_.ErrNo, ER_USB_TIMEOUT);
+    board_.advance(10000);
+    ASSERT_EQ(MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info_), 1);
+    EXPECT_EQ(std::string(v, 4), "0049");
+}
