@@ -41,9 +41,14 @@ int32_t convert_m(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
         // An SD program runs without the program: the change macros go into
         // it. They run after the change is recorded, so that a spindle start
         // or a tool code of the load macro is what remains in force.
-        if (core.savingToSDFile() &&
-            CHP(s, core.rs274ngc_do_toolchange(unloaded, s.current_slot), res, name))
-            return res;
+        if (core.savingToSDFile()) {
+            // The macro lines are read into this same block record.
+            const TBlock_struct kept = b;
+            const int32_t expanded = core.rs274ngc_do_toolchange(unloaded, s.current_slot);
+            b = kept;
+            if (CHP(s, expanded, res, name))
+                return res;
+        }
     }
     if (m[7] == 3) {
         canon.START_SPINDLE_CLOCKWISE();
