@@ -91,8 +91,8 @@ public:
     // Clears the six groups of SearchHomeInfo.
     void InitHomeSeq();
     // Homes axis 0..5, or all configured axes in their sequence groups for -1.
-    // An axis counts as homed only when every command was taken, every status
-    // read succeeded, no stop came and the board ended idle and connected.
+    // An axis counts as homed only when its homing command was taken, every
+    // status read succeeded, no stop came and the board ended idle and connected.
     // Throws ConfigRangeError for a home sequence outside 0..5 (before anything
     // is sent).
     void DoHome(int32_t axis);
@@ -189,7 +189,8 @@ private:
     bool outputIsOn(int comboIndex) const;
     bool homeAll();
     bool endedIdleAndConnected() const;
-    bool sendMove(int32_t speed);
+    // Moves to the six positions of CInfo.Position.
+    void sendMove(int32_t speed);
 
     MachineState& state_;
     const TFconfig& config_;

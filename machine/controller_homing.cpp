@@ -81,10 +81,12 @@ bool TControllerCom::endedIdleAndConnected() const {
     return !stopRequested_ && connected() && state_.CInfo().MStatus == csIdle;
 }
 
-bool TControllerCom::sendMove(int32_t speed) {
+void TControllerCom::sendMove(int32_t speed) {
+    // Its result does not decide whether the axes are homed: a board that
+    // already took the home position at the switch refuses it as a null move.
     BoardCall call(state_);
     const TPosition p = call->Position;
-    return board_.MVMoveXYZABC(p.x, p.y, p.z, p.a, p.b, p.c, speed, 0, 0, call.info());
+    board_.MVMoveXYZABC(p.x, p.y, p.z, p.a, p.b, p.c, speed, 0, 0, call.info());
 }
 
 void TControllerCom::DoHome(int32_t axis) {
@@ -117,7 +119,7 @@ void TControllerCom::DoHome(int32_t axis) {
         positionOf(call->Position, axis) = roundSingle(record.resolution * record.HomePosition);
     }
     if (speed > 0 && !StopOrLim() && !stopRequested_) {
-        good = sendMove(maxSpeedSteps(record)) && good;
+        sendMove(maxSpeedSteps(record));
         good = WaitinPositionStopLim() && good;
     }
     if (good && !StopOrLim() && endedIdleAndConnected())
@@ -213,7 +215,7 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
             moveSpeed = maxSpeedSteps(axis);
         }
     }
-    good = sendMove(moveSpeed) && good;
+    sendMove(moveSpeed);
     good = WaitinPositionStopLim() && good;
     return good && !StopOrLim();
 }

@@ -7,7 +7,7 @@
 
 namespace sparvel {
 
-class LibraryBoardPort final : public BoardPort {
+class LibraryBoardPort : public BoardPort {
 public:
     bool MVUSBCheck(ShortString* serial, int32_t maxLength) override;
     int32_t MVOpenUSB() override;

@@ -127,7 +127,6 @@ TEST_F(HomingTest, NothingCountsAsHomedAfterAFailureOnTheWay) {
     const Case cases[] = {
         {"failed status read", [&] { board.readStates = {std::nullopt}; }},
         {"homing command refused", [&] { board.homeAccepted = false; }},
-        {"move refused", [&] { board.moveAccepted = false; }},
         {"board ends in limit", [&] { board.restState = csLimit; }},
         {"connection lost",
          [&] {
@@ -153,6 +152,14 @@ TEST_F(HomingTest, NothingCountsAsHomedAfterAFailureOnTheWay) {
     board.readStates = {std::nullopt};
     com.DoHome(-1);
     EXPECT_EQ(board.commands(), kAllAxes);
+}
+
+TEST_F(HomingTest, RefusedFinalMoveStillHomes) {
+    // A board that took the home position at the switch refuses the move to it.
+    board.moveAccepted = false;
+    com.DoHome(-1);
+    EXPECT_EQ(board.callsOf("MVMoveXYZABC").size(), 2u);
+    expectHomed({true, true, true, false, false, false});
 }
 
 TEST_F(HomingTest, HomeSequenceOutsideTheGroupsIsARangeError) {
