@@ -36,6 +36,8 @@ TEST_F(Answers, AcknowledgementRules) {
         std::function<void(const MVCInfo&)> check;
     };
     const MVCInfo untouched = filledInfo();
+    const Bytes full = bufferFullPayload();
+    const Bytes cutFull(full.begin(), full.end() - 1);
     auto positionUntouched = [&](const MVCInfo& i) {
         EXPECT_EQ(i.Position.x, untouched.Position.x);
         EXPECT_EQ(i.CMDInBuffer, untouched.CMDInBuffer);
@@ -78,7 +80,7 @@ TEST_F(Answers, AcknowledgementRules) {
          ER_ANSWER,
          positionUntouched},
         {"a cut buffer-full answer is not taken",
-         frame(BUFFER_FULL, Bytes(bufferFullPayload().begin(), bufferFullPayload().end() - 1)),
+         frame(BUFFER_FULL, cutFull),
          {},
          0,
          ER_ANSWER,
