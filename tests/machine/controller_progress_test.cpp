@@ -4,6 +4,8 @@
 
 #include "config/settings/maintenance_counters.h"
 
+#include <thread>
+
 namespace sparvel::test {
 namespace {
 
@@ -98,6 +100,23 @@ TEST_F(ProgressTest, RetiredRecordsSetToolOriginAndTravel) {
     ASSERT_TRUE(counters.Endwork(false));
     EXPECT_DOUBLE_EQ(counters.record(kCounterAxisX).Partial, 3); // 0 -> 400 -> 1200 steps
     EXPECT_DOUBLE_EQ(counters.record(kCounterAxisX + 1).Partial, 1);
+}
+
+TEST_F(ProgressTest, RunThreadAppendsWhileTheWindowRetires) {
+    constexpr int kRecords = 20000;
+    setProgress(kRecords, kRecords, 0);
+    std::thread runThread([this] { queue(kRecords, 1); });
+    int32_t lastRow = 0;
+    bool ordered = true;
+    while (lastRow < kRecords) {
+        com.GetProgramProgress();
+        const int32_t row = com.CurrentRow();
+        ordered = ordered && row >= lastRow;
+        lastRow = row;
+    }
+    runThread.join();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(com.CommandsInBuffer(), 0);
 }
 
 } // namespace
