@@ -82,6 +82,31 @@ std::string applyControlLine(SimulatedBoard& board, std::string_view line) {
         board.withMachine([](BoardMachine& m) { m.triggerLimit(); });
         return "ok";
     }
+    if (verb == "card") {
+        // card crc N|off, card short on|off, card silent on|off
+        const char* usage = "error: card takes crc SECTOR|off, short on|off or silent on|off";
+        if (w.size() != 3)
+            return usage;
+        std::optional<bool> on;
+        if (w[2] == "on" || w[2] == "off")
+            on = w[2] == "on";
+        if (w[1] == "crc") {
+            auto sector = number(w[2], 0, 0xFFFFFFFFL);
+            if (!sector && w[2] != "off")
+                return usage;
+            board.withCard([&](SdCard& c) {
+                c.faults().crcErrorSector =
+                    sector ? std::optional<uint32_t>(uint32_t(*sector)) : std::nullopt;
+            });
+            return "ok";
+        }
+        if ((w[1] != "short" && w[1] != "silent") || !on)
+            return usage;
+        board.withCard([&](SdCard& c) {
+            (w[1] == "short" ? c.faults().shortWrite : c.faults().noAnswer) = *on;
+        });
+        return "ok";
+    }
     if (verb == "status" && w.size() == 1) {
         return board.withMachine([](BoardMachine& m) {
             BoardStatus s = m.status();

@@ -8,6 +8,9 @@
 //   analog N VALUE     analog input register N (0-3)
 //   event CODE         a board event, reported by the next position read
 //   limit              a limit switch trips
+//   card crc N|off     the card sends a wrong CRC for sector N of a file read
+//   card short on|off  the card's writes store half their bytes and fail
+//   card silent on|off the card's requests get no answer
 //   status             "state=... buffer=N pos=x,y,z,a,b,c"
 // BITS and numbers are decimal or 0x-prefixed hexadecimal. Every answer is
 // "ok", "error: ..." or the status line.

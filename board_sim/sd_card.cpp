@@ -1,5 +1,7 @@
 #include "board_sim/sd_card.h"
 
+#include "board_sim/card_image.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -194,9 +196,22 @@ bool validLongName(std::string_view name) {
 SdCard::SdCard(CardOptions options) : options_(std::move(options)) {
     options_.listingBatch = std::clamp<size_t>(options_.listingBatch, 1, 71);
     files_.resize(std::clamp<size_t>(options_.maxOpenFiles, 1, 127));
+    if (!options_.image.empty()) {
+        image_ = std::make_unique<CardImage>(options_.image);
+        options_.folder = image_->ok() ? image_->folder() : fs::path();
+    }
 }
 
 SdCard::~SdCard() = default;
+
+std::string SdCard::imageError() const {
+    return image_ ? image_->error() : std::string();
+}
+
+void SdCard::persist() {
+    if (image_)
+        image_->save();
+}
 
 bool SdCard::present() const {
     std::error_code ec;
@@ -426,6 +441,7 @@ bool SdCard::makeFolder(const std::string& longName, std::string_view name83, do
     m.writeDate = m.createDate;
     index[host] = m;
     saveIndex(current_, index);
+    persist();
     return true;
 }
 
@@ -457,6 +473,7 @@ bool SdCard::remove(std::string_view name) {
     Index index = loadIndex(current_);
     index.erase(e->longName);
     saveIndex(current_, index);
+    persist();
     return true;
 }
 
@@ -511,6 +528,7 @@ std::optional<uint8_t> SdCard::open(const std::string& longName, std::string_vie
     index[host] = m;
     saveIndex(current_, index);
     *slot = OpenFile{current_, host, F_WRITE, 0};
+    persist();
     return h;
 }
 
@@ -526,6 +544,9 @@ bool SdCard::close(uint8_t h, double nowMs) {
             it->second.writeDate = clock_.fatDate(nowMs);
             saveIndex(f->folder, index);
         }
+        files_[h].reset();
+        persist();
+        return true;
     }
     files_[h].reset();
     return true;

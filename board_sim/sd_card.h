@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,8 @@
 #include "controller_library/MorvaneController.h"
 
 namespace sparvel::board {
+
+class CardImage;
 
 // The per-folder file holding what the host's file system cannot keep.
 inline constexpr const char* kCardIndexName = ".sparvel-card";
@@ -33,6 +36,8 @@ inline constexpr size_t kMaxLongName = 255;
 struct CardOptions {
     // The host folder holding the card; empty: no card in the slot.
     std::filesystem::path folder;
+    // Or an image file holding it (made at the first change when missing).
+    std::filesystem::path image;
     uint32_t capacityBytes = 1u << 30;
     uint8_t fatType = FAT_32;
     // Entries per listing answer after the first.
@@ -92,6 +97,8 @@ public:
     SdCard& operator=(const SdCard&) = delete;
 
     bool present() const;
+    // Why the card image could not be used (the slot then counts as empty).
+    std::string imageError() const;
     uint32_t capacity() const { return options_.capacityBytes; }
     uint8_t fatType() const { return options_.fatType; }
     uint32_t freeBytes() const;
@@ -162,8 +169,11 @@ private:
     uint64_t usedBytes() const;
     bool handleOpenBelow(const std::filesystem::path& path) const;
     OpenFile* handle(uint8_t h);
+    // Writes a card kept in an image back into it.
+    void persist();
 
     CardOptions options_;
+    std::unique_ptr<CardImage> image_;
     CardFaults faults_;
     BoardClock clock_;
     std::vector<std::string> current_;

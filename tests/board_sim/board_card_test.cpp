@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board_sim/board_control.h"
 #include "board_sim/board_protocol.h"
+#include "board_sim/simulated_board.h"
 #include "controller_library/byte_order.h"
 #include "controller_library/link_frame.h"
 #include "controller_library/sd_crc.h"
@@ -442,4 +444,81 @@ TEST(BoardCard, InjectedFaults) {
     CardLink small(tiny);
     uint8_t hs = small.open("x.bin", "X.BIN", F_WRITE);
     EXPECT_EQ(small.request(CM_FWRITE, cat({{hs, 200, 0}, Bytes(200, 1)})).type, COMMAND_EXEC);
+}
+
+TEST(BoardCard, ACardKeptInAnImageFile) {
+    TempFolder host;
+    fs::path image = host.path() / "card.img";
+    {
+        CardOptions options;
+        options.image = image;
+        SdCard card(options);
+        ASSERT_TRUE(card.present()) << card.imageError();
+        ASSERT_TRUE(card.makeFolder("Sparvel", "SPARVEL", 0));
+        ASSERT_TRUE(card.changeFolder("SPARVEL"));
+        auto h = card.open("Keypad.ini", "KEYPAD.INI", F_WRITE, 0);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(card.write(*h, Bytes{'F', '3', '=', '1'}));
+        ASSERT_TRUE(card.close(*h, 0));
+        // Each change is in the image at once, not only when the card goes.
+        ASSERT_TRUE(fs::exists(image));
+        EXPECT_GT(fs::file_size(image), 8u);
+    }
+    {
+        CardOptions options;
+        options.image = image;
+        SdCard card(options);
+        ASSERT_TRUE(card.changeFolder("/SPARVEL"));
+        auto entries = card.list();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[2].name83, "KEYPAD.INI");
+        EXPECT_EQ(card.readWholeFile("keypad.ini"), (Bytes{'F', '3', '=', '1'}));
+        EXPECT_TRUE(card.remove("KEYPAD.INI"));
+    }
+    CardOptions options;
+    options.image = image;
+    SdCard again(options);
+    ASSERT_TRUE(again.changeFolder("SPARVEL"));
+    EXPECT_EQ(again.list().size(), 2u);
+
+    // An empty file is a new card; a file that is no image, or one whose paths
+    // would lead out of the card, is refused and left as it was.
+    fs::path empty = host.path() / "new.img";
+    writeHostFile(empty, {});
+    options.image = empty;
+    EXPECT_TRUE(SdCard(options).present());
+    fs::path other = host.path() / "other.img";
+    Bytes escaping = {'S', 'P', 'V', 'C', 'A', 'R', 'D', '1', 2, 5,  0,
+                      '.', '.', '/', 'x', 'y', 1,   0,   0,   0, 'z'};
+    for (const Bytes& content : {Bytes{'n', 'o', 'p', 'e'}, escaping}) {
+        writeHostFile(other, content);
+        options.image = other;
+        {
+            SdCard bad(options);
+            EXPECT_FALSE(bad.present());
+            EXPECT_FALSE(bad.imageError().empty());
+        }
+        EXPECT_EQ(readHostFile(other), content);
+        EXPECT_FALSE(fs::exists(host.path() / "xy"));
+    }
+}
+
+TEST(BoardCard, ControlLinesInjectFaults) {
+    TempFolder host;
+    CardOptions options;
+    options.folder = host.path();
+    SimulatedBoard board({}, options);
+    auto faults = [&] { return board.withCard([](SdCard& c) { return c.faults(); }); };
+    EXPECT_EQ(applyControlLine(board, "card crc 7"), "ok");
+    EXPECT_EQ(faults().crcErrorSector, 7u);
+    EXPECT_EQ(applyControlLine(board, "card crc off"), "ok");
+    EXPECT_FALSE(faults().crcErrorSector);
+    EXPECT_EQ(applyControlLine(board, "card short on"), "ok");
+    EXPECT_TRUE(faults().shortWrite);
+    EXPECT_EQ(applyControlLine(board, "card silent on"), "ok");
+    EXPECT_TRUE(faults().noAnswer);
+    EXPECT_EQ(applyControlLine(board, "card silent off"), "ok");
+    EXPECT_FALSE(faults().noAnswer);
+    for (const char* bad : {"card", "card crc", "card crc -1", "card short maybe", "card eject x"})
+        EXPECT_TRUE(applyControlLine(board, bad).starts_with("error:")) << bad;
 }

@@ -13,7 +13,7 @@ inline constexpr double kMaxSpeedFactor = 1000;
 struct ToolOptions {
     std::filesystem::path folder; // empty: the default board folder
     std::string serialNumber = "SIM0001";
-    // The board's SD card; the card's requests are served from this folder.
+    // The board's SD card: a folder, or an image file; empty: no card.
     std::filesystem::path cardFolder;
     double speedFactor = 1.0;
     std::string version = "0049";
@@ -26,12 +26,12 @@ inline constexpr const char* kUsage =
     "$XDG_RUNTIME_DIR/sparvel-boards/\n"
     "                  or /tmp/sparvel-boards-<uid>/)\n"
     "  --serial S      USB serial number, 1-16 letters, digits, '-' or '_' (default SIM0001)\n"
-    "  --card DIR      folder holding the board's SD card\n"
+    "  --card DIR      folder holding the board's SD card (or a card image file)\n"
     "  --speed F       machine time runs F times as fast as the wall clock, up to 1000\n"
     "                  (default 1)\n"
     "  --version NNNN  firmware version the board reports (default 0049)\n"
     "Runs until interrupted. Control lines on standard input: inputs, ctrl, home, analog,\n"
-    "event, limit, status.\n";
+    "event, limit, status, card.\n";
 
 // Parses argv[1..]; nothing with `error` set when the line is wrong.
 std::optional<ToolOptions> parseToolOptions(const std::vector<std::string>& args,

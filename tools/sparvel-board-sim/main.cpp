@@ -31,7 +31,11 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (!options->cardFolder.empty() && !std::filesystem::is_directory(options->cardFolder)) {
+    std::error_code ec;
+    bool cardImage =
+        !options->cardFolder.empty() && std::filesystem::is_regular_file(options->cardFolder, ec);
+    if (!options->cardFolder.empty() && !cardImage &&
+        !std::filesystem::is_directory(options->cardFolder, ec)) {
         std::cerr << "sparvel-board-sim: card folder " << options->cardFolder
                   << " does not exist\n";
         return 2;
@@ -57,8 +61,13 @@ int main(int argc, char** argv) {
     BoardOptions boardOptions;
     boardOptions.version = options->version;
     CardOptions cardOptions;
-    cardOptions.folder = options->cardFolder; // none: the slot is empty
+    (cardImage ? cardOptions.image : cardOptions.folder) = options->cardFolder;
     SimulatedBoard board(boardOptions, cardOptions);
+    std::string cardError = board.withCard([](SdCard& card) { return card.imageError(); });
+    if (!cardError.empty()) {
+        std::cerr << "sparvel-board-sim: " << cardError << "\n";
+        return 2;
+    }
 
     ServerOptions serverOptions;
     serverOptions.folder = options->folder;
