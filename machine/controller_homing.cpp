@@ -183,6 +183,8 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
     int32_t speed = 100000;
     bool anySpeed = false;
     for (int k = 0; k < count; ++k) {
+        if (group.Axis[k] < 0 || group.Axis[k] >= kAxisCount)
+            continue;
         const uint8_t bit = static_cast<uint8_t>(1u << group.Axis[k]);
         axisMask |= bit;
         if (group.direction[k] == 1)
@@ -209,6 +211,8 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
     {
         BoardCall call(state_);
         for (int k = 0; k < count; ++k) {
+            if (group.Axis[k] < 0 || group.Axis[k] >= kAxisCount)
+                continue;
             const TAxis& axis = config->Axis[group.Axis[k]];
             positionOf(call->Position, group.Axis[k]) =
                 roundSingle(axis.resolution * axis.HomePosition);
