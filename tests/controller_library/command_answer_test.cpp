@@ -380,8 +380,8 @@ TEST_F(Answers, ConfigurationReadingNeverTouchesTheStatusRecord) {
         EXPECT_EQ(MVReadConfig(&got, &info), c.result);
         EXPECT_EQ(got.MaxSpeed[0], c.filled ? 123456 : -9);
         if (c.filled) {
-            EXPECT_EQ(got.Backlash[5], 0xABCD);
-            EXPECT_EQ(got.THCMaxVel, -1);
+            EXPECT_EQ(uint16_t{got.Backlash[5]}, 0xABCD); // packed: read by value
+            EXPECT_EQ(int32_t{got.THCMaxVel}, -1);
         }
         EXPECT_TRUE(sameRecord(info, filledInfo()));
     }
