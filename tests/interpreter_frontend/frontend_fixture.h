@@ -182,6 +182,7 @@ private:
                 info.ProbeValid = probeTouches ? 1 : 0;
                 if (probeTouches) {
                     info.ProbePosition = {r->x, r->y, r->z, 0, 0, 0};
+                    session_.state().CurrToolPosZ = r->z / 400.0;
                     info.Position = {r->x,           r->y, r->z, info.Position.a, info.Position.b,
                                      info.Position.c};
                 }

@@ -1,0 +1,362 @@
+// The program-run and MDI interpreter threads against a run side that takes
+// the records as the board would: what reaches the queue, in which order,
+// how errors, probes, tool changes, the queue limit and stops end or hold a run.
+
+#include "frontend_fixture.h"
+
+#include "interpreter/error_codes.h"
+#include "interpreter/mdi_thread.h"
+#include "interpreter/program_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+namespace sparvel::test {
+namespace {
+
+constexpr int32_t kSteps = 400; // steps per mm of every axis
+
+int32_t steps(double mm) {
+    return static_cast<int32_t>(std::lround(mm * kSteps));
+}
+
+bool isMove(const TSparvelCommand& r) {
+    return r.CMD == TCCommand::cmLinearF || r.CMD == TCCommand::cmLinearT;
+}
+
+std::vector<TSparvelCommand> only(const std::vector<TSparvelCommand>& records, TCCommand cmd) {
+    std::vector<TSparvelCommand> out;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(out),
+                 [cmd](const TSparvelCommand& r) { return r.CMD == cmd; });
+    return out;
+}
+
+std::vector<TCCommand> codes(const std::vector<TSparvelCommand>& records) {
+    std::vector<TCCommand> out;
+    for (const auto& r : records)
+        out.push_back(r.CMD);
+    return out;
+}
+
+bool eventually(const std::function<bool()>& done, int limitMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct Threads : SessionFixture {
+    Threads() {
+        // Polls take no time, but let the other threads run meanwhile.
+        clock.onSleep = [](uint32_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        };
+        config.edit([](ConfigSnapshot& s) {
+            for (int i = 0; i < 4; ++i)
+                s.OutBitsCombo[static_cast<size_t>(i)] = i + 1; // CW, CCW, mist, flood
+            s.TCXCoord = 100, s.TCYCoord = 110, s.TCZCoord = 50;
+            s.SensorCoordX = 200, s.SensorCoordY = 210;
+            s.Axis[2].MinLim = -80;
+            s.ToolMeasureSpeed = 150;
+            s.SpindleStartTime = 2;
+        });
+        frontEnd().SetLanguage(1);
+        EXPECT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+    }
+
+    // Runs `program` from `startRow` to its end; the records the board took.
+    std::vector<TSparvelCommand> run(std::vector<std::string> program, int32_t startRow = 1) {
+        session.model().InitMDI();
+        FakeRunSide side(session);
+        side.probeTouches = probeTouches;
+        TInterpreterThread thread({session, side}, std::move(program), startRow);
+        thread.Start();
+        EXPECT_TRUE(side.waitEnd()) << "the run never ended";
+        thread.WaitFor();
+        EXPECT_TRUE(side.endQueue()) << "the run thread was not told the queue ended";
+        failedCode = thread.FailedCode();
+        currentTool = thread.CurrentTool();
+        return side.records();
+    }
+    std::vector<TSparvelCommand> mdi(const std::string& line) {
+        session.model().InitMDI();
+        FakeRunSide side(session);
+        TLineInterpreterThread thread({session, side}, line);
+        thread.Start();
+        EXPECT_TRUE(side.waitEnd()) << "the MDI line never ended";
+        thread.WaitFor();
+        EXPECT_TRUE(side.endQueue());
+        failedCode = thread.FailedCode();
+        currentTool = thread.CurrentTool();
+        return side.records();
+    }
+
+    bool probeTouches = true;
+    int32_t failedCode = -1;
+    int32_t currentTool = -1;
+};
+
+TEST_F(Threads, ARunQueuesItsMovesAndEndsTheQueue) {
+    const auto records = run({"G21 G90 F600", "G1 X10 Y5", "G2 X20 Y5 I5 J0", "G0 Z3", "M2"});
+    EXPECT_EQ(failedCode, 0);
+    const auto last = *std::find_if(records.rbegin(), records.rend(), isMove);
+    EXPECT_EQ(last.CMD, TCCommand::cmLinearT);
+    EXPECT_EQ(last.x, steps(20));
+    EXPECT_EQ(last.y, steps(5));
+    EXPECT_EQ(last.z, steps(3));
+    EXPECT_GT(only(records, TCCommand::cmLinearF).size(), 2u) << "the arc comes in pieces";
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "rs274ngc.var"))
+        << "the end of a run saves the parameters";
+    EXPECT_EQ(frontEnd().mode(), interp::TInterpreterMode::imExecute);
+}
+
+TEST_F(Threads, AnInterpretationErrorEndsTheRunAndIsReportedWithItsRow) {
+    const auto records = run({"G21 F600", "G1 X10", "G1 X20 X30", "G1 X40", "M2"});
+    EXPECT_EQ(failedCode, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
+    const auto failures = host.failuresSeen();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].code, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
+    EXPECT_EQ(failures[0].row, 2);
+    EXPECT_EQ(failures[0].text, frontEnd().messageText(failures[0].code));
+    for (const auto& r : records)
+        EXPECT_LT(r.lref, 3) << "a record from the failing line or after it";
+    EXPECT_EQ(logLines().back(), "Errore interprete: " + failures[0].text);
+}
+
+TEST_F(Threads, AProgramThatCannotStartMovesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> program;
+        std::string parameterFile;
+    };
+    for (const Case& c : {Case{"no program", {}, ""},
+                          Case{"bad coordinate system", {"G0 X5", "M2"}, "5220 12.000000\n"}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.parameterFile.empty())
+            std::ofstream(folder.path() / "rs274ngc.var") << c.parameterFile;
+        const auto records = run(c.program);
+        EXPECT_GT(failedCode, interp::RS274NGC_ENDFILE);
+        EXPECT_TRUE(std::none_of(records.begin(), records.end(), isMove));
+    }
+    EXPECT_EQ(host.failuresSeen().size(), 2u);
+}
+
+TEST_F(Threads, NoLineIsReadWhileTheQueueHoldsFiveThousandRecords) {
+    std::vector<std::string> program{"G21 G91 F600"};
+    for (int i = 0; i < 6000; ++i)
+        program.push_back(i % 2 ? "G1 X1" : "G1 Y1");
+    program.push_back("M2");
+    session.model().InitMDI();
+    FakeRunSide side(session);
+    side.hold = true;
+    TInterpreterThread thread({session, side}, program, 1);
+    thread.Start();
+    ASSERT_TRUE(eventually([&] { return session.queue().count() >= kInterpQueueHigh; }));
+    const uint32_t heldAt = clock.tickCountMs();
+    const size_t count = session.queue().count();
+    ASSERT_TRUE(eventually([&] { return clock.tickCountMs() - heldAt > 2000; }));
+    EXPECT_EQ(session.queue().count(), count) << "lines were read past the limit";
+    EXPECT_LE(count, kInterpQueueHigh + 1);
+    side.hold = false;
+    ASSERT_TRUE(side.waitEnd());
+    thread.WaitFor();
+    EXPECT_EQ(only(side.records(), TCCommand::cmLinearF).size(), 6000u);
+}
+
+TEST_F(Threads, AStartFromALaterLineReissuesTheStateOfTheSkippedLines) {
+    boardAt({1, 2, 7, 30, 0, 0});
+    const auto records = run({"G21 G90 F500", "G10 L2 P1 X10 A5", "G43.1 K2.5", "S1000 M4", "M8",
+                              "G1 X5 Y5 Z-1 F400", "G1 X6 Y5 Z-2", "M2"},
+                             7);
+    EXPECT_EQ(failedCode, 0);
+    ASSERT_GE(records.size(), 4u);
+    auto origins = only(records, TCCommand::cmSetOrigin);
+    std::erase_if(origins, [](const auto& r) { return r.lref >= 7; }); // M2 resets it
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].Origin.x, 10);
+    EXPECT_EQ(origins[0].Origin.a, 5);
+    EXPECT_EQ(state.ToolOffsetValue.load(), 2.5);
+    const auto ccw = only(records, TCCommand::cmSetSpindleCCW);
+    ASSERT_EQ(ccw.size(), 1u);
+    const auto flood = only(records, TCCommand::cmFloodOn);
+    ASSERT_EQ(flood.size(), 1u);
+    EXPECT_EQ(flood[0].bits, 8);
+    EXPECT_EQ(only(records, TCCommand::cmSetSpindleSpeed).size(), 1u);
+
+    // Then the approach: a rapid in X and Y at the present height with the
+    // rotary axes where they are, and a feed down to the program's Z.
+    std::vector<TSparvelCommand> moves;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(moves), isMove);
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_EQ(moves[0].CMD, TCCommand::cmLinearT);
+    EXPECT_EQ(moves[0].x, steps(15));
+    EXPECT_EQ(moves[0].y, steps(5));
+    EXPECT_EQ(moves[0].a, steps(30)) << "the A origin must not turn A";
+    EXPECT_EQ(moves[1].CMD, TCCommand::cmLinearF);
+    EXPECT_EQ(moves[1].x, steps(15));
+    EXPECT_EQ(moves[1].a, steps(30));
+    EXPECT_NE(moves[1].z, moves[0].z);
+    EXPECT_EQ(moves.back().x, steps(16)) << "the run goes on with the start line";
+    const auto firstMove = std::find_if(records.begin(), records.end(), isMove);
+    const auto spindle = std::find_if(records.begin(), records.end(), [](const auto& r) {
+        return r.CMD == TCCommand::cmSetSpindleCCW;
+    });
+    EXPECT_LT(spindle, firstMove) << "the spindle turns before the approach";
+}
+
+TEST_F(Threads, AutomaticToolChangeRunsTheMacrosOrKeepsTheOldToolWhenAborted) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    config.macros().SaveToolChangeUnload(0, {"G53 G0 X300", "G38.2 Z-60 F100", "G53 G0 Z0"});
+    config.macros().SaveToolChangeLoad(2, {"G53 G0 X320", "", "G53 G0 Y330"});
+    frontEnd().SetToolChangeMode();
+
+    auto records = run({"G21 F600", "T2 M6", "G0 X1", "M2"});
+    EXPECT_EQ(failedCode, 0);
+    EXPECT_EQ(currentTool, 2);
+    auto ends = only(records, TCCommand::cmEndToolChange);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].toolID, 2);
+    EXPECT_EQ(only(records, TCCommand::cmProbe).size(), 1u);
+    auto moves = only(records, TCCommand::cmLinearT);
+    ASSERT_GE(moves.size(), 4u);
+    EXPECT_EQ(moves[moves.size() - 3].x, steps(320));
+    EXPECT_EQ(moves[moves.size() - 2].y, steps(330));
+
+    // The same tool again: only the end of the change.
+    state.ActiveTool = 2;
+    records = run({"G21", "T2 M6", "M2"});
+    const auto change = codes(records);
+    const auto at = std::find(change.begin(), change.end(), TCCommand::cmToolChange);
+    ASSERT_NE(at, change.end());
+    EXPECT_EQ(*(at + 1), TCCommand::cmEndToolChange);
+    EXPECT_TRUE(only(records, TCCommand::cmLinearT).empty());
+
+    // A probe in the unload macro that finds nothing: no load, the old tool stays.
+    state.ActiveTool = 0;
+    probeTouches = false;
+    records = run({"G21", "T2 M6", "G0 X1", "M2"});
+    EXPECT_EQ(currentTool, 0);
+    EXPECT_EQ(canon().GET_ACTIVE_TOOL(), 0);
+    EXPECT_TRUE(std::none_of(records.begin(), records.end(), [](const TSparvelCommand& r) {
+        return isMove(r) && r.x == steps(320);
+    })) << "the load macro ran after a failed probe";
+}
+
+TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    frontEnd().SetToolChangeMode();
+    const auto all = run({"G21 F300", "G0 X5 Y6", "T2 M6", "G0 X1", "M2"});
+    EXPECT_EQ(failedCode, 0);
+    const auto change = std::find_if(all.begin(), all.end(), [](const TSparvelCommand& r) {
+        return r.CMD == TCCommand::cmToolChange;
+    });
+    const std::vector<TSparvelCommand> records(change, all.end() - 1);
+    EXPECT_TRUE(only(records, TCCommand::cmSetSpindleOff).empty()) << "no M5 M9";
+    EXPECT_TRUE(only(records, TCCommand::cmInternalCMD).empty()) << "no wait for a tool";
+    ASSERT_EQ(only(records, TCCommand::cmProbe).size(), 1u);
+    EXPECT_EQ(only(records, TCCommand::cmProbe)[0].z, steps(-80.254)) << "down to the Z limit";
+    EXPECT_TRUE(state.FirstToolMeasured);
+    EXPECT_EQ(state.FirstToolPos.load(), state.CurrToolPosZ.load());
+    EXPECT_EQ(state.ToolOffsetValue.load(), 0.0) << "the reference has offset 0";
+    ASSERT_EQ(only(records, TCCommand::cmEndToolChange).size(), 1u);
+    const auto back = only(records, TCCommand::cmLinearT);
+    ASSERT_GE(back.size(), 2u);
+    EXPECT_EQ(back[back.size() - 2].x, steps(5)) << "back where the change began";
+    EXPECT_EQ(back[back.size() - 2].y, steps(6));
+}
+
+TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    frontEnd().SetToolChangeMode();
+    state.FirstToolMeasured = true;
+    state.FirstToolPos = -40;
+    const auto records = run({"G21 F300", "S800 M4 M8", "T2 M6", "G0 X1", "M2"});
+    EXPECT_EQ(failedCode, 0);
+    const auto waits = only(records, TCCommand::cmInternalCMD);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].ICmd, TInternalCMD::ciWaitTool);
+    const auto probe = std::find_if(records.begin(), records.end(),
+                                    [](const auto& r) { return r.CMD == TCCommand::cmProbe; });
+    ASSERT_NE(probe, records.end());
+    const std::vector<TSparvelCommand> after(probe, records.end());
+    EXPECT_EQ(only(after, TCCommand::cmSetSpindleCCW).size(), 1u) << "the spindle turns as before";
+    EXPECT_TRUE(only(after, TCCommand::cmSetSpindleCW).empty());
+    EXPECT_EQ(only(after, TCCommand::cmFloodOn).size(), 1u) << "the coolant comes back on";
+    EXPECT_NEAR(state.ToolOffsetValue.load(), state.CurrToolPosZ - -40, 1e-4);
+}
+
+TEST_F(Threads, AManualToolChangeWhoseProbeFindsNothingEndsTheRun) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    frontEnd().SetToolChangeMode();
+    probeTouches = false;
+    const auto records = run({"G21 F300", "T2 M6", "G0 X1", "M2"});
+    EXPECT_FALSE(state.FirstToolMeasured) << "nothing was measured";
+    EXPECT_TRUE(only(records, TCCommand::cmEndToolChange).empty());
+    EXPECT_EQ(records.back().CMD, TCCommand::cmProbe) << "nothing after the failed probe";
+}
+
+TEST_F(Threads, MDILines) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    frontEnd().SetToolChangeMode();
+    auto records = mdi("G21 G90 G0 X5 Y7");
+    EXPECT_EQ(failedCode, 0);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().x, steps(5));
+    EXPECT_EQ(records.back().y, steps(7));
+
+    // A manual change is not carried out from MDI: the flag is all.
+    records = mdi("T3 M6");
+    EXPECT_TRUE(state.ToolChangeFlag);
+    EXPECT_TRUE(only(records, TCCommand::cmProbe).empty());
+    EXPECT_TRUE(only(records, TCCommand::cmEndToolChange).empty());
+
+    records = mdi("G0 X1 X2");
+    EXPECT_EQ(failedCode, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
+    EXPECT_TRUE(records.empty());
+
+    // A probe: the interpreter continues from the touch point.
+    records = mdi("G38.2 Z-20 F100");
+    EXPECT_EQ(failedCode, 0);
+    EXPECT_NEAR(canon().GET_EXTERNAL_PROBE_POSITION_Z(), -20.254, 1e-3);
+}
+
+TEST_F(Threads, EveryWaitGivesUpOnAStop) {
+    struct Case {
+        const char* what;
+        int toolChange;
+        std::vector<std::string> program;
+        bool boardBusy;
+    };
+    std::vector<std::string> sub{"G21 F100", "M98 P10 L1", "M2", "O10", "G38.2 Z-30", "M99"};
+    for (const Case& c :
+         {Case{"manual tool change waits for an idle machine", 1, {"G21", "T2 M6", "M2"}, true},
+          Case{"probe in the program", 0, {"G21 F100", "G38.2 Z-30", "M2"}, false},
+          Case{"probe in a subroutine", 0, sub, false}}) {
+        SCOPED_TRACE(c.what);
+        config.edit([&](ConfigSnapshot& s) { s.CBToolch = c.toolChange; });
+        frontEnd().SetToolChangeMode();
+        MVCInfo info = state.CInfo();
+        info.MStatus = c.boardBusy ? TControllerStatus::csExecute : TControllerStatus::csIdle;
+        state.setCInfo(info);
+        session.model().InitMDI();
+        FakeRunSide side(session);
+        side.hold = true; // nothing is taken: the machine never answers
+        TInterpreterThread thread({session, side}, c.program, 1);
+        thread.Start();
+        const uint32_t startMs = clock.tickCountMs();
+        ASSERT_TRUE(eventually([&] { return clock.tickCountMs() - startMs > 3000; }));
+        EXPECT_FALSE(thread.Finished());
+        thread.Terminate();
+        ASSERT_TRUE(eventually([&] { return thread.Finished(); }, 5000)) << "the wait never ended";
+        EXPECT_TRUE(side.endQueue());
+        side.hold = false;
+        side.waitEnd();
+    }
+}
+
+} // namespace
+} // namespace sparvel::test
