@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "interpreter/canon.h"
 #include "interpreter/setup.h"
