@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interp_fixture.h"
+#include "platform/clock.h"
 
 namespace sparvel::interp {
 namespace {
@@ -200,6 +201,89 @@ TEST(ToolChangeExpansion, UnloadOfTheOldToolThenLoadOfTheNew) {
     h.macros.load[3] = {"G1 X1", "G0 X5"};
     EXPECT_EQ(h.interp.rs274ngc_do_toolchange(2, 3), NCE_CANNOT_DO_G1_WITH_ZERO_FEED_RATE);
     EXPECT_TRUE(moves(h.trace.lines).empty()); // G0 X5 never ran
+}
+
+// A board that reports the probe's trip point, or no result at all.
+class ProbingMachine : public CanonMachine {
+public:
+    bool touched = true;
+    std::optional<ProbeReport> probeReport() const override {
+        if (!touched)
+            return std::nullopt;
+        ProbeReport r;
+        r.position = {0, 0, -3, 0, 0, 0};
+        r.probePosition = {0, 0, -3};
+        return r;
+    }
+};
+
+// A probing move inside a call: what happens next depends on the mode.
+struct ProbeCallHarness : MacroHarness {
+    ProbingMachine machine;
+    VirtualClock clock;
+    std::atomic<bool> sdFile{false};
+
+    explicit ProbeCallHarness(TInterpreterMode mode) {
+        canon.setMachine(&machine);
+        canon.setInterpreterMode(mode);
+        interp.setClock(&clock);
+        interp.setSaveToSDFile(&sdFile);
+        // The run side clears the flag once the board has finished the move.
+        clock.onSleep = [this](uint32_t) { interp._setup.probe_flag = OFF; };
+        macros.user[0] = {"G38.2 Z-10", "G0 X5"};
+    }
+    std::vector<std::string> program() const {
+        return {"F100", "M98 P1 L1", "G0 X9", "M30", "O1", "G38.2 Z-10", "G0 X5", "M99"};
+    }
+};
+
+TEST(ProbingInCalls, PreviewRunsOnWithoutWaiting) {
+    ProbeCallHarness h(TInterpreterMode::imGraphic);
+    EXPECT_EQ(h.InterpHarness::program(h.program()), RS274NGC_EXIT);
+    const Lines m = moves(h.trace.lines);
+    EXPECT_EQ(std::count(m.begin(), m.end(), "7 X5.0000 Y0.0000"), 1);
+    ProbeCallHarness single(TInterpreterMode::imGraphic);
+    // The macro's next line collects the result the preview assumes.
+    EXPECT_EQ(single.line("F100 M100"), RS274NGC_OK);
+    EXPECT_EQ(moves(single.trace.lines).back(), "0 X5.0000 Y0.0000");
+    EXPECT_EQ(h.clock.sleepCount() + single.clock.sleepCount(), 0u);
+}
+
+TEST(ProbingInCalls, ARunWaitsForTheResultAndEndsWithoutOne) {
+    {
+        ProbeCallHarness h(TInterpreterMode::imExecute);
+        EXPECT_EQ(h.InterpHarness::program(h.program()), RS274NGC_EXIT);
+        EXPECT_GE(h.clock.sleepCount(), 1u);
+        // The next move starts where the board reported the touch.
+        const auto endProbe =
+            std::find(h.trace.lines.begin(), h.trace.lines.end(), "6 END_PROBE()");
+        ASSERT_NE(endProbe, h.trace.lines.end());
+        EXPECT_EQ(*std::next(endProbe),
+                  "7 STRAIGHT_TRAVERSE(0, 5.0000, 0.0000, -3.0000, 0.0000, 0.0000, 0.0000)");
+        EXPECT_EQ(h.interp._setup.parameters[5063], -3.0);
+    }
+    for (bool macro : {false, true}) {
+        ProbeCallHarness h(TInterpreterMode::imExecute);
+        h.machine.touched = false;
+        // No touch: the program ends at the probing line, nothing after it moves.
+        if (macro)
+            EXPECT_EQ(h.line("F100 M100 G0 X7"), RS274NGC_EXIT);
+        else
+            EXPECT_EQ(h.InterpHarness::program(h.program()), RS274NGC_EXIT);
+        for (const std::string& m : moves(h.trace.lines))
+            EXPECT_EQ(m.find("X5."), std::string::npos) << m;
+    }
+}
+
+TEST(ProbingInCalls, ACardProgramCannotProbe) {
+    ProbeCallHarness h(TInterpreterMode::imGraphic);
+    h.sdFile = true;
+    EXPECT_EQ(h.InterpHarness::program(h.program()), NCE_NO_G38_2_IN_SD);
+    ProbeCallHarness single(TInterpreterMode::imGraphic);
+    single.sdFile = true;
+    EXPECT_EQ(single.line("F100 M100"), NCE_NO_G38_2_IN_SD);
+    h.macros.unload[1] = {"G38.2 Z-20"};
+    EXPECT_EQ(h.interp.rs274ngc_do_toolchange(1, 2), NCE_NO_G38_2_IN_SD);
 }
 
 } // namespace
