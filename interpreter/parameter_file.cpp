@@ -2,11 +2,11 @@
 // between runs, and the saving of parameters and user variables at the end of
 // a run.
 
+#include <array>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "interpreter/error_codes.h"

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
