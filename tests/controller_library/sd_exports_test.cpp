@@ -356,6 +356,8 @@ TEST_F(SdExports, DoneFlagsFollowTheAnswerType) {
         board().answer(frame(BUFFER_FULL, Bytes(29, 0)));
         EXPECT_EQ(c.call(&done), 1) << c.name;
         EXPECT_EQ(done, 0) << c.name;
+        // No answer: False, and no True left over from before.
+        done = 1;
         board().silence();
         EXPECT_EQ(c.call(&done), 0) << c.name;
         EXPECT_EQ(done, 0) << c.name;
