@@ -154,6 +154,9 @@ public:
     // Holding the queue stops the taking of records.
     std::atomic<bool> hold{false};
     std::atomic<bool> probeTouches{true};
+    // While torch height control is on, the torch rides this much above
+    // every programmed Z.
+    std::atomic<int32_t> thcLiftSteps{0};
 
 private:
     void run() {
@@ -176,8 +179,11 @@ private:
             }
             MVCInfo info = session_.state().CInfo();
             info.MStatus = TControllerStatus::csIdle;
+            if (r->CMD == TCCommand::cmEnableTHC)
+                thcOn_ = r->bits != 0;
             if (r->CMD == TCCommand::cmLinearF || r->CMD == TCCommand::cmLinearT)
-                info.Position = {r->x, r->y, r->z, r->a, r->b, r->c};
+                info.Position = {r->x, r->y, r->z + (thcOn_ ? thcLiftSteps.load() : 0),
+                                 r->a, r->b, r->c};
             if (r->CMD == TCCommand::cmProbe) {
                 info.ProbeValid = probeTouches ? 1 : 0;
                 if (probeTouches) {
@@ -201,7 +207,8 @@ private:
     InterpreterSession& session_;
     std::thread thread_;
     std::atomic<bool> quit_{false}, endQueue_{false}, ended_{false};
-    std::mutex mutex_; // guards records_
+    bool thcOn_ = false; // the run side's own thread only
+    std::mutex mutex_;   // guards records_
     std::vector<TSparvelCommand> records_;
 };
 

@@ -114,6 +114,42 @@ TEST_F(Threads, ARunQueuesItsMovesAndEndsTheQueue) {
     EXPECT_EQ(frontEnd().mode(), interp::TInterpreterMode::imExecute);
 }
 
+TEST_F(Threads, ATickCountThatWrapsDoesNotStopTheRun) {
+    clock.advance(0xFFFFFFFFu - 500);
+    std::vector<std::string> program{"G21 G91 F600"};
+    for (int i = 0; i < 5100; ++i)
+        program.push_back(i % 2 ? "G1 X1" : "G1 Y1");
+    program.push_back("M2");
+    session.model().InitMDI();
+    FakeRunSide side(session);
+    side.hold = true;
+    TInterpreterThread thread({session, side}, program, 1);
+    thread.Start();
+    // The full queue makes the thread sleep until the tick count has wrapped.
+    ASSERT_TRUE(eventually([&] { return clock.tickCountMs() < 0x10000000u; }));
+    side.hold = false;
+    ASSERT_TRUE(side.waitEnd());
+    thread.WaitFor();
+    EXPECT_EQ(only(side.records(), TCCommand::cmLinearF).size(), 5100u);
+}
+
+TEST_F(Threads, AfterTorchHeightControlTheInterpreterGoesOnFromWhereTheBoardIs) {
+    session.model().InitMDI();
+    FakeRunSide side(session);
+    side.thcLiftSteps = steps(1.5);
+    TInterpreterThread thread({session, side},
+                              {"G21 G90 F600", "M17", "G1 X10 Z0", "M18", "G1 X20", "M2"}, 1);
+    thread.Start();
+    ASSERT_TRUE(side.waitEnd());
+    thread.WaitFor();
+    EXPECT_FALSE(state.THCTurnOff);
+    const auto moves = only(side.records(), TCCommand::cmLinearF);
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves.back().x, steps(20));
+    EXPECT_EQ(moves.back().z, steps(1.5)) << "the torch's height was not taken over";
+    EXPECT_NEAR(canon().GET_EXTERNAL_POSITION_Z(), 1.5, 1e-6);
+}
+
 TEST_F(Threads, AnInterpretationErrorEndsTheRunAndIsReportedWithItsRow) {
     const auto records = run({"G21 F600", "G1 X10", "G1 X20 X30", "G1 X40", "M2"});
     EXPECT_EQ(failedCode, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
