@@ -244,6 +244,29 @@ TEST_F(Threads, AStartFromALaterLineReissuesTheStateOfTheSkippedLines) {
     EXPECT_LT(spindle, firstMove) << "the spindle turns before the approach";
 }
 
+TEST_F(Threads, AStartFromALaterLineWithManualChangeMeasuresTheToolFirst) {
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    frontEnd().SetToolChangeMode();
+    const auto records = run({"G21 G90 F400", "G0 X5 Y5", "G1 X8 Y5 Z-1", "G1 X9 Y5 Z-1", "M2"}, 4);
+    EXPECT_EQ(failedCode, 0);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().CMD, TCCommand::cmToolChange);
+    const auto end = std::find_if(records.begin(), records.end(), [](const TSparvelCommand& r) {
+        return r.CMD == TCCommand::cmEndToolChange;
+    });
+    ASSERT_NE(end, records.end());
+    EXPECT_EQ(only({records.begin(), end}, TCCommand::cmProbe).size(), 1u);
+    EXPECT_TRUE(state.FirstToolMeasured);
+    // Then the approach to line 3's end and line 4.
+    std::vector<TSparvelCommand> moves;
+    std::copy_if(end, records.end(), std::back_inserter(moves), isMove);
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_EQ(moves[0].CMD, TCCommand::cmLinearT);
+    EXPECT_EQ(moves[0].x, steps(8));
+    EXPECT_EQ(moves[1].z, steps(-1));
+    EXPECT_EQ(moves.back().x, steps(9));
+}
+
 TEST_F(Threads, AutomaticToolChangeRunsTheMacrosOrKeepsTheOldToolWhenAborted) {
     config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
     config.macros().SaveToolChangeUnload(0, {"G53 G0 X300", "G38.2 Z-60 F100", "G53 G0 Z0"});
