@@ -1,0 +1,238 @@
+// Streaming speed of the run thread: a long queue of short moves sent through
+// the controller library and the board folder's socket to a simulated board
+// whose time runs many times faster than ours.
+//
+// Run:  build/bin/runthread_bench
+// Cases:
+//   RawLink          a tight loop of MVMoveXYZABC calls, resent at once while
+//                    the buffer is full: what the link itself can carry
+//   RunThread/<f>/<n> the run thread streaming n moves (queued by a producer
+//                    thread as the interpreter does) to a board at time factor
+//                    f: at 1 the board (about 500 moves/s) is slower than the
+//                    link, at 50 far faster
+// Counters:
+//   records/s        records taken by the board per second of real time
+//   underruns        samples (every 0.5 ms) in which the board's buffer was
+//                    empty while the host still had records for it; the run
+//                    thread is never the reason as long as this stays 0 on a
+//                    board slower than the link (RunThread/1) and records/s
+//                    follows RawLink on a board faster than the link
+//   maxInBuffer      the fullest the board's buffer was seen
+
+#include "board_sim/board_folder_server.h"
+#include "config/configuration_store.h"
+#include "controller_library/usb_link.h"
+#include "machine/controller_com.h"
+#include "machine/event_log.h"
+#include "machine/library_board_port.h"
+#include "machine/library_run_board_port.h"
+#include "machine/run_thread.h"
+#include "platform/usb/board_folder_backend.h"
+#include "toolpath/command_queue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace sparvel;
+namespace fs = std::filesystem;
+
+constexpr int kRawRecords = 10000;
+constexpr int32_t kStepsPerMove = 40;
+constexpr int32_t kMoveSpeed = 20000; // steps/s: each move is about 2 ms of machine time
+
+// A sawtooth over 100 mm, well inside the travel.
+int32_t target(int i) {
+    return (i % 1000) * kStepsPerMove;
+}
+
+class QuietHost : public ControllerHost {
+public:
+    int32_t OverrideValue() override { return 100; }
+    bool takeOverrideChanged() override { return false; }
+    int32_t SoverrideValue() override { return 100; }
+    bool takeSOverrideChanged() override { return false; }
+    void raiseSOverrideChanged() override {}
+    void setHomed(int) override {}
+    void processMessages() override {}
+    void clearLineMarkers() override {}
+    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
+    double currentSpindleSpeed() override { return 0; }
+};
+
+class BenchRunHost : public RunThreadHost {
+public:
+    std::atomic<bool> ended{false};
+    bool MDIPageShown() override { return false; }
+    AxisValues ControllerPosition() override { return {}; }
+    void ProbeEnd() override {}
+    void setProbeError() override {}
+    void setToolChangeErrFlag() override {}
+    void showToolMessage(const std::string&) override {}
+    void runEnded() override { ended = true; }
+};
+
+// A simulated board served on a private board folder, with the library's link
+// to it open.
+struct Bench {
+    fs::path boardFolder;
+    fs::path programFolder;
+    board::SimulatedBoard board{board::BoardOptions{100, "0049", std::nullopt}};
+    std::optional<board::BoardFolderServer> server;
+
+    explicit Bench(double speedFactor) {
+        char pattern[] = "/tmp/sparvel-bench-XXXXXX";
+        boardFolder = ::mkdtemp(pattern);
+        programFolder = boardFolder / "program";
+        fs::create_directories(programFolder);
+        ::setenv("SPARVEL_BOARD_DIR", boardFolder.c_str(), 1);
+        board::ServerOptions options;
+        options.folder = boardFolder;
+        options.serialNumber = "BENCH01";
+        server.emplace(board, options);
+        std::string error;
+        if (!server->start(error))
+            throw std::runtime_error(error);
+        auto driver = std::make_unique<usb::Driver>();
+        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
+        morvane::installLink(std::move(driver), realClock());
+        if (MVOpenUSB() != TC_OK)
+            throw std::runtime_error("board not opened");
+        board.startRunning(realClock(), speedFactor, 1);
+    }
+    ~Bench() {
+        MVCInfo info{};
+        MVStop(&info);
+        MVCloseUSB();
+        board.stopRunning();
+        server.reset();
+        std::error_code ec;
+        fs::remove_all(boardFolder, ec);
+    }
+    void resetBoard() {
+        MVCInfo info{};
+        MVReset(&info);
+        MVSetPosition(0, 0, 0, 0, 0, 0, &info);
+    }
+};
+
+void RawLink(benchmark::State& st) {
+    Bench bench(200.0);
+    int64_t records = 0;
+    for (auto _ : st) {
+        bench.resetBoard();
+        MVCInfo info{};
+        for (int i = 1; i <= kRawRecords; ++i) {
+            while (!MVMoveXYZABC(target(i), 0, 0, 0, 0, 0, kMoveSpeed, kMoveSpeed, 0, &info)) {
+                if (info.ErrNo != ER_BUFFER_FULL) {
+                    st.SkipWithError("move refused");
+                    return;
+                }
+            }
+        }
+        records += kRawRecords;
+    }
+    st.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+void RunThread(benchmark::State& st) {
+    const double speedFactor = double(st.range(0));
+    const int kRecords = int(st.range(1));
+    Bench bench(speedFactor);
+    MachineState state;
+    state.USBConnected = true;
+    state.CommStatus = TSparvelComm::ccConnected;
+    TFconfig config(bench.programFolder.string() + "/");
+    LibraryBoardPort boardPort;
+    LibraryRunBoardPort runPort;
+    QuietHost host;
+    EventLog log(bench.programFolder.string(), std::make_shared<SystemLogClock>(),
+                 [](std::string_view s) { return std::string(s); });
+    SteadyClock clock;
+    TControllerCom com(ControllerComContext{state, config, boardPort, host, log, clock});
+    if (!com.StoreConfig(false))
+        st.SkipWithError("configuration not stored");
+    CommandQueue queue(state.coCommandQueue);
+
+    int64_t records = 0;
+    int64_t underruns = 0;
+    int32_t maxInBuffer = 0;
+    double seconds = 0;
+    for (auto _ : st) {
+        bench.resetBoard();
+        queue.create();
+        state.TotalCmdCount = kRecords;
+        BenchRunHost runHost;
+        TExecuteThread run(
+            RunThreadContext{state, queue, boardPort, runPort, com, config, runHost, log, clock});
+        std::atomic<bool> produced{false};
+        const auto start = std::chrono::steady_clock::now();
+        run.Start();
+        std::thread producer([&] {
+            for (int i = 1; i <= kRecords; ++i) {
+                while (queue.count() >= 5000 && !runHost.ended)
+                    clock.sleepMs(100);
+                if (runHost.ended)
+                    break; // the run ended early: the interpreter is told to stop
+                TSparvelCommand r;
+                r.CMD = TCCommand::cmLinearF;
+                r.x = target(i);
+                r.speed = kMoveSpeed;
+                r.stop = i == kRecords;
+                r.lref = i;
+                queue.push(r);
+            }
+            produced = true;
+            run.setEndQueue();
+        });
+        // The main window's position update: retires executed records; and
+        // the watch on the board's buffer.
+        while (!runHost.ended) {
+            com.GetProgramProgress();
+            const int32_t inBuffer = bench.board.withMachine(
+                [](board::BoardMachine& m) { return int32_t(m.commandsInBuffer()); });
+            maxInBuffer = std::max(maxInBuffer, inBuffer);
+            const int32_t sent = state.PrgProgress.get().CMDSent;
+            if (inBuffer == 0 && sent > 0 && sent < kRecords)
+                ++underruns;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        producer.join();
+        run.WaitFor();
+        if (state.PrgProgress.get().CMDSent != kRecords) {
+            std::string why = "run ended early: state " +
+                              std::to_string(int(state.CInfo().MStatus)) + ", errno " +
+                              std::to_string(state.CInfo().ErrNo);
+            for (const auto& line : log.pendingLines())
+                why += "; " + line;
+            st.SkipWithError(why.c_str());
+            break;
+        }
+        records += kRecords;
+        queue.ClearCommands();
+        st.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    st.counters["records/s"] = double(records) / seconds;
+    st.counters["underruns"] = double(underruns);
+    st.counters["maxInBuffer"] = double(maxInBuffer);
+}
+
+} // namespace
+
+BENCHMARK(RawLink)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(RunThread)
+    ->Args({1, 3000})
+    ->Args({50, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
+BENCHMARK_MAIN();
