@@ -222,9 +222,6 @@ InterpreterSession::InterpreterSession(InterpreterSessionContext context)
     core_.setSaveToSDFile(&ctx_.state.SaveToSDFile);
     core_.setClock(coreClock_.get());
     model_ = std::make_unique<TGCodeLines>(&scene_, generator_, *modelHost_, &canon_);
-    // A freshly made model holds no toolpath state yet: a preview that came
-    // before any Init would find nothing to append to.
-    model_->ClearWork();
     frontEnd_ = std::make_unique<InterpreterFrontEnd>(
         FrontEndContext{core_, canon_, generator_, ctx_.host, ctx_.state, ctx_.config, ctx_.log});
     canon_.setInterpreterMode(interpreterModeOf(ctx_.state._interpreter_mode));

@@ -235,6 +235,23 @@ TEST_F(ModelTest, APreviewStartsWhereTheMachineStands) {
     EXPECT_EQ(m().BlockCount(), 2);
 }
 
+TEST_F(ModelTest, ANewModelTakesAPreviewBeforeItsFirstInit) {
+    // Built for a run (only the positions taken), then drawn into: the store
+    // must already be a valid empty toolpath.
+    start(Mode::imExecute);
+    canon.setInterpreterMode(Mode::imGraphic);
+    m().SetFeedRate(600, 1);
+    feed(10, 0, 0, 2);
+    m().AddArc(20, 0, 15, 0, 1, 0, 0, 0, 0, 1, 3);
+    ASSERT_EQ(m().BlockCount(), 3);
+    EXPECT_EQ(m().Blocks(1).GetFromPosition().x, 0);
+    EXPECT_EQ(m().Blocks(1).FeedRate(), 600);
+    EXPECT_TRUE(m().Blocks(2).isArc());
+    EXPECT_EQ(m().Blocks(2).GetToPosition().x, 20);
+    EXPECT_NEAR(m().MaxExtent().x, 20, 1e-4);
+    EXPECT_FALSE(m().ZeroExtent());
+}
+
 TEST_F(ModelTest, PositionsAlongAnArcLieOnItsCircle) {
     start();
     m().SetFeedRate(600, 1);

@@ -25,6 +25,7 @@ TNCPosition GetProgramPosition(const TNCPosition& machine, const TNCPosition& of
 class TGCodeLines final : public interp::ToolpathSink {
 public:
     // Registers itself as the canonical layer's path container when one is given.
+    // A new model is an empty toolpath at the origin, as after ClearWork.
     TGCodeLines(Scene* scene, NCGenerator& generator, GCodeLinesHost& host,
                 interp::Canon* canon = nullptr);
     ~TGCodeLines() override;

@@ -23,6 +23,10 @@ template <class C> const C* changeAt(const std::vector<C>& changes, int32_t i) {
 // ---------------------------------------------------------------------------
 // Store
 
+ToolpathStore::ToolpathStore() {
+    clear({}, {});
+}
+
 void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset) {
     records_.clear();
     start_ = position;

@@ -63,6 +63,9 @@ private:
 
 class ToolpathStore {
 public:
+    // An empty store starting at the origin, ready for objects.
+    ToolpathStore();
+
     // Empties the store; the first object starts at `position` (program
     // coordinates) under `offset`.
     void clear(const TNCPosition& position, const TNCPosition& offset);
