@@ -1,6 +1,7 @@
 #include "board_sim/sd_card.h"
 
 #include "board_sim/card_image.h"
+#include "platform/text_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -257,19 +258,12 @@ SdCard::Index SdCard::loadIndex(const std::vector<std::string>& folder) const {
 }
 
 void SdCard::saveIndex(const std::vector<std::string>& folder, const Index& index) const {
-    fs::path target = hostPath(folder) / kCardIndexName;
-    fs::path temp = target;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& [host, m] : index)
-            out << m.name83 << '\t' << int(m.attr) << '\t' << m.createTime << '\t' << m.createDate
-                << '\t' << m.writeTime << '\t' << m.writeDate << '\t' << host << '\n';
-        if (!out)
-            return;
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
+    std::ostringstream out;
+    for (const auto& [host, m] : index)
+        out << m.name83 << '\t' << int(m.attr) << '\t' << m.createTime << '\t' << m.createDate
+            << '\t' << m.writeTime << '\t' << m.writeDate << '\t' << host << '\n';
+    // The index only adds names and times to the files; a failed write keeps the old one.
+    tryWriteFileAtomically(hostPath(folder) / kCardIndexName, out.str());
 }
 
 std::vector<CardEntry> SdCard::entries(const std::vector<std::string>& folder) {

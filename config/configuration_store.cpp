@@ -1,6 +1,6 @@
 #include "configuration_store.h"
 
-#include "text_file.h"
+#include "platform/text_file.h"
 
 #include "platform/translation.h"
 

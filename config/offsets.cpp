@@ -1,6 +1,6 @@
 #include "offsets.h"
 
-#include "text_file.h"
+#include "platform/text_file.h"
 
 #include "platform/scan_format.h"
 

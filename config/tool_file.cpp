@@ -1,6 +1,6 @@
 #include "tool_file.h"
 
-#include "text_file.h"
+#include "platform/text_file.h"
 
 #include "platform/numbers.h"
 #include "platform/scan_format.h"

@@ -1,7 +1,7 @@
 #include "interpreter/interpreter_session.h"
 
 #include "config/settings/user_variables.h"
-#include "config/text_file.h"
+#include "platform/text_file.h"
 #include "toolpath/model/preview_session.h"
 
 #include <atomic>

@@ -1,17 +1,11 @@
 #include "ini_file.h"
 
 #include "numbers.h"
+#include "text_file.h"
 
-#include <cerrno>
 #include <charconv>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sparvel {
 
@@ -68,20 +62,6 @@ bool isBlankChar(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Every byte of `text` reaches the file, or false.
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 IniWriteError::IniWriteError(const std::string& fileName)
@@ -102,20 +82,16 @@ void IniFile::Reload() {
     auto status = std::filesystem::status(path_, ec);
     if (status.type() == std::filesystem::file_type::not_found)
         return;
-    std::ifstream in(path_, std::ios::binary);
-    if (ec || !std::filesystem::is_regular_file(status) || !in) {
+    std::optional<std::string> text;
+    if (!ec && std::filesystem::is_regular_file(status))
+        text = readTextFile(path_);
+    if (!text) {
         // Writing would replace a file we never saw with one holding only the
         // new keys: every other setting in it would be lost.
         unreadable_ = true;
         return;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        unreadable_ = true;
-        return;
-    }
-    parse(buffer.str());
+    parse(*text);
 }
 
 void IniFile::parse(std::string_view text) {
@@ -415,42 +391,8 @@ void IniFile::writeFile(const std::string& text) const {
         target = resolved;
     }
 
-    // The new text goes to a fresh file beside the old one and then replaces it
-    // in one rename: a reader (or a crash) sees the old file or the new, never half.
-    struct stat old {};
-    bool hadFile = ::stat(target.c_str(), &old) == 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp =
-            target.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
+    if (!tryWriteFileAtomically(target, text))
         throw IniWriteError(path_);
-
-    bool ok = writeAll(fd, text);
-    if (ok && hadFile)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw IniWriteError(path_);
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    fs::path folder = target.parent_path();
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 IniFile::Batch::Batch(IniFile& file) : file_(file), uncaught_(std::uncaught_exceptions()) {

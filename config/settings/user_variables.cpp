@@ -1,9 +1,9 @@
 #include "user_variables.h"
 
 #include "config/settings/ansi_text.h"
-#include "config/text_file.h"
 #include "platform/numbers.h"
 #include "platform/scan_format.h"
+#include "platform/text_file.h"
 
 #include <optional>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "platform/usb/board_folder.h"
 
+#include "platform/text_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -104,12 +104,10 @@ BoardDescriptor parseDevFile(const std::string& text) {
 
 std::optional<BoardDescriptor> readDevFile(const fs::path& folder,
                                            const std::string& serialNumber) {
-    std::ifstream in(boardDevPath(folder, serialNumber), std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = readTextFile(boardDevPath(folder, serialNumber).string());
+    if (!text)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    BoardDescriptor board = parseDevFile(text.str());
+    BoardDescriptor board = parseDevFile(*text);
     board.serialNumber = serialNumber;
     return board;
 }
@@ -122,23 +120,7 @@ bool writeDevFile(const fs::path& folder, const BoardDescriptor& board) {
             return false;
         ::chmod(folder.c_str(), 0700);
     }
-    fs::path target = boardDevPath(folder, board.serialNumber);
-    fs::path temp = folder / ("." + board.serialNumber + ".dev.tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << formatDevFile(board);
-        out.flush();
-        if (!out)
-            return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return tryWriteFileAtomically(boardDevPath(folder, board.serialNumber), formatDevFile(board));
 }
 
 std::vector<BoardDescriptor> listBoards(const fs::path& folder) {

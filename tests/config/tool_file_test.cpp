@@ -1,6 +1,6 @@
 #include "config/configuration_store.h"
-#include "config/text_file.h"
 #include "config/tool_file.h"
+#include "platform/text_file.h"
 
 #include "temp_folder.h"
 

@@ -1,6 +1,6 @@
 #include "config/settings/user_variable_edits.h"
 #include "config/settings/user_variables.h"
-#include "config/text_file.h"
+#include "platform/text_file.h"
 
 #include "temp_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include "config/configuration_store.h"
 #include "config/settings/main_settings_file.h"
-#include "config/text_file.h"
+#include "platform/text_file.h"
 #include "config/tool_file.h"
 
 namespace sparvel::ngctrace {

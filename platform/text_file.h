@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file reading and writing for the program's own files (settings, tool
+// file, board folder entries, the simulated card's files). A write goes to a
+// fresh hidden file beside the target and is renamed over it, so a reader (or a
+// crash) sees the old file or the new one, never half of it.
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sparvel {
+
+// what() is "Unable to write to <file>".
+class FileWriteError : public std::runtime_error {
+public:
+    explicit FileWriteError(const std::string& fileName);
+};
+
+// The file's bytes, or nullopt when it does not exist or cannot be read.
+std::optional<std::string> readTextFile(const std::string& path);
+
+// Replaces the file at `path` (a link there is replaced, not followed) with
+// `bytes`. An existing file's permissions are kept; a new one gets 0666 less the
+// umask. False when anything failed: the old file is then untouched and no
+// temporary file is left behind.
+bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same; throws FileWriteError.
+void writeTextFileAtomically(const std::string& path, std::string_view text);
+
+// Lines without their CR LF or LF; a final line break adds no empty line.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+} // namespace sparvel
