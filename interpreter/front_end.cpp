@@ -2,8 +2,6 @@
 
 #include "interpreter/error_messages.h"
 
-#include <atomic>
-
 namespace sparvel {
 
 namespace {
@@ -270,7 +268,7 @@ void InterpreterFrontEnd::SynchSettings(double feed, double sspeed, int32_t sp_s
 }
 
 void InterpreterFrontEnd::ProbeEnd() {
-    std::atomic_ref<int32_t>(ctx_.core._setup.probe_flag).store(interp::OFF);
+    ctx_.core._setup.probe_flag = interp::OFF;
 }
 
 void InterpreterFrontEnd::SetRS274Parameter(int32_t idx, double value) {

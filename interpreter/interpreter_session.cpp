@@ -4,7 +4,6 @@
 #include "platform/text_file.h"
 #include "toolpath/model/preview_session.h"
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -251,8 +250,7 @@ void InterpreterSession::setStopRequest(std::function<bool()> stopRequested) {
 }
 
 bool InterpreterSession::probePending() const {
-    return std::atomic_ref<int32_t>(const_cast<int32_t&>(core_._setup.probe_flag)).load() ==
-           interp::ONN;
+    return core_._setup.probe_flag == interp::ONN;
 }
 
 } // namespace sparvel

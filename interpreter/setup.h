@@ -4,6 +4,7 @@
 // interpretations, so nothing here owns memory behind a pointer.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +109,29 @@ struct TBlock_struct {
     double z_number = 0;
 };
 
+// A flag of the setup that another thread changes while the interpreter
+// thread reads it (the run side ends a probe). Every access is atomic; a copy
+// of the setup takes the value the flag holds at that moment.
+class SharedFlag {
+public:
+    constexpr SharedFlag(int32_t value = OFF) noexcept : value_(value) {}
+    SharedFlag(const SharedFlag& other) noexcept : value_(other.load()) {}
+    SharedFlag& operator=(const SharedFlag& other) noexcept {
+        store(other.load());
+        return *this;
+    }
+    SharedFlag& operator=(int32_t value) noexcept {
+        store(value);
+        return *this;
+    }
+    operator int32_t() const noexcept { return load(); }
+    int32_t load() const noexcept { return value_.load(); }
+    void store(int32_t value) noexcept { value_.store(value); }
+
+private:
+    std::atomic<int32_t> value_;
+};
+
 struct TSetup_struct {
     int32_t c_counter = 0;
     double AA_axis_offset = 0, AA_current = 0, AA_origin_offset = 0;
@@ -149,7 +173,7 @@ struct TSetup_struct {
     std::array<double, MAX_PARAMETER_SETTINGS> parameter_values{};
     int32_t percent_flag = OFF;
     int32_t plane = 0;
-    int32_t probe_flag = OFF;
+    SharedFlag probe_flag{OFF}; // ONN from a probing move until the run side ends it
     double program_x = 0, program_y = 0;
     TRetractMode retract_mode = R_PLANE;
     int32_t selected_tool_slot = 0;

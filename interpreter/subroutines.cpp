@@ -2,7 +2,6 @@
 // labels after the program end, M99 to return), user macros M100 to M199, and
 // the tool-change macros expanded into a program compiled for the card.
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -103,12 +102,12 @@ bool Rs274ngc::callActive(bool macro, int32_t id) const {
 
 int32_t Rs274ngc::afterNestedProbe() {
     TSetup_struct& s = _setup;
-    if (std::atomic_ref<int32_t>(s.probe_flag).load() != ONN)
+    if (s.probe_flag != ONN)
         return RS274NGC_OK;
     if (canon_.interpreterMode() == TInterpreterMode::imExecute) {
         // The run side clears the flag when the board has finished the probing
         // move (and when it stops the run, which then reports no result).
-        while (std::atomic_ref<int32_t>(s.probe_flag).load() == ONN)
+        while (s.probe_flag == ONN)
             clock_->sleepMs(PROBE_POLL_MS);
         return canon_.CANON_PROBE_END() ? RS274NGC_OK : RS274NGC_EXIT;
     }
@@ -211,7 +210,7 @@ int32_t Rs274ngc::runMacroLines(const MacroLines& lines, bool toolChange) {
         // A line that fails stops the macro and, with it, the calling block.
         if (r > RS274NGC_ENDFILE)
             return r;
-        if (std::atomic_ref<int32_t>(_setup.probe_flag).load() != ONN)
+        if (_setup.probe_flag != ONN)
             continue;
         if (toolChange)
             return ERM(_setup, NCE_NO_G38_2_IN_SD, "rs274ngc_do_toolchange");
