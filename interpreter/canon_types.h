@@ -2,6 +2,8 @@
 // Constants and small records shared by the interpreter core and the canonical
 // call layer.
 
+#include "toolpath/interpreter_mode.h"
+
 #include <cstdint>
 
 namespace sparvel::interp {
@@ -37,7 +39,8 @@ struct CANON_TOOL_TABLE {
     double diameter = 0; // mm
 };
 
-// What the canonical calls of an interpretation produce downstream.
-enum class TInterpreterMode : uint8_t { imGraphic = 0, imExecute = 1, imLine = 2, imskip = 3 };
+// The one interpreter mode of the program, which the toolpath model, the
+// generator and the machine state read as well.
+using sparvel::TInterpreterMode;
 
 } // namespace sparvel::interp

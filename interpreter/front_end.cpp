@@ -25,14 +25,6 @@ bool succeeded(int32_t status) {
 
 } // namespace
 
-sparvel::TInterpreterMode toolpathMode(interp::TInterpreterMode mode) {
-    return static_cast<sparvel::TInterpreterMode>(static_cast<uint8_t>(mode));
-}
-
-interp::TInterpreterMode interpreterModeOf(sparvel::TInterpreterMode mode) {
-    return static_cast<interp::TInterpreterMode>(static_cast<uint8_t>(mode));
-}
-
 CanonWorldModel CanonWorldModel::of(const interp::Canon& c) {
     CanonWorldModel m;
     m.position = c._program_position;
@@ -79,7 +71,7 @@ InterpreterFrontEnd::InterpreterFrontEnd(FrontEndContext context) : ctx_(context
 
 void InterpreterFrontEnd::setMode(interp::TInterpreterMode mode) {
     ctx_.canon.setInterpreterMode(mode);
-    ctx_.state._interpreter_mode = toolpathMode(mode);
+    ctx_.state._interpreter_mode = mode;
 }
 
 bool InterpreterFrontEnd::readAndExecute(std::string_view line, int32_t& status) {

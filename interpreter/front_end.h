@@ -137,9 +137,4 @@ private:
     std::optional<int32_t> language_;
 };
 
-// The program-wide interpreter mode of the machine state, as the toolpath and
-// the generator name it.
-TInterpreterMode toolpathMode(interp::TInterpreterMode mode);
-interp::TInterpreterMode interpreterModeOf(TInterpreterMode mode);
-
 } // namespace sparvel

@@ -24,9 +24,7 @@ std::array<double, 6> axisValues(const TPosition& p, const ConfigSnapshot& confi
 class InterpreterSession::ModelHost final : public GCodeLinesHost {
 public:
     explicit ModelHost(InterpreterSession& s) : s_(s) {}
-    TInterpreterMode interpreterMode() const override {
-        return toolpathMode(s_.canon_.interpreterMode());
-    }
+    TInterpreterMode interpreterMode() const override { return s_.canon_.interpreterMode(); }
     std::shared_ptr<const ConfigSnapshot> config() const override {
         return s_.ctx_.config.snapshot();
     }
@@ -51,9 +49,7 @@ class InterpreterSession::GeneratorHost final : public NCGenHost {
 public:
     explicit GeneratorHost(InterpreterSession& s) : s_(s) {}
     NCGenSettings settings() override { return ncGenSettingsFrom(*s_.ctx_.config.snapshot()); }
-    TInterpreterMode interpreterMode() override {
-        return toolpathMode(s_.canon_.interpreterMode());
-    }
+    TInterpreterMode interpreterMode() override { return s_.canon_.interpreterMode(); }
     bool saveToSDFile() override { return s_.ctx_.state.SaveToSDFile; }
     TIPosition boardPosition() override {
         const TPosition p = s_.ctx_.state.CInfo().Position;
@@ -223,7 +219,7 @@ InterpreterSession::InterpreterSession(InterpreterSessionContext context)
     model_ = std::make_unique<TGCodeLines>(&scene_, generator_, *modelHost_, &canon_);
     frontEnd_ = std::make_unique<InterpreterFrontEnd>(
         FrontEndContext{core_, canon_, generator_, ctx_.host, ctx_.state, ctx_.config, ctx_.log});
-    canon_.setInterpreterMode(interpreterModeOf(ctx_.state._interpreter_mode));
+    canon_.setInterpreterMode(ctx_.state._interpreter_mode);
     loadSettings();
 }
 

@@ -8,6 +8,7 @@
 #include "interpreter/error_messages.h"
 
 #include <filesystem>
+#include <type_traits>
 
 namespace sparvel::test {
 namespace {
@@ -52,6 +53,16 @@ TEST_F(FrontEnd, PreviewBuildsTheToolpathReportsProgressAndLeavesTheInterpreterA
     EXPECT_EQ(after.flood, before.flood);
     EXPECT_EQ(after.feed, before.feed);
     EXPECT_EQ(session.core()._setup.FILE_POINTER, nullptr);
+}
+
+TEST_F(FrontEnd, OneModeForTheInterpreterTheToolpathAndTheMachineState) {
+    // The mode travels between the layers as it is, never cast between lookalikes.
+    static_assert(std::is_same_v<IMode, TInterpreterMode>);
+    for (IMode mode : {IMode::imGraphic, IMode::imExecute, IMode::imLine, IMode::imskip}) {
+        frontEnd().setMode(mode);
+        EXPECT_EQ(canon().interpreterMode(), mode);
+        EXPECT_EQ(state._interpreter_mode.load(), mode);
+    }
 }
 
 TEST_F(FrontEnd, PreviewOfAnEmptyProgram) {

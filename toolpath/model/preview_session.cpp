@@ -31,14 +31,6 @@ NCGenSettings ncGenSettingsFrom(const ConfigSnapshot& c) {
     return s;
 }
 
-namespace {
-
-TInterpreterMode toolpathMode(interp::TInterpreterMode mode) {
-    return static_cast<TInterpreterMode>(static_cast<uint8_t>(mode));
-}
-
-} // namespace
-
 class PreviewSession::ModelHost final : public GCodeLinesHost {
 public:
     explicit ModelHost(PreviewSession& s) : s_(s) {}
@@ -92,7 +84,7 @@ PreviewSession::PreviewSession(interp::Canon& canon, std::shared_ptr<const Confi
 PreviewSession::~PreviewSession() = default;
 
 TInterpreterMode PreviewSession::interpreterMode() const {
-    return toolpathMode(canon_.interpreterMode());
+    return canon_.interpreterMode();
 }
 
 void PreviewSession::begin() {
