@@ -1,5 +1,6 @@
 // Every command export writes exactly its request frame.
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -52,7 +53,6 @@ TEST_F(Request, EveryExportWritesItsFrame) {
     MVBoolean match = 0;
     sparvel::ShortString nine = name("PART1.SPV");
     sparvel::ShortString twelve = name("PROGRAM1.SPV");
-    sparvel::ShortString tooLong = name("PROGRAM123.SPV");
 
     const std::vector<Case> cases = {
         {"move", [&] { return MVMoveXYZABC(1, -2, 3, 4, 5, 6, 1000, 500, 7, &info); },
@@ -139,8 +139,6 @@ TEST_F(Request, EveryExportWritesItsFrame) {
          frame(CM_START_FROM_SD, {'P', 'A', 'R', 'T', '1', '.', 'S', 'P', 'V', 0, 0, 0, 0})},
         {"card program, 12 characters", [&] { return MVStartFromSD(&twelve, &info); },
          frame(CM_START_FROM_SD, {'P', 'R', 'O', 'G', 'R', 'A', 'M', '1', '.', 'S', 'P', 'V', 0})},
-        {"card program, a longer name is cut to 12", [&] { return MVStartFromSD(&tooLong, &info); },
-         frame(CM_START_FROM_SD, {'P', 'R', 'O', 'G', 'R', 'A', 'M', '1', '2', '3', '.', 'S', 0})},
         {"position", [&] { return MVGetPosition(&info); }, frame(CM_GETPOS)},
         {"inputs", [&] { return MVReadInputs(&info); }, frame(CM_READ_INPUT)},
         {"probe reading", [&] { return MVReadProbe(&info); }, frame(CM_READ_PROBE)},
@@ -159,6 +157,21 @@ TEST_F(Request, EveryExportWritesItsFrame) {
         c.call();
         ASSERT_EQ(writeCount(), before + 1);
         EXPECT_EQ(lastWrite(), c.expected);
+    }
+}
+
+TEST_F(Request, CardProgramWithANameLongerThanEightThreeIsRefusedUnsent) {
+    // Cut to 12 characters, "PROGRAM1.SPV2" would start PROGRAM1.SPV instead.
+    for (const char* tooLong : {"PROGRAM1.SPV2", "PROGRAM123.SPV"}) {
+        SCOPED_TRACE(tooLong);
+        MVCInfo info = filledInfo();
+        const MVCInfo untouched = info;
+        sparvel::ShortString n = name(tooLong);
+        board().answer(accepted());
+        const size_t before = writeCount();
+        EXPECT_EQ(MVStartFromSD(&n, &info), 0);
+        EXPECT_EQ(writeCount(), before);
+        EXPECT_EQ(std::memcmp(&info, &untouched, sizeof info), 0) << "status record written";
     }
 }
 
