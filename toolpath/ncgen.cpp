@@ -101,6 +101,8 @@ bool NCGenerator::CloseNCGen() {
 }
 
 void NCGenerator::WriteCommand(const TSparvelCommand& record) {
+    if (observer_ != nullptr)
+        observer_->commandProduced(record);
     if (host_.interpreterMode() == TInterpreterMode::imExecute) {
         queue_.push(record); // without a queue (no run in hand) the record is dropped
         return;

@@ -33,6 +33,8 @@ public:
     // The SD program writer that receives the records while a program is
     // compiled for the card (SaveToSDFile); nullptr when there is none.
     void setSDCommandSink(SDCommandSink* sink) { sdSink_ = sink; }
+    // Shown every finished record before it is routed; nullptr for none.
+    void setRecordObserver(CommandRecordObserver* observer) { observer_ = observer; }
 
     // --- generation life cycle ---
     // Resets the generator before every interpretation.
@@ -146,6 +148,7 @@ private:
     NCGenHost& host_;
     CommandQueue& queue_;
     SDCommandSink* sdSink_ = nullptr;
+    CommandRecordObserver* observer_ = nullptr;
     NCGenSettings settings_;
     PathAnalyzer path_;
 

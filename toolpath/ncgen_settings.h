@@ -68,4 +68,12 @@ public:
     virtual void SaveCommandToFile(const TSparvelCommand& record) = 0;
 };
 
+// Sees every record the generator finishes, whatever its route (queue, count
+// or SD program file): for tools that show what a program turns into.
+class CommandRecordObserver {
+public:
+    virtual ~CommandRecordObserver() = default;
+    virtual void commandProduced(const TSparvelCommand& record) = 0;
+};
+
 } // namespace sparvel

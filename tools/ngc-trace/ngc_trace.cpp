@@ -9,12 +9,30 @@
 // radius tolerance of "Sparvel.ini"; factory values stand in for whatever is
 // missing. In execute mode the end of the program is the end of a run: the
 // parameter file and the user variables are saved back, as a run saves them.
+//
+// The command generator and the toolpath model run behind the interpreter
+// when any of these asks for what they make:
+//   --records   every command record, on its own line as the generator
+//               produces it (a feed move held for the look-ahead shows after
+//               the call that releases it; record_lines.h gives the form);
+//   --spv OUT   the records written as an SD program file, compiled as the
+//               program compiles for the card. OUT is written (replaced) only
+//               when the program ended without an error and every block was
+//               written; otherwise it is left as it was, with a message on
+//               stderr and exit code 1;
+//   --toolpath  (graphic mode) the toolpath summary before the RESULT line
+//               (toolpath/model/toolpath_summary.h gives the form).
+// --quiet still prints only the RESULT line.
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "interpreter/canon.h"
@@ -26,6 +44,10 @@
 #include "platform/numbers.h"
 #include "platform/program_path.h"
 #include "program_folder.h"
+#include "record_lines.h"
+#include "spv_output.h"
+#include "toolpath/model/preview_session.h"
+#include "toolpath/model/toolpath_summary.h"
 
 using namespace sparvel;
 using namespace sparvel::interp;
@@ -42,11 +64,49 @@ public:
     }
 };
 
+void printLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// Where the generator's records go: printed, written to the SD program file,
+// or both.
+class RecordOutput : public CommandRecordObserver {
+public:
+    RecordOutput(bool print, ngctrace::SpvOutput* spv) : print_(print), spv_(spv) {}
+    void commandProduced(const TSparvelCommand& record) override {
+        if (print_)
+            printLine(ngctrace::formatCommandRecord(record));
+        if (spv_)
+            spv_->add(record);
+    }
+
+private:
+    bool print_;
+    ngctrace::SpvOutput* spv_;
+};
+
+// Torch-height switches become records like every other machine function.
+class GeneratorTorchHeight : public TorchHeightSink {
+public:
+    explicit GeneratorTorchHeight(NCGenerator& generator) : generator_(generator) {}
+    void AddEnableTHC(bool enable, int32_t line) override { generator_.AddEnableTHC(enable, line); }
+
+private:
+    NCGenerator& generator_;
+};
+
 int usage(const char* message) {
     std::fprintf(stderr, "ngc-trace: %s\n", message);
     std::fprintf(stderr, "usage: ngc-trace FILE [--home DIR] [--mode graphic|execute|line|skip] "
-                         "[--lang 0|1|2] [--quiet]\n");
+                         "[--lang 0|1|2] [--quiet] [--records] [--spv OUT] [--toolpath]\n");
     return 2;
+}
+
+// A program compiled for the card only when it ended as a program ends: at M2
+// or M30, or at its closing "%".
+bool compiledWhole(int32_t result) {
+    return result == RS274NGC_EXIT || result == RS274NGC_ENDFILE;
 }
 
 std::vector<std::string> readProgram(const std::string& path, bool& ok) {
@@ -69,6 +129,9 @@ int main(int argc, char** argv) {
     std::string mode = "graphic";
     int language = -1;
     bool quiet = false;
+    bool records = false;
+    bool toolpath = false;
+    std::optional<std::string> spvPath;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view option) -> const char* {
@@ -93,8 +156,15 @@ int main(int argc, char** argv) {
             language = static_cast<int>(*n);
         } else if (arg == "--quiet") {
             quiet = true;
-        } else if (arg == "--records" || arg == "--spv") {
-            return usage("command records are not produced by this build");
+        } else if (arg == "--records") {
+            records = true;
+        } else if (arg == "--spv") {
+            const char* v = value(arg);
+            if (!v || *v == '\0')
+                return usage("--spv needs a file name");
+            spvPath = v;
+        } else if (arg == "--toolpath") {
+            toolpath = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option");
         } else if (file.empty()) {
@@ -106,17 +176,19 @@ int main(int argc, char** argv) {
     if (file.empty())
         return usage("no program file");
 
-    TInterpreterMode interpreterMode;
+    interp::TInterpreterMode interpreterMode;
     if (mode == "graphic")
-        interpreterMode = TInterpreterMode::imGraphic;
+        interpreterMode = interp::TInterpreterMode::imGraphic;
     else if (mode == "execute")
-        interpreterMode = TInterpreterMode::imExecute;
+        interpreterMode = interp::TInterpreterMode::imExecute;
     else if (mode == "line")
-        interpreterMode = TInterpreterMode::imLine;
+        interpreterMode = interp::TInterpreterMode::imLine;
     else if (mode == "skip")
-        interpreterMode = TInterpreterMode::imskip;
+        interpreterMode = interp::TInterpreterMode::imskip;
     else
         return usage("--mode is graphic, execute, line or skip");
+    if (toolpath && interpreterMode != interp::TInterpreterMode::imGraphic)
+        return usage("--toolpath needs --mode graphic: only a preview builds a toolpath");
 
     const std::string home = programPathFromArgs(argc, argv);
     if (language < 0) {
@@ -147,6 +219,37 @@ int main(int argc, char** argv) {
     interp.setMacroSource(&macros);
     interp.RadiusTolerance_MM = ngctrace::radiusToleranceMm(home);
 
+    // Compiling for the card is what the program does with SaveToSDFile set:
+    // the interpreter expands tool changes into the file, the generator times
+    // every move and the model takes the program's tool offsets.
+    const std::atomic<bool> saveToSDFile{spvPath.has_value()};
+    interp.setSaveToSDFile(&saveToSDFile);
+    std::unique_ptr<ngctrace::SpvOutput> spv;
+    if (spvPath) {
+        try {
+            spv = std::make_unique<ngctrace::SpvOutput>(*spvPath, machine.config().SpindleSpeedMax);
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "ngc-trace: %s\n", e.what());
+            return 1;
+        }
+    }
+    RecordOutput recordOutput(records && !quiet, spv.get());
+    std::unique_ptr<PreviewSession> preview;
+    std::unique_ptr<GeneratorTorchHeight> torchHeight;
+    if (records || spv || toolpath) {
+        preview = std::make_unique<PreviewSession>(
+            canon, std::make_shared<const ConfigSnapshot>(machine.config()));
+        preview->sdFile = spv != nullptr;
+        preview->generator().setRecordObserver(&recordOutput);
+        torchHeight = std::make_unique<GeneratorTorchHeight>(preview->generator());
+        canon.setTorchHeightSink(torchHeight.get());
+        // As a compile does: the toolpath and the generator start afresh before
+        // the interpreter initialises, so its first origin is a record too.
+        preview->begin();
+        // Nothing drains a run queue here: the records are seen as they are made.
+        preview->generator().ClearCommands();
+    }
+
     int32_t result = interp.rs274ngc_init();
     if (result == RS274NGC_OK)
         result = interp.rs274ngc_open_stream(program);
@@ -162,14 +265,41 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (interpreterMode == TInterpreterMode::imExecute && interp.rs274ngc_exitf() != RS274NGC_OK)
+    if (preview)
+        preview->end();
+    if (interpreterMode == interp::TInterpreterMode::imExecute &&
+        interp.rs274ngc_exitf() != RS274NGC_OK)
         std::fprintf(stderr, "ngc-trace: the parameter file was not saved\n");
     interp.rs274ngc_close();
+    canon.setTorchHeightSink(nullptr);
 
+    // Messages go to stderr only after stdout is flushed, so that a merged
+    // output keeps whole lines and ends with the RESULT line.
+    if (toolpath && !quiet) {
+        const std::string summary = formatToolpathSummary(preview->model());
+        std::fwrite(summary.data(), 1, summary.size(), stdout);
+    }
     std::fflush(stdout);
+    int exitCode = 0;
+    if (spv) {
+        if (!compiledWhole(result)) {
+            spv.reset();
+            std::fprintf(stderr, "ngc-trace: %s not written: the program stopped at an error\n",
+                         spvPath->c_str());
+            exitCode = 1;
+        } else {
+            try {
+                spv->commit();
+            } catch (const std::system_error& e) {
+                std::fprintf(stderr, "ngc-trace: %s\n", e.what());
+                exitCode = 1;
+            }
+        }
+    }
+
     std::string last = "RESULT " + std::to_string(result) + " ";
     last += errorText(result, language);
     last += '\n';
     std::fwrite(last.data(), 1, last.size(), stdout);
-    return 0;
+    return exitCode;
 }

@@ -25,6 +25,8 @@ public:
     interp::CANON_TOOL_TABLE toolBySlot(int32_t slot) const override;
     std::array<double, 6> homePositions() const override;
     interp::HomingSettings homingSettings() const override;
+    // The settings read, for the command generator and the toolpath model.
+    const ConfigSnapshot& config() const { return config_; }
 
 private:
     ConfigSnapshot config_;
