@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "board_sim/card_requests.h"
+#include "board_sim/command_fields.h"
 #include "controller_library/record_codec.h"
 
 namespace sparvel::board {
@@ -62,12 +63,7 @@ std::optional<Answer> onMachine(BoardProtocol& board, ByteReader& in) {
 
 // Queued commands: into the buffer, answered with the acknowledgement.
 std::optional<Answer> onMove(BoardMachine& m, ByteReader& in) {
-    MoveCommand c;
-    c.target = readSteps(in);
-    c.speed = in.i32();
-    c.endSpeed = in.i32();
-    c.axisFlags = in.u8();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readMove(in, kLinkAxes)));
 }
 
 // The arc's eleven values: X, Y, Z target, centre X, Y, speed, end speed, two
@@ -88,17 +84,11 @@ std::optional<Answer> onArc(BoardMachine& m, ByteReader& in) {
 }
 
 std::optional<Answer> onBacklash(BoardMachine& m, ByteReader& in) {
-    BacklashCommand c;
-    c.distance = readSteps(in);
-    c.speed = in.i32();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readBacklash(in, kLinkAxes)));
 }
 
 std::optional<Answer> onOutputs(BoardMachine& m, ByteReader& in) {
-    OutputsCommand c;
-    c.bits = in.u8();
-    c.mask = in.u8();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readOutputs(in)));
 }
 
 std::optional<Answer> onAcceleration(BoardMachine& m, ByteReader& in) {
@@ -106,13 +96,7 @@ std::optional<Answer> onAcceleration(BoardMachine& m, ByteReader& in) {
 }
 
 std::optional<Answer> onHome(BoardMachine& m, ByteReader& in) {
-    HomeCommand c;
-    c.axisBits = in.u8();
-    c.directionBits = in.u8();
-    c.speed = in.i32();
-    c.divider = in.u8();
-    c.delayMs = in.u8();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readHome(in)));
 }
 
 std::optional<Answer> onAnalogOutput(BoardMachine& m, ByteReader& in) {
@@ -128,13 +112,7 @@ std::optional<Answer> onProgramPause(BoardMachine& m, ByteReader&) {
 }
 
 std::optional<Answer> onProbe(BoardMachine& m, ByteReader& in) {
-    ProbeCommand c;
-    c.x = in.i32();
-    c.y = in.i32();
-    c.z = in.i32();
-    c.speed = in.i32();
-    c.direction = in.u8();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readProbe(in)));
 }
 
 std::optional<Answer> onTool(BoardMachine& m, ByteReader& in) {
@@ -142,17 +120,11 @@ std::optional<Answer> onTool(BoardMachine& m, ByteReader& in) {
 }
 
 std::optional<Answer> onWaitInput(BoardMachine& m, ByteReader& in) {
-    WaitInputCommand c;
-    c.bits = in.u8();
-    c.mask = in.u8();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readWaitInput(in)));
 }
 
 std::optional<Answer> onOrigin(BoardMachine& m, ByteReader& in) {
-    OriginCommand c;
-    for (auto& v : c.origin)
-        v = in.f32();
-    return acknowledge(m, m.queue(c));
+    return acknowledge(m, m.queue(readOrigin(in, kLinkAxes)));
 }
 
 std::optional<Answer> onEnableThc(BoardMachine& m, ByteReader& in) {

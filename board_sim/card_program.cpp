@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "board_sim/command_fields.h"
 #include "controller_library/MorvaneController.h"
 #include "controller_library/byte_order.h"
 
@@ -10,6 +11,9 @@ namespace sparvel::board {
 namespace {
 
 using morvane::ByteReader;
+
+// Records on a card carry five axes: the board runs no C axis from a card.
+constexpr size_t kCardAxes = 5;
 
 // Record sizes, opcode included.
 size_t recordSize(uint8_t opcode) {
@@ -44,67 +48,33 @@ size_t recordSize(uint8_t opcode) {
 BoardCommand decode(uint8_t opcode, ByteReader& in) {
     switch (opcode) {
     case CM_MOVE: {
-        MoveCommand c;
-        for (int i = 0; i < 5; ++i)
-            c.target[i] = in.i32();
-        c.speed = in.i32();
-        c.endSpeed = in.i32();
-        c.axisFlags = in.u8();
+        MoveCommand c = readMove(in, kCardAxes);
         c.keepAxes = CardProgram::kKeepC;
         return c;
     }
-    case CM_SET_OUTPUT: {
-        OutputsCommand c;
-        c.bits = in.u8();
-        c.mask = in.u8();
-        return c;
-    }
-    case CM_HOME: {
-        HomeCommand c;
-        c.axisBits = in.u8();
-        c.directionBits = in.u8();
-        c.speed = in.i32();
-        c.divider = in.u8();
-        c.delayMs = in.u8();
-        return c;
-    }
+    case CM_SET_OUTPUT:
+        return readOutputs(in);
+    case CM_HOME:
+        return readHome(in);
     case CM_SET_DAC:
         return AnalogOutputCommand{in.u8()};
     case CM_DELAY:
         return DelayCommand{in.i32()};
     case CM_PRG_PAUSE:
         return ProgramPauseCommand{};
-    case CM_PROBE: {
-        ProbeCommand c;
-        c.x = in.i32();
-        c.y = in.i32();
-        c.z = in.i32();
-        c.speed = in.i32();
-        c.direction = in.u8();
-        return c;
-    }
+    case CM_PROBE:
+        return readProbe(in);
     case CM_SEL_TOOL:
         return ToolCommand{in.u16()};
-    case CM_WAIT_INPUT: {
-        WaitInputCommand c;
-        c.bits = in.u8();
-        c.mask = in.u8();
-        return c;
-    }
+    case CM_WAIT_INPUT:
+        return readWaitInput(in);
     case CM_SET_ORIGIN: {
-        OriginCommand c;
-        for (int i = 0; i < 5; ++i)
-            c.origin[i] = in.f32();
+        OriginCommand c = readOrigin(in, kCardAxes);
         c.keepAxes = CardProgram::kKeepC;
         return c;
     }
-    default: { // CM_MOVE_BACKLASH
-        BacklashCommand c;
-        for (int i = 0; i < 5; ++i)
-            c.distance[i] = in.i32();
-        c.speed = in.i32();
-        return c;
-    }
+    default: // CM_MOVE_BACKLASH
+        return readBacklash(in, kCardAxes);
     }
 }
 
