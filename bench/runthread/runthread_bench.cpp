@@ -18,6 +18,7 @@
 //                    board slower than the link (RunThread/1) and records/s
 //                    follows RawLink on a board faster than the link
 //   maxInBuffer      the fullest the board's buffer was seen
+//   maxCallMs        the longest a single move took to be accepted (RawLink)
 
 #include "board_sim/board_folder_server.h"
 #include "config/configuration_store.h"
@@ -125,20 +126,26 @@ struct Bench {
 void RawLink(benchmark::State& st) {
     Bench bench(200.0);
     int64_t records = 0;
+    double maxCallMs = 0;
     for (auto _ : st) {
         bench.resetBoard();
         MVCInfo info{};
         for (int i = 1; i <= kRawRecords; ++i) {
+            const auto callStart = std::chrono::steady_clock::now();
             while (!MVMoveXYZABC(target(i), 0, 0, 0, 0, 0, kMoveSpeed, kMoveSpeed, 0, &info)) {
                 if (info.ErrNo != ER_BUFFER_FULL) {
                     st.SkipWithError("move refused");
                     return;
                 }
             }
+            maxCallMs = std::max(maxCallMs, std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - callStart)
+                                                .count());
         }
         records += kRawRecords;
     }
     st.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    st.counters["maxCallMs"] = maxCallMs;
 }
 
 void RunThread(benchmark::State& st) {
