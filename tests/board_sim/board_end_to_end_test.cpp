@@ -12,7 +12,7 @@
 #include "controller_library/byte_order.h"
 #include "controller_library/record_codec.h"
 #include "controller_library/usb_link.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -45,30 +45,15 @@ struct Position {
 class BoardEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sparvel-e2e-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("SPARVEL_BOARD_DIR", folder_.c_str(), 1);
         board_.withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ServerOptions options;
-        options.folder = folder_;
-        options.serialNumber = "E2E0001";
-        server_.emplace(board_, options);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
-        // The library's link on the default board folder, which the variable
-        // above points at, and the wall clock: answers come in microseconds.
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, folder_.path(), "E2E0001"));
+        test_support::installBoardFolderLink();
         ASSERT_EQ(MVGetUSBController(), 1);
         ASSERT_EQ(MVOpenUSB(), TC_OK);
     }
     void TearDown() override {
         MVCloseUSB();
         server_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     std::optional<Reply> call(uint8_t code, const Bytes& payload = {}) {
@@ -115,7 +100,7 @@ protected:
         return b;
     }
 
-    fs::path folder_;
+    test_support::TemporaryBoardFolder folder_{"e2e"};
     SimulatedBoard board_{BoardOptions{8, "0049", std::nullopt}};
     std::optional<BoardFolderServer> server_;
 };

@@ -13,7 +13,7 @@
 #include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
 #include "controller_library/usb_link.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -25,19 +25,9 @@ namespace {
 class BoardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sparvel-cmd-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("SPARVEL_BOARD_DIR", folder_.c_str(), 1);
         board_.withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ServerOptions options;
-        options.folder = folder_;
-        options.serialNumber = "CMD0001";
-        server_.emplace(board_, options);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, folder_.path(), "CMD0001"));
+        test_support::installBoardFolderLink();
         ASSERT_EQ(MVOpenUSB(), TC_OK);
     }
     void TearDown() override {
@@ -46,9 +36,6 @@ protected:
         board_.stopRunning();
         MVCloseUSB();
         server_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     // Advances machine time in steps until a position read shows `state`.
@@ -76,7 +63,7 @@ protected:
         return MVGetPathInfo(&pathInfo, &done) == 1;
     }
 
-    fs::path folder_;
+    test_support::TemporaryBoardFolder folder_{"cmd"};
     SimulatedBoard board_{BoardOptions{8, "0049", std::nullopt}};
     std::optional<BoardFolderServer> server_;
     MVCInfo info_{};

@@ -15,7 +15,7 @@
 #include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
 #include "controller_library/usb_link.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -45,15 +45,8 @@ protected:
         options.version = "0048";
         board_.emplace(options, card, firmware);
         board_->withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ServerOptions server;
-        server.folder = root_ / "boards";
-        server.serialNumber = "SD00001";
-        server_.emplace(*board_, server);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
+        ASSERT_TRUE(test_support::serveBoard(server_, *board_, root_ / "boards", "SD00001"));
+        test_support::installBoardFolderLink();
         ASSERT_EQ(MVOpenUSB(), TC_OK);
     }
     void TearDown() override {

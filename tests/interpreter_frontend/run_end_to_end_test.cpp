@@ -15,7 +15,7 @@
 #include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 
 #include <chrono>
 #include <cmath>
@@ -103,9 +103,6 @@ private:
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     ProgramEndToEnd() {
-        char pattern[] = "/tmp/sparvel-frontend-run-XXXXXX";
-        boardFolder_ = ::mkdtemp(pattern);
-        ::setenv("SPARVEL_BOARD_DIR", boardFolder_.c_str(), 1);
         config_.edit([](ConfigSnapshot& s) {
             for (int i = 0; i < 6; ++i) {
                 s.Axis[static_cast<size_t>(i)].MinLim = -200;
@@ -118,15 +115,8 @@ protected:
         config_.macros().SaveToolChangeLoad(2, {"G53 G0 Z0", "G53 G0 X150 Y120"});
     }
     void SetUp() override {
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
-        board::ServerOptions options;
-        options.folder = boardFolder_;
-        options.serialNumber = "FRONT01";
-        server_.emplace(board_, options);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
+        test_support::installBoardFolderLink();
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "FRONT01"));
         board_.withMachine(
             [](board::BoardMachine& m) { m.setSurface([](double, double) { return kPlateMm; }); });
         board_.startRunning(realClock(), kBoardSpeed);
@@ -153,9 +143,6 @@ protected:
         com_.CloseUSB();
         board_.stopRunning();
         server_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(boardFolder_, ec);
     }
 
     InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
@@ -223,7 +210,7 @@ protected:
         readStatus();
     }
 
-    fs::path boardFolder_;
+    test_support::TemporaryBoardFolder boardFolder_{"frontend-run"};
     board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
     std::optional<board::BoardFolderServer> server_;
     TempFolder programFolder_;

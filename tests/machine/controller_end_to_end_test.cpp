@@ -9,7 +9,7 @@
 #include "controller_library/usb_link.h"
 #include "machine/config_block.h"
 #include "machine/library_board_port.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 
 #include <cstdlib>
 
@@ -53,31 +53,18 @@ void oddMachine(ConfigSnapshot& c) {
 class ControllerEndToEnd : public ::testing::Test {
 protected:
     ControllerEndToEnd() {
-        char pattern[] = "/tmp/sparvel-ccom-e2e-XXXXXX";
-        boardFolder_ = ::mkdtemp(pattern);
-        ::setenv("SPARVEL_BOARD_DIR", boardFolder_.c_str(), 1);
         config_.edit(oddMachine);
         state_.HomeDelayValue = 20;
         // Every wait of the controller moves the board's time on.
         clock_.onSleep = [this](uint32_t) { board_.advance(kBoardMsPerWait); };
     }
     void SetUp() override {
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
-        board::ServerOptions options;
-        options.folder = boardFolder_;
-        options.serialNumber = "CCOM001";
-        server_.emplace(board_, options);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
+        test_support::installBoardFolderLink();
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "CCOM001"));
     }
     void TearDown() override {
         com_.CloseUSB();
         server_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(boardFolder_, ec);
     }
 
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
@@ -94,7 +81,7 @@ protected:
             ASSERT_TRUE(com_.StoreConfig(false));
     }
 
-    fs::path boardFolder_;
+    test_support::TemporaryBoardFolder boardFolder_{"ccom-e2e"};
     board::SimulatedBoard board_;
     std::optional<board::BoardFolderServer> server_;
     TempFolder programFolder_;

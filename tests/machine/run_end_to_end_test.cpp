@@ -12,7 +12,7 @@
 #include "machine/polling_thread.h"
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
-#include "platform/usb/board_folder_backend.h"
+#include "tests/support/simulated_board_fixture.h"
 #include "toolpath/command_queue.h"
 
 #include <chrono>
@@ -147,16 +147,11 @@ private:
 class RunEndToEnd : public ::testing::Test {
 protected:
     RunEndToEnd() {
-        char pattern[] = "/tmp/sparvel-run-XXXXXX";
-        boardFolder_ = ::mkdtemp(pattern);
-        ::setenv("SPARVEL_BOARD_DIR", boardFolder_.c_str(), 1);
         // Room below the start for the probe to reach the board's plate.
         config_.edit([](ConfigSnapshot& s) { s.Axis[2].MinLim = -100; });
     }
     void SetUp() override {
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
+        test_support::installBoardFolderLink();
         plugIn();
         ASSERT_TRUE(USBConnect(connection_));
         ASSERT_EQ(state_.CommStatus, CC::ccConnected);
@@ -177,18 +172,10 @@ protected:
         com_.CloseUSB();
         board_.stopRunning();
         server_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(boardFolder_, ec);
     }
 
     void plugIn() {
-        board::ServerOptions options;
-        options.folder = boardFolder_;
-        options.serialNumber = "RUN0001";
-        server_.emplace(board_, options);
-        std::string error;
-        ASSERT_TRUE(server_->start(error)) << error;
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "RUN0001"));
         board_.startRunning(realClock(), kBoardSpeed);
     }
 
@@ -230,7 +217,7 @@ protected:
         return lines;
     }
 
-    fs::path boardFolder_;
+    test_support::TemporaryBoardFolder boardFolder_{"run"};
     board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
     std::optional<board::BoardFolderServer> server_;
     TempFolder programFolder_;
@@ -273,10 +260,17 @@ TEST_F(RunEndToEnd, ConnectsWithVersionAndConfiguration) {
 }
 
 TEST_F(RunEndToEnd, StreamsThousandsOfRecordsThroughTheBoardsBuffer) {
-    startRun(shortMoves(3000));
+    // Short moves empty the buffer faster than the link refills it; every 500th
+    // record is a long move in Y, during which the buffer fills up.
+    auto records = shortMoves(3000);
+    for (auto& r : records)
+        r.y = (r.lref / 500) % 2 ? 80000 : 0;
+    startRun(records);
     finishRun();
     EXPECT_EQ(sent(), 3000);
-    EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 3000 * 40);
+    const auto position = onBoard([](board::BoardMachine& m) { return m.status().position; });
+    EXPECT_EQ(position[0], 3000 * 40);
+    EXPECT_EQ(position[1], 0);
     EXPECT_EQ(state_.CInfo().MStatus, CS::csIdle);
     EXPECT_EQ(pollHost_.maxInBuffer.load(), 64) << "the board's buffer never filled";
     EXPECT_EQ(com_.CommandsInBuffer(), 0);
@@ -378,7 +372,7 @@ TEST_F(RunEndToEnd, UnplugInTheMiddleEndsTheRunAndAPlugInLaterReconnects) {
         changed.notify_all();
     };
     TComponentUSB notifier(notify, notify,
-                           DeviceChangeMonitor::Sources{false, fs::path(boardFolder_)});
+                           DeviceChangeMonitor::Sources{false, boardFolder_.path()});
     auto handleNextEvent = [&] {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return events > 0; }));
