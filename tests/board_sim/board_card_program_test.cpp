@@ -11,6 +11,7 @@
 #include "controller_library/link_frame.h"
 #include "machine/sd_program_writer.h"
 #include "tests/board_sim/board_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -73,21 +74,7 @@ private:
     size_t used_ = 0;
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/sparvel-spv-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using sparvel::test_support::TempFolder;
 
 void writeHostFile(const fs::path& p, const Bytes& bytes) {
     fs::create_directories(p.parent_path());

@@ -14,6 +14,7 @@
 #include "controller_library/link_frame.h"
 #include "controller_library/sd_crc.h"
 #include "tests/board_sim/board_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sparvel::board;
 using namespace sparvel::board::testing;
@@ -28,21 +29,7 @@ struct Reply {
     bool answered() const { return type != 0xFF; }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/sparvel-card-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using sparvel::test_support::TempFolder;
 
 void writeHostFile(const fs::path& p, const Bytes& bytes) {
     fs::create_directories(p.parent_path());

@@ -10,6 +10,7 @@
 #include "machine/event_log.h"
 #include "machine/machine_state.h"
 #include "platform/clock.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -289,24 +290,7 @@ public:
     double currentSpindleSpeed() override { return spindleSpeed; }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("sparvel-ccom-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string() + "/"; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // A connected controller object on a fake board.
 struct ControllerFixture : ::testing::Test {

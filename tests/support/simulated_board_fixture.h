@@ -10,38 +10,30 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "board_sim/board_folder_server.h"
 #include "controller_library/usb_link.h"
 #include "platform/clock.h"
 #include "platform/usb/board_folder_backend.h"
+#include "tests/support/temp_folder.h"
 
 namespace sparvel::test_support {
 
-// A fresh folder in /tmp named by SPARVEL_BOARD_DIR while the object lives;
-// removed with everything in it afterwards. `name` tells the suites' folders apart.
+// A board folder of the test's own, named by SPARVEL_BOARD_DIR while the
+// object lives, so that nothing ever sees the user's boards.
 class TemporaryBoardFolder {
 public:
-    explicit TemporaryBoardFolder(const std::string& name) {
-        std::string pattern = "/tmp/sparvel-" + name + "-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern.data()))
-            path_ = made;
-        ::setenv("SPARVEL_BOARD_DIR", path_.c_str(), 1);
+    explicit TemporaryBoardFolder(const std::string& name) : folder_(name) {
+        ::setenv("SPARVEL_BOARD_DIR", folder_.path().c_str(), 1);
     }
-    ~TemporaryBoardFolder() {
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
+    ~TemporaryBoardFolder() { ::unsetenv("SPARVEL_BOARD_DIR"); }
     TemporaryBoardFolder(const TemporaryBoardFolder&) = delete;
     TemporaryBoardFolder& operator=(const TemporaryBoardFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    std::filesystem::path path_;
+    TempFolder folder_;
 };
 
 // The library's link on the board folder alone, on the wall clock: a simulated

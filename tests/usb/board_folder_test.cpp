@@ -1,4 +1,5 @@
 #include "platform/usb/board_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,7 @@ private:
     std::optional<std::string> old_;
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "boardfolder-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using sparvel::test_support::TempFolder;
 
 // A listening socket at path, as a simulator would create it.
 int makeSocket(const fs::path& path) {
