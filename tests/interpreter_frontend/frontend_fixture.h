@@ -12,6 +12,7 @@
 #include "machine/machine_state.h"
 #include "platform/clock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_event_log.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,7 @@ struct SessionFixture : ::testing::Test {
     MachineState state;
     TFconfig config{folder.str()};
     RecordingHost host;
-    EventLog log{folder.str(),
-                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                 [](std::string_view s) { return std::string(s); }};
+    EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock;
     InterpreterSession session{InterpreterSessionContext{state, config, host, log, clock}};
 };

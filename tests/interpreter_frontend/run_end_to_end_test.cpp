@@ -16,6 +16,7 @@
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "tests/support/test_event_log.h"
 
 #include <chrono>
 #include <cmath>
@@ -219,9 +220,7 @@ protected:
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
     QuietControllerHost controllerHost_;
-    EventLog log_{programFolder_.str(),
-                  std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                  [](std::string_view s) { return std::string(s); }};
+    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
     SteadyClock clock_;
     TControllerCom com_{
         ControllerComContext{state_, config_, boardPort_, controllerHost_, log_, clock_}};

@@ -4,6 +4,7 @@
 #include "controller_test_support.h"
 
 #include "machine/connection_handler.h"
+#include "tests/support/test_event_log.h"
 
 namespace sparvel::test {
 namespace {
@@ -39,9 +40,7 @@ struct ConnRig {
     TFconfig config{folder.str()};
     FakeBoard board;
     FakeHost host;
-    EventLog log{folder.str(),
-                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                 [](std::string_view s) { return std::string(s); }};
+    EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock;
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
     ConnHost connHost{com};
@@ -49,12 +48,7 @@ struct ConnRig {
 
     ConnRig() { board.versionAnswers.assign(8, std::array<char, 4>{'0', '0', '4', '9'}); }
 
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log.pendingLines())
-            lines.push_back(line.substr(line.find(' ') + 1));
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
 };
 
 struct ConnectionTest : ::testing::Test, ConnRig {};

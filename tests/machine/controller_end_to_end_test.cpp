@@ -10,6 +10,7 @@
 #include "machine/config_block.h"
 #include "machine/library_board_port.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "tests/support/test_event_log.h"
 
 #include <cstdlib>
 
@@ -68,12 +69,7 @@ protected:
     }
 
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
-    std::vector<std::string> logTexts() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log_.pendingLines())
-            lines.push_back(line.substr(line.find(' ') + 1));
-        return lines;
-    }
+    std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
     // Connected and configured, as the connection handler leaves a new board.
     void connectAndConfigure() {
         ASSERT_TRUE(com_.ConnectBoard());
@@ -89,9 +85,7 @@ protected:
     TFconfig config_{programFolder_.str()};
     LibraryBoardPort boardPort_;
     FakeHost host_;
-    EventLog log_{programFolder_.str(),
-                  std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                  [](std::string_view s) { return std::string(s); }};
+    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
     VirtualClock clock_;
     TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
 };

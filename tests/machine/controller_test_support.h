@@ -11,6 +11,7 @@
 #include "machine/machine_state.h"
 #include "platform/clock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_event_log.h"
 
 #include <gtest/gtest.h>
 
@@ -299,20 +300,13 @@ struct ControllerFixture : ::testing::Test {
     TFconfig config{folder.str()};
     FakeBoard board;
     FakeHost host;
-    EventLog log{folder.str(),
-                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                 [](std::string_view s) { return std::string(s); }};
+    EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock;
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
 
     ControllerFixture() { state.USBConnected = true; }
 
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log.pendingLines())
-            lines.push_back(line.substr(line.find(' ') + 1)); // after the time
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
     void setStatus(TControllerStatus status) {
         MVCInfo info = state.CInfo();
         info.MStatus = status;

@@ -4,6 +4,7 @@
 #include "run_test_support.h"
 
 #include "machine/polling_thread.h"
+#include "tests/support/test_event_log.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -92,9 +93,7 @@ struct PollRig {
     EventBoard board;
     FakeHost host;
     PollHost pollHost;
-    EventLog log{folder.str(),
-                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                 [](std::string_view s) { return std::string(s); }};
+    EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock{100000};
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
     CheckingDispatcher dispatcher{state};

@@ -13,6 +13,7 @@
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
 
 #include <chrono>
@@ -210,12 +211,7 @@ protected:
     }
     int32_t sent() const { return state_.PrgProgress.get().CMDSent; }
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
-    std::vector<std::string> logTexts() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log_.pendingLines())
-            lines.push_back(line.substr(line.find(' ') + 1));
-        return lines;
-    }
+    std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
 
     test_support::TemporaryBoardFolder boardFolder_{"run"};
     board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
@@ -226,9 +222,7 @@ protected:
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
     FakeHost host_;
-    EventLog log_{programFolder_.str(),
-                  std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                  [](std::string_view s) { return std::string(s); }};
+    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
     SteadyClock clock_;
     TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
     E2EConnHost connHost_{com_};

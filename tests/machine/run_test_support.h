@@ -9,6 +9,7 @@
 #include "machine/run_board_port.h"
 #include "machine/run_thread.h"
 #include "platform/worker_thread.h"
+#include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
 
 #include <optional>
@@ -232,9 +233,7 @@ struct RunRig {
     StreamBoard board;
     FakeHost host;
     RunHost runHost;
-    EventLog log{folder.str(),
-                 std::make_shared<FixedLogClock>(LocalDateTime{2026, 1, 2, 3, 4, 5, 0}),
-                 [](std::string_view s) { return std::string(s); }};
+    EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock;
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
     CommandQueue queue{state.coCommandQueue};
@@ -274,12 +273,7 @@ struct RunRig {
         thread->Execute();
         return thread;
     }
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : log.pendingLines())
-            lines.push_back(line.substr(line.find(' ') + 1));
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
 };
 
 struct RunFixture : ::testing::Test, RunRig {};
