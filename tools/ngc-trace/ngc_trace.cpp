@@ -54,20 +54,18 @@ using namespace sparvel::interp;
 
 namespace {
 
-// Prints each call as it is made, so a long program streams its trace.
-class PrintingTrace : public CanonTrace {
-public:
-    void call(int32_t line, std::string_view name, std::span<const CanonArg> args) override {
-        const std::string text = formatCanonCall(line, name, args);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-};
-
 void printLine(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
+
+// Prints each call as it is made, so a long program streams its trace.
+class PrintingTrace : public CanonTrace {
+public:
+    void call(int32_t line, std::string_view name, std::span<const CanonArg> args) override {
+        printLine(formatCanonCall(line, name, args));
+    }
+};
 
 // Where the generator's records go: printed, written to the SD program file,
 // or both.
@@ -244,7 +242,8 @@ int main(int argc, char** argv) {
         torchHeight = std::make_unique<GeneratorTorchHeight>(preview->generator());
         canon.setTorchHeightSink(torchHeight.get());
         // As a compile does: the toolpath and the generator start afresh before
-        // the interpreter initialises, so its first origin is a record too.
+        // the interpreter initialises, so whatever the initialisation sends
+        // reaches them.
         preview->begin();
         // Nothing drains a run queue here: the records are seen as they are made.
         preview->generator().ClearCommands();
