@@ -38,11 +38,11 @@ std::error_code syncFile(const std::string& path) {
 } // namespace
 
 SpvOutput::SpvOutput(std::string path, double spindleSpeedMax) : path_(std::move(path)) {
-    if (path_.empty() || fs::path(path_).filename().empty())
-        throw writeError(std::make_error_code(std::errc::invalid_argument), path_);
     std::error_code ec;
     if (fs::is_directory(path_, ec))
         throw writeError(std::make_error_code(std::errc::is_a_directory), path_);
+    if (path_.empty() || fs::path(path_).filename().empty())
+        throw writeError(std::make_error_code(std::errc::invalid_argument), path_);
     temp_ = hiddenNameBeside(path_);
     try {
         writer_.InitSDOutputFile(temp_, spindleSpeedMax);
