@@ -1,6 +1,7 @@
 #include "config/settings/main_settings_file.h"
 
 #include "temp_folder.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 using namespace sparvel;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Program {
     TempFolder dir;
@@ -39,7 +29,7 @@ TEST(MainSettingsFile, FreshInstallWritesTheSettingsInTheirOrder) {
     mru.Add("/home/op/part.nc");
     p.settings.WriteINI(0, &mru);
 
-    std::string text = readAll(p.file("Sparvel.ini"));
+    std::string text = test_support::readFile(p.file("Sparvel.ini"));
     const std::string head = "[Settings]\n"
                              "SessionFlag=1\n"
                              "Machine=Default\n"
@@ -90,11 +80,12 @@ TEST(MainSettingsFile, FreshInstallWritesTheSettingsInTheirOrder) {
     EXPECT_EQ(text.find("RightPanelWidth"), std::string::npos);
 
     // The first save creates the machine profile.
-    EXPECT_NE(readAll(p.file("Machines.ini")).find("[Default]\nXResolution=400\n"),
+    EXPECT_NE(test_support::readFile(p.file("Machines.ini")).find("[Default]\nXResolution=400\n"),
               std::string::npos);
 
     p.settings.Finalize();
-    EXPECT_NE(readAll(p.file("Sparvel.ini")).find("SessionFlag=0\n"), std::string::npos);
+    EXPECT_NE(test_support::readFile(p.file("Sparvel.ini")).find("SessionFlag=0\n"),
+              std::string::npos);
 }
 
 TEST(MainSettingsFile, MissingFilesGiveTheDefaultsOfAFreshInstall) {
@@ -121,23 +112,23 @@ TEST(MainSettingsFile, MissingFilesGiveTheDefaultsOfAFreshInstall) {
 
 TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     Program p;
-    writeAll(p.file("Sparvel.ini"), "[settings]\n"
-                                    "Machine=Mill\n"
-                                    "HideGcodeEditor=1\n"
-                                    "RadiusTolerance=0.0123\n"
-                                    "DebugButton=1\n"
-                                    "Language=7\n"
-                                    "InitialView=0x1\n"
-                                    "TipSize=not a number\n"
-                                    "Vant3DJobFolder=\"/srv/jobs\"\n"
-                                    "ScanResY=0.12345\n"
-                                    "[Pipecut]\n"
-                                    "LunghezzaTubo=2500\n"
-                                    "CMTorciaOn=M80\n"
-                                    "[Colors]\n"
-                                    "Grid=255\n");
-    writeAll(p.file("Machines.ini"), "[Mill]\nXResolution=0\nYAcceleration=-5\n"
-                                     "ZResolution=250\n");
+    test_support::writeFile(p.file("Sparvel.ini"), "[settings]\n"
+                                                   "Machine=Mill\n"
+                                                   "HideGcodeEditor=1\n"
+                                                   "RadiusTolerance=0.0123\n"
+                                                   "DebugButton=1\n"
+                                                   "Language=7\n"
+                                                   "InitialView=0x1\n"
+                                                   "TipSize=not a number\n"
+                                                   "Vant3DJobFolder=\"/srv/jobs\"\n"
+                                                   "ScanResY=0.12345\n"
+                                                   "[Pipecut]\n"
+                                                   "LunghezzaTubo=2500\n"
+                                                   "CMTorciaOn=M80\n"
+                                                   "[Colors]\n"
+                                                   "Grid=255\n");
+    test_support::writeFile(p.file("Machines.ini"), "[Mill]\nXResolution=0\nYAcceleration=-5\n"
+                                                    "ZResolution=250\n");
     p.settings.ProgramINI().Reload();
     p.settings.CheckINI();
     p.settings.ReadINI();
@@ -161,11 +152,12 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     EXPECT_EQ(s->Axis[2].resolution, 250);
 
     p.settings.WriteINI(3);
-    std::string text = readAll(p.file("Sparvel.ini"));
+    std::string text = test_support::readFile(p.file("Sparvel.ini"));
     EXPECT_NE(text.find("RadiusTolerance=0.012\n"), std::string::npos);
     EXPECT_NE(text.find("DebugButton=1\n"), std::string::npos); // left as it was
     EXPECT_NE(text.find("HideGcodeEditor=1\n"), std::string::npos);
-    EXPECT_NE(readAll(p.file("Machines.ini")).find("CurrentTool=3\n"), std::string::npos);
+    EXPECT_NE(test_support::readFile(p.file("Machines.ini")).find("CurrentTool=3\n"),
+              std::string::npos);
 }
 
 TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
@@ -219,7 +211,7 @@ TEST(MainSettingsFile, WindowLayoutRoundTrip) {
     closing.bands = {{1, false, 120, 0}, {0, true, 300, 1}, {2, false, 90, 2}};
     p.settings.SaveCoolBars(closing);
 
-    std::string text = readAll(p.file("Sparvel.ini"));
+    std::string text = test_support::readFile(p.file("Sparvel.ini"));
     EXPECT_NE(text.find("[1]\nBreak=0\nWidth=120\nIndex=0\n"), std::string::npos);
     EXPECT_NE(text.find("[0]\nBreak=1\nWidth=300\nIndex=1\n"), std::string::npos);
 

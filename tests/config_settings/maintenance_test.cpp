@@ -2,6 +2,7 @@
 #include "config/settings/maintenance_counters.h"
 
 #include "temp_folder.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 using namespace sparvel;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A program folder with a counters file and a clock the test moves by hand.
 struct Fixture {
@@ -103,7 +97,8 @@ TEST(MaintenanceCounters, RunAddsHoursWorkAndTravelAndIsSavedAtOnce) {
     TMaintenanceCounters reread(f.dir.path("Maintenance.ini"), [&] { return f.resolutions; });
     reread.ReadIni();
     EXPECT_EQ(reread.records(), f.counters.records());
-    EXPECT_NE(readAll(f.dir.path("Maintenance.ini")).find("Total1=1\n"), std::string::npos);
+    EXPECT_NE(test_support::readFile(f.dir.path("Maintenance.ini")).find("Total1=1\n"),
+              std::string::npos);
 }
 
 TEST(MaintenanceCounters, StartPositionIsTakenInStepsRoundedToEven) {
@@ -205,7 +200,7 @@ TEST(MaintenanceCounters, ResetKeepsTheTotalAndWritesADecodableHistoryEntry) {
     EXPECT_EQ(h.comment, "belt");
     EXPECT_EQ(history[0].section, "History" + guidToString(h.guid));
 
-    std::string text = readAll(f.dir.path("Maintenance.ini"));
+    std::string text = test_support::readFile(f.dir.path("Maintenance.ini"));
     std::string key = "[" + history[0].section + "]\nValue=";
     size_t at = text.find(key);
     ASSERT_NE(at, std::string::npos);
@@ -231,7 +226,8 @@ TEST(MaintenanceCounters, AnySectionNamedHistoryIsReadAndCanBeDeleted) {
     c.DeleteHistItem(5); // no such row: nothing
     c.DeleteHistItem(0);
     EXPECT_TRUE(c.HistoryData().empty());
-    EXPECT_EQ(readAll(f.dir.path("Maintenance.ini")).find("OldHistory"), std::string::npos);
+    EXPECT_EQ(test_support::readFile(f.dir.path("Maintenance.ini")).find("OldHistory"),
+              std::string::npos);
 
     c.resetPartial(0, "a");
     c.resetPartial(1, "b");

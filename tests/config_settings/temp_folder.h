@@ -1,28 +1,16 @@
 #pragma once
 // A fresh program folder for one test, removed afterwards.
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "tests/support/temp_folder.h"
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sparvel-settings-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     // The folder with a trailing separator, as the program folder is kept.
-    std::string root() const { return folder_ + "/"; }
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string root() const { return folder_.str(); }
+    std::string path(const std::string& name) const { return folder_.str() + name; }
 
 private:
-    std::string folder_;
+    sparvel::test_support::TempFolder folder_{"settings"};
 };

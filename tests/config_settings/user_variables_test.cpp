@@ -3,6 +3,7 @@
 #include "platform/text_file.h"
 
 #include "temp_folder.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,6 @@
 #include <vector>
 
 using namespace sparvel;
-
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-} // namespace
 
 TEST(UserVariablesFile, LinesHaveTheExactFormat) {
     TUserVariableArray vars{};
@@ -50,9 +36,9 @@ TEST(UserVariablesFile, LinesHaveTheExactFormat) {
 TEST(UserVariablesFile, ReadingFollowsLinePositionsAndKeepsSkippedVariables) {
     TempFolder dir;
     std::string file = dir.path("UserVariables.var");
-    writeAll(file, "A,2,10.0,0.0,1.5,1,4.25\r\n"
-                   ",0,0.00000,0.00000,0.00000,0,0.00000\r\n"
-                   "B,1,0,0,3,0,8\r\n");
+    test_support::writeFile(file, "A,2,10.0,0.0,1.5,1,4.25\r\n"
+                                  ",0,0.00000,0.00000,0.00000,0,0.00000\r\n"
+                                  "B,1,0,0,3,0,8\r\n");
     TUserVariables vars;
     TUserVariable previous{"Old", true, 1, 2, 0, 0, 0};
     vars.set(1, previous);
@@ -80,7 +66,7 @@ TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
     std::string text = "Short,3,5\r\n";
     for (int i = 1; i < 250; ++i)
         text += "V" + std::to_string(i) + ",0,0,0,0,0,0\r\n";
-    writeAll(file, text);
+    test_support::writeFile(file, text);
 
     TUserVariables vars;
     EXPECT_EQ(vars.ReadUserVar(file), 200);
@@ -93,7 +79,7 @@ TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
 
     // The next save still holds exactly 200 lines.
     vars.SaveDataToFile(file);
-    std::string saved = readAll(file);
+    std::string saved = test_support::readFile(file);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 200);
 }
 
@@ -199,7 +185,7 @@ TEST(UserVariables, ConcurrentSavesAlwaysLeaveAWholeFile) {
             }
         });
     for (int i = 0; i < 50; ++i) {
-        std::string text = readAll(file);
+        std::string text = test_support::readFile(file);
         if (!text.empty()) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 200);
         }

@@ -1,4 +1,5 @@
 #include "machine/event_log.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ const LocalDateTime kMoment{2026, 3, 7, 9, 5, 4, 250};
 
 using test_support::TempFolder;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 // Marks every text that went through translation, so a test can see which
 // lines are translated and which are written as they stand.
