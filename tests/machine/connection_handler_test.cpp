@@ -4,7 +4,6 @@
 #include "controller_test_support.h"
 
 #include "machine/connection_handler.h"
-#include "tests/support/test_event_log.h"
 
 namespace sparvel::test {
 namespace {
@@ -34,21 +33,11 @@ private:
 };
 
 // A controller object on a fake board with no board connected yet.
-struct ConnRig {
-    TempFolder folder;
-    MachineState state;
-    TFconfig config{folder.str()};
-    FakeBoard board;
-    FakeHost host;
-    EventLog log = test_support::fixedTimeEventLog(folder.str());
-    VirtualClock clock;
-    TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
+struct ConnRig : ControllerRig {
     ConnHost connHost{com};
     ConnectionContext ctx{state, com, connHost, log};
 
     ConnRig() { board.versionAnswers.assign(8, std::array<char, 4>{'0', '0', '4', '9'}); }
-
-    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
 };
 
 struct ConnectionTest : ::testing::Test, ConnRig {};

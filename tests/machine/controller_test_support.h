@@ -293,8 +293,8 @@ public:
 
 using test_support::TempFolder;
 
-// A connected controller object on a fake board.
-struct ControllerFixture : ::testing::Test {
+// A controller object on a fake board, in a program folder of its own.
+struct ControllerRig {
     TempFolder folder;
     MachineState state;
     TFconfig config{folder.str()};
@@ -304,9 +304,13 @@ struct ControllerFixture : ::testing::Test {
     VirtualClock clock;
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
 
+    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
+};
+
+// The same, connected.
+struct ControllerFixture : ::testing::Test, ControllerRig {
     ControllerFixture() { state.USBConnected = true; }
 
-    std::vector<std::string> logLines() const { return test_support::logTexts(log); }
     void setStatus(TControllerStatus status) {
         MVCInfo info = state.CInfo();
         info.MStatus = status;
