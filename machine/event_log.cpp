@@ -28,6 +28,9 @@ std::string threadNumber(std::thread::id id) {
     return out.str();
 }
 
+// The log keeps the line ends of the program's other text files.
+constexpr std::string_view kLineEnd = "\r\n";
+
 std::string_view withoutFolder(std::string_view path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -117,12 +120,12 @@ bool EventLog::UpdateLogFile() {
 
     std::string text;
     if (existed && endsMidLine(path, oldSize))
-        text += '\n';
+        text += kLineEnd;
     for (const std::string& line : lines_) {
         text += line;
-        text += '\n';
+        text += kLineEnd;
     }
-    text += '\n'; // every write closes with one empty line, also when nothing was logged
+    text += kLineEnd; // every write closes with one empty line, also when nothing was logged
 
     std::ofstream out(path, std::ios::binary | std::ios::app);
     bool ok = static_cast<bool>(out);

@@ -2,8 +2,8 @@
 // The program's event log: one line per event, held in memory and appended to
 // "Sparvel.log" in the program folder at the end of each run and at exit.
 //
-// The file is UTF-8 (translated texts and file names come in UTF-8) with LF line
-// ends; the log window reads either form. It is only ever appended to, so a
+// The file is UTF-8 (translated texts and file names come in UTF-8) with CR LF
+// line ends; the log window reads either form. It is only ever appended to, so a
 // crash or a failed write never costs the lines already on disk.
 //
 // Any thread may log: one mutex keeps the buffer and the file in call order.

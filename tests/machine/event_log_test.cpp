@@ -162,17 +162,17 @@ TEST_F(LogFixture, EachRunAppendsItsLinesAndOneEmptyLine) {
     log.LogPause();
     log.LogEndExec(); // first write creates the file
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(readFile(file), "09:05:04  In Pausa\n09:05:04  Fine lavorazione\n\n");
+    EXPECT_EQ(readFile(file), "09:05:04  In Pausa\r\n09:05:04  Fine lavorazione\r\n\r\n");
     EXPECT_TRUE(log.pendingLines().empty());
 
     log.LogStop();
     log.LogEndExec();
-    EXPECT_EQ(readFile(file), "09:05:04  In Pausa\n09:05:04  Fine lavorazione\n\n"
-                              "09:05:04  Stop\n09:05:04  Fine lavorazione\n\n");
+    EXPECT_EQ(readFile(file), "09:05:04  In Pausa\r\n09:05:04  Fine lavorazione\r\n\r\n"
+                              "09:05:04  Stop\r\n09:05:04  Fine lavorazione\r\n\r\n");
 
     // Nothing buffered still closes with an empty line.
     EXPECT_TRUE(log.UpdateLogFile());
-    EXPECT_EQ(readFile(file).substr(readFile(file).size() - 3), "\n\n\n");
+    EXPECT_EQ(readFile(file).substr(readFile(file).size() - 6), "\r\n\r\n\r\n");
 }
 
 TEST(EventLogFile, KeepsOlderContentAndClosesAnUnfinishedLastLine) {
@@ -187,9 +187,9 @@ TEST(EventLogFile, KeepsOlderContentAndClosesAnUnfinishedLastLine) {
         log.LogSessionStart();
         log.LogConnectionEstablished("S1");
     } // written at the end of the log's life, without any run
-    EXPECT_EQ(readFile(file), "old line 1\r\nold line 2\n"
-                              "2026-03-07 09:05:04 <Session start: >\n"
-                              "09:05:04 <Controller detected>\n\n");
+    EXPECT_EQ(readFile(file), "old line 1\r\nold line 2\r\n"
+                              "2026-03-07 09:05:04 <Session start: >\r\n"
+                              "09:05:04 <Controller detected>\r\n\r\n");
 }
 
 TEST(EventLogFile, FailedWriteKeepsTheLinesForTheNextAttempt) {
@@ -202,7 +202,8 @@ TEST(EventLogFile, FailedWriteKeepsTheLinesForTheNextAttempt) {
 
     fs::create_directories(missing);
     log.LogEndExec();
-    EXPECT_EQ(readFile(missing / "Sparvel.log"), "09:05:04  Stop\n09:05:04  Fine lavorazione\n\n");
+    EXPECT_EQ(readFile(missing / "Sparvel.log"),
+              "09:05:04  Stop\r\n09:05:04  Fine lavorazione\r\n\r\n");
 }
 
 TEST(EventLogFile, ConcurrentLoggersLoseAndMixNothing) {
@@ -230,6 +231,9 @@ TEST(EventLogFile, ConcurrentLoggersLoseAndMixNothing) {
     std::string line;
     int seen = 0;
     while (std::getline(in, line)) {
+        ASSERT_TRUE(line.empty() || line.back() == '\r') << line;
+        if (!line.empty())
+            line.pop_back();
         if (line.empty())
             continue;
         // hh:mm:ss, two spaces, then the command.
