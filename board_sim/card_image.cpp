@@ -30,6 +30,14 @@ uint32_t readLe(std::istream& in, int bytes, bool& ok) {
     return v;
 }
 
+uint64_t bytesLeft(std::istream& in) {
+    auto here = in.tellg();
+    in.seekg(0, std::ios::end);
+    auto end = in.tellg();
+    in.seekg(here);
+    return here < 0 || end < here ? 0 : static_cast<uint64_t>(end - here);
+}
+
 void writeLe(std::ostream& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.put(static_cast<char>(v >> (8 * i)));
@@ -84,6 +92,9 @@ bool unpack(const fs::path& image, const fs::path& folder, std::string& error) {
             continue;
         }
         uint32_t size = readLe(in, 4, ok);
+        // A size beyond what the image still holds is damage, found before
+        // memory is taken for it.
+        ok = ok && size <= bytesLeft(in);
         std::vector<char> data;
         if (ok) {
             data.resize(size);
@@ -153,8 +164,14 @@ bool CardImage::save() {
             writeLe(out, static_cast<uint32_t>(data.size()), 4);
             out.write(data.data(), static_cast<std::streamsize>(data.size()));
         }
-        if (ec || !out)
+        // The last bytes reach the file only at close: a full disk shows there,
+        // and a cut image must never replace a whole one.
+        out.close();
+        if (ec || !out) {
+            std::error_code removeEc;
+            fs::remove(temp, removeEc);
             return false;
+        }
     }
     std::error_code ec;
     fs::rename(temp, image_, ec);

@@ -477,7 +477,10 @@ TEST(BoardCard, ACardKeptInAnImageFile) {
     fs::path other = host.path() / "other.img";
     Bytes escaping = {'S', 'P', 'V', 'C', 'A', 'R', 'D', '1', 2, 5,  0,
                       '.', '.', '/', 'x', 'y', 1,   0,   0,   0, 'z'};
-    for (const Bytes& content : {Bytes{'n', 'o', 'p', 'e'}, escaping}) {
+    // A damaged size field must not make the board take gigabytes for one file.
+    Bytes oversized = {'S', 'P', 'V', 'C',  'A',  'R',  'D',  '1', 2,
+                       1,   0,   'x', 0xF0, 0xFF, 0xFF, 0xFF, 'z'};
+    for (const Bytes& content : {Bytes{'n', 'o', 'p', 'e'}, escaping, oversized}) {
         writeHostFile(other, content);
         options.image = other;
         {
