@@ -77,6 +77,7 @@ void NCGenerator::InitNCGen() {
     IPosition_ = toAxisSteps(host_.boardPosition());
     IMinPos_ = IPosition_;
     IMaxPos_ = IPosition_;
+    beyondStepRange_ = false;
 
     Contouring_ = s.Contouring;
     SkipContouring_ = false;
@@ -135,6 +136,10 @@ void NCGenerator::routeOwn(const TSparvelCommand& record) {
 }
 
 bool NCGenerator::CheckIposLimits() const {
+    // A move that was refused for its target still belongs to the program:
+    // the program cannot be passed as staying inside the travel limits.
+    if (beyondStepRange_)
+        return true;
     for (int k = 0; k < kNCAxes; ++k) {
         const auto& axis = settings_.Axis[k];
         const long double lowest = static_cast<long double>(axis.MinLim) * axis.resolution;
@@ -157,8 +162,7 @@ double NCGenerator::toolOffset() const {
 }
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
-                                                   const TNCPosition& target,
-                                                   bool withToolOffset) const {
+                                                   const TNCPosition& target, bool withToolOffset) {
     TAxisSteps steps;
     for (int k = 0; k < kNCAxes; ++k) {
         double value = target.*kUnitAxes[k] + Offset.*kUnitAxes[k];
@@ -167,8 +171,10 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
         // A target that is not a number, or beyond the step range, is refused
         // rather than sent as some arbitrary position.
         const auto rounded = tryRoundSingle(value * settings_.Axis[k].resolution);
-        if (!rounded)
+        if (!rounded) {
+            beyondStepRange_ = true;
             return std::nullopt;
+        }
         steps[k] = *rounded;
     }
     return steps;

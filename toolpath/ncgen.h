@@ -128,7 +128,7 @@ private:
     void routeOwn(const TSparvelCommand& record);
     void addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t lref);
     std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
-                                          bool withToolOffset) const;
+                                          bool withToolOffset);
     double toolOffset() const;
     bool CheckNoMove(const TAxisSteps& target) const { return target == IPosition_; }
     void UpdateLimits(const TAxisSteps& target);
@@ -157,8 +157,9 @@ private:
     TAxisSteps IPosition_{};
     TAxisSteps IMinPos_{};
     TAxisSteps IMaxPos_{};
-    TAxisSteps backldir_{};   // last direction of travel per axis, +1 or -1
-    TAxisSteps backlsteps_{}; // backlash per axis in steps
+    bool beyondStepRange_ = false; // a target was refused: the range is unknown
+    TAxisSteps backldir_{};        // last direction of travel per axis, +1 or -1
+    TAxisSteps backlsteps_{};      // backlash per axis in steps
     double Contouring_ = 0;
     double CurrAccel_ = 0;
     bool SkipContouring_ = false; // only between the pieces of an arc

@@ -316,5 +316,22 @@ TEST_F(NCGenTest, SoftLimitsCoverTheWholeReachedRange) {
     EXPECT_TRUE(gen.CheckIposLimits()); // the start position counts too
 }
 
+TEST_F(NCGenTest, AMoveBeyondTheStepRangeFailsTheSoftLimitCheck) {
+    // Such a move is never sent; the check must not pass the program as if it
+    // stayed inside the travel limits.
+    host.config.Axis[0].MinLim = -1e12;
+    host.config.Axis[0].MaxLim = 1e12;
+    init();
+    feed(5);
+    EXPECT_FALSE(gen.CheckIposLimits());
+    feed(1e11);
+    feed(1);
+    EXPECT_TRUE(gen.CheckIposLimits());
+    init(); // a new generation starts clean
+    EXPECT_FALSE(gen.CheckIposLimits());
+    gen.AddTraverse(TNCPosition{}, pos(-1e11), 1, 0);
+    EXPECT_TRUE(gen.CheckIposLimits());
+}
+
 } // namespace
 } // namespace sparvel::testing
