@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     // Started in the background of a terminal, reading the control lines must
     // fail rather than stop the whole board.
     signal(SIGTTIN, SIG_IGN);
+    // Whoever reads the answers may go away; the board serves on and still
+    // removes its entries when stopped.
+    signal(SIGPIPE, SIG_IGN);
     int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
     if (signalFd < 0) {
         std::perror("sparvel-board-sim: signalfd");
