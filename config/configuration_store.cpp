@@ -85,6 +85,7 @@ std::optional<std::string> TFconfig::LoadTools() {
 }
 
 void TFconfig::SaveToolFile() const {
+    std::lock_guard lock(writerMutex_);
     writeTextFileAtomically(toolFile(), formatToolFile(snapshot()->ToolLibrary));
 }
 

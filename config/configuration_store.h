@@ -102,8 +102,10 @@ private:
 
     std::string programPath_;
     MacroFiles macros_;
-    // Held by each writer for the whole of its edit, file writes included.
-    std::mutex writerMutex_;
+    // Held by each writer for the whole of its edit, file writes included, and
+    // by the tool file's save, so that a save of an older table never lands on
+    // top of a newer one.
+    mutable std::mutex writerMutex_;
     // Guards current_ only: readers copy the pointer and release it at once.
     mutable std::mutex publishMutex_;
     std::shared_ptr<const ConfigSnapshot> current_;

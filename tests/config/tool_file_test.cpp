@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace sparvel {
 namespace {
 
@@ -131,6 +134,26 @@ TEST_F(ToolStoreTest, SetToolLengthRewritesAndRereadsTheFile) {
     EXPECT_DOUBLE_EQ(config.GetToolByID(6).length, 33.333); // as the file holds it
     EXPECT_NE(folder.read("rs274ngc.tool_default").find("6       2         33.333"),
               std::string::npos);
+}
+
+// A measurement on the interpreter's thread while the operator saves the tool
+// table: whichever write lands last, the file holds the length just measured.
+TEST_F(ToolStoreTest, SavingTheTableNeverUndoesAMeasurementOnAnotherThread) {
+    loadTools({tool(1, 1, 10, 1, "probe"), tool(2, 2, 20, 2, "mill")});
+    for (int measurement = 1; measurement <= 100; ++measurement) {
+        std::atomic<bool> measuring{true};
+        std::thread saver([&] {
+            while (measuring)
+                config.SaveToolFile();
+        });
+        config.SetToolLength(1, measurement);
+        measuring = false;
+        saver.join();
+
+        TFconfig reread{folder.path()};
+        ASSERT_FALSE(reread.LoadTools().has_value());
+        ASSERT_DOUBLE_EQ(reread.GetToolByID(1).length, measurement);
+    }
 }
 
 TEST_F(ToolStoreTest, SetToolLengthOfAnUnknownToolWritesNothing) {
