@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -86,6 +87,28 @@ TEST(NgcTrace, ResultLineCarriesTheFirstErrorInTheChosenLanguage) {
     EXPECT_EQ(runTrace("%\nG0 X1\n%\n", "--lang 0 --quiet"), "RESULT 3 Nessun errore\n");
     EXPECT_EQ(runTrace("G0 X1\n", "--lang 1 --quiet"),
               "RESULT 81 File ended with no percent sign or program end\n");
+}
+
+TEST(NgcTrace, AFolderNamedAsTheProgramIsNotReadAsAnEmptyProgram) {
+    const fs::path dir = traceFolder();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "program.ngc");
+    const std::string command = std::string(NGC_TRACE_PATH) + " " + (dir / "program.ngc").string() +
+                                " --home " + (dir / "home").string() + " --lang 1 2>&1";
+    std::string out;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
+        status = pclose(pipe);
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(out.find("RESULT"), std::string::npos) << out;
+    EXPECT_NE(out.find("ngc-trace: cannot read"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
 }
 
 TEST(NgcTrace, SkipModeStillTracesEveryCall) {

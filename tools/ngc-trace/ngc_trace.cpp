@@ -117,6 +117,9 @@ std::vector<std::string> readProgram(const std::string& path, bool& ok) {
             line.pop_back();
         lines.push_back(std::move(line));
     }
+    // A folder opens but cannot be read: it is no program, not an empty one.
+    if (in.bad())
+        ok = false;
     return lines;
 }
 
