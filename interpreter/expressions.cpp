@@ -386,15 +386,8 @@ int32_t read_parameter_setting(ReadContext& ctx, const ShortString& line, int32_
     static constexpr std::string_view name = "read_parameter_setting";
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
-    if (CHK(s, charAt(line, counter) != '#', NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
-            name))
-        return res;
-    ++counter;
     int32_t index = 0;
-    if (CHP(s, read_integer_value(ctx, line, counter, index), res, name))
-        return res;
-    if (CHK(s, index < 1 || index >= RS274NGC_MAX_PARAMETERS, NCE_PARAMETER_NUMBER_OUT_OF_RANGE,
-            res, name))
+    if ((res = read_parameter_index(ctx, line, counter, index, name)) != RS274NGC_OK)
         return res;
     if (CHK(s, charAt(line, counter) != '=', NCE_EQUAL_SIGN_MISSING_IN_PARAMETER_SETTING, res,
             name))

@@ -452,21 +452,28 @@ int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& cou
     return RS274NGC_OK;
 }
 
-int32_t read_parameter(ReadContext& ctx, const ShortString& line, int32_t& counter, double& value) {
-    static constexpr std::string_view name = "read_parameter";
+int32_t read_parameter_index(ReadContext& ctx, const ShortString& line, int32_t& counter,
+                             int32_t& index, std::string_view name) {
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
     if (CHK(s, charAt(line, counter) != '#', NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
             name))
         return res;
     ++counter;
-    int32_t index = 0;
     if (CHP(s, read_integer_value(ctx, line, counter, index), res, name))
         return res;
     if (CHK(s, index < 1 || index >= RS274NGC_MAX_PARAMETERS, NCE_PARAMETER_NUMBER_OUT_OF_RANGE,
             res, name))
         return res;
-    value = s.parameters[static_cast<size_t>(index)];
+    return RS274NGC_OK;
+}
+
+int32_t read_parameter(ReadContext& ctx, const ShortString& line, int32_t& counter, double& value) {
+    int32_t index = 0;
+    if (int32_t res = read_parameter_index(ctx, line, counter, index, "read_parameter");
+        res != RS274NGC_OK)
+        return res;
+    value = ctx.settings.parameters[static_cast<size_t>(index)];
     return RS274NGC_OK;
 }
 

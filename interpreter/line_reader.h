@@ -26,6 +26,9 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
 int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& counter,
                          double& value);
 int32_t read_parameter(ReadContext& ctx, const ShortString& line, int32_t& counter, double& value);
+// "#<index>" with the index checked; errors are stacked under `name`, the caller's.
+int32_t read_parameter_index(ReadContext& ctx, const ShortString& line, int32_t& counter,
+                             int32_t& index, std::string_view name);
 
 // Expressions and parameter settings.
 int32_t read_real_expression(ReadContext& ctx, const ShortString& line, int32_t& counter,
