@@ -2,6 +2,7 @@
 // levels, left to right within a level; all arithmetic on doubles, angles in
 // degrees.
 
+#include <algorithm>
 #include <cmath>
 
 #include "interpreter/error_codes.h"
@@ -132,33 +133,30 @@ int32_t read_operation(ReadContext& ctx, const ShortString& line, int32_t& count
         }
         return RS274NGC_OK;
     case 'a':
-        if (CHK(s, !startsWith(line, counter, "nd"), NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_A,
-                res, name))
-            return res;
-        counter += 2;
-        operation = OPAND2;
-        return RS274NGC_OK;
     case 'm':
-        if (CHK(s, !startsWith(line, counter, "od"), NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_M,
-                res, name))
-            return res;
-        counter += 2;
-        operation = OPMODULO;
-        return RS274NGC_OK;
     case 'o':
-        if (CHK(s, !startsWith(line, counter, "r"), NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_O, res,
-                name))
+    case 'x': {
+        // Named operators: the first letter picks the word, the rest must follow.
+        struct Named {
+            char first;
+            std::string_view rest;
+            int32_t operation;
+            int32_t error;
+        };
+        static constexpr Named named[] = {
+            {'a', "nd", OPAND2, NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_A},
+            {'m', "od", OPMODULO, NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_M},
+            {'o', "r", OPNON_EXCLUSIVE_OR, NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_O},
+            {'x', "or", OPEXCLUSIVE_OR, NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_X},
+        };
+        const Named& op = *std::find_if(std::begin(named), std::end(named),
+                                        [c](const Named& n) { return n.first == c; });
+        if (CHK(s, !startsWith(line, counter, op.rest), op.error, res, name))
             return res;
-        counter += 1;
-        operation = OPNON_EXCLUSIVE_OR;
+        counter += static_cast<int32_t>(op.rest.size());
+        operation = op.operation;
         return RS274NGC_OK;
-    case 'x':
-        if (CHK(s, !startsWith(line, counter, "or"), NCE_UNKNOWN_OPERATION_NAME_STARTING_WITH_X,
-                res, name))
-            return res;
-        counter += 2;
-        operation = OPEXCLUSIVE_OR;
-        return RS274NGC_OK;
+    }
     case '\0':
         --counter; // the error column is the end of the line
         return ERM(s, NCE_UNCLOSED_EXPRESSION, name);
