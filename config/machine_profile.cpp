@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace sparvel {
@@ -75,6 +76,13 @@ private:
     std::string_view section_;
 };
 
+// Steps per unit and acceleration are multiplied into and divided out of step
+// counts everywhere: a value that is zero, negative or not a number takes the
+// factory value, so that it never reaches a conversion to steps.
+double perUnit(double value, double factory) {
+    return std::isfinite(value) && value > 0 ? value : factory;
+}
+
 std::string key(std::string_view prefix, int n) {
     return std::string(prefix) + std::to_string(n);
 }
@@ -102,12 +110,14 @@ int32_t macroBut(const ConfigSnapshot& s, int i) {
 
 void ruReadAxis(const IniFile& machines, std::string_view section, ConfigSnapshot& s) {
     ProfileReader r(machines, section);
+    const auto factory = factoryAxes();
     for (int i = 0; i < kAxisCount; ++i) {
         TAxis& a = s.Axis[i];
         a.Name = std::string(axisNames[i]);
-        a.resolution = r.real(axisKey(a.Name, "Resolution"), 400);
+        a.resolution = perUnit(r.real(axisKey(a.Name, "Resolution"), 400), factory[i].resolution);
         a.MaxVelocity = r.real(axisKey(a.Name, "Max Velocity"), 3000);
-        a.Acceleration = r.real(axisKey(a.Name, "Acceleration"), 333);
+        a.Acceleration =
+            perUnit(r.real(axisKey(a.Name, "Acceleration"), 333), factory[i].Acceleration);
         a.MinLim = r.real(axisKey(a.Name, "Min Limit"), 0);
         a.MaxLim = r.real(axisKey(a.Name, "Max Limit"), 500);
         a.HomePosition = r.real(axisKey(a.Name, "Home Position"), 0);

@@ -16,7 +16,9 @@ namespace sparvel {
 // profile has always been read; a missing key gives its factory value. Then
 // the values derived from the loaded controls are recomputed.
 void ruReadMachineData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
-// Per-axis keys of Axis[0..5] ("XResolution", "AHome velocity 1", ...).
+// Per-axis keys of Axis[0..5] ("XResolution", "AHome velocity 1", ...). A
+// resolution or acceleration that is zero, negative or not a number takes its
+// factory value (400 steps per unit, 333 units/s²).
 void ruReadAxis(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
 // "JOGSpeed1" .. "JOGDist5".
 void ruReadJogData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);

@@ -4,7 +4,6 @@
 #include "config/setting_fields.h"
 #include "platform/numbers.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace sparvel {
@@ -41,28 +40,13 @@ private:
     const IniFile& ini_;
 };
 
-bool usable(double perUnit) {
-    return std::isfinite(perUnit) && perUnit > 0;
+// The rotation sense of a rotary axis is +1 or -1: a hand-edited 0 would stop
+// the axis turning in the preview and on the board, and 5 would scale it.
+int32_t rotationSense(int64_t stored) {
+    return stored < 0 ? -1 : 1;
 }
 
 } // namespace
-
-bool repairAxisRecords(ConfigSnapshot& s) {
-    const auto factory = factoryAxes();
-    bool changed = false;
-    for (int i = 0; i < kAxisCount; ++i) {
-        TAxis& a = s.Axis[i];
-        if (!usable(a.resolution)) {
-            a.resolution = factory[i].resolution;
-            changed = true;
-        }
-        if (!usable(a.Acceleration)) {
-            a.Acceleration = factory[i].Acceleration;
-            changed = true;
-        }
-    }
-    return changed;
-}
 
 RegistryUnit::RegistryUnit(std::string programPath, TFconfig& config)
     : programPath_(std::move(programPath)), config_(config),
@@ -79,9 +63,9 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     SettingsReader r(programIni_);
     s.CBLang = r.choice("Language", CBLang, 0);
     s.ConfPass = r.text("Password");
-    s.AAxisRotation = r.int32("AAxisRotation", 1);
-    s.BAxisRotation = r.int32("BAxisRotation", 1);
-    s.CAxisRotation = r.int32("CAxisRotation", 1);
+    s.AAxisRotation = rotationSense(r.int32("AAxisRotation", 1));
+    s.BAxisRotation = rotationSense(r.int32("BAxisRotation", 1));
+    s.CAxisRotation = rotationSense(r.int32("CAxisRotation", 1));
     s.OverrideWheel = r.flag("OverrideWheel", false);
     s.WarnOffLimits = r.flag("UseSoftLimits", false);
     s.cbENAPCKeyJog = r.flag("EnablePCKeyboardJog", false);
@@ -130,7 +114,6 @@ void RegistryUnit::ReadINI() {
         readSettingsKeys(s);
         ruReadPipeCutData(programIni_, pipeCut);
         ruReadMachineData(machines, s.CurrentMachine, s);
-        repairAxisRecords(s);
         ruReadColors(programIni_, s);
         s.GridStep = fields::GridStep.load(programIni_.ReadFloat(S, "GridStep", 10));
         s.DefFileExt = programIni_.ReadString(S, "Extension", "dnc");

@@ -74,9 +74,4 @@ private:
     std::atomic<double> radiusToleranceMm_{0.005};
 };
 
-// Axis records that no conversion to steps can use: a resolution or an
-// acceleration that is zero, negative or not a number takes its factory value
-// (400 steps per unit, 333 units/s²). Returns true when something changed.
-bool repairAxisRecords(ConfigSnapshot& s);
-
 } // namespace sparvel

@@ -237,6 +237,38 @@ TEST_F(MachineProfileTest, AMissingProfileFallsBackToDefaultWithoutOverwritingIt
     EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"Default"});
 }
 
+// Every load of a profile (the first read, a Cancel, the fallback to "Default")
+// keeps a resolution or acceleration that no step conversion can use out of the
+// store.
+TEST_F(MachineProfileTest, UnusableResolutionsAndAccelerationsNeverLoad) {
+    const std::string axes = "XResolution=0\nYResolution=-400\nZResolution=0.5\n"
+                             "XAcceleration=0\nYAcceleration=-5\nZAcceleration=nan\n"
+                             "AAcceleration=12.5\n";
+    folder.write("Machines.ini", "[Default]\n" + axes + "[Shop]\n" + axes);
+    auto expectUsable = [](const ConfigSnapshot& s, const char* path) {
+        EXPECT_EQ(s.Axis[0].resolution, 400) << path;
+        EXPECT_EQ(s.Axis[1].resolution, 400) << path;
+        EXPECT_EQ(s.Axis[2].resolution, 0.5) << path;
+        EXPECT_EQ(s.Axis[0].Acceleration, 333) << path;
+        EXPECT_EQ(s.Axis[1].Acceleration, 333) << path;
+        EXPECT_EQ(s.Axis[2].Acceleration, 333) << path;
+        EXPECT_EQ(s.Axis[3].Acceleration, 12.5) << path;
+    };
+    expectUsable(read("Shop"), "read");
+
+    TFconfig config(folder.path());
+    config.edit([](ConfigSnapshot& s) {
+        s.CurrentMachine = "Shop";
+        s.Axis[0].resolution = 800; // an unsaved edit, then Cancel
+    });
+    config.ReadMachineData();
+    expectUsable(*config.snapshot(), "cancel");
+
+    config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Gone"; });
+    ASSERT_TRUE(config.FillMachines().fellBack);
+    expectUsable(*config.snapshot(), "fallback");
+}
+
 TEST_F(MachineProfileTest, ANewMachineStartsAsACopyOfTheCurrentSettings) {
     TFconfig config(folder.path());
     config.edit([](ConfigSnapshot& s) {
