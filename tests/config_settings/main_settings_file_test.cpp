@@ -122,6 +122,9 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
                                                    "TipSize=not a number\n"
                                                    "Vant3DJobFolder=\"/srv/jobs\"\n"
                                                    "ScanResY=0.12345\n"
+                                                   "AAxisRotation=0\n"
+                                                   "BAxisRotation=-5\n"
+                                                   "CAxisRotation=7\n"
                                                    "[Pipecut]\n"
                                                    "LunghezzaTubo=2500\n"
                                                    "CMTorciaOn=M80\n"
@@ -150,6 +153,12 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     EXPECT_EQ(s->Axis[0].resolution, 400);
     EXPECT_EQ(s->Axis[1].Acceleration, 333);
     EXPECT_EQ(s->Axis[2].resolution, 250);
+    // A rotation sense is +1 or -1 whatever the file holds; the box follows it.
+    EXPECT_EQ(s->AAxisRotation, 1);
+    EXPECT_EQ(s->BAxisRotation, -1);
+    EXPECT_TRUE(s->CBBRot);
+    EXPECT_EQ(s->CAxisRotation, 1);
+    EXPECT_FALSE(s->CBCRot);
 
     p.settings.WriteINI(3);
     std::string text = test_support::readFile(p.file("Sparvel.ini"));
