@@ -10,9 +10,6 @@
 
 namespace sparvel {
 
-// Decimals a variable may be given in the editor.
-inline constexpr int kMaxUserVariableDecimals = 5;
-
 // A value the operator changed in the viewer.
 struct UserVariableValueChange {
     int index = 0; // variable index 0..199

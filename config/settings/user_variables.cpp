@@ -5,6 +5,7 @@
 #include "platform/scan_format.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -64,7 +65,9 @@ bool parseUserVariableLine(std::string_view line, TUserVariable& v) {
     v.name = std::string(cutUtf8(name, kMaxUserVariableNameBytes));
     v.permanent = permanent != 0;
     v.default_ = def;
-    v.decimals = decimals;
+    // The decimals become a display precision: a hand-edited 2000000000 must
+    // not ask for a number two billion digits long.
+    v.decimals = std::clamp(decimals, 0, kMaxUserVariableDecimals);
     v.minv = minv;
     v.maxv = maxv;
     v.current = v.permanent ? value : def;

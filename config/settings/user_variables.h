@@ -19,6 +19,8 @@ inline constexpr int kFirstUserVariableParameter = 1000;
 inline constexpr char kUserVariablesFileName[] = "UserVariables.var";
 // Names are short strings.
 inline constexpr size_t kMaxUserVariableNameBytes = 255;
+// Decimals a variable may be given in the editor.
+inline constexpr int kMaxUserVariableDecimals = 5;
 
 struct TUserVariable {
     std::string name;       // empty: the variable is not defined
@@ -55,8 +57,8 @@ std::string userVariableLine(const TUserVariable& v);
 
 // Reads one line into `v`. A line that begins with a comma is an undefined
 // variable: false, and `v` keeps what it held. Fields missing at the end of a
-// line read as 0. A volatile variable's current value is its default whatever
-// the line's value field holds.
+// line read as 0; decimals outside 0..5 take the nearer end. A volatile variable's current value is
+// its default whatever the line's value field holds.
 bool parseUserVariableLine(std::string_view line, TUserVariable& v);
 
 // The whole file: 200 lines, each ended with CR LF.

@@ -63,8 +63,9 @@ TEST(UserVariablesFile, ReadingFollowsLinePositionsAndKeepsSkippedVariables) {
 TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
     TempFolder dir;
     std::string file = dir.path("UserVariables.var");
-    std::string text = "Short,3,5\r\n";
-    for (int i = 1; i < 250; ++i)
+    // Decimals become a display precision: a hand edit outside 0..5 takes the nearer end.
+    std::string text = "Short,3,5\r\nWide,2000000000,0,0,0,0,0\r\nNeg,-3,0,0,0,0,0\r\n";
+    for (int i = 3; i < 250; ++i)
         text += "V" + std::to_string(i) + ",0,0,0,0,0,0\r\n";
     test_support::writeFile(file, text);
 
@@ -75,6 +76,8 @@ TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
     EXPECT_EQ(shortLine.maxv, 5.0);
     EXPECT_EQ(shortLine.minv, 0.0);
     EXPECT_FALSE(shortLine.permanent);
+    EXPECT_EQ(vars.get(1).decimals, 5);
+    EXPECT_EQ(vars.get(2).decimals, 0);
     EXPECT_EQ(vars.get(199).name, "V199");
 
     // The next save still holds exactly 200 lines.
