@@ -1,0 +1,38 @@
+# Fails when a text the program passes to translate() or _() as a literal has no
+# entry in the English catalogue (and so, through the locale_*_matches_* tests,
+# in none): that text would stay English in Italian and German.
+# Usage: cmake -DROOT=<source dir> -DOUT=<work file> -P check_source_texts.cmake
+set(folders platform controller_library board_sim interpreter toolpath machine config ui
+    wizards tools)
+set(sources)
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+  list(APPEND sources ${found})
+endforeach()
+list(SORT sources)
+
+find_program(XGETTEXT xgettext REQUIRED)
+find_program(MSGCMP msgcmp REQUIRED)
+execute_process(
+  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate --omit-header
+          --force-po -o ${OUT} ${sources}
+  WORKING_DIRECTORY ${ROOT}
+  RESULT_VARIABLE extracted)
+if(NOT extracted EQUAL 0)
+  message(FATAL_ERROR "xgettext could not read the sources")
+endif()
+execute_process(
+  COMMAND ${MSGCMP} ${ROOT}/locale/en/default.po ${OUT}
+  RESULT_VARIABLE compared
+  ERROR_VARIABLE report)
+# msgcmp also warns about catalogue entries built at run time (log lines); only
+# missing texts matter.
+string(REGEX MATCHALL "[^\n]*this message is used but not defined[^\n]*" missing "${report}")
+if(NOT compared EQUAL 0 OR missing)
+  list(JOIN missing "\n" lines)
+  if(NOT lines)
+    set(lines "${report}")
+  endif()
+  message(FATAL_ERROR "texts passed to translation without a catalogue entry (the lines of "
+                      "${OUT} named here give each text and where it is used):\n${lines}")
+endif()
