@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "controller_library/MorvaneController.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -22,7 +24,15 @@ using sparvel::test_support::TempFolder;
 // The board's process with pipes on its standard input and output.
 class BoardProcess {
 public:
-    BoardProcess(const fs::path& folder, const std::string& serial) {
+    BoardProcess(const fs::path& folder, const std::string& serial,
+                 const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {BOARD_SIM_EXE, "--dir", folder.string(), "--serial",
+                                         serial};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         int in[2];
         int out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -33,8 +43,7 @@ public:
             ::dup2(out[1], STDOUT_FILENO);
             for (int fd : {in[0], in[1], out[0], out[1]})
                 ::close(fd);
-            ::execl(BOARD_SIM_EXE, BOARD_SIM_EXE, "--dir", folder.c_str(), "--serial",
-                    serial.c_str(), static_cast<char*>(nullptr));
+            ::execv(BOARD_SIM_EXE, argv.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -110,6 +119,50 @@ TEST(BoardSimProcess, OutputReaderGoingAwayNeitherKillsTheBoardNorLeavesItsEntri
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_FALSE(fs::exists(folder.path() / "PIPE01.sock"));
     EXPECT_FALSE(fs::exists(folder.path() / "PIPE01.dev"));
+}
+
+// The run command starts the tool on the board folder and the program reaches it
+// through its own library: the library's default link must find the board
+// there, open it and drive it like one on the USB bus.
+TEST(BoardSimProcess, TheLibraryFindsOpensAndDrivesTheToolsBoard) {
+    using enum TControllerStatus;
+    TempFolder folder("board-process-library");
+    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    {
+        BoardProcess board(folder.path(), "RUN0001", {"--speed", "20"});
+        ASSERT_NE(board.readLine().find("RUN0001"), std::string::npos); // serving now
+
+        ASSERT_EQ(MVGetUSBController(), 1);
+        ASSERT_EQ(MVOpenUSB(), TC_OK);
+        sparvel::ShortString serial;
+        EXPECT_EQ(MVUSBCheck(&serial, 255), 1);
+        EXPECT_EQ(sparvel::toStdString(serial), "RUN0001");
+
+        MVCInfo info{};
+        char version[4] = {};
+        ASSERT_TRUE(MVGetVersion(&version[0], &version[1], &version[2], &version[3], &info));
+        EXPECT_EQ(std::string(version, 4), "0049");
+
+        // A board that never had a configuration moves at once.
+        ASSERT_TRUE(MVMoveXYZABC(400, -200, 0, 0, 0, 0, 2000, 0, 0, &info));
+        EXPECT_EQ(info.ErrNo, 0);
+        bool arrived = false;
+        for (int i = 0; i < 500 && !arrived; ++i) {
+            ASSERT_TRUE(MVGetPosition(&info));
+            arrived = info.MStatus == csIdle && info.CMDInBuffer == 0 && info.Position.x == 400;
+            if (!arrived)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(arrived) << "state " << int(info.MStatus) << " at " << info.Position.x;
+        EXPECT_EQ(info.Position.y, -200);
+        EXPECT_EQ(MVCloseUSB(), TC_OK);
+
+        int status = board.stop();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // Stopped, the board is unplugged: the library finds nothing.
+    EXPECT_EQ(MVGetUSBController(), 0);
+    ::unsetenv("SPARVEL_BOARD_DIR");
 }
 
 } // namespace
