@@ -222,11 +222,15 @@ void InterpreterFrontEnd::SetToolChangeMode() {
 void InterpreterFrontEnd::StoreSetup() {
     Setup_backup = ctx_.core._setup;
     canonBackup_ = CanonWorldModel::of(ctx_.canon);
+    toolOffsetBackup_ = ctx_.state.ToolOffsetValue;
+    toolChangeFlagBackup_ = ctx_.state.ToolChangeFlag;
 }
 
 void InterpreterFrontEnd::RestoreSetup() {
     ctx_.core._setup = Setup_backup;
     canonBackup_.restoreInto(ctx_.canon);
+    ctx_.state.ToolOffsetValue = toolOffsetBackup_;
+    ctx_.state.ToolChangeFlag = toolChangeFlagBackup_;
 }
 
 void InterpreterFrontEnd::GetGMS(TActiveGCodes& g_codes, TActiveMCodes& m_codes,

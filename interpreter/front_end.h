@@ -134,6 +134,11 @@ private:
     FrontEndContext ctx_;
     interp::TSetup_struct Setup_backup;
     CanonWorldModel canonBackup_;
+    // What the toolpath model hands on to the machine state while a line is
+    // interpreted; put back with the interpreter so that a check leaves the
+    // offset the next move uses, and the tool-change flag, as they were.
+    double toolOffsetBackup_ = 0;
+    bool toolChangeFlagBackup_ = false;
     std::optional<int32_t> language_;
 };
 

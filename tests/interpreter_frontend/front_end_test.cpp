@@ -132,6 +132,28 @@ TEST_F(FrontEnd, CheckingALineLeavesNothingOfTheWorldModelChanged) {
         << "a check saves nothing";
 }
 
+TEST_F(FrontEnd, CheckingALineLeavesTheToolOffsetAndToolChangeFlagOfTheMachineAlone) {
+    // The toolpath model hands these on to the machine state while a line is
+    // interpreted; a check that put back only the interpreter would leave the
+    // next MDI move with an offset the interpreter knows nothing of.
+    config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    frontEnd().SetToolChangeMode();
+    state.ToolOffsetValue = 1.25;
+    for (const char* line : {"G43.1 K7", "G49", "T3 M6", "G43.1 K4 G2 X10 Y0 R0"}) {
+        SCOPED_TRACE(line);
+        frontEnd().InterpretLine(line, false);
+        EXPECT_EQ(state.ToolOffsetValue.load(), 1.25);
+        EXPECT_FALSE(state.ToolChangeFlag);
+        int32_t column = 0;
+        frontEnd().InterpretMacroLine(line, column);
+        EXPECT_EQ(state.ToolOffsetValue.load(), 1.25);
+        EXPECT_FALSE(state.ToolChangeFlag);
+    }
+    // A stored line keeps what it set.
+    EXPECT_TRUE(frontEnd().InterpretLine("G43.1 K7", true));
+    EXPECT_EQ(state.ToolOffsetValue.load(), 7.0);
+}
+
 TEST_F(FrontEnd, ALineThatFailsIsShownAndLoggedAsAnMDIError) {
     EXPECT_FALSE(frontEnd().InterpretLine("G1 X1 X2", false));
     ASSERT_EQ(host.messages.size(), 1u);
