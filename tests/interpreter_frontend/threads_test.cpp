@@ -151,16 +151,31 @@ TEST_F(Threads, AfterTorchHeightControlTheInterpreterGoesOnFromWhereTheBoardIs) 
 }
 
 TEST_F(Threads, AnInterpretationErrorEndsTheRunAndIsReportedWithItsRow) {
-    const auto records = run({"G21 F600", "G1 X10", "G1 X20 X30", "G1 X40", "M2"});
-    EXPECT_EQ(failedCode, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
-    const auto failures = host.failuresSeen();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].code, interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE);
-    EXPECT_EQ(failures[0].row, 2);
-    EXPECT_EQ(failures[0].text, frontEnd().messageText(failures[0].code));
-    for (const auto& r : records)
-        EXPECT_LT(r.lref, 3) << "a record from the failing line or after it";
-    EXPECT_EQ(logLines().back(), "Errore interprete: " + failures[0].text);
+    struct Case {
+        const char* what;
+        const char* failing;
+        int32_t code;
+    };
+    for (const Case& c : {Case{"a line that cannot be read", "G1 X20 X30",
+                               interp::NCE_MULTIPLE_X_WORDS_ON_ONE_LINE},
+                          Case{"a block that cannot be carried out", "G1 X20 F0",
+                               interp::NCE_CANNOT_DO_G1_WITH_ZERO_FEED_RATE}}) {
+        SCOPED_TRACE(c.what);
+        host.failures.clear();
+        boardAt({0, 0, 0, 0, 0, 0});
+        const auto records = run({"G21 F600", "G1 X10", c.failing, "G1 X40", "M2"});
+        EXPECT_EQ(failedCode, c.code);
+        const auto failures = host.failuresSeen();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].code, c.code);
+        EXPECT_EQ(failures[0].row, 2);
+        EXPECT_EQ(failures[0].text, frontEnd().messageText(failures[0].code));
+        for (const auto& r : records)
+            EXPECT_TRUE(!isMove(r) || r.lref < 3) << "a move from the failing line or after it";
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().x, steps(10)) << "the run ends where the last good line left it";
+        EXPECT_EQ(logLines().back(), "Errore interprete: " + failures[0].text);
+    }
 }
 
 TEST_F(Threads, AProgramThatCannotStartMovesNothing) {
@@ -391,10 +406,14 @@ TEST_F(Threads, EveryWaitGivesUpOnAStop) {
         bool boardBusy;
     };
     std::vector<std::string> sub{"G21 F100", "M98 P10 L1", "M2", "O10", "G38.2 Z-30", "M99"};
+    std::vector<std::string> manyMoves{"G21 G91 F600"};
+    for (int i = 0; i < 6000; ++i)
+        manyMoves.push_back(i % 2 ? "G1 X1" : "G1 Y1");
+    manyMoves.push_back("M2");
     for (const Case& c :
          {Case{"manual tool change waits for an idle machine", 1, {"G21", "T2 M6", "M2"}, true},
           Case{"probe in the program", 0, {"G21 F100", "G38.2 Z-30", "M2"}, false},
-          Case{"probe in a subroutine", 0, sub, false}}) {
+          Case{"probe in a subroutine", 0, sub, false}, Case{"full queue", 0, manyMoves, false}}) {
         SCOPED_TRACE(c.what);
         config.edit([&](ConfigSnapshot& s) { s.CBToolch = c.toolChange; });
         frontEnd().SetToolChangeMode();
