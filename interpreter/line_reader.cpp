@@ -392,6 +392,11 @@ int32_t read_real_value(ReadContext& ctx, const ShortString& line, int32_t& coun
         result = read_real_number(ctx, line, counter, value);
     if (CHP(ctx.settings, result, res, name))
         return res;
+    // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
+    // such a value has no place on the machine: refused here, it cannot become a
+    // move that is dropped downstream while the program reports success.
+    if (CHK(ctx.settings, !std::isfinite(value), NCE_BAD_NUMBER_FORMAT, res, name))
+        return res;
     return RS274NGC_OK;
 }
 

@@ -82,6 +82,12 @@ TEST(Expressions, DomainAndSyntaxErrors) {
         {"tab[1]", NCE_UNKNOWN_WORD_STARTING_WITH_T},
         {"zap[1]", NCE_UNKNOWN_WORD_WHERE_UNARY_OPERATION_COULD_BE},
         {"[]", NCE_BAD_NUMBER_FORMAT},
+        // Values that overflow a double, at once or through a step on the way.
+        {"exp[1000]", NCE_BAD_NUMBER_FORMAT},
+        {"[2**100000]", NCE_BAD_NUMBER_FORMAT},
+        {"[10**300*10**300]", NCE_BAD_NUMBER_FORMAT},
+        {"[0-exp[1000]+exp[1000]]", NCE_BAD_NUMBER_FORMAT},
+        {"[1+[2*fup[exp[710]]]]", NCE_BAD_NUMBER_FORMAT},
         {"", NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE},
     };
     for (const Case& c : cases) {
@@ -112,6 +118,12 @@ TEST(ParameterSettings, TakeEffectAfterTheLineInReadingOrder) {
     // Settings of a failed line are discarded with it.
     EXPECT_EQ(h.line("#1=9 #2=[1/0]"), NCE_ATTEMPT_TO_DIVIDE_BY_ZERO);
     EXPECT_EQ(h.interp._setup.parameters[1], 2.0);
+    // An overflowing value is neither stored nor moved to.
+    EXPECT_EQ(h.line("#1=[2**100000]"), NCE_BAD_NUMBER_FORMAT);
+    EXPECT_EQ(h.interp._setup.parameters[1], 2.0);
+    h.interp._setup.parameters[7] = INFINITY;
+    EXPECT_EQ(h.line("G0 X#7"), NCE_BAD_NUMBER_FORMAT);
+    EXPECT_EQ(h.interp._setup.current_x, 0.0);
     // The move of the line still sees the old value.
     ASSERT_EQ(h.line("#5=3 G0 X#5"), RS274NGC_OK);
     EXPECT_EQ(h.interp._setup.current_x, 0.0);
