@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "interpreter/modal_tables.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/numbers.h"
+#include "platform/text_file.h"
 
 namespace sparvel::interp {
 namespace {
@@ -38,7 +40,9 @@ bool parseParameterLine(std::string_view line, int32_t& number, double& value) {
     if (q < end && *q == '+')
         ++q;
     auto [r, ec2] = std::from_chars(q, end, value);
-    return ec2 == std::errc{};
+    // "inf" and "nan" read as numbers but are no offset or setting: such a line
+    // counts as missing, like any other that does not read.
+    return ec2 == std::errc{} && std::isfinite(value);
 }
 
 void appendParameterLine(std::string& out, int32_t number, double value) {
@@ -46,24 +50,6 @@ void appendParameterLine(std::string& out, int32_t number, double value) {
     out += "    ";
     out += formatFixed(value, 4);
     out += '\n';
-}
-
-// Writes `text` to `path` and flushes it. A file it created but could not
-// fill is removed again; a path it could not open is left as it was.
-bool writeWhole(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    const bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || !out) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -136,7 +122,6 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
     TSetup_struct& s = _setup;
     const fs::path target(filename);
     const fs::path backup(filename + ".bak");
-    const fs::path temporary(filename + ".tmp");
     std::error_code ec;
 
     // The new text keeps the numbers the old file lists, in its order, and
@@ -174,23 +159,17 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
     }
     writeRequiredBelow(RS274NGC_MAX_PARAMETERS); // the end mark itself is never written
 
-    // The new file is complete before anything replaces the old one; the old
-    // file stays in place until the rename, so a failure leaves it readable.
-    if (!writeWhole(temporary, text))
-        return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
+    // The old file is kept as the backup, and the new one takes its place in a
+    // single rename once it is whole on disk: a failed or interrupted save leaves
+    // the old file readable where the next start looks for it.
     if (hadFile) {
         fs::remove(backup, ec);
         fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            fs::remove(temporary, ec);
+        if (ec)
             return ERM(s, NCE_CANNOT_CREATE_BACKUP_FILE, name);
-        }
     }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    if (!tryWriteFileAtomically(target, text))
         return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
-    }
     return RS274NGC_OK;
 }
 

@@ -107,6 +107,9 @@ TEST_F(ParameterFile, BrokenFilesStopTheInitialisation) {
         {"5161 0\n5161 0\n" + requiredLines().substr(7), NCE_PARAMETER_FILE_OUT_OF_ORDER},
         {missing, NCE_REQUIRED_PARAMETER_MISSING},
         {"6000 1\n" + requiredLines(), NCE_PARAMETER_NUMBER_OUT_OF_RANGE},
+        // A value that is not a finite number does not count as the line.
+        {requiredLines({{5221, "nan"}}), NCE_REQUIRED_PARAMETER_MISSING},
+        {requiredLines({{5162, "-inf"}}), NCE_REQUIRED_PARAMETER_MISSING},
     };
     for (const Case& c : cases) {
         writeFile(file, c.text);
@@ -158,15 +161,26 @@ TEST_F(ParameterFile, AFailedSaveLeavesTheOldFileInPlace) {
     EXPECT_EQ(readFile(file), "200 1\n100 1\n" + before);
     EXPECT_FALSE(fs::exists(dir / "rs274ngc.var.bak"));
 
-    // The new text cannot be written.
+    // The new text cannot be written: beside a name this long there is no room
+    // for the name of the file the new text goes to first.
+    const fs::path longName = dir / std::string(250, 'v');
+    writeFile(longName, before);
+    EXPECT_EQ(interp.rs274ngc_save_parameters(longName.string(), interp._setup.parameters),
+              NCE_CANNOT_OPEN_VARIABLE_FILE);
+    EXPECT_EQ(readFile(longName), before);
+    EXPECT_EQ(readFile(longName.string() + ".bak"), before);
+    fs::remove(longName);
+    fs::remove(longName.string() + ".bak");
+
     writeFile(file, before);
-    fs::create_directories(dir / "rs274ngc.var.tmp");
-    EXPECT_EQ(interp.rs274ngc_exitf(), NCE_CANNOT_OPEN_VARIABLE_FILE);
-    EXPECT_EQ(readFile(file), before);
-    EXPECT_FALSE(interp.rs274ngc_save_parameter_file());
-    fs::remove_all(dir / "rs274ngc.var.tmp");
     EXPECT_TRUE(interp.rs274ngc_save_parameter_file());
     EXPECT_NE(readFile(file).find("5221    99.0000\n"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "rs274ngc.var.bak"), before);
+    // Nothing but the file and its backup is left in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(ParameterFile, NothingIsSavedAfterAFailedInitialisation) {
