@@ -111,8 +111,12 @@ void TInterpreterThread::GotoStartBlock() {
     c.SET_ORIGIN_OFFSETS(origin[0], origin[1], origin[2], origin[3], origin[4], origin[5],
                          s.core()._setup.origin_index, true);
     c.USE_TOOL_LENGTH_OFFSET(s.core()._setup.tool_length_offset);
-    if (c._spindle_turning != interp::CANON_STOPPED) {
+    // The board keeps the last speed it was sent: a speed set before the start
+    // line goes out even with the spindle stopped, so that a later M3 or M4
+    // turns it at the program's speed and not at one from before the run.
+    if (c._spindle_speed != 0 || c._spindle_turning != interp::CANON_STOPPED)
         c.SET_SPINDLE_SPEED(c._spindle_speed);
+    if (c._spindle_turning != interp::CANON_STOPPED) {
         if (c._spindle_turning == interp::CANON_COUNTERCLOCKWISE)
             c.START_SPINDLE_COUNTERCLOCKWISE();
         else

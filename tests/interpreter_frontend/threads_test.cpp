@@ -259,6 +259,19 @@ TEST_F(Threads, AStartFromALaterLineReissuesTheStateOfTheSkippedLines) {
     EXPECT_LT(spindle, firstMove) << "the spindle turns before the approach";
 }
 
+TEST_F(Threads, AStartFromALaterLineSendsTheSpeedOfTheSkippedLinesWithTheSpindleStopped) {
+    const auto records =
+        run({"G21 G90 F500", "S1500 M3", "M5", "G1 X5 Y5 Z-1", "M3", "G1 X6 Y5 Z-1", "M2"}, 5);
+    EXPECT_EQ(failedCode, 0);
+    const auto firstMove = std::find_if(records.begin(), records.end(), isMove);
+    const std::vector<TSparvelCommand> before(records.begin(), firstMove);
+    const auto speeds = only(before, TCCommand::cmSetSpindleSpeed);
+    ASSERT_EQ(speeds.size(), 1u);
+    EXPECT_EQ(speeds[0].speed, 1500);
+    EXPECT_TRUE(only(before, TCCommand::cmSetSpindleCW).empty()) << "the spindle stays stopped";
+    EXPECT_EQ(only(records, TCCommand::cmSetSpindleCW).size(), 1u) << "until line 5 starts it";
+}
+
 TEST_F(Threads, AStartFromALaterLineWithManualChangeMeasuresTheToolFirst) {
     config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
     frontEnd().SetToolChangeMode();
