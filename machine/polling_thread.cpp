@@ -84,8 +84,12 @@ void TFormUpdaterThread::CheckUpdatePosition() {
     ctx_.state.UpdateStatus = TUpdateStatus::usCheckUpdatePosition;
     if (!boardInExclusiveUse()) {
         BoardCall call(ctx_.state);
-        ctx_.CCom.GetUpdatePosition();
-        LastEvent = call->Event;
+        // Only a fresh answer carries a new event: a read that failed or was
+        // not made (board unplugged) leaves the last event in the record, and
+        // taking it again would repeat it every pass, marking an axis homed or
+        // adding the same scan points once more.
+        if (ctx_.CCom.GetUpdatePosition())
+            LastEvent = call->Event;
         ctx_.CCom.ProcSpindleOvr();
     }
     const MVCInfo info = ctx_.state.CInfo();

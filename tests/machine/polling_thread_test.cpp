@@ -75,13 +75,15 @@ public:
     }
 };
 
-// A board that reports a queued event with its next status read.
+// A board that reports a queued event with its next status read. A failed
+// read leaves the record's event as it was, as the library does.
 class EventBoard : public FakeBoard {
 public:
     uint8_t nextEvent = 0;
     bool MVGetPosition(MVCInfo* info) override {
         const bool read = FakeBoard::MVGetPosition(info);
-        info->Event = std::exchange(nextEvent, 0);
+        if (read)
+            info->Event = std::exchange(nextEvent, 0);
         return read;
     }
 };
@@ -230,6 +232,33 @@ TEST_F(PollingTest, BoardEventsReachTheMainWindow) {
         EXPECT_EQ(r.pollHost.notable(), c.calls);
         EXPECT_EQ(r.board.callsOf("MVReadScanData(40)").size(), c.readsScan ? 1u : 0u);
         EXPECT_FALSE(r.dispatcher.lockHeld);
+    }
+}
+
+TEST_F(PollingTest, AnEventIsHandledOnceEvenWhenLaterReadsBringNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(PollRig&)> cut;
+    };
+    const std::vector<Case> cases = {
+        {"unplugged", [](PollRig& r) { r.board.attached = false; }},
+        {"reads fail",
+         [](PollRig& r) {
+             r.board.readStates = {std::nullopt, std::nullopt};
+         }},
+        {"link closed", [](PollRig& r) { r.state.USBConnected = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PollRig r;
+        r.pollHost.overrideValue = 0;
+        r.pollHost.soverrideValue = 88;
+        r.board.nextEvent = EV_HOMEX;
+        r.step();
+        c.cut(r);
+        r.step();
+        r.step();
+        EXPECT_EQ(r.pollHost.notable(), std::vector<std::string>{"HomeExternal(0)"});
     }
 }
 
