@@ -104,13 +104,17 @@ std::optional<bool> TExecuteThread::dispatch(const TSparvelCommand& r, MVCInfo* 
         return ctx_.runBoard.MVPrgPause(info);
     case TCCommand::cmSetSpindleSpeed: {
         const uint8_t value = ctx_.CCom.CalculateSpindleSpeed(static_cast<float>(r.speed));
-        // The status goes in by value: the library cannot say why it refused.
-        // The one refusal a healthy link gives is a full buffer, so it is
-        // taken as one and resent, until the board stops or the link goes.
-        const bool sent = ctx_.board.MVSetDAC(value, *info);
-        if (!sent)
+        if (ctx_.board.MVSetDAC(value, *info))
+            return true;
+        // The status goes in by value, so a refusal says neither why nor what
+        // state the board is in. A status read tells both: a board that
+        // answers it refused for a full buffer (the one refusal a healthy link
+        // gives) and shows whether it has stopped meanwhile, so the resend
+        // ends at a stop or a limit; a board that does not answer ends the
+        // run, as an unanswered move does.
+        if (ctx_.board.MVGetPosition(info))
             info->ErrNo = ER_BUFFER_FULL;
-        return sent;
+        return false;
     }
     case TCCommand::cmProbe:
         return ctx_.runBoard.MVProbe(r.x, r.y, r.z, r.speed, r.probedir, info);

@@ -31,6 +31,8 @@ public:
     // The buffered command with this index (0-based, counting accepted and
     // failed ones) gets no answer (time-out).
     std::optional<int> failOnCommand;
+    // No answer at all: every buffered command and status read times out.
+    bool silent = false;
     bool probeTouches = true;
     int32_t probeZ = -4000;
     Clock* clock = nullptr;
@@ -66,6 +68,10 @@ public:
         }
         if (clock)
             attemptTimes.push_back(clock->tickCountMs());
+        if (silent) {
+            info->ErrNo = ER_USB_TIMEOUT;
+            return false;
+        }
         info->MStatus = current();
         if (fullAnswers > 0 || buffer.size() >= capacity) {
             if (fullAnswers > 0)
@@ -96,6 +102,10 @@ public:
 
     bool MVGetPosition(MVCInfo* info) override {
         calls.push_back("MVGetPosition()");
+        if (silent) {
+            info->ErrNo = ER_USB_TIMEOUT;
+            return false;
+        }
         if (onRead)
             onRead();
         tick();

@@ -97,6 +97,55 @@ TEST_F(RunFixture, BufferFullThreeTimesGivesFourSends50msApartAndOneCount) {
     EXPECT_EQ(state.PrgProgress.get().CMDSent, 1);
 }
 
+// The analog output's status record goes in by value, so its refusal carries
+// neither a reason nor the board's state: a refusal is resent only while the
+// board still answers and has not stopped.
+TEST_F(RunFixture, RefusedSpindleSpeedIsResentOnlyWhileTheBoardAnswersAndRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(RunRig&)> set;
+        size_t attempts;
+        int32_t sent;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"buffer full twice", [](RunRig& r) { r.board.fullAnswers = 2; }, 3, 1, {}},
+        {"limit while full",
+         [](RunRig& r) {
+             r.board.fullAnswers = 1000;
+             r.board.forcedState = CS::csLimit;
+         },
+         1,
+         0,
+         {}},
+        {"board silent",
+         [](RunRig& r) { r.board.silent = true; },
+         1,
+         0,
+         {" Programma terminato: comando cmSetSpindleSpeed non inviato, errore 4, riga 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRig r;
+        c.set(r);
+        int sleeps = 0;
+        // Ends a run that would otherwise resend for ever.
+        r.onSleep = [&](uint32_t) {
+            if (++sleeps == 2000)
+                r.state.CommStatus = TSparvelComm::ccLost;
+        };
+        TSparvelCommand speed = record(TCCommand::cmSetSpindleSpeed, 7);
+        speed.speed = 24000;
+        auto thread = r.run({speed});
+        EXPECT_EQ(r.board.attemptTimes.size(), c.attempts);
+        for (size_t i = 1; i < r.board.attemptTimes.size(); ++i)
+            EXPECT_EQ(r.board.attemptTimes[i] - r.board.attemptTimes[i - 1], 50u);
+        EXPECT_EQ(r.state.PrgProgress.get().CMDSent, c.sent);
+        EXPECT_EQ(r.logLines(), c.log);
+        EXPECT_EQ(r.runHost.ended, 1);
+    }
+}
+
 TEST_F(RunFixture, NullMoveIsDroppedAndCountedNotOfferedAgain) {
     // The second move goes where the first went: the board refuses it as null.
     auto thread = run({feed(5, 1), feed(5, 2), feed(6, 3)});
