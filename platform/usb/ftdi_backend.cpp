@@ -331,24 +331,29 @@ Status FtdiBackend::open(std::string_view serialNumber, std::unique_ptr<Device>&
     ftdi_context* ctx = ftdi_new();
     if (!ctx)
         return Status::InsufficientResources;
-    // The device is looked up in the context that will own it.
-    DeviceList list(ctx->usb_ctx);
-    for (size_t i = 0; list.ok() && i < list.size(); ++i) {
-        libusb_device_descriptor desc{};
-        if (libusb_get_device_descriptor(list[i], &desc) != 0 || desc.idVendor != kFtdiVendorId)
-            continue;
-        UsbStrings strings = readStrings(list[i], desc);
-        if (!strings.readable || strings.serialNumber.substr(0, kSerialNumberSize) != serialNumber)
-            continue;
-        if (ftdi_usb_open_dev(ctx, list[i]) < 0) {
-            ftdi_free(ctx);
-            return Status::DeviceNotOpened;
+    // The device is looked up in the context that will own it. The list is
+    // released before that context may be freed: its devices belong to it.
+    Status result = Status::DeviceNotFound;
+    {
+        DeviceList list(ctx->usb_ctx);
+        for (size_t i = 0; list.ok() && i < list.size(); ++i) {
+            libusb_device_descriptor desc{};
+            if (libusb_get_device_descriptor(list[i], &desc) != 0 || desc.idVendor != kFtdiVendorId)
+                continue;
+            UsbStrings strings = readStrings(list[i], desc);
+            if (!strings.readable ||
+                strings.serialNumber.substr(0, kSerialNumberSize) != serialNumber)
+                continue;
+            result = ftdi_usb_open_dev(ctx, list[i]) < 0 ? Status::DeviceNotOpened : Status::Ok;
+            break;
         }
-        device = std::make_unique<FtdiDevice>(ctx);
-        return Status::Ok;
     }
-    ftdi_free(ctx);
-    return Status::DeviceNotFound;
+    if (result != Status::Ok) {
+        ftdi_free(ctx);
+        return result;
+    }
+    device = std::make_unique<FtdiDevice>(ctx);
+    return Status::Ok;
 }
 
 } // namespace sparvel::usb
