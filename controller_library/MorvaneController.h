@@ -489,6 +489,7 @@ MVBoolean MVRemove(const sparvel::ShortString* name, MVBoolean* done);
 MVBoolean MVFopen(const sparvel::ShortString* longName, const sparvel::ShortString* name83,
                   uint8_t mode, uint8_t* handle);
 MVBoolean MVFclose(uint8_t handle);
+// At most 20481 bytes, what one answer can carry; more is refused unsent.
 MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count);
 MVBoolean MVFWrite(const void* data, uint32_t count, uint8_t handle, MVBoolean* done);
 MVBoolean MVReadFileSectors(uint8_t handle, void* buffer, uint8_t sectorCount, MVBoolean* crcError);

@@ -26,6 +26,8 @@ constexpr size_t kMaxReadSectors = (kAnswerBufferSize - 1) / kSectorWithCrc;
 // 65528 bytes with its 8 bytes of frame, handle and count.
 constexpr size_t kMaxWriteSectors = kRequestBufferSize / kSectorSize;
 constexpr size_t kMaxWriteBytes = kRequestBufferSize - 8;
+// A byte read's answer carries the type, a 16-bit count and the bytes.
+constexpr size_t kMaxReadBytes = kAnswerBufferSize - 3;
 
 std::array<TDirEntry, kDirTableSize> dirTable{};
 
@@ -210,6 +212,11 @@ MVBoolean MVFclose(uint8_t handle) {
 
 MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count) {
     uint16_t wanted = count ? *count : 0;
+    // An answer too long for the answer buffer would be dropped after the board
+    // had already moved on in the file, so those bytes would be lost unseen:
+    // such a read is refused before anything is sent.
+    if (wanted > kMaxReadBytes)
+        return 0;
     if (!exchangeCounted(
             CM_FREAD,
             [&](ByteWriter& out) {

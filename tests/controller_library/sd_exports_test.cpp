@@ -451,6 +451,20 @@ TEST_F(SdExports, TransfersBeyondTheBuffersAreRefusedOrSplit) {
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(buffer[38 * 512], 38);
 
+    // A byte read of 20481 bytes fits the answer buffer with its count; one
+    // more would be dropped after the board moved on in the file: refused unsent.
+    uint16_t wanted = 20482;
+    writes = writeCount();
+    EXPECT_EQ(MVFread(1, buffer.data(), &wanted), 0);
+    EXPECT_EQ(wanted, 20482);
+    EXPECT_EQ(writeCount(), writes);
+    Bytes bytes(20481, 0x6B);
+    board().answer(frame(SEND_SD_FILEDATA, cat({le16(20481), bytes})));
+    wanted = 20481;
+    EXPECT_EQ(MVFread(1, buffer.data(), &wanted), 1);
+    EXPECT_EQ(wanted, 20481);
+    EXPECT_EQ(buffer[20480], 0x6B);
+
     // 128 sectors fit the request buffer, 129 do not.
     writes = writeCount();
     EXPECT_EQ(MVFWriteSectors(buffer.data(), 129, 1, &flag), 0);
