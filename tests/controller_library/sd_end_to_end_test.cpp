@@ -171,6 +171,10 @@ TEST_F(SdEndToEnd, AFileGoesToTheCardAndComesBackWithItsDates) {
     ASSERT_TRUE(MVGetFreeDisk(&freeAfter));
     EXPECT_EQ(freeBefore - freeAfter, 40000u);
 
+    // A folder that cannot be entered is reported, and the listing that follows
+    // is still of the folder the board was in.
+    auto missing = ss("NOSUCH");
+    EXPECT_FALSE(MVChangeDir(&missing));
     auto entries = listing();
     ASSERT_EQ(entries.size(), 1u);
     const TDirEntry& e = entries[0];
