@@ -99,4 +99,12 @@ void PreviewSession::end() {
     model_->EndInterpreter();
 }
 
+void PreviewSession::takeCurrentOffset(const TNCPosition& offset) {
+    currentOffset = offset;
+    if (interpreterMode() == TInterpreterMode::imGraphic)
+        model_->Init();
+    else
+        model_->InitMDI();
+}
+
 } // namespace sparvel

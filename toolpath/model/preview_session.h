@@ -36,6 +36,11 @@ public:
     void begin();
     // After interpreting: the held move is routed and the estimate completed.
     void end();
+    // The origin in force becomes the current offset and the model starts
+    // again from it, before any move: for a caller whose interpreter read its
+    // work offsets (from the parameter file) after begin(). Without this the
+    // model would place program coordinates under a zero origin.
+    void takeCurrentOffset(const TNCPosition& offset);
 
     TGCodeLines& model() { return *model_; }
     const TGCodeLines& model() const { return *model_; }

@@ -253,6 +253,13 @@ int main(int argc, char** argv) {
     }
 
     int32_t result = interp.rs274ngc_init();
+    // The interpreter has now read the work offsets from the parameter file:
+    // they are the origin in force, as the main window holds it, and the model
+    // must place the program's coordinates by the same origin.
+    if (preview)
+        preview->takeCurrentOffset({canon.GET_EXTERNAL_ORIGIN_X(), canon.GET_EXTERNAL_ORIGIN_Y(),
+                                    canon.GET_EXTERNAL_ORIGIN_Z(), canon.GET_EXTERNAL_ORIGIN_A(),
+                                    canon.GET_EXTERNAL_ORIGIN_B(), canon.GET_EXTERNAL_ORIGIN_C()});
     if (result == RS274NGC_OK)
         result = interp.rs274ngc_open_stream(program);
     while (result == RS274NGC_OK) {
