@@ -95,6 +95,15 @@ void NCGenerator::InitNCGen() {
 
 void NCGenerator::SynchNCPosition() {
     IPosition_ = toAxisSteps(host_.boardPosition());
+    // The path analysis measures the next move from here too: from the point
+    // before a probe, a move back towards it would look short and run far
+    // faster than its feed. The machine is at rest, so no corner is lost.
+    std::array<double, kNCAxes> at{};
+    for (int k = 0; k < kNCAxes; ++k) {
+        const double resolution = settings_.Axis[k].resolution;
+        at[k] = resolution != 0 ? IPosition_[k] / resolution : 0.0;
+    }
+    path_.InitializePath(at[0], at[1], at[2], at[3], at[4], at[5]);
 }
 
 bool NCGenerator::CloseNCGen() {

@@ -39,7 +39,8 @@ public:
     // --- generation life cycle ---
     // Resets the generator before every interpretation.
     void InitNCGen();
-    // The board's position is the truth again (after a probe or a tool change).
+    // The board's position is the truth again (after a probe, a tool change or
+    // torch height control): for the step position and the path analysis.
     void SynchNCPosition();
     // Routes a held feed move, stopping it; true when a stop was set.
     bool CloseNCGen();

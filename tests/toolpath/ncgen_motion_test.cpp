@@ -269,6 +269,23 @@ TEST_F(NCGenTest, AProbeMovesXYZAAtItsFeedAndLeavesBAndCWhereTheyAre) {
     EXPECT_EQ(drain().at(0).speed, 200);
 }
 
+TEST_F(NCGenTest, AfterASyncTheNextMoveIsTimedFromWhereTheMachineReallyIs) {
+    // A probe towards X -50 trips at X -40. A move back to X -2 covers 38 mm:
+    // timed from the point before the probe it would look 2 mm long and run
+    // at X's full speed instead of its feed.
+    init();
+    ASSERT_TRUE(gen.AddProbeCmd(TNCPosition{}, -50, 0, 0, 0, 50, 600, 1));
+    host.board = toIPosition({-8000, 0, 0, 0, 0, 0});
+    gen.SynchNCPosition();
+    feed(-2, 0, 0, 0, 0, 0, 600, 2);
+    gen.CloseNCGen();
+    const auto r = drain();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].x, -400);
+    EXPECT_EQ(r[1].speed, 2000); // 7600 steps in 3.8 s
+    EXPECT_DOUBLE_EQ(gen.pathAnalyzer().LastDistance(), 38);
+}
+
 TEST_F(NCGenTest, HomingSetsTheHomedAxesToTheirRestingPosition) {
     host.config.Axis[0].HomePosition = -5;
     host.config.Axis[0].HomeVelocity1 = 0; // stays on the switch
