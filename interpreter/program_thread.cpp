@@ -76,16 +76,19 @@ bool TInterpreterThread::SeekStartBlock() {
     while (s.core().rs274ngc_seq_number() < startBlockRow_ - 1) {
         if (steps_.stopped())
             return false;
+        // A start line past the program's end (or in a subroutine body after
+        // it) is never reached: running on would carry out those lines as the
+        // main program. Nothing is approached and the run ends.
         int32_t status = s.core().rs274ngc_read("");
         if (status == interp::RS274NGC_ENDFILE)
-            break;
+            return false;
         if (!readSucceeded(status)) {
             steps_.fail(status);
             return false;
         }
         status = s.core().rs274ngc_execute("");
         if (status == interp::RS274NGC_EXIT)
-            break;
+            return false;
         if (!executeSucceeded(status)) {
             steps_.fail(status);
             return false;

@@ -272,6 +272,37 @@ TEST_F(Threads, AStartFromALaterLineSendsTheSpeedOfTheSkippedLinesWithTheSpindle
     EXPECT_EQ(only(records, TCCommand::cmSetSpindleCW).size(), 1u) << "until line 5 starts it";
 }
 
+TEST_F(Threads, AStartLinePastTheProgramEndMovesNothing) {
+    // Lines after M2 (a subroutine's body) are not the main program, and a
+    // row past the last line is never reached.
+    const std::vector<std::string> withSub{"G21 G90 F500", "G0 X1",     "M2", "O100",
+                                           "G1 X50 Y3",    "G1 X60 Y3", "M99"};
+    const std::vector<std::string> noEnd{"%", "G21 G90 F500", "G0 X1", "G1 X2 Y3", "%"};
+    for (const auto& [program, row] : std::vector<std::pair<std::vector<std::string>, int32_t>>{
+             {withSub, 4}, {withSub, 6}, {withSub, 20}, {noEnd, 9}}) {
+        SCOPED_TRACE(row);
+        host.failures.clear();
+        const auto records = run(program, row);
+        EXPECT_EQ(failedCode, 0);
+        EXPECT_TRUE(std::none_of(records.begin(), records.end(), isMove));
+        EXPECT_TRUE(host.failuresSeen().empty());
+    }
+}
+
+TEST_F(Threads, AStartFromALaterLineSkipsThroughSubroutineCalls) {
+    const auto records = run({"G21 G90 F500", "M98 P100 L1", "G0 X7", "G0 X8", "G1 X9 Y1", "M2",
+                              "O100", "G0 Y20", "M99"},
+                             5);
+    EXPECT_EQ(failedCode, 0);
+    std::vector<TSparvelCommand> moves;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(moves), isMove);
+    ASSERT_EQ(moves.size(), 2u) << "lines 2 to 4 and the subroutine are not run";
+    EXPECT_EQ(moves[0].x, steps(8));
+    EXPECT_EQ(moves[0].y, steps(20)) << "the approach to where the skipped lines left it";
+    EXPECT_EQ(moves[1].x, steps(9));
+    EXPECT_EQ(moves[1].y, steps(1));
+}
+
 TEST_F(Threads, AStartFromALaterLineWithManualChangeMeasuresTheToolFirst) {
     config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
     frontEnd().SetToolChangeMode();
