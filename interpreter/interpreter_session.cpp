@@ -104,7 +104,7 @@ public:
         report.probePosition = {probe[0], probe[1], probe[2]};
         return report;
     }
-    void synchNCPosition() override { s_.generator_.SynchNCPosition(); }
+    void synchNCPosition() override { s_.synchNCPosition(); }
     std::optional<interp::ToolSensorReading> toolSensorReading() const override {
         const MVCInfo info = s_.ctx_.state.CInfo();
         if (!info.ProbeValid)
@@ -239,6 +239,11 @@ void InterpreterSession::loadSettings() {
 TNCPosition InterpreterSession::boardPosition() const {
     const auto v = axisValues(ctx_.state.CInfo().Position, *ctx_.config.snapshot());
     return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+void InterpreterSession::synchNCPosition() {
+    generator_.SynchNCPosition();
+    model_->SynchPosition();
 }
 
 void InterpreterSession::setStopRequest(std::function<bool()> stopRequested) {

@@ -60,6 +60,9 @@ public:
     // The board's position in program units, axis by axis (steps over the
     // resolution, single precision), without any origin.
     TNCPosition boardPosition() const;
+    // The generator and the toolpath model both continue from where the board
+    // reports it stands.
+    void synchNCPosition();
 
     // While an interpreter thread runs, the core's waits for a probe inside a
     // subroutine or a macro give up when `stopRequested` answers true.

@@ -175,7 +175,7 @@ bool TInterpreterThread::step(size_t& waiting, uint32_t& lastYieldMs) {
         state.THCTurnOff = false;
         if (!idle)
             return false;
-        s.generator().SynchNCPosition();
+        s.synchNCPosition();
         SynchInterpreterPosition();
         s.core().rs274ngc_set_probe_data();
     }

@@ -69,7 +69,7 @@ bool InterpreterRunSteps::waitProbe() {
 bool InterpreterRunSteps::probeEnd() {
     if (!waitProbe() || !ctx_.session.state().CInfo().ProbeValid)
         return false;
-    ctx_.session.generator().SynchNCPosition();
+    ctx_.session.synchNCPosition();
     SynchInterpreterPosition();
     ctx_.session.core().rs274ngc_end_probe();
     return true;
@@ -186,7 +186,7 @@ bool InterpreterRunSteps::DoToolChange() {
     // change, and with it the run, ends here.
     if (!waitProbe() || !state.CInfo().ProbeValid)
         return false;
-    ctx_.session.generator().SynchNCPosition();
+    ctx_.session.synchNCPosition();
     SynchInterpreterPosition();
     ctx_.session.core().rs274ngc_set_probe_data();
     if (!run("G53 G0Z" + f5(config->TCZCoord)))

@@ -137,16 +137,23 @@ TEST_F(Threads, AfterTorchHeightControlTheInterpreterGoesOnFromWhereTheBoardIs) 
     session.model().InitMDI();
     FakeRunSide side(session);
     side.thcLiftSteps = steps(1.5);
-    TInterpreterThread thread({session, side},
-                              {"G21 G90 F600", "M17", "G1 X10 Z0", "M18", "G1 X20", "M2"}, 1);
+    // The arc comes straight after the switch-off, with no move that would
+    // put the path's start right by itself.
+    TInterpreterThread thread(
+        {session, side},
+        {"G21 G90 F600", "M17", "G1 X10 Z0", "M18", "G2 X30 Y0 I10 J0", "G1 X40", "M2"}, 1);
     thread.Start();
     ASSERT_TRUE(side.waitEnd());
     thread.WaitFor();
     EXPECT_FALSE(state.THCTurnOff);
     const auto moves = only(side.records(), TCCommand::cmLinearF);
-    ASSERT_GE(moves.size(), 2u);
-    EXPECT_EQ(moves.back().x, steps(20));
-    EXPECT_EQ(moves.back().z, steps(1.5)) << "the torch's height was not taken over";
+    const auto arcStart = std::find_if(moves.begin(), moves.end(),
+                                       [](const TSparvelCommand& r) { return r.x > steps(10); });
+    ASSERT_GT(moves.end() - arcStart, 3);
+    for (auto piece = arcStart; piece != moves.end(); ++piece)
+        EXPECT_EQ(piece->z, steps(1.5)) << "the torch's height was not taken over at x " << piece->x
+                                        << ": the arc became a helix";
+    EXPECT_EQ(moves.back().x, steps(40));
     EXPECT_NEAR(canon().GET_EXTERNAL_POSITION_Z(), 1.5, 1e-6);
 }
 

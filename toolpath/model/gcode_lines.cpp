@@ -96,6 +96,10 @@ void TGCodeLines::InitMDI() {
     readConfig();
 }
 
+void TGCodeLines::SynchPosition() {
+    FCurPos = GetProgramPosition(host_.ControllerPosition(), FOffset);
+}
+
 void TGCodeLines::EndInterpreter() {
     generator_.CloseNCGen();
     if (!graphic())

@@ -99,6 +99,10 @@ public:
     double CurrentFeed() const { return FCurrentFeed; }
     int32_t CurrentUnits() const { return FCurrentUnits; }
     TNCPosition CurPos() const { return FCurPos; }
+    // Takes the board's position as the start of the next move, after the board
+    // ended somewhere the program did not say (a probe touch, a tool change,
+    // torch height control).
+    void SynchPosition();
     TNCPosition OriginOffset() const { return FOffset; }
     TNCPosition PrevOriginOffset() const { return FPrevOffset; }
 
