@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -71,11 +72,15 @@ std::string nonFinite(double value) {
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value))
         return nonFinite(value);
-    if (decimals < 0)
-        decimals = 0;
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return std::string(buf, res.ptr);
+    // Past the last digit a double can carry, more decimals only add zeros;
+    // the cap keeps a wild count from asking for gigabytes.
+    decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+    // Sign, up to 309 integer digits, the point, the decimals.
+    std::string out(static_cast<size_t>(decimals) + 320, '\0');
+    const auto res = std::to_chars(out.data(), out.data() + out.size(), value,
+                                   std::chars_format::fixed, decimals);
+    out.resize(static_cast<size_t>(res.ptr - out.data()));
+    return out;
 }
 
 std::string formatThousands(double value, int decimals) {
@@ -176,8 +181,8 @@ std::optional<double> parseDouble(std::string_view text) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;
     double value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value,
-                               std::chars_format::general);
+    auto res =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size())
         return std::nullopt;
     return value;

@@ -25,13 +25,17 @@ int32_t roundSingle(double value);
 std::optional<int32_t> tryRoundSingle(double value);
 
 // Axis quantity to board steps: R(value x resolution).
-inline int32_t toSteps(double value, double resolution) { return roundSingle(value * resolution); }
+inline int32_t toSteps(double value, double resolution) {
+    return roundSingle(value * resolution);
+}
 
 // Spindle speed to the 8-bit analog output: R(speed / max x 255) while speed does
 // not exceed max, else 255. A negative speed or a max of zero or less gives 0.
 uint8_t spindleAnalogValue(double speed, double maxSpeed);
 
-// "%.*f": fixed notation with `decimals` digits after the point.
+// "%.*f": fixed notation with `decimals` digits after the point (at most
+// kMaxFixedDecimals; a negative count gives none).
+inline constexpr int kMaxFixedDecimals = 400;
 std::string formatFixed(double value, int decimals);
 // Fixed notation with the comma as thousands separator ("1,234.50").
 std::string formatThousands(double value, int decimals);

@@ -17,8 +17,9 @@ TEST(Round, TiesGoToTheEvenInteger) {
     struct Case {
         double in;
         int64_t out;
-    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},   {-0.5, 0},     {-1.5, -2},
-                 {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.5001, -3}, {1e15 + 0.5, 1000000000000000}};
+    } cases[] = {
+        {0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},     {-1.5, -2},
+        {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.5001, -3}, {1e15 + 0.5, 1000000000000000}};
     for (auto c : cases)
         EXPECT_EQ(Round(c.in), c.out) << c.in;
 }
@@ -47,14 +48,11 @@ TEST(ToSteps, ProductIsReducedToSinglePrecisionBeforeTheTie) {
         double value, resolution;
         int32_t steps;
     } cases[] = {
-        {10.00125, 400, 4000},  // 4000.5 -> even 4000
-        {2.00125, 400, 800},    // 800.5 -> even 800
-        {2.00375, 400, 802},    // 801.5 -> even 802
-        {-10.00125, 400, -4000},
-        {-2.00375, 400, -802},
-        {0.1, 3, 0},            // 0.3
-        {1.0, 1000.0, 1000},
-        {-0.00124, 400, 0},     // -0.496
+        {10.00125, 400, 4000},                                       // 4000.5 -> even 4000
+        {2.00125, 400, 800},                                         // 800.5 -> even 800
+        {2.00375, 400, 802},                                         // 801.5 -> even 802
+        {-10.00125, 400, -4000}, {-2.00375, 400, -802}, {0.1, 3, 0}, // 0.3
+        {1.0, 1000.0, 1000},     {-0.00124, 400, 0},                 // -0.496
     };
     for (auto c : cases)
         EXPECT_EQ(toSteps(c.value, c.resolution), c.steps) << c.value << " x " << c.resolution;
@@ -79,9 +77,8 @@ TEST(SpindleAnalog, ScalesToEightBitsAndSaturatesAboveMaximum) {
     struct Case {
         double speed, max;
         int value;
-    } cases[] = {{0, 24000, 0},     {24000, 24000, 255}, {12000, 24000, 128}, // 127.5 -> 128
-                 {30000, 24000, 255}, {-5, 24000, 0},     {1000, 0, 0},
-                 {kNaN, 24000, 0}};
+    } cases[] = {{0, 24000, 0},       {24000, 24000, 255}, {12000, 24000, 128}, // 127.5 -> 128
+                 {30000, 24000, 255}, {-5, 24000, 0},      {1000, 0, 0},        {kNaN, 24000, 0}};
     for (auto c : cases)
         EXPECT_EQ(spindleAnalogValue(c.speed, c.max), c.value) << c.speed << "/" << c.max;
 }
@@ -100,16 +97,28 @@ TEST(Format, FixedAndThousandsUseThePointWhateverTheLocale) {
     } cases[] = {
         {1234.5, 2, "1234.50", "1,234.50"},
         {-1234567.891, 3, "-1234567.891", "-1,234,567.891"},
-        {0.0005, 3, "0.001", "0.001"},   // 0.0005 is a hair above the tie in binary
+        {0.0005, 3, "0.001", "0.001"}, // 0.0005 is a hair above the tie in binary
         {999.9996, 3, "1000.000", "1,000.000"},
         {12, 0, "12", "12"},
         {100, 0, "100", "100"},
+        {2.5, -3, "2", "2"}, // no decimals below zero; the tie goes to even
     };
     for (auto c : cases) {
         EXPECT_EQ(formatFixed(c.v, c.decimals), c.fixed);
         EXPECT_EQ(formatThousands(c.v, c.decimals), c.thousands);
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Format, FixedTextIsWholeForTheLargestValuesAndLongestDecimals) {
+    const std::string largest = formatFixed(-1.7976931348623157e308, 12);
+    EXPECT_EQ(largest.size(), 1 + 309 + 1 + 12u);
+    EXPECT_EQ(largest.substr(0, 6), "-17976");
+    EXPECT_EQ(largest.substr(largest.size() - 13), ".000000000000");
+    const std::string tiny = formatFixed(5e-324, 1000);
+    EXPECT_EQ(tiny.size(), 2 + static_cast<size_t>(kMaxFixedDecimals));
+    EXPECT_EQ(tiny.substr(0, 4), "0.00");
+    EXPECT_NE(tiny.find_first_not_of("0.", 2), std::string::npos) << "the digits of 5e-324";
 }
 
 TEST(Format, GeneralFormatOfTheSettingsFiles) {
