@@ -53,9 +53,13 @@ RegistryUnit::RegistryUnit(std::string programPath, TFconfig& config)
       programIni_(programPath_ + kMainSettingsFileName) {}
 
 void RegistryUnit::CheckINI() {
+    SelectMachine();
+    programIni_.WriteBool(S, "SessionFlag", true);
+}
+
+void RegistryUnit::SelectMachine() {
     std::string machine = programIni_.ReadString(S, "Machine", std::string(DefaultMachine));
     config_.edit([&](ConfigSnapshot& s) { s.CurrentMachine = machine; });
-    programIni_.WriteBool(S, "SessionFlag", true);
 }
 
 void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {

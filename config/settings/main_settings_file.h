@@ -32,9 +32,13 @@ public:
     const IniFile& ProgramINI() const { return programIni_; }
     std::string CurrentMachine() const { return config_.snapshot()->CurrentMachine; }
 
-    // The selected profile from "Settings"/"Machine" (default "Default"), and
-    // "SessionFlag" = 1 until the normal end. Throws IniWriteError.
+    // SelectMachine, and "SessionFlag" = 1 until the normal end. Throws
+    // IniWriteError.
     void CheckINI();
+    // The selected profile from "Settings"/"Machine" (default "Default") into
+    // the store, without writing anything: readers that only look at a program
+    // folder use the same profile as the program.
+    void SelectMachine();
     // Every setting into the store and the structs below, in the order the
     // settings have always been read; missing or unreadable values take the
     // defaults of a fresh install. Published to the store as one edit.

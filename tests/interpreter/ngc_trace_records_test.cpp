@@ -280,6 +280,21 @@ TEST_F(NgcTraceOutput, InPreviewTheRecordsAreCountedWithoutSpeeds) {
         << r.out;
 }
 
+TEST_F(NgcTraceOutput, StepsComeFromTheMachineProfileTheSettingsSelect) {
+    // The program folder's settings name a profile whose X axis has 100 steps
+    // per mm; the factory profile has 400.
+    const fs::path home = outDir().parent_path() / "home";
+    std::ofstream(home / "Sparvel.ini", std::ios::binary) << "[Settings]\r\nMachine=Mill\r\n";
+    std::ofstream(home / "Machines.ini", std::ios::binary)
+        << "[Default]\r\nXResolution=400\r\n[Mill]\r\nXResolution=100\r\n";
+    const auto before = fs::last_write_time(home / "Sparvel.ini");
+    const TraceRun r = run("G0 X10\nM2\n", "--records");
+    EXPECT_NE(r.out.find(record("cmLinearT", {{"stop", "1"}, {"lref", "1"}, {"x", "1000"}})),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(fs::last_write_time(home / "Sparvel.ini"), before) << "a trace writes no setting";
+}
+
 void le32(std::vector<uint8_t>& out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i)

@@ -4,14 +4,15 @@
 
 #include "config/configuration_store.h"
 #include "config/settings/main_settings_file.h"
-#include "platform/text_file.h"
 #include "config/tool_file.h"
+#include "platform/text_file.h"
 
 namespace sparvel::ngctrace {
 
 ProgramFolderMachine::ProgramFolderMachine(const std::string& home) {
     TFconfig config(home);
     RegistryUnit settings(home, config);
+    settings.SelectMachine();
     settings.ReadINI();
     config_ = *config.snapshot();
     if (const auto text = readTextFile(home + std::string(ToolFileName)))
@@ -68,6 +69,7 @@ bool ProgramFolderUserVariables::SaveDataToFile(std::span<const double> currentV
 double radiusToleranceMm(const std::string& home) {
     TFconfig config(home);
     RegistryUnit settings(home, config);
+    settings.SelectMachine();
     settings.ReadINI();
     return settings.RadiusTolerance_MM();
 }
