@@ -95,25 +95,27 @@ bool TInterpreterThread::SeekStartBlock() {
         }
     }
     s.generator().InitNCGen();
-    GotoStartBlock();
-    return true;
+    return GotoStartBlock();
 }
 
-void TInterpreterThread::GotoStartBlock() {
+bool TInterpreterThread::GotoStartBlock() {
     InterpreterSession& s = ctx_.session;
     interp::Canon& c = s.canon();
     const std::array<double, 6> origin = c._program_origin;
     const double x = c.GET_EXTERNAL_POSITION_X();
     const double y = c.GET_EXTERNAL_POSITION_Y();
     const double z = c.GET_EXTERNAL_POSITION_Z();
-    const TNCPosition machine = s.boardPosition();
     s.frontEnd().setMode(IMode::imExecute);
 
     // The skipped lines set origin, tool length offset, spindle and coolant
     // only in the interpreter: the machine gets them before it approaches.
+    // Origin and offset come first, so that a tool change on the way places
+    // its machine-coordinate moves with the values the interpreter uses.
     c.SET_ORIGIN_OFFSETS(origin[0], origin[1], origin[2], origin[3], origin[4], origin[5],
                          s.core()._setup.origin_index, true);
     c.USE_TOOL_LENGTH_OFFSET(s.core()._setup.tool_length_offset);
+    if (!ChangeToSeekTool())
+        return false;
     // The board keeps the last speed it was sent: a speed set before the start
     // line goes out even with the spindle stopped, so that a later M3 or M4
     // turns it at the program's speed and not at one from before the run.
@@ -130,11 +132,67 @@ void TInterpreterThread::GotoStartBlock() {
     if (c._mist != 0)
         c.MIST_ON();
 
+    const TNCPosition machine = s.boardPosition();
     const double a = machine.a - origin[3];
     const double b = machine.b - origin[4];
     const double cc = machine.c - origin[5];
     c.STRAIGHT_TRAVERSE(0, x, y, machine.z - origin[2], a, b, cc);
     c.STRAIGHT_FEED(x, y, z, a, b, cc);
+    return true;
+}
+
+bool TInterpreterThread::ChangeToSeekTool() {
+    InterpreterSession& s = ctx_.session;
+    interp::TSetup_struct& setup = s.core()._setup;
+    // A change in the skipped lines happened only in the interpreter: the
+    // spindle still holds FCurrentTool. The tool to load is the one the
+    // interpreter holds in the spindle, not a later selection.
+    const int32_t tool = setup.current_slot;
+    if (s.config().snapshot()->CBToolch != 2 || tool == FCurrentTool)
+        return true;
+    const auto placeCore = [&setup](const std::array<double, 6>& p) {
+        setup.current_x = p[0];
+        setup.current_y = p[1];
+        setup.current_z = p[2];
+        setup.AA_current = p[3];
+        setup.BB_current = p[4];
+        setup.CC_current = p[5];
+    };
+    // The macros move the interpreter to the changer; the approach and the
+    // start line go on from where the skipped lines left it.
+    const std::array<double, 6> at{setup.current_x,  setup.current_y,  setup.current_z,
+                                   setup.AA_current, setup.BB_current, setup.CC_current};
+    const int32_t line = s.core().rs274ngc_seq_number();
+    // The run thread takes the macros' records as a changer sequence.
+    s.generator().AddToolChange(tool, line);
+    if (!steps_.waitQueueEmptyAndIdle())
+        return false;
+    // The macros start from where the board stands: a move of one axis must
+    // not carry the others to the start line's position, at its depth.
+    interp::Canon& c = s.canon();
+    const auto& origin = c._program_origin;
+    const TNCPosition machine = s.boardPosition();
+    const std::array<double, 6> board{machine.x - origin[0],
+                                      machine.y - origin[1],
+                                      machine.z - origin[2] - setup.tool_length_offset,
+                                      machine.a - origin[3],
+                                      machine.b - origin[4],
+                                      machine.c - origin[5]};
+    c.SET_PROGRAM_POSITION(board[0], board[1], board[2], board[3], board[4], board[5]);
+    placeCore(board);
+    int32_t current = FCurrentTool;
+    const bool done = steps_.DoToolChangeAuto(current, tool, false);
+    FCurrentTool = current;
+    if (!done)
+        return false;
+    // The skipped T word never reached the board: it learns the tool it now
+    // holds, and with it the tool the next run or MDI line starts from.
+    s.generator().AddToolSelect(tool, line);
+    // The approach starts from where the board stands after the change.
+    if (!steps_.waitQueueEmptyAndIdle())
+        return false;
+    placeCore(at);
+    return true;
 }
 
 bool TInterpreterThread::step(size_t& waiting, uint32_t& lastYieldMs) {

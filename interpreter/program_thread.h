@@ -38,7 +38,11 @@ public:
 private:
     void SynchInterpreterPosition() { steps_.SynchInterpreterPosition(); }
     bool SeekStartBlock();
-    void GotoStartBlock();
+    // False when the run ends before the approach (an aborted tool change).
+    bool GotoStartBlock();
+    // Carries out on the machine an automatic tool change of the skipped
+    // lines; false when it was aborted.
+    bool ChangeToSeekTool();
     bool DoToolChange() { return steps_.DoToolChange(); }
     bool IsQueueEmptyAndIdle() const { return steps_.IsQueueEmptyAndIdle(); }
     bool DoToolChangeAuto() {

@@ -111,12 +111,15 @@ bool InterpreterRunSteps::runMacro(const interp::MacroLines& lines) {
 }
 
 bool InterpreterRunSteps::DoToolChangeAuto(int32_t& currentTool, bool waitIdle) {
+    return DoToolChangeAuto(currentTool, ctx_.session.canon().GET_SELECTED_TOOL(), waitIdle);
+}
+
+bool InterpreterRunSteps::DoToolChangeAuto(int32_t& currentTool, int32_t newTool, bool waitIdle) {
     if (waitIdle && !waitQueueEmptyAndIdle())
         return false;
     interp::Canon& canon = ctx_.session.canon();
     interp::Rs274ngc& core = ctx_.session.core();
     NCGenerator& generator = ctx_.session.generator();
-    const int32_t newTool = canon.GET_SELECTED_TOOL();
     if (newTool == currentTool) {
         generator.EndToolChange(newTool, core.rs274ngc_seq_number());
         return true;

@@ -90,6 +90,8 @@ public:
     // first waits for the machine to stand still. False when the change was
     // aborted (stop, failed probe, error): the old tool then stays current.
     bool DoToolChangeAuto(int32_t& currentTool, bool waitIdle);
+    // The same change to `newTool`, whichever tool is selected.
+    bool DoToolChangeAuto(int32_t& currentTool, int32_t newTool, bool waitIdle);
     // Manual tool change with measurement on the tool sensor. False when it
     // was abandoned (stop, failed probe, error).
     bool DoToolChange();

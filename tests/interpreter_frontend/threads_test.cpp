@@ -95,10 +95,28 @@ struct Threads : SessionFixture {
         return side.records();
     }
 
+    // An automatic changer whose unload macro of `oldTool` probes (so that a
+    // probe that finds nothing aborts the change) and whose load macro of
+    // tool 2 ends at machine X320 Y330.
+    void automaticChanger(int32_t oldTool) {
+        config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+        config.macros().SaveToolChangeUnload(oldTool,
+                                             {"G53 G0 X300", "G38.2 Z-60 F100", "G53 G0 Z0"});
+        config.macros().SaveToolChangeLoad(2, {"G53 G0 X320", "", "G53 G0 Y330"});
+        config.macros().SaveToolChangeLoad(3, {"G53 G0 X340"});
+        frontEnd().SetToolChangeMode();
+    }
+
     bool probeTouches = true;
     int32_t failedCode = -1;
     int32_t currentTool = -1;
 };
+
+std::vector<TSparvelCommand>::const_iterator find(const std::vector<TSparvelCommand>& records,
+                                                  TCCommand cmd) {
+    return std::find_if(records.begin(), records.end(),
+                        [cmd](const TSparvelCommand& r) { return r.CMD == cmd; });
+}
 
 TEST_F(Threads, ARunQueuesItsMovesAndEndsTheQueue) {
     const auto records = run({"G21 G90 F600", "G1 X10 Y5", "G2 X20 Y5 I5 J0", "G0 Z3", "M2"});
@@ -334,10 +352,7 @@ TEST_F(Threads, AStartFromALaterLineWithManualChangeMeasuresTheToolFirst) {
 }
 
 TEST_F(Threads, AutomaticToolChangeRunsTheMacrosOrKeepsTheOldToolWhenAborted) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
-    config.macros().SaveToolChangeUnload(0, {"G53 G0 X300", "G38.2 Z-60 F100", "G53 G0 Z0"});
-    config.macros().SaveToolChangeLoad(2, {"G53 G0 X320", "", "G53 G0 Y330"});
-    frontEnd().SetToolChangeMode();
+    automaticChanger(0);
 
     auto records = run({"G21 F600", "T2 M6", "G0 X1", "M2"});
     EXPECT_EQ(failedCode, 0);
@@ -369,6 +384,105 @@ TEST_F(Threads, AutomaticToolChangeRunsTheMacrosOrKeepsTheOldToolWhenAborted) {
     EXPECT_TRUE(std::none_of(records.begin(), records.end(), [](const TSparvelCommand& r) {
         return isMove(r) && r.x == steps(320);
     })) << "the load macro ran after a failed probe";
+}
+
+TEST_F(Threads, AStartFromALaterLinePastAnAutomaticChangeChangesTheToolBeforeTheApproach) {
+    automaticChanger(1);
+    // The tool in the spindle is the one changed to, not one selected after
+    // the change.
+    for (const bool preselected : {false, true}) {
+        SCOPED_TRACE(preselected ? "T3 selected after the change" : "T2 M6 only");
+        state.ActiveTool = 1;
+        state.ToolOffsetValue = 0;
+        boardAt({0, 0, 20, 0, 0, 0});
+        const auto records = run({"G21 G90 F500", "G10 L2 P1 X10", "T2 M6", preselected ? "T3" : "",
+                                  "G43.1 K2.5", "G1 X5 Y5 Z-1", "G1 X6 Y5 Z-2", "M2"},
+                                 7);
+        EXPECT_EQ(failedCode, 0);
+        EXPECT_EQ(currentTool, 2);
+        EXPECT_EQ(canon().GET_ACTIVE_TOOL(), 2);
+
+        const auto change = find(records, TCCommand::cmToolChange);
+        const auto end = find(records, TCCommand::cmEndToolChange);
+        ASSERT_NE(change, records.end()) << "the change of the skipped lines was not carried out";
+        ASSERT_LT(change, end);
+        EXPECT_EQ(change->toolID, 2);
+        EXPECT_EQ(end->toolID, 2);
+        EXPECT_TRUE(std::none_of(records.begin(), change, isMove)) << "a move before the change";
+        // Unload of tool 1 (X300, probe and its back-off, Z0), then load of
+        // tool 2, in machine coordinates: the origin and offset of the
+        // skipped lines must not shift them, and the first move leaves Y and
+        // Z where the board stands, not at the start line's depth.
+        std::vector<TSparvelCommand> changeMoves;
+        std::copy_if(change, end, std::back_inserter(changeMoves), isMove);
+        ASSERT_EQ(changeMoves.size(), 5u);
+        EXPECT_EQ(changeMoves[0].x, steps(300));
+        EXPECT_EQ(changeMoves[0].y, steps(0));
+        EXPECT_EQ(changeMoves[0].z, steps(20));
+        EXPECT_EQ(changeMoves[2].z, steps(0));
+        EXPECT_EQ(changeMoves[3].x, steps(320));
+        EXPECT_EQ(changeMoves[4].y, steps(330));
+        EXPECT_EQ(only({change, end}, TCCommand::cmProbe).size(), 1u);
+        EXPECT_TRUE(std::none_of(records.begin(), records.end(), [](const auto& r) {
+            return isMove(r) && r.x == steps(340);
+        })) << "the load macro of the selected tool ran";
+        // The board learns which tool it holds.
+        const std::vector<TSparvelCommand> after(end, records.end());
+        const auto selected = only(after, TCCommand::cmToolSel);
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected[0].toolID, 2);
+
+        // Then the approach, from the changer to where the skipped lines left
+        // the program, under the new tool's offset.
+        std::vector<TSparvelCommand> moves;
+        std::copy_if(end, records.end(), std::back_inserter(moves), isMove);
+        ASSERT_EQ(moves.size(), 3u);
+        EXPECT_EQ(moves[0].CMD, TCCommand::cmLinearT);
+        EXPECT_EQ(moves[0].x, steps(15));
+        EXPECT_EQ(moves[0].y, steps(5));
+        EXPECT_EQ(moves[1].CMD, TCCommand::cmLinearF);
+        EXPECT_EQ(moves[1].x, steps(15));
+        EXPECT_EQ(moves[1].z, steps(-1 + 2.5));
+        EXPECT_EQ(moves[2].x, steps(16));
+        EXPECT_EQ(moves[2].z, steps(-2 + 2.5)) << "the start line from the approach's end";
+        EXPECT_EQ(state.ToolOffsetValue.load(), 2.5);
+    }
+}
+
+TEST_F(Threads, AStartFromALaterLineWithTheChangedToolInTheSpindleChangesNothing) {
+    automaticChanger(1);
+    state.ActiveTool = 2;
+    const auto records = run({"G21 G90 F500", "T2 M6", "G1 X5 Y5 Z-1", "G1 X6 Y5 Z-2", "M2"}, 4);
+    EXPECT_EQ(failedCode, 0);
+    EXPECT_EQ(currentTool, 2);
+    EXPECT_EQ(find(records, TCCommand::cmToolChange), records.end());
+    EXPECT_EQ(find(records, TCCommand::cmEndToolChange), records.end());
+    EXPECT_EQ(find(records, TCCommand::cmToolSel), records.end());
+    std::vector<TSparvelCommand> moves;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(moves), isMove);
+    ASSERT_EQ(moves.size(), 3u) << "the approach and the start line only";
+    EXPECT_EQ(moves[0].x, steps(5));
+    EXPECT_EQ(moves[2].x, steps(6));
+}
+
+TEST_F(Threads, AnAbortedChangeBeforeTheStartLineEndsTheRunWithoutTheApproach) {
+    automaticChanger(1);
+    state.ActiveTool = 1;
+    probeTouches = false;
+    const auto records = run({"G21 G90 F500", "T2 M6", "G1 X5 Y5 Z-1", "G1 X6 Y5 Z-2", "M2"}, 4);
+    EXPECT_EQ(currentTool, 1);
+    EXPECT_EQ(canon().GET_ACTIVE_TOOL(), 1);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().CMD, TCCommand::cmProbe);
+    // The board stopped taking records at the probe: what the thread queued
+    // after it is still in the queue.
+    std::vector<TSparvelCommand> queued = records;
+    while (const auto r = session.queue().pop())
+        queued.push_back(*r);
+    EXPECT_TRUE(std::none_of(queued.begin(), queued.end(), [](const auto& r) {
+        return isMove(r) && (r.x == steps(5) || r.x == steps(320));
+    })) << "the approach or the load macro was queued";
+    EXPECT_EQ(find(queued, TCCommand::cmToolSel), queued.end());
 }
 
 TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
