@@ -13,12 +13,14 @@
 #include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
 #include "controller_library/usb_link.h"
+#include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
 namespace fs = std::filesystem;
 using enum TControllerStatus;
+using test_support::eventually; // the board runs on its own, in real time
 
 namespace {
 
@@ -46,16 +48,6 @@ protected:
             board_.advance(50);
         }
         return false;
-    }
-    // Waits in real time (the board running on its own) for `done`.
-    static bool eventually(const std::function<bool()>& done, int limitMs = 20000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
     bool pathRunning() {
         MVCInfo pathInfo{};

@@ -14,6 +14,14 @@
 
 namespace sparvel::interp::test {
 
+// Reads and executes one line; the result of the read when it failed.
+inline int32_t readAndExecute(Rs274ngc& interp, const std::string& text) {
+    const int32_t read = interp.rs274ngc_read(text);
+    if (read > RS274NGC_ENDFILE)
+        return read;
+    return interp.rs274ngc_execute("");
+}
+
 struct InterpHarness {
     Canon canon;
     RecordingCanonTrace trace;
@@ -28,13 +36,7 @@ struct InterpHarness {
         canon.setTrace(&trace);
     }
 
-    // Reads and executes one line; the result of the read when it failed.
-    int32_t line(const std::string& text) {
-        const int32_t read = interp.rs274ngc_read(text);
-        if (read > RS274NGC_ENDFILE)
-            return read;
-        return interp.rs274ngc_execute("");
-    }
+    int32_t line(const std::string& text) { return readAndExecute(interp, text); }
 
     // The value of an expression or value text, through "#1=<text>".
     int32_t eval(const std::string& text, double& value) {

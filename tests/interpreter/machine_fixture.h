@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/canon.h"
-#include "interpreter/canon_trace.h"
-#include "interpreter/error_codes.h"
-#include "interpreter/rs274ngc.h"
+#include "interp_fixture.h"
 
 namespace sparvel::interp::test {
 
@@ -60,13 +57,7 @@ struct MachineHarness {
         canon.setTrace(&trace);
     }
 
-    // Reads and executes one line; the result of the read when it failed.
-    int32_t line(const std::string& text) {
-        const int32_t read = interp.rs274ngc_read(text);
-        if (read > RS274NGC_ENDFILE)
-            return read;
-        return interp.rs274ngc_execute("");
-    }
+    int32_t line(const std::string& text) { return readAndExecute(interp, text); }
 
     // Runs lines until one fails; the trace of the last line alone (the
     // earlier lines set the scene), the result in `result`.

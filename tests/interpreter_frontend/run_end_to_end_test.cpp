@@ -15,6 +15,7 @@
 #include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
+#include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/test_event_log.h"
 
@@ -40,15 +41,7 @@ int32_t steps(double mm) {
     return static_cast<int32_t>(std::lround(mm * kSteps));
 }
 
-bool eventually(const std::function<bool()>& done, int limitMs = 60000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test_support::eventually;
 
 class QuietControllerHost : public ControllerHost {
 public:

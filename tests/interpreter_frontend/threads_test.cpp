@@ -3,6 +3,7 @@
 // how errors, probes, tool changes, the queue limit and stops end or hold a run.
 
 #include "frontend_fixture.h"
+#include "tests/support/eventually.h"
 
 #include "interpreter/error_codes.h"
 #include "interpreter/mdi_thread.h"
@@ -39,15 +40,7 @@ std::vector<TCCommand> codes(const std::vector<TSparvelCommand>& records) {
     return out;
 }
 
-bool eventually(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test_support::eventually;
 
 struct Threads : SessionFixture {
     Threads() {

@@ -12,6 +12,7 @@
 #include "machine/polling_thread.h"
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
+#include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
@@ -32,15 +33,7 @@ namespace fs = std::filesystem;
 constexpr double kBoardSpeed = 10.0;  // board time runs ten times faster than ours
 constexpr int32_t kMoveSpeed = 20000; // steps per second: 50 mm/s at 400 steps/mm
 
-bool eventually(const std::function<bool()>& done, int limitMs = 30000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test_support::eventually;
 
 TSparvelCommand move(int32_t x, int32_t line, int32_t z = 0) {
     TSparvelCommand r;
