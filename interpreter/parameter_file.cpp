@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <string>
 #include <system_error>
 
@@ -43,6 +44,28 @@ bool parseParameterLine(std::string_view line, int32_t& number, double& value) {
     // "inf" and "nan" read as numbers but are no offset or setting: such a line
     // counts as missing, like any other that does not read.
     return ec2 == std::errc{} && std::isfinite(value);
+}
+
+// Hands each readable line of a parameter file to `take(number, value)`. The
+// numbers must lie in the table and rise; the first that does not, or the
+// first error of `take`, ends the walk with its code.
+template <class Take> int32_t forEachParameterLine(std::istream& in, Take&& take) {
+    int32_t next = 1;
+    std::string line;
+    while (std::getline(in, line)) {
+        int32_t n = 0;
+        double v = 0;
+        if (!parseParameterLine(line, n, v))
+            continue;
+        if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
+            return NCE_PARAMETER_NUMBER_OUT_OF_RANGE;
+        if (n < next)
+            return NCE_PARAMETER_FILE_OUT_OF_ORDER;
+        if (const int32_t e = take(n, v); e != RS274NGC_OK)
+            return e;
+        next = n + 1;
+    }
+    return RS274NGC_OK;
 }
 
 void appendParameterLine(std::string& out, int32_t number, double value) {
@@ -92,23 +115,17 @@ int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
         }
         return RS274NGC_OK;
     };
-    std::string line;
-    while (std::getline(file, line)) {
-        int32_t n = 0;
-        double v = 0;
-        if (!parseParameterLine(line, n, v))
-            continue;
-        if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
-            return ERM(s, NCE_PARAMETER_NUMBER_OUT_OF_RANGE, name);
-        if (n < next)
-            return ERM(s, NCE_PARAMETER_FILE_OUT_OF_ORDER, name);
+    const int32_t read = forEachParameterLine(file, [&](int32_t n, double v) {
         if (const int32_t e = fillUpTo(n); e != RS274NGC_OK)
-            return ERM(s, e, name);
+            return e;
         pars[static_cast<size_t>(n)] = v;
         if (n == _required_parameters[required])
             ++required;
         next = n + 1;
-    }
+        return RS274NGC_OK;
+    });
+    if (read != RS274NGC_OK)
+        return ERM(s, read, name);
     if (_required_parameters[required] != RS274NGC_MAX_PARAMETERS)
         return ERM(s, NCE_REQUIRED_PARAMETER_MISSING, name);
     for (; next < RS274NGC_MAX_PARAMETERS; ++next)
@@ -139,23 +156,15 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
         std::ifstream old(target, std::ios::binary);
         if (!old)
             return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
-        int32_t next = 1;
-        std::string line;
-        while (std::getline(old, line)) {
-            int32_t n = 0;
-            double v = 0;
-            if (!parseParameterLine(line, n, v))
-                continue;
-            if (n < 1 || n >= RS274NGC_MAX_PARAMETERS)
-                return ERM(s, NCE_PARAMETER_NUMBER_OUT_OF_RANGE, name);
-            if (n < next)
-                return ERM(s, NCE_PARAMETER_FILE_OUT_OF_ORDER, name);
+        const int32_t read = forEachParameterLine(old, [&](int32_t n, double) {
             writeRequiredBelow(n);
             if (_required_parameters[required] == n)
                 ++required;
             appendParameterLine(text, n, parameters[static_cast<size_t>(n)]);
-            next = n + 1;
-        }
+            return RS274NGC_OK;
+        });
+        if (read != RS274NGC_OK)
+            return ERM(s, read, name);
     }
     writeRequiredBelow(RS274NGC_MAX_PARAMETERS); // the end mark itself is never written
 

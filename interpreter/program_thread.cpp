@@ -79,20 +79,8 @@ bool TInterpreterThread::SeekStartBlock() {
         // A start line past the program's end (or in a subroutine body after
         // it) is never reached: running on would carry out those lines as the
         // main program. Nothing is approached and the run ends.
-        int32_t status = s.core().rs274ngc_read("");
-        if (status == interp::RS274NGC_ENDFILE)
+        if (!runNextLine())
             return false;
-        if (!readSucceeded(status)) {
-            steps_.fail(status);
-            return false;
-        }
-        status = s.core().rs274ngc_execute("");
-        if (status == interp::RS274NGC_EXIT)
-            return false;
-        if (!executeSucceeded(status)) {
-            steps_.fail(status);
-            return false;
-        }
     }
     s.generator().InitNCGen();
     return GotoStartBlock();
@@ -195,25 +183,32 @@ bool TInterpreterThread::ChangeToSeekTool() {
     return true;
 }
 
+bool TInterpreterThread::runNextLine() {
+    interp::Rs274ngc& core = ctx_.session.core();
+    int32_t status = core.rs274ngc_read("");
+    if (status == interp::RS274NGC_ENDFILE)
+        return false;
+    if (!readSucceeded(status)) {
+        steps_.fail(status);
+        return false;
+    }
+    status = core.rs274ngc_execute("");
+    if (status == interp::RS274NGC_EXIT)
+        return false;
+    if (!executeSucceeded(status)) {
+        steps_.fail(status);
+        return false;
+    }
+    return true;
+}
+
 bool TInterpreterThread::step(size_t& waiting, uint32_t& lastYieldMs) {
     InterpreterSession& s = ctx_.session;
     MachineState& state = s.state();
     Clock& clock = s.clock();
     if (waiting < kInterpQueueHigh) {
-        int32_t status = s.core().rs274ngc_read("");
-        if (status == interp::RS274NGC_ENDFILE)
+        if (!runNextLine())
             return false;
-        if (!readSucceeded(status)) {
-            steps_.fail(status);
-            return false;
-        }
-        status = s.core().rs274ngc_execute("");
-        if (status == interp::RS274NGC_EXIT)
-            return false;
-        if (!executeSucceeded(status)) {
-            steps_.fail(status);
-            return false;
-        }
     } else {
         clock.sleepMs(kInterpIdlePollMs);
     }

@@ -52,6 +52,9 @@ private:
         return done;
     }
     // One pass of the main loop; false when the run ends.
+    // Reads and executes the program's next line; false at the end of the
+    // program or of the file, and after a failure (reported).
+    bool runNextLine();
     bool step(size_t& waiting, uint32_t& lastYieldMs);
     bool start();
     void finish();
