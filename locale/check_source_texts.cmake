@@ -1,4 +1,4 @@
-# Fails when a text the program passes to translate() or _() as a literal has no
+# Fails when a text the program passes to translate(), _() or Qt's tr() as a literal has no
 # entry in the English catalogue (and so, through the locale_*_matches_* tests,
 # in none): that text would stay English in Italian and German.
 # Usage: cmake -DROOT=<source dir> -DOUT=<work file> -P check_source_texts.cmake
@@ -14,7 +14,7 @@ list(SORT sources)
 find_program(XGETTEXT xgettext REQUIRED)
 find_program(MSGCMP msgcmp REQUIRED)
 execute_process(
-  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate --omit-header
+  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate -ktr -kQT_TR_NOOP --omit-header
           --force-po -o ${OUT} ${sources}
   WORKING_DIRECTORY ${ROOT}
   RESULT_VARIABLE extracted)
