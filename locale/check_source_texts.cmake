@@ -14,7 +14,7 @@ list(SORT sources)
 find_program(XGETTEXT xgettext REQUIRED)
 find_program(MSGCMP msgcmp REQUIRED)
 execute_process(
-  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate -ktr -kQT_TR_NOOP --omit-header
+  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate -ktr -kN_ -kQT_TR_NOOP --omit-header
           --force-po -o ${OUT} ${sources}
   WORKING_DIRECTORY ${ROOT}
   RESULT_VARIABLE extracted)

@@ -25,6 +25,11 @@ std::string translate(std::string_view source);
 inline std::string _(std::string_view source) {
     return translate(source);
 }
+// Marks a text kept in a table for translation where it is shown later; the
+// catalogue check finds it by this name.
+constexpr std::string_view N_(std::string_view source) {
+    return source;
+}
 
 // Puts LC_NUMERIC back to "C" after something set the process locale from the
 // environment (QApplication's constructor does on Linux), so that printf-style

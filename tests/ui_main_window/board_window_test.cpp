@@ -1,0 +1,129 @@
+// The whole program's window against a simulated board: it connects at its
+// first show, the polling thread lights the status lights, the board's version
+// reaches the window, and it closes cleanly with the settings written; and the
+// same without any board. Screenshots go to the build folder.
+
+#include "window_fixture.h"
+
+#include "board_sim/simulated_board.h"
+#include "machine/polling_thread.h"
+#include "ui/main_window/operator_runtime.h"
+#include "tests/support/qt/wait.h"
+#include "tests/support/simulated_board_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+
+#include <optional>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventuallyWithEvents;
+
+void screenshot(QWidget& window, const QString& name) {
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    window.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/") + name + ".png");
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class BoardWindowTest : public WindowFixture {
+protected:
+    void SetUp() override { test_support::installBoardFolderLink(); }
+    void plugBoard(board::BoardOptions options = {}) {
+        board_ = std::make_unique<board::SimulatedBoard>(options);
+        ASSERT_TRUE(test_support::serveBoard(server_, *board_, boards_.path(), "SIM0001"));
+        board_->startRunning(realClock(), 20.0);
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        server_.reset();
+        if (board_)
+            board_->stopRunning();
+    }
+
+    test_support::TemporaryBoardFolder boards_{"ui-boards"};
+    std::unique_ptr<board::SimulatedBoard> board_;
+    std::optional<board::BoardFolderServer> server_;
+};
+
+TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
+    plugBoard();
+    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    window->show();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
+    EXPECT_EQ(window->runtime().CCom().FirmwareVersion(), "0.049");
+    // The polling thread draws the lights: the idle board shows orange and red
+    // off and green blinking, never the grey of no board.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().OrangeLED == 2; }));
+    EXPECT_EQ(window->frm().RedLED, 4);
+    EXPECT_NE(window->frm().GreenLed, 6);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->statusPanelText(1, 2) == "IDLE"; }));
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return window->statusPanelText(1, 1).contains("Controller detected"); }));
+    screenshot(*window, "main_window_connected");
+
+    TFormUpdaterThread* polling = window->FormUpdater();
+    ASSERT_NE(polling, nullptr);
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(window->FormUpdater(), nullptr) << "the polling thread ended and was freed";
+    const std::string ini = readFile(folder.path() / "Sparvel.ini");
+    EXPECT_NE(ini.find("SessionFlag=0"), std::string::npos);
+    EXPECT_NE(ini.find("[Layout]"), std::string::npos);
+    window.reset(); // the log is written out when the program's objects go
+    EXPECT_NE(readFile(folder.path() / "Sparvel.log").find("Controller detected"),
+              std::string::npos);
+}
+
+TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
+    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    window->show();
+    EXPECT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
+    ASSERT_NE(window->FormUpdater(), nullptr);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().RedLED == 6; }));
+    EXPECT_EQ(window->frm().OrangeLED, 6);
+    EXPECT_EQ(window->frm().GreenLed, 6);
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return window->statusPanelText(1, 1).contains("Controller not detected"); }));
+    screenshot(*window, "main_window_no_board");
+    ASSERT_TRUE(window->close());
+    EXPECT_NE(readFile(folder.path() / "Sparvel.ini").find("SessionFlag=0"), std::string::npos);
+}
+
+TEST_F(BoardWindowTest, ABoardPluggedInLaterIsConnected) {
+    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    window->show();
+    ASSERT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
+    plugBoard();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().OrangeLED == 2; }));
+    // Unplugged: the connection is lost and the lights go grey.
+    server_.reset();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccLost; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().RedLED == 6; }));
+}
+
+TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgram) {
+    board::BoardOptions options;
+    options.version = "0048";
+    plugBoard(options);
+    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    window->show();
+    EXPECT_TRUE(window->closedAtStart());
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text,
+              "Firmware update failed. The application must be closed.");
+    EXPECT_EQ(window->FormUpdater(), nullptr) << "no polling thread for a half-started program";
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }));
+    const std::string log = readFile(folder.path() / "Sparvel.log");
+    EXPECT_EQ(log.find("success"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,174 @@
+// The main window's commands where the operator finds them, their shortcuts,
+// a language switch there and back, and the close questions on the window.
+
+#include "window_fixture.h"
+
+#include "platform/qt/catalogue_translator.h"
+#include "tests/support/qt/wait.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+
+#include <map>
+
+namespace sparvel::test {
+namespace {
+
+// The captions of a place's items in order, "-" for a separator.
+QStringList captions(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            out << "-";
+        else if (a->objectName() != "CustomMenu")
+            out << a->text();
+    }
+    return out;
+}
+
+class MainWindowTest : public WindowFixture {};
+
+TEST_F(MainWindowTest, CommandsStandWhereTheOperatorLooksForThem) {
+    makeWindow();
+    const std::map<QString, QStringList> expected = {
+        {"FileMenu", {"New", "Open NC", "Reopen", "-", "Save", "Save as", "-", "Exit"}},
+        {"SetupMenu", {"Configuration", "Coordinate systems", "Tool library", "Maintenance"}},
+        {"ViewMenu", {"Show contouring nodes", "Show work extents", "Follow tool"}},
+        {"OperationsMenu",
+         {"Circular drilling", "Linear drilling", "3D scanner", "Working cycle", "Taglio Tubi"}},
+        {"HelpMenu", {"&Help", "Sparvel web", "Check for updates", "&About", "Changelog"}},
+        {"ToolBar1",
+         {"New", "Open NC", "Save", "Save on SD", "-", "Configuration", "Coordinate systems",
+          "Tool library", "User variables", "-", "Compile", "View", "-", "3D scanner", "Debug",
+          "THC"}},
+        {"MachineToolBar",
+         {"Enable/Disable machine", "-", "Spindle CW", "Spindle CCW", "-", "Flood", "Mist",
+          "Home", "-", "Aux1", "Aux2", "Aux3", "Aux4", "Aux5", "Aux6", "Aux7", "Aux8", "-",
+          "Macro A", "Macro B", "Macro C", "Macro D"}},
+        {"EditorToolBar",
+         {"Compile", "Simulate", "Cut", "Copy", "Paste", "Undo", "Find", "Replace",
+          "Feed finder"}},
+        {"SDToolBar", {"Update", "New Folder", "Delete", "Start program"}},
+    };
+    for (const auto& [place, items] : expected) {
+        const std::string name = place.toStdString();
+        if (QMenu* m = window->menu(name))
+            EXPECT_EQ(captions(m->actions()), items) << name;
+        else if (QToolBar* t = window->toolBar(name))
+            EXPECT_EQ(captions(t->actions()), items) << name;
+        else
+            ADD_FAILURE() << "no " << name;
+    }
+    EXPECT_EQ(captions(window->editorPopup()->actions()),
+              (QStringList{"Cut", "Copy", "Paste", "Undo", "Select all", "-", "Compile",
+                           "Simulate to here", "Set Start Block"}));
+    // Hints where the tool bar says more than the caption.
+    EXPECT_EQ(window->action("CoordSystem")->toolTip(), "System coordinates");
+    EXPECT_EQ(window->action("SetVar")->toolTip(), "User Variables");
+    EXPECT_EQ(window->action("OpScanner3D")->toolTip(), "3D Scanner");
+}
+
+TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
+    makeWindow();
+    const std::map<std::string, QString> shortcuts = {
+        {"Cut", "Ctrl+X"},       {"Copytext", "Ctrl+C"},  {"Paste", "Ctrl+V"},
+        {"Undo", "Ctrl+Z"},      {"Compile", "F9"},       {"SimToHere", "F4"},
+        {"MyFind", "Ctrl+F"},    {"Select_all", "Ctrl+A"},
+    };
+    for (const auto& [name, keys] : shortcuts)
+        EXPECT_EQ(window->action(name)->shortcut().toString(), keys) << name;
+    // Latching buttons: the first four aux outputs, the simulation, the machine switch.
+    for (const char* name : {"Aux1", "Aux4", "Simulate", "EnableMachine", "THCbt"})
+        EXPECT_TRUE(window->action(name)->isCheckable()) << name;
+    for (const char* name : {"Aux5", "Aux8", "RunP"})
+        EXPECT_FALSE(window->action(name)->isCheckable()) << name;
+}
+
+TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
+    makeWindow();
+    const QString english = window->action("Compile")->text();
+    const QString fileMenu = window->menu("FileMenu")->title();
+    const QString workTab = window->findChild<QTabWidget*>("PGControl")->tabText(0);
+    ASSERT_EQ(english, "Compile");
+
+    switchLanguage("it_IT");
+    test_support::pumpEvents(50);
+    EXPECT_EQ(window->action("Compile")->text(), "Compila");
+    EXPECT_EQ(window->menu("FileMenu")->title(), "&File");
+    EXPECT_EQ(window->action("StopP")->text(), "Stop");
+    EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), "Lavoro");
+    switchLanguage("de_DE");
+    test_support::pumpEvents(50);
+    EXPECT_EQ(window->action("Compile")->text(), "Kompilieren");
+    EXPECT_EQ(window->menu("FileMenu")->title(), "&Datei");
+
+    switchLanguage("en_US");
+    test_support::pumpEvents(50);
+    EXPECT_EQ(window->action("Compile")->text(), english);
+    EXPECT_EQ(window->menu("FileMenu")->title(), fileMenu);
+    EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), workTab);
+}
+
+TEST_F(MainWindowTest, CloseWhileTheEnabledMachineRunsOnlyHintsToStop) {
+    makeWindow();
+    window->show();
+    window->frm().MachineEnabled = true;
+    window->frm().Running = true;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogService::Shown::Kind::Balloon);
+    EXPECT_EQ(dialogs.shown[0].text, "Stop machine.");
+    EXPECT_TRUE(window->isVisible());
+
+    // Enabled but idle: the question, and No keeps the window.
+    window->frm().Running = false;
+    dialogs.answers = {QMessageBox::No};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.shown.back().text, "Are you sure you want to close?");
+    EXPECT_EQ(dialogs.shown.back().caption, "Machine is enabled");
+    dialogs.answers = {QMessageBox::Yes};
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, CloseDuringACardRunAsksAfterTheOtherQuestions) {
+    makeWindow();
+    window->show();
+    window->frm().RunningSD = true;
+    dialogs.answers = {QMessageBox::No};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.shown.back().caption, "SD work running");
+    EXPECT_EQ(dialogs.shown.back().text,
+              "A work is running on SD. Quit Sparvel-CNC?\nThe work will continue to run.");
+    dialogs.answers = {QMessageBox::Yes};
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsAndTheLayout) {
+    makeWindow();
+    window->show();
+    window->resize(1100, 800);
+    test_support::pumpEvents(30);
+    ASSERT_TRUE(window->close());
+    std::ifstream in(folder.path() / "Sparvel.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("SessionFlag=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Layout]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Width=1100"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[0]"), std::string::npos) << "the first tool-bar band\n" << ini;
+}
+
+TEST_F(MainWindowTest, OemBrandingAddsItsMenuItemAndHidesTheProductWeb) {
+    state.CustomMenu.set("Maker site");
+    state.CustomLink.set("https://example.invalid/");
+    state.RemoveSparvelWeb = true;
+    makeWindow();
+    QStringList items;
+    for (QAction* a : window->menu("HelpMenu")->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains("Maker site"));
+    EXPECT_FALSE(window->action("ProductWeb1")->isVisible());
+}
+
+} // namespace
+} // namespace sparvel::test

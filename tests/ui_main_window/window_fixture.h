@@ -1,0 +1,62 @@
+#pragma once
+// A main window on a program folder of its own (with the program's catalogues
+// linked in), its own machine state and a scripted dialog service.
+
+#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/main_window/main_window.h"
+
+#include "machine/machine_state.h"
+#include "platform/program_path.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <memory>
+#include <string>
+
+// Readable failures for Qt's strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& s : list)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << '}';
+}
+QT_END_NAMESPACE
+
+namespace sparvel::test {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    // `settings` is written as "Sparvel.ini" before the window is made.
+    void makeWindow(const std::string& settings = "[Settings]\nLanguage=1\n",
+                    bool connectBoard = false) {
+        std::filesystem::create_directory_symlink(executableFolder() + "locale",
+                                                  folder.path() / "locale");
+        std::ofstream(folder.path() / "Sparvel.ini") << settings;
+        MainWindowOptions options;
+        options.programPath = folder.str();
+        options.dialogs = &dialogs;
+        options.connectBoard = connectBoard;
+        options.state = &state;
+        window = std::make_unique<MainWindow>(options);
+    }
+    void TearDown() override {
+        if (window && window->isVisible())
+            window->close();
+        window.reset();
+    }
+
+    test_support::TempFolder folder{"window"};
+    MachineState state;
+    ScriptedDialogService dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace sparvel::test

@@ -1,0 +1,67 @@
+#include "ui/app/startup.h"
+
+#include "ui/main_window/main_window.h"
+
+#include "platform/program_path.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sparvel {
+namespace {
+
+// A termination signal is turned into a close of the main window on the
+// event loop: the handler only writes a byte.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void closeOnTerminationSignals(QWidget& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int runProgram(QApplication& app, int argc, char** argv) {
+    const std::string programPath = programPathFromArgs(argc, argv);
+    QCoreApplication::installTranslator(&programTranslator());
+    QApplication::setApplicationName(QStringLiteral("Sparvel-CNC"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    keepNumericLocaleC();
+
+    MainWindowOptions options;
+    options.programPath = programPath;
+    MainWindow window(options);
+    closeOnTerminationSignals(window);
+    window.show();
+    if (window.closedAtStart())
+        return 1;
+    const int result = app.exec();
+    return window.closedAtStart() ? 1 : result;
+}
+
+} // namespace sparvel

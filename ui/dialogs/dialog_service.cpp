@@ -1,0 +1,57 @@
+#include "ui/dialogs/dialog_service.h"
+
+#include <QFileDialog>
+#include <QToolTip>
+#include <QWidget>
+
+namespace sparvel {
+namespace {
+
+QMessageBox::Icon boxIcon(DialogService::Icon icon) {
+    switch (icon) {
+    case DialogService::Icon::Information: return QMessageBox::Information;
+    case DialogService::Icon::Warning: return QMessageBox::Warning;
+    case DialogService::Icon::Question: return QMessageBox::Question;
+    case DialogService::Icon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtDialogService::message(Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+QMessageBox::StandardButton QtDialogService::question(Icon icon, const QString& caption,
+                                                      const QString& text,
+                                                      QMessageBox::StandardButtons buttons) {
+    QMessageBox box(boxIcon(icon), caption, text, buttons, parent_);
+    const int chosen = box.exec();
+    return static_cast<QMessageBox::StandardButton>(chosen);
+}
+
+QString QtDialogService::openFileName(const QString& caption, const QString& folder,
+                                      const QString& filter) {
+    return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
+}
+
+QString QtDialogService::saveFileName(const QString& caption, const QString& folder,
+                                      const QString& filter) {
+    return QFileDialog::getSaveFileName(parent_, caption, folder, filter);
+}
+
+QString QtDialogService::existingFolder(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent_, caption, folder);
+}
+
+void QtDialogService::balloonHint(QWidget* at, const QString& text) {
+    QWidget* anchor = at != nullptr ? at : parent_;
+    if (anchor == nullptr)
+        return;
+    QToolTip::showText(anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height())), text,
+                       anchor, {}, 3000);
+}
+
+} // namespace sparvel

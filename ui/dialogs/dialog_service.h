@@ -1,0 +1,68 @@
+#pragma once
+// Every message box, question and file chooser of the operator program goes
+// through one DialogService, so that tests script the operator's answers and
+// never wait on a modal window. Texts arrive already translated.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace sparvel {
+
+class DialogService {
+public:
+    enum class Icon { Information, Warning, Question, Critical };
+
+    virtual ~DialogService() = default;
+
+    // A message with an OK button.
+    virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
+    // A question; returns the button chosen (Cancel or No when the box is closed).
+    virtual QMessageBox::StandardButton question(Icon icon, const QString& caption,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons) = 0;
+    // File choosers; an empty result means the operator cancelled.
+    virtual QString openFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString existingFolder(const QString& caption, const QString& folder) = 0;
+    // A short hint shown at a control that goes away by itself (the refusal to
+    // close while a program runs).
+    virtual void balloonHint(QWidget* at, const QString& text) = 0;
+
+    // The common shapes.
+    void warning(const QString& caption, const QString& text) {
+        message(Icon::Warning, caption, text);
+    }
+    void information(const QString& caption, const QString& text) {
+        message(Icon::Information, caption, text);
+    }
+    bool askYesNo(Icon icon, const QString& caption, const QString& text) {
+        return question(icon, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+};
+
+// The real windows, parented to `parent` (the main window).
+class QtDialogService final : public DialogService {
+public:
+    explicit QtDialogService(QWidget* parent) : parent_(parent) {}
+
+    void message(Icon icon, const QString& caption, const QString& text) override;
+    QMessageBox::StandardButton question(Icon icon, const QString& caption, const QString& text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QString openFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingFolder(const QString& caption, const QString& folder) override;
+    void balloonHint(QWidget* at, const QString& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace sparvel

@@ -1,0 +1,57 @@
+#include "ui/dialogs/scripted_dialog_service.h"
+
+namespace sparvel {
+
+void ScriptedDialogService::message(Icon icon, const QString& caption, const QString& text) {
+    shown.push_back({Shown::Kind::Message, icon, caption, text});
+}
+
+QMessageBox::StandardButton ScriptedDialogService::question(Icon icon, const QString& caption,
+                                                            const QString& text,
+                                                            QMessageBox::StandardButtons buttons) {
+    shown.push_back({Shown::Kind::Question, icon, caption, text});
+    if (!answers.empty()) {
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    return buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+}
+
+QString ScriptedDialogService::nextFileName() {
+    if (fileNames.empty())
+        return {};
+    QString name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+
+QString ScriptedDialogService::openFileName(const QString& caption, const QString&,
+                                            const QString&) {
+    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}});
+    return nextFileName();
+}
+
+QString ScriptedDialogService::saveFileName(const QString& caption, const QString&,
+                                            const QString&) {
+    shown.push_back({Shown::Kind::SaveFile, Icon::Information, caption, {}});
+    return nextFileName();
+}
+
+QString ScriptedDialogService::existingFolder(const QString& caption, const QString&) {
+    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}});
+    return nextFileName();
+}
+
+void ScriptedDialogService::balloonHint(QWidget*, const QString& text) {
+    shown.push_back({Shown::Kind::Balloon, Icon::Information, {}, text});
+}
+
+QStringList ScriptedDialogService::texts() const {
+    QStringList out;
+    for (const auto& s : shown)
+        out << s.text;
+    return out;
+}
+
+} // namespace sparvel

@@ -1,0 +1,46 @@
+#pragma once
+// A DialogService for tests: records every dialog asked for and answers from a
+// script, never opening a window. An unscripted question answers its "safe"
+// default (No, or Cancel when offered) so a forgotten answer never closes or
+// deletes anything.
+
+#include "ui/dialogs/dialog_service.h"
+
+#include <deque>
+#include <vector>
+
+namespace sparvel {
+
+class ScriptedDialogService final : public DialogService {
+public:
+    struct Shown {
+        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon } kind;
+        Icon icon = Icon::Information;
+        QString caption;
+        QString text;
+    };
+
+    // Answers used in order; each list is consumed from the front.
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<QString> fileNames;
+
+    std::vector<Shown> shown;
+
+    void message(Icon icon, const QString& caption, const QString& text) override;
+    QMessageBox::StandardButton question(Icon icon, const QString& caption, const QString& text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QString openFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder,
+                         const QString& filter) override;
+    QString existingFolder(const QString& caption, const QString& folder) override;
+    void balloonHint(QWidget* at, const QString& text) override;
+
+    // The texts shown so far, in order.
+    QStringList texts() const;
+
+private:
+    QString nextFileName();
+};
+
+} // namespace sparvel

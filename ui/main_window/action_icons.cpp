@@ -1,0 +1,298 @@
+#include "ui/main_window/action_icons.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace sparvel {
+namespace {
+
+constexpr int kSize = 32;
+
+using Drawing = std::function<void(QPainter&)>;
+
+QIcon paint(const Drawing& draw) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pixmap);
+}
+
+QPen pen(const QColor& c, qreal w = 2.5) {
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A round badge with a short text, for commands with no natural symbol.
+Drawing badge(const QString& text, const QColor& colour) {
+    return [text, colour](QPainter& p) {
+        p.setPen(pen(colour.darker(150), 1.5));
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(2, 4, 28, 24), 6, 6);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(text.size() > 2 ? 10 : 14);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(2, 4, 28, 24), Qt::AlignCenter, text);
+    };
+}
+
+Drawing triangle(const QColor& colour) {
+    return [colour](QPainter& p) {
+        QPainterPath path;
+        path.moveTo(8, 5);
+        path.lineTo(27, 16);
+        path.lineTo(8, 27);
+        path.closeSubpath();
+        p.setPen(pen(colour.darker(160), 1.5));
+        p.setBrush(colour);
+        p.drawPath(path);
+    };
+}
+
+Drawing pauseBars() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(150, 100, 0), 1.5));
+        p.setBrush(QColor(250, 180, 30));
+        p.drawRoundedRect(QRectF(7, 6, 7, 20), 2, 2);
+        p.drawRoundedRect(QRectF(18, 6, 7, 20), 2, 2);
+    };
+}
+
+Drawing stopSquare() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(120, 10, 10), 1.5));
+        p.setBrush(QColor(220, 40, 40));
+        p.drawRoundedRect(QRectF(6, 6, 20, 20), 3, 3);
+    };
+}
+
+Drawing spindle(bool clockwise) {
+    return [clockwise](QPainter& p) {
+        p.setPen(pen(QColor(30, 90, 180), 3));
+        const QRectF r(6, 6, 20, 20);
+        p.drawArc(r, 30 * 16, 280 * 16);
+        // Arrow head at the arc's end, pointing the way it turns.
+        QPainterPath head;
+        if (clockwise) {
+            head.moveTo(26, 8);
+            head.lineTo(27, 16);
+            head.lineTo(19, 13);
+        } else {
+            head.moveTo(6, 8);
+            head.lineTo(5, 16);
+            head.lineTo(13, 13);
+        }
+        head.closeSubpath();
+        p.setBrush(QColor(30, 90, 180));
+        p.drawPath(head);
+    };
+}
+
+Drawing drop(const QColor& colour, bool many) {
+    return [colour, many](QPainter& p) {
+        auto one = [&](qreal x, qreal y, qreal s) {
+            QPainterPath path;
+            path.moveTo(x, y);
+            path.cubicTo(x + s, y + s * 1.3, x + s * 0.9, y + s * 2.2, x, y + s * 2.2);
+            path.cubicTo(x - s * 0.9, y + s * 2.2, x - s, y + s * 1.3, x, y);
+            p.setPen(pen(colour.darker(150), 1.2));
+            p.setBrush(colour);
+            p.drawPath(path);
+        };
+        if (many) {
+            one(9, 5, 5);
+            one(22, 9, 5);
+            one(14, 17, 4);
+        } else {
+            one(16, 3, 10);
+        }
+    };
+}
+
+Drawing house() {
+    return [](QPainter& p) {
+        QPainterPath roof;
+        roof.moveTo(3, 16);
+        roof.lineTo(16, 4);
+        roof.lineTo(29, 16);
+        p.setPen(pen(QColor(120, 60, 20), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roof);
+        p.setPen(pen(QColor(120, 60, 20), 1.5));
+        p.setBrush(QColor(240, 200, 120));
+        p.drawRect(QRectF(8, 15, 16, 13));
+        p.setBrush(QColor(120, 60, 20));
+        p.drawRect(QRectF(14, 20, 5, 8));
+    };
+}
+
+Drawing gear() {
+    return [](QPainter& p) {
+        p.translate(16, 16);
+        p.setPen(pen(QColor(70, 70, 80), 1.2));
+        p.setBrush(QColor(150, 150, 165));
+        for (int i = 0; i < 8; ++i) {
+            p.drawRect(QRectF(-3, -15, 6, 8));
+            p.rotate(45);
+        }
+        p.drawEllipse(QPointF(0, 0), 10, 10);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(0, 0), 4, 4);
+    };
+}
+
+Drawing page(const QColor& mark, const QString& text) {
+    return [mark, text](QPainter& p) {
+        QPainterPath path;
+        path.moveTo(7, 3);
+        path.lineTo(20, 3);
+        path.lineTo(26, 9);
+        path.lineTo(26, 29);
+        path.lineTo(7, 29);
+        path.closeSubpath();
+        p.setPen(pen(QColor(90, 90, 90), 1.2));
+        p.setBrush(Qt::white);
+        p.drawPath(path);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(10);
+        p.setFont(f);
+        p.setPen(mark);
+        p.drawText(QRectF(7, 10, 19, 16), Qt::AlignCenter, text);
+    };
+}
+
+Drawing power() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(20, 140, 40), 3));
+        p.drawArc(QRectF(6, 7, 20, 20), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(16, 4), QPointF(16, 16));
+    };
+}
+
+Drawing scissors() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(60, 60, 60), 2));
+        p.drawLine(QPointF(8, 4), QPointF(21, 22));
+        p.drawLine(QPointF(24, 4), QPointF(11, 22));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen(QColor(190, 40, 40), 2.2));
+        p.drawEllipse(QPointF(9, 25), 4, 4);
+        p.drawEllipse(QPointF(23, 25), 4, 4);
+    };
+}
+
+Drawing twoPages() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(90, 90, 90), 1.2));
+        p.setBrush(QColor(230, 230, 230));
+        p.drawRect(QRectF(5, 4, 15, 19));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(12, 9, 15, 19));
+    };
+}
+
+Drawing clipboard() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(110, 70, 30), 1.2));
+        p.setBrush(QColor(200, 150, 90));
+        p.drawRoundedRect(QRectF(6, 5, 20, 24), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 10, 14, 16));
+        p.setBrush(QColor(120, 120, 120));
+        p.drawRoundedRect(QRectF(12, 3, 8, 5), 1, 1);
+    };
+}
+
+Drawing undoArrow() {
+    return [](QPainter& p) {
+        p.setPen(pen(QColor(40, 90, 170), 3));
+        QPainterPath path;
+        path.moveTo(9, 13);
+        path.cubicTo(18, 6, 30, 12, 24, 25);
+        p.drawPath(path);
+        QPainterPath head;
+        head.moveTo(4, 13);
+        head.lineTo(12, 7);
+        head.lineTo(12, 19);
+        head.closeSubpath();
+        p.setBrush(QColor(40, 90, 170));
+        p.drawPath(head);
+    };
+}
+
+const std::map<std::string, Drawing, std::less<>>& drawings() {
+    static const std::map<std::string, Drawing, std::less<>> table = {
+        {"Compile", badge("G", QColor(40, 120, 200))},
+        {"Cut", scissors()},
+        {"Copytext", twoPages()},
+        {"Paste", clipboard()},
+        {"Undo", undoArrow()},
+        {"Simulate", triangle(QColor(90, 170, 230))},
+        {"RunP", triangle(QColor(40, 170, 60))},
+        {"PauseP", pauseBars()},
+        {"StopP", stopSquare()},
+        {"SPCW", spindle(true)},
+        {"SPCCW", spindle(false)},
+        {"Flood", drop(QColor(40, 120, 230), false)},
+        {"Mist", drop(QColor(120, 180, 240), true)},
+        {"HomeBt", house()},
+        {"Configure", gear()},
+        {"CoordSystem", badge("WCS", QColor(100, 100, 160))},
+        {"ToolLib", badge("T", QColor(150, 110, 40))},
+        {"SetVar", badge("#", QColor(120, 80, 160))},
+        {"OpScanner3D", badge("3D", QColor(0, 140, 140))},
+        {"THCbt", badge("THC", QColor(200, 90, 20))},
+        {"SaveSD", badge("SD", QColor(60, 60, 60))},
+        {"NewFile", page(QColor(40, 120, 200), "NC")},
+        {"EnableMachine", power()},
+        {"MyFind", badge("?", QColor(90, 90, 90))},
+        {"MyReplace", badge("ab", QColor(90, 90, 90))},
+        {"ToolButton14", badge("F", QColor(40, 130, 90))},
+        {"ViewButton", badge("V", QColor(70, 70, 140))},
+        {"ToolButton35", badge("D", QColor(120, 120, 120))},
+        {"MacroA", badge("A", QColor(110, 60, 150))},
+        {"MacroB", badge("B", QColor(110, 60, 150))},
+        {"MacroC", badge("C", QColor(110, 60, 150))},
+        {"MacroD", badge("D", QColor(110, 60, 150))},
+        {"RefreshSD", badge("R", QColor(60, 120, 60))},
+        {"NewFolderSD", badge("+", QColor(180, 140, 40))},
+        {"DeleteSD", badge("X", QColor(190, 50, 50))},
+        {"StartSD", triangle(QColor(40, 170, 60))},
+    };
+    return table;
+}
+
+} // namespace
+
+QIcon actionIcon(std::string_view name) {
+    static std::map<std::string, QIcon, std::less<>> cache;
+    if (const auto it = cache.find(name); it != cache.end())
+        return it->second;
+    QIcon icon;
+    QStyle* style = QApplication::style();
+    if (name == "OpenNC")
+        icon = style->standardIcon(QStyle::SP_DialogOpenButton);
+    else if (name == "Save")
+        icon = style->standardIcon(QStyle::SP_DialogSaveButton);
+    if (icon.isNull()) {
+        const auto& table = drawings();
+        if (const auto it = table.find(name); it != table.end())
+            icon = paint(it->second);
+        else if (name.size() == 4 && name.substr(0, 3) == "Aux")
+            icon = paint(badge(QString::fromLatin1(name.data(), 4), QColor(90, 110, 130)));
+    }
+    cache.emplace(std::string(name), icon);
+    return icon;
+}
+
+} // namespace sparvel

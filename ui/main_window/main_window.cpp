@@ -1,0 +1,482 @@
+// The main window's life: creation, first show (interpreter, board, polling),
+// first activation (layout), the close confirmations and the orderly end.
+
+#include "ui/main_window/main_window.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/main_window/close_decision.h"
+#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/status_light.h"
+
+#include "machine/connection_handler.h"
+#include "machine/polling_thread.h"
+#include "platform/device_notify.h"
+#include "platform/numbers.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "platform/short_string.h"
+#include "platform/translation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace sparvel {
+
+namespace {
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+    setObjectName("MainFrm");
+    if (options_.dialogs == nullptr) {
+        ownDialogs_ = std::make_unique<QtDialogService>(this);
+        dialogs_ = ownDialogs_.get();
+    } else {
+        dialogs_ = options_.dialogs;
+    }
+    hosts_ = std::make_unique<MainWindowHosts>(*this);
+    runtime_ = std::make_unique<OperatorRuntime>(
+        options_.programPath, RuntimeHosts{*hosts_, *hosts_},
+        options_.state != nullptr ? *options_.state : machineState());
+    // Worker calls land in the application object's queue, which outlives every
+    // window: a polling thread that would not end can still be served.
+    dispatcher_ = std::make_unique<QtMainThreadDispatcher>(QCoreApplication::instance());
+
+    buildActions();
+    buildMenus();
+    buildToolBars();
+    buildPanels();
+    buildStatusBars();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() {
+    stopPolling();
+    runtime_->log().setStatusSink({});
+}
+
+QAction* MainWindow::action(std::string_view name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* MainWindow::menu(std::string_view place) const {
+    const auto it = menus_.find(place);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+QToolBar* MainWindow::toolBar(std::string_view place) const {
+    const auto it = toolBars_.find(place);
+    return it == toolBars_.end() ? nullptr : it->second;
+}
+
+QString MainWindow::statusPanelText(int bar, int panel) const {
+    if (bar == 1 && panel >= 0 && panel < static_cast<int>(SB1.size()))
+        return SB1[static_cast<size_t>(panel)]->text();
+    if (bar == 2 && panel >= 0 && panel < static_cast<int>(SB2.size()))
+        return SB2[static_cast<size_t>(panel)]->text();
+    if (bar == 2 && panel == 2)
+        return MsgBar->text();
+    return {};
+}
+
+// --- creation --------------------------------------------------------------------
+
+void MainWindow::FormCreate() {
+    st_.StartBlockRow = 1;
+    // Numbers keep the point as decimal separator whatever the desktop's region.
+    QLocale::setDefault(QLocale::c());
+    keepNumericLocaleC();
+
+    runtime_->CheckINI();
+    st_.OverrideValue = 100;
+    IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.IsoEmpty = true;
+
+    // The last log line goes to the first panel of the status bar.
+    runtime_->log().setStatusSink([this](const std::string& line) {
+        QMetaObject::invokeMethod(
+            this, [this, text = fromStd(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
+    });
+    runtime_->log().LogSessionStart();
+    st_.ErrorLine = -1;
+
+    connect(TBFOV, &QSlider::valueChanged, this, [this](int v) {
+        st_.OverrideValue = v;
+        st_.OverrideChanged = true;
+        showOverrides();
+    });
+    connect(TBSOV, &QSlider::valueChanged, this, [this](int v) {
+        st_.SoverrideValue = v;
+        st_.SOverrideChanged = true;
+        showOverrides();
+    });
+
+    // The configuration is read when its window is created, right after this one.
+    if (auto message = runtime_->loadSettings())
+        dialogs_->warning(tr("Tool library"), fromStd(*message));
+    switchLanguage(catalogueLanguage(runtime_->languageIndex()));
+
+    const MachineState& state = runtime_->state();
+    if (const std::string custom = state.CustomMenu.get(); !custom.empty()) {
+        auto* item = menu("HelpMenu")->addAction(fromStd(custom));
+        item->setObjectName("CustomMenu");
+    }
+    action("ProductWeb1")->setVisible(!state.RemoveSparvelWeb);
+
+    retranslateUi();
+    SetProgramCaption();
+    resize(1280, 860);
+}
+
+void MainWindow::SetProgramCaption() {
+    const std::string name = std::filesystem::path(IsoFileName).filename().string();
+    setWindowTitle(fromStd("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
+                           name));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+        SetProgramCaption();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// --- first show and first activation ----------------------------------------------
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!InterpreterInit_) {
+        InterpreterInit_ = true;
+        FormShow();
+    }
+    if (FirstLoad && !closedAtStart_)
+        FormActivate();
+}
+
+void MainWindow::FormShow() {
+    const auto config = runtime_->config().snapshot();
+    action("ToolButton35")->setVisible(runtime_->state().DebugButton);
+    action("THCbt")->setVisible(config->EnableTHC);
+
+    InterpreterFrontEnd& fe = runtime_->frontEnd();
+    fe.rs274InitInterpreter();
+    fe.SetLastToolUsed();
+    fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
+                    formatFixed(config->InitialSpindleSpeed, 2));
+
+    TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
+    TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
+    TBFOV->setEnabled(!config->UseADFOverride);
+    TBFOV->setValue(st_.OverrideValue);
+    TBSOV->setValue(st_.SoverrideValue);
+    showOverrides();
+
+    if (!options_.connectBoard)
+        return;
+    if (!InitUSBConnection()) {
+        closedAtStart_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    startPolling();
+    USBDevice = std::make_unique<TComponentUSB>(
+        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); },
+        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); });
+}
+
+void MainWindow::FormActivate() {
+    LoadCoolBars();
+    FirstLoad = false;
+}
+
+// --- the board ---------------------------------------------------------------------
+
+namespace {
+
+ConnectionContext connectionContext(OperatorRuntime& rt, ConnectionHost& host) {
+    return ConnectionContext{rt.state(), rt.CCom(), host, rt.log()};
+}
+
+} // namespace
+
+bool MainWindow::InitUSBConnection() {
+    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    bool ok = true;
+    if (runtime_->CCom().ConnectBoard())
+        ok = USBHandleConnection(ctx, true);
+    else
+        USBHandleConnection(ctx, false);
+    if (!ok)
+        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
+                          tr("Firmware update failed. The application must be closed."));
+    showBoardVersion();
+    return ok;
+}
+
+void MainWindow::USBConnect() {
+    if (closing_)
+        return;
+    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    // The board lock is held inside; the message waits until it is released.
+    const bool ok = sparvel::USBConnect(ctx);
+    showBoardVersion();
+    if (!ok) {
+        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
+                          tr("Firmware update failed. The application must be closed."));
+        close();
+    }
+}
+
+bool MainWindow::CheckVersion() {
+    int32_t VerStatus = 0;
+    std::string foundver;
+    if (!runtime_->CCom().CheckVersion(VerStatus, foundver) || VerStatus == 0)
+        return true;
+    runtime_->log().LogNewVersionFound(foundver);
+    const bool updated =
+        options_.firmwareUpdate && options_.firmwareUpdate(foundver, std::string("0.049"));
+    if (!updated)
+        runtime_->log().LogFirmwareUpdateFail();
+    return updated;
+}
+
+void MainWindow::CheckConfiguration() {
+    try {
+        if (!runtime_->CCom().CheckConfig())
+            runtime_->CCom().StoreConfig(false);
+    } catch (const std::exception& e) {
+        showMessage(fromStd(e.what()), true);
+    }
+}
+
+void MainWindow::startPolling() {
+    FormUpdater_ = std::make_unique<TFormUpdaterThread>(
+        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *hosts_,
+                       runtime_->clock()},
+        *dispatcher_);
+    FormUpdater_->Start();
+}
+
+void MainWindow::stopPolling() {
+    USBDevice.reset();
+    if (!FormUpdater_)
+        return;
+    // The thread's calls into the window are served while we wait, so it can
+    // always reach its end.
+    const bool ended = FormUpdater_->WaitEndUpdater(runtime_->clock(), kPollStopWaitMs, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
+    if (!ended) {
+        runtime_->log().LogBadExit(runtime_->state().UpdateStatus, runtime_->state().coCCom);
+        // A thread that did not end must not be joined: it is left to the end
+        // of the process rather than hang the exit.
+        (void)FormUpdater_.release();
+        return;
+    }
+    FormUpdater_.reset();
+}
+
+// --- what the polling thread shows -------------------------------------------------
+
+void MainWindow::DrawLedAndButtons() {
+    // One blink step: every light toggles, then the state fixes some of them.
+    st_.RedLED = st_.RedLED == 4 ? 5 : 4;
+    st_.OrangeLED = st_.OrangeLED == 2 ? 3 : 2;
+    st_.GreenLed = st_.GreenLed == 0 ? 1 : 0;
+    const MachineState& state = runtime_->state();
+    using CS = TControllerStatus;
+    bool pauseDown = pauseButton_->isDown();
+    bool stopDown = stopButton_->isDown();
+    switch (state.CInfo().MStatus) {
+    case CS::csIdle:
+        st_.OrangeLED = 2, st_.RedLED = 4, st_.GreenLed = 0;
+        pauseDown = stopDown = false;
+        break;
+    case CS::csStop:
+        st_.OrangeLED = 2, st_.GreenLed = 0;
+        stopDown = true;
+        break;
+    case CS::csStopPause:
+        st_.GreenLed = 0;
+        stopDown = pauseDown = true;
+        break;
+    case CS::csPause:
+        st_.RedLED = 4, st_.GreenLed = 0;
+        pauseDown = true, stopDown = false;
+        break;
+    case CS::csLimit:
+        st_.OrangeLED = 2, st_.GreenLed = 0;
+        break;
+    default:
+        st_.OrangeLED = 2, st_.RedLED = 4;
+        pauseDown = false;
+        break;
+    }
+    if (state.CommStatus != TSparvelComm::ccConnected) {
+        st_.RedLED = st_.OrangeLED = st_.GreenLed = 6;
+        pauseDown = stopDown = false;
+    }
+    lights_[0]->setImage(st_.RedLED);
+    lights_[1]->setImage(st_.OrangeLED);
+    lights_[2]->setImage(st_.GreenLed);
+    pauseButton_->setDown(pauseDown);
+    stopButton_->setDown(stopDown);
+}
+
+void MainWindow::UpdatePosition() {
+    const MachineState& state = runtime_->state();
+    const MVCInfo info = state.CInfo();
+    const auto config = runtime_->config().snapshot();
+    const int32_t steps[6] = {info.Position.x, info.Position.y, info.Position.z,
+                              info.Position.a, info.Position.b, info.Position.c};
+    TNCPosition machine;
+    double* axes[6] = {&machine.x, &machine.y, &machine.z, &machine.a, &machine.b, &machine.c};
+    for (size_t i = 0; i < 6; ++i) {
+        const double resolution = config->Axis[i].resolution;
+        *axes[i] = resolution != 0 ? static_cast<float>(steps[i] / resolution) : 0.0;
+    }
+    st_.ControllerPosition.set(machine);
+    const TNCPosition offset = st_.CurrentOffset.get();
+    const double shown[6] = {machine.x - offset.x,
+                             machine.y - offset.y,
+                             machine.z - offset.z - state.ToolOffsetValue,
+                             machine.a - offset.a,
+                             machine.b - offset.b,
+                             machine.c - offset.c};
+    for (size_t i = 0; i < readouts_.size(); ++i)
+        readouts_[i]->setText(fromStd(formatFixed(shown[i], 3)));
+    const auto status = static_cast<size_t>(info.MStatus);
+    SB1[2]->setText(state.CommStatus == TSparvelComm::ccConnected && status < std::size(StatusText)
+                        ? QString::fromLatin1(StatusText[status])
+                        : QString());
+    SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
+    showBoardVersion();
+}
+
+void MainWindow::showOverrides() {
+    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.OverrideValue.load()));
+    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SoverrideValue.load()));
+}
+
+void MainWindow::showBoardVersion() {
+    const MachineState& state = runtime_->state();
+    if (state.CommStatus != TSparvelComm::ccConnected) {
+        SB1[0]->clear();
+        return;
+    }
+    SB1[0]->setText(QStringLiteral("FW: ") + fromStd(runtime_->CCom().FirmwareVersion()));
+    SB1[0]->setToolTip(QStringLiteral("SN: ") + fromStd(toStdString(state.CInfo().SerialNumber)));
+}
+
+void MainWindow::showMessage(const QString& text, bool error) {
+    MsgBar->setText(text);
+    QPalette pal = MsgBar->palette();
+    pal.setColor(QPalette::Window, error ? QColor(220, 40, 40) : palette().color(QPalette::Window));
+    pal.setColor(QPalette::WindowText, error ? Qt::white : palette().color(QPalette::WindowText));
+    MsgBar->setPalette(pal);
+}
+
+void MainWindow::updateMachineActions() {
+    const bool enabled = st_.MachineEnabled;
+    for (const char* name : {"PauseP", "StopP"})
+        action(name)->setEnabled(enabled);
+    MDI->setEnabled(enabled);
+}
+
+// --- closing -------------------------------------------------------------------------
+
+bool MainWindow::EnabledCanClose() {
+    return dialogs_->askYesNo(DialogService::Icon::Information, tr("Machine is enabled"),
+                              tr("Are you sure you want to close?"));
+}
+
+bool MainWindow::CheckFileSave() {
+    // The editor's save prompt comes with the editor; an unmodified program
+    // needs none.
+    return true;
+}
+
+bool MainWindow::FormCloseQuery() {
+    CloseQuestions ask;
+    ask.showStopHint = [this] { dialogs_->balloonHint(stopButton_, tr("Stop machine.")); };
+    ask.confirmEnabledClose = [this] { return EnabledCanClose(); };
+    ask.checkFileSave = [this] { return CheckFileSave(); };
+    ask.confirmLeaveSDRun = [this] {
+        return dialogs_->askYesNo(DialogService::Icon::Information, tr("SD work running"),
+                                  tr("A work is running on SD. Quit Sparvel-CNC?") +
+                                      QStringLiteral("\n") + tr("The work will continue to run."));
+    };
+    return mayClose({st_.MachineEnabled, st_.Running, st_.RunningSD}, ask);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        // A second close while the first one waits for the polling thread.
+        event->ignore();
+        return;
+    }
+    if (!closedAtStart_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    FormClose();
+    event->accept();
+}
+
+void MainWindow::FormClose() {
+    stopPolling();
+    if (closedAtStart_)
+        return;
+    try {
+        SaveCoolBars();
+        runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());
+        runtime_->registry().Finalize();
+    } catch (const std::exception& e) {
+        dialogs_->warning(tr("Settings"), fromStd(e.what()));
+    }
+}
+
+// --- small windows -----------------------------------------------------------------
+
+void MainWindow::showAbout() {
+    const MVCInfo info = runtime_->state().CInfo();
+    const auto& c = runtime_->CCom();
+    QString text = fromStd(runtime_->state().ProgramVersion.get());
+    if (c.cv1 != 0)
+        text += QStringLiteral("\nFW: %1.%2%3%4")
+                    .arg(QChar(c.cv1))
+                    .arg(QChar(c.cv2))
+                    .arg(QChar(c.cv3))
+                    .arg(QChar(c.cv4));
+    text += QStringLiteral("\nSN: ") + fromStd(toStdString(info.SerialNumber));
+    dialogs_->information(QStringLiteral("Sparvel-CNC"), text);
+}
+
+void MainWindow::showChangeLog() {}
+
+} // namespace sparvel

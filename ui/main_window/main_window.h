@@ -1,0 +1,196 @@
+#pragma once
+// TMainFrm: the operator's main window and the hub of the running program. It
+// owns the program's objects (OperatorRuntime), connects the board at its first
+// show and on USB plug events, runs the polling thread, and implements the host
+// interfaces through which the interpreter, the controller object and the
+// threads reach the window. Its state lives in MainFrmState, never only in a
+// widget; every dialog goes through the DialogService it is given.
+
+#include "ui/main_window/window_state.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSlider;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QComboBox;
+
+namespace sparvel {
+
+class DialogService;
+class MachineState;
+class MainWindowHosts;
+class OperatorRuntime;
+class QtMainThreadDispatcher;
+class StatusLight;
+class TComponentUSB;
+class TFormUpdaterThread;
+struct TMainWindowLayout;
+
+struct MainWindowOptions {
+    // The program folder, with its trailing separator.
+    std::string programPath;
+    // Where the window's questions go; the real message boxes when null.
+    DialogService* dialogs = nullptr;
+    // Connect the board and start the polling thread and the USB notifier at
+    // the first show (tests of the bare window turn it off).
+    bool connectBoard = true;
+    // The firmware update the version check hands a board with another
+    // version: true when the board was updated. Until the update window
+    // exists, no update can succeed.
+    std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate;
+    // The program-wide machine state; tests give each window its own.
+    MachineState* state = nullptr;
+};
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    MainFrmState& frm() { return st_; }
+    OperatorRuntime& runtime() { return *runtime_; }
+    DialogService& dialogs() { return *dialogs_; }
+
+    // The command named `name` (its objectName), or null.
+    QAction* action(std::string_view name) const;
+    QMenu* menu(std::string_view place) const;
+    QToolBar* toolBar(std::string_view place) const;
+    QMenu* editorPopup() const { return editorPopup_; }
+
+    // True once the first-show work has run (interpreter, board, polling).
+    bool InterpreterInit() const { return InterpreterInit_; }
+    // True when the start-up had to close the window (failed firmware update).
+    bool closedAtStart() const { return closedAtStart_; }
+    // The text of a status bar panel: bar 1 or 2, panel from 0.
+    QString statusPanelText(int bar, int panel) const;
+    // The polling thread, once started.
+    TFormUpdaterThread* FormUpdater() const { return FormUpdater_.get(); }
+
+    // The status lights and the Pause and Stop buttons from the board state;
+    // each call is one blink step.
+    void DrawLedAndButtons();
+    // The machine position from the board's status record into the read-outs.
+    void UpdatePosition();
+    // The message bar: `error` shows it on red.
+    void showMessage(const QString& text, bool error);
+    // USB arrival or removal (main thread).
+    void USBConnect();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class MainWindowHosts;
+
+    // Construction of the form: actions, menus, bars, panels, docks.
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildPanels();
+    void buildStatusBars();
+    void retranslateUi();
+    void place(std::string_view placement, QWidget* into);
+
+    // Start-up and shut-down.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    bool InitUSBConnection();
+    bool CheckVersion();
+    void CheckConfiguration();
+    void startPolling();
+    void stopPolling();
+    bool EnabledCanClose();
+    bool CheckFileSave();
+
+    // Window layout to and from "Sparvel.ini".
+    TMainWindowLayout currentLayout() const;
+    void applyLayout(const TMainWindowLayout& layout);
+    void SaveCoolBars();
+    void LoadCoolBars();
+
+    void SetProgramCaption();
+    void showAbout();
+    void showChangeLog();
+    void updateMachineActions();
+    void showOverrides();
+    void showBoardVersion();
+
+    MainWindowOptions options_;
+    MainFrmState st_;
+    std::unique_ptr<DialogService> ownDialogs_;
+    DialogService* dialogs_ = nullptr;
+    std::unique_ptr<MainWindowHosts> hosts_;
+    std::unique_ptr<OperatorRuntime> runtime_;
+    std::unique_ptr<QtMainThreadDispatcher> dispatcher_;
+    std::unique_ptr<TFormUpdaterThread> FormUpdater_;
+    std::unique_ptr<TComponentUSB> USBDevice;
+
+    std::map<std::string, QAction*, std::less<>> actions_;
+    std::map<std::string, QMenu*, std::less<>> menus_;
+    std::map<std::string, QToolBar*, std::less<>> toolBars_;
+    QMenu* editorPopup_ = nullptr;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* homeMenu_ = nullptr;
+
+    // Panels.
+    QDockWidget* leftDock_ = nullptr;    // Panel2: the pages Work, Jog, MDI
+    QDockWidget* rightDock_ = nullptr;   // Panel4: work tree and editor
+    QDockWidget* readoutDock_ = nullptr; // Panel7: the position read-outs
+    QTabWidget* PGControl = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* WorkPage = nullptr;
+    QWidget* JogPage = nullptr;
+    QWidget* MDIPage = nullptr;
+    QComboBox* MDI = nullptr;
+    QPlainTextEdit* IsoEdit = nullptr;
+    QTreeWidget* WorkTree = nullptr;
+    QWidget* view3D_ = nullptr;
+    std::array<QLabel*, 6> readouts_{};
+    std::array<StatusLight*, 3> lights_{}; // red, orange, green
+    QToolButton* pauseButton_ = nullptr;
+    QToolButton* stopButton_ = nullptr;
+    QSlider* TBFOV = nullptr;
+    QSlider* TBSOV = nullptr;
+    QLabel* LFeedOvr = nullptr;
+    QLabel* LSOV = nullptr;
+
+    // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
+    // message bar.
+    std::array<QLabel*, 8> SB1{};
+    std::array<QLabel*, 2> SB2{};
+    QLabel* MsgBar = nullptr;
+    QProgressBar* BufProgress = nullptr;
+    QProgressBar* ProgProgress = nullptr;
+
+    bool InterpreterInit_ = false;
+    bool FirstLoad = true;
+    bool closedAtStart_ = false;
+    bool closing_ = false;
+    bool closeApproved_ = false;
+    std::string IsoFileName;
+};
+
+} // namespace sparvel

@@ -1,0 +1,396 @@
+// The form of the main window: its commands, menus, tool bars, panels and
+// status bars. Which command goes where comes from the placement table.
+
+#include "ui/main_window/action_icons.h"
+#include "ui/main_window/action_table.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/status_light.h"
+
+#include "platform/qt/catalogue_translator.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace sparvel {
+namespace {
+
+QString text(std::string_view source) {
+    return qtr(source);
+}
+
+QString latin(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
+void MainWindow::buildActions() {
+    for (const ActionSpec& spec : actionSpecs()) {
+        auto* a = new QAction(this);
+        a->setObjectName(latin(spec.name));
+        a->setCheckable(spec.checkable);
+        a->setIcon(actionIcon(spec.name));
+        if (!spec.shortcut.empty()) {
+            a->setShortcut(QKeySequence(latin(spec.shortcut)));
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        actions_.emplace(std::string(spec.name), a);
+        addAction(a);
+    }
+    // Commands whose windows come later stay disabled until they exist.
+    for (const auto& [name, a] : actions_)
+        a->setEnabled(false);
+    for (const char* ready : {"Exit1", "About1", "changelog", "ShowContouringNodes",
+                              "ShowWorkExtents", "FollowTool", "EnableMachine", "ViewButton"})
+        action(ready)->setEnabled(true);
+    action("FollowTool")->setChecked(true);
+    action("ToolButton35")->setVisible(false);
+
+    connect(action("Exit1"), &QAction::triggered, this, &QWidget::close);
+    connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
+    connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
+    connect(action("EnableMachine"), &QAction::toggled, this, [this](bool on) {
+        st_.MachineEnabled = on;
+        updateMachineActions();
+    });
+}
+
+void MainWindow::buildMenus() {
+    for (const Placement& p : placements()) {
+        if (p.title.empty() && p.place != "HelpMenu")
+            continue;
+        QMenu* m = menuBar()->addMenu(QString());
+        m->setObjectName(latin(p.place));
+        menus_.emplace(std::string(p.place), m);
+        place(p.place, m);
+    }
+    reopenMenu_ = new QMenu(this);
+    reopenMenu_->setObjectName("MRU");
+    action("Reopen")->setMenu(reopenMenu_);
+
+    editorPopup_ = new QMenu(this);
+    editorPopup_->setObjectName("EditorPopup");
+    place("EditorPopup", editorPopup_);
+
+    // The tool bar's "View" button drops down the View menu's items.
+    auto* viewDrop = new QMenu(this);
+    viewDrop->setObjectName("ViewDropDown");
+    viewDrop->addActions(menu("ViewMenu")->actions());
+    action("ViewButton")->setMenu(viewDrop);
+    homeMenu_ = new QMenu(this);
+    homeMenu_->setObjectName("HomeMenu");
+    action("HomeBt")->setMenu(homeMenu_);
+}
+
+void MainWindow::place(std::string_view placement, QWidget* into) {
+    const Placement* p = findPlacement(placement);
+    if (p == nullptr)
+        return;
+    for (std::string_view item : p->items) {
+        if (item == kSeparator) {
+            if (auto* m = qobject_cast<QMenu*>(into))
+                m->addSeparator();
+            else if (auto* t = qobject_cast<QToolBar*>(into))
+                t->addSeparator();
+            continue;
+        }
+        into->addAction(action(item));
+    }
+}
+
+void MainWindow::buildToolBars() {
+    for (const char* name : {"ToolBar1", "MachineToolBar"}) {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(name);
+        bar->setIconSize(QSize(28, 28));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        place(name, bar);
+        addToolBar(Qt::TopToolBarArea, bar);
+        toolBars_.emplace(name, bar);
+    }
+    // Drop-down buttons open their menu at once.
+    for (const char* name : {"ViewButton", "HomeBt"}) {
+        for (QToolBar* bar : {toolBar("ToolBar1"), toolBar("MachineToolBar")}) {
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action(name))))
+                b->setPopupMode(QToolButton::InstantPopup);
+        }
+    }
+}
+
+void MainWindow::buildPanels() {
+    setDockNestingEnabled(true);
+
+    // The 3D view fills the middle; the scene is placed here by its own module.
+    view3D_ = new QFrame(this);
+    view3D_->setObjectName("GLScene");
+    view3D_->setAutoFillBackground(true);
+    QPalette pal = view3D_->palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 0));
+    view3D_->setPalette(pal);
+    view3D_->setMinimumSize(320, 240);
+    setCentralWidget(view3D_);
+
+    // Left panel: run panel and the pages Work, Jog and MDI.
+    leftDock_ = new QDockWidget(this);
+    leftDock_->setObjectName("Panel2");
+    leftDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    leftDock_->setTitleBarWidget(new QWidget(leftDock_));
+    auto* left = new QWidget(leftDock_);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(4, 4, 4, 4);
+
+    auto* runPanel = new QFrame(left);
+    runPanel->setObjectName("RunPanel");
+    runPanel->setFrameShape(QFrame::StyledPanel);
+    auto* runLayout = new QHBoxLayout(runPanel);
+    auto addRunButton = [&](const char* name) {
+        auto* b = new QToolButton(runPanel);
+        b->setDefaultAction(action(name));
+        b->setIconSize(QSize(36, 36));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(false);
+        runLayout->addWidget(b);
+        return b;
+    };
+    for (std::string_view item : findPlacement("RunPanel")->items) {
+        QToolButton* b = addRunButton(std::string(item).c_str());
+        if (item == "PauseP")
+            pauseButton_ = b;
+        else if (item == "StopP")
+            stopButton_ = b;
+    }
+    runLayout->addStretch();
+    auto* lightsBox = new QVBoxLayout();
+    const char* lightNames[] = {"RedLedPaint", "OrangeLedPaint", "GreenLEDPaint"};
+    for (size_t i = 0; i < lights_.size(); ++i) {
+        lights_[i] = new StatusLight(runPanel);
+        lights_[i]->setObjectName(lightNames[i]);
+        lightsBox->addWidget(lights_[i]);
+    }
+    runLayout->addLayout(lightsBox);
+    leftLayout->addWidget(runPanel);
+
+    PGControl = new QTabWidget(left);
+    PGControl->setObjectName("PGControl");
+    WorkPage = new QWidget(PGControl);
+    WorkPage->setObjectName("WorkPage");
+    JogPage = new QWidget(PGControl);
+    JogPage->setObjectName("JogPage");
+    MDIPage = new QWidget(PGControl);
+    MDIPage->setObjectName("MDIPage");
+    PGControl->addTab(WorkPage, QString());
+    PGControl->addTab(JogPage, QString());
+    PGControl->addTab(MDIPage, QString());
+
+    auto* workLayout = new QVBoxLayout(WorkPage);
+    auto addOverride = [&](const char* panelName, QSlider*& slider, QLabel*& label) {
+        auto* box = new QFrame(WorkPage);
+        box->setObjectName(panelName);
+        auto* l = new QVBoxLayout(box);
+        label = new QLabel(box);
+        slider = new QSlider(Qt::Horizontal, box);
+        slider->setRange(0, 150);
+        slider->setValue(100);
+        slider->setTickInterval(10);
+        slider->setTickPosition(QSlider::TicksBelow);
+        l->addWidget(label);
+        l->addWidget(slider);
+        workLayout->addWidget(box);
+    };
+    addOverride("FOVPanel", TBFOV, LFeedOvr);
+    TBFOV->setObjectName("TBFOV");
+    addOverride("SOVPanel", TBSOV, LSOV);
+    TBSOV->setObjectName("TBSOV");
+    workLayout->addStretch();
+
+    auto* mdiLayout = new QVBoxLayout(MDIPage);
+    MDI = new QComboBox(MDIPage);
+    MDI->setObjectName("MDI");
+    MDI->setEditable(true);
+    MDI->setEnabled(false);
+    mdiLayout->addWidget(MDI);
+    mdiLayout->addStretch();
+    new QVBoxLayout(JogPage);
+
+    leftLayout->addWidget(PGControl, 1);
+    leftDock_->setWidget(left);
+    addDockWidget(Qt::LeftDockWidgetArea, leftDock_);
+
+    // The read-out panel, above the left panel unless the operator moved it.
+    readoutDock_ = new QDockWidget(this);
+    readoutDock_->setObjectName("Panel7");
+    readoutDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    readoutDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* readout = new QFrame(readoutDock_);
+    readout->setObjectName("ReadoutPanel");
+    readout->setAutoFillBackground(true);
+    QPalette dro = readout->palette();
+    dro.setColor(QPalette::Window, QColor(30, 30, 34));
+    dro.setColor(QPalette::WindowText, QColor(120, 255, 120));
+    readout->setPalette(dro);
+    auto* grid = new QGridLayout(readout);
+    grid->setContentsMargins(6, 6, 6, 6);
+    const auto& zeroButtons = findPlacement("ReadoutPanel")->items;
+    const char* labelNames[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
+    for (size_t i = 0; i < readouts_.size(); ++i) {
+        auto* zero = new QToolButton(readout);
+        zero->setDefaultAction(action(zeroButtons[i]));
+        zero->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        zero->setMinimumWidth(32);
+        readouts_[i] = new QLabel(QStringLiteral("0.000"), readout);
+        readouts_[i]->setObjectName(labelNames[i]);
+        readouts_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f("Monospace");
+        f.setStyleHint(QFont::TypeWriter);
+        f.setPixelSize(22);
+        f.setBold(true);
+        readouts_[i]->setFont(f);
+        readouts_[i]->setMinimumWidth(150);
+        grid->addWidget(zero, static_cast<int>(i), 0);
+        grid->addWidget(readouts_[i], static_cast<int>(i), 1);
+    }
+    readoutDock_->setWidget(readout);
+    addDockWidget(Qt::LeftDockWidgetArea, readoutDock_);
+    splitDockWidget(readoutDock_, leftDock_, Qt::Vertical);
+
+    // Right panel: the work tree above the editor and card pages.
+    rightDock_ = new QDockWidget(this);
+    rightDock_->setObjectName("Panel4");
+    rightDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    rightDock_->setTitleBarWidget(new QWidget(rightDock_));
+    auto* right = new QSplitter(Qt::Vertical, rightDock_);
+    right->setObjectName("Splitter2");
+    WorkTree = new QTreeWidget(right);
+    WorkTree->setObjectName("WorkTree");
+    WorkTree->header()->hide();
+    auto* root = new QTreeWidgetItem(WorkTree);
+    root->setExpanded(true);
+    PageControl1 = new QTabWidget(right);
+    PageControl1->setObjectName("PageControl1");
+    auto* editorPage = new QWidget(PageControl1);
+    editorPage->setObjectName("EditorPage");
+    auto* editorLayout = new QVBoxLayout(editorPage);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* editorBar = new QToolBar(editorPage);
+    editorBar->setObjectName("EditorToolBar");
+    editorBar->setIconSize(QSize(20, 20));
+    place("EditorToolBar", editorBar);
+    toolBars_.emplace("EditorToolBar", editorBar);
+    editorLayout->addWidget(editorBar);
+    IsoEdit = new QPlainTextEdit(editorPage);
+    IsoEdit->setObjectName("IsoEdit");
+    IsoEdit->setReadOnly(true);
+    IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(IsoEdit, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
+    editorLayout->addWidget(IsoEdit, 1);
+    auto* sdPage = new QWidget(PageControl1);
+    sdPage->setObjectName("TabSheet6");
+    auto* sdLayout = new QVBoxLayout(sdPage);
+    sdLayout->setContentsMargins(0, 0, 0, 0);
+    auto* sdBar = new QToolBar(sdPage);
+    sdBar->setObjectName("SDToolBar");
+    place("SDToolBar", sdBar);
+    toolBars_.emplace("SDToolBar", sdBar);
+    sdLayout->addWidget(sdBar);
+    auto* sdTree = new QTreeWidget(sdPage);
+    sdTree->setObjectName("SDTv");
+    sdTree->header()->hide();
+    sdLayout->addWidget(sdTree, 1);
+    PageControl1->addTab(editorPage, QString());
+    PageControl1->addTab(sdPage, QString());
+    right->addWidget(WorkTree);
+    right->addWidget(PageControl1);
+    right->setStretchFactor(1, 1);
+    rightDock_->setWidget(right);
+    addDockWidget(Qt::RightDockWidgetArea, rightDock_);
+}
+
+void MainWindow::buildStatusBars() {
+    auto* bars = new QWidget(statusBar());
+    auto* rows = new QVBoxLayout(bars);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+    auto* row1 = new QHBoxLayout();
+    auto* row2 = new QHBoxLayout();
+    auto panel = [](QWidget* parent, const char* name, int minWidth) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(minWidth);
+        l->setContentsMargins(4, 0, 4, 0);
+        return l;
+    };
+    const int widths[] = {70, 300, 90, 100, 100, 90, 110, 50};
+    for (size_t i = 0; i < SB1.size(); ++i) {
+        SB1[i] = panel(bars, ("SB1_" + std::to_string(i)).c_str(), widths[i]);
+        row1->addWidget(SB1[i], i == 1 ? 1 : 0);
+    }
+    // Panels 3 and 4 hold the board-buffer and program-progress meters.
+    BufProgress = new QProgressBar(SB1[3]);
+    BufProgress->setObjectName("BufProgress");
+    ProgProgress = new QProgressBar(SB1[4]);
+    ProgProgress->setObjectName("ProgProgress");
+    for (auto [meter, host] : {std::pair{BufProgress, SB1[3]}, std::pair{ProgProgress, SB1[4]}}) {
+        auto* l = new QHBoxLayout(host);
+        l->setContentsMargins(2, 2, 2, 2);
+        meter->setRange(0, 100);
+        meter->setValue(0);
+        meter->setTextVisible(true);
+        l->addWidget(meter);
+    }
+    for (size_t i = 0; i < SB2.size(); ++i) {
+        SB2[i] = panel(bars, ("SB2_" + std::to_string(i)).c_str(), i == 0 ? 420 : 240);
+        row2->addWidget(SB2[i]);
+    }
+    MsgBar = panel(bars, "MsgBar", 200);
+    MsgBar->setAutoFillBackground(true);
+    row2->addWidget(MsgBar, 1);
+    rows->addLayout(row2);
+    rows->addLayout(row1);
+    statusBar()->addWidget(bars, 1);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void MainWindow::retranslateUi() {
+    for (const ActionSpec& spec : actionSpecs()) {
+        QAction* a = action(spec.name);
+        a->setText(text(spec.caption));
+        a->setToolTip(text(spec.hint.empty() ? spec.caption : spec.hint));
+    }
+    for (const Placement& p : placements()) {
+        if (QMenu* m = menu(p.place))
+            m->setTitle(p.place == "HelpMenu" ? QStringLiteral("?") : text(p.title));
+    }
+    PGControl->setTabText(0, tr("Work"));
+    PGControl->setTabText(1, tr("JOG"));
+    PGControl->setTabText(2, tr("MDI"));
+    PageControl1->setTabText(0, tr("Editor"));
+    PageControl1->setTabText(1, tr("SD Disk"));
+    LFeedOvr->setText(tr("Feed OVR"));
+    LSOV->setText(tr("Spindle OVR"));
+    WorkTree->topLevelItem(0)->setText(0, tr("NC Program"));
+    readoutDock_->setWindowTitle(QString());
+    toolBar("ToolBar1")->setWindowTitle(tr("File"));
+    toolBar("MachineToolBar")->setWindowTitle(tr("Machine"));
+}
+
+} // namespace sparvel

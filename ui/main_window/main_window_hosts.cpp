@@ -1,0 +1,219 @@
+#include "ui/main_window/main_window_hosts.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/operator_runtime.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSlider>
+#include <QThread>
+
+namespace sparvel {
+namespace {
+
+QString fromView(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+bool onWindowThread(const QObject& window) {
+    return QThread::currentThread() == window.thread();
+}
+
+} // namespace
+
+void MainWindowHosts::post(std::function<void()> call) {
+    if (onWindowThread(w_)) {
+        call();
+        return;
+    }
+    // The window is the context: a call still queued when it is destroyed is dropped.
+    QMetaObject::invokeMethod(&w_, std::move(call), Qt::QueuedConnection);
+}
+
+void MainWindowHosts::setIsoFileName(std::string name) {
+    std::lock_guard lock(fileMutex_);
+    isoFileName_ = std::move(name);
+}
+
+// --- FrontEndHost --------------------------------------------------------------
+
+void MainWindowHosts::setProgress(int32_t) {}
+
+void MainWindowHosts::SetErrorLine(int32_t row) {
+    w_.st_.ErrorLine = row;
+}
+
+void MainWindowHosts::setCaretColumn(int32_t) {}
+
+void MainWindowHosts::showErrorMessage(std::string_view text) {
+    post([this, t = fromView(text)] { w_.showMessage(t, true); });
+}
+
+void MainWindowHosts::setToolChangeCount(int32_t count) {
+    w_.st_.ToolChangeCount = count;
+}
+
+TNCPosition MainWindowHosts::CurrentOffset() const {
+    return w_.st_.CurrentOffset.get();
+}
+
+int32_t MainWindowHosts::StartBlockRow() const {
+    return w_.st_.StartBlockRow;
+}
+
+void MainWindowHosts::AddTool(const TGraphicTool&) {}
+
+void MainWindowHosts::ClearTree() {}
+
+void MainWindowHosts::showInformation(std::string_view text, std::string_view caption) {
+    post([this, t = fromView(text), c = fromView(caption)] { w_.dialogs().information(c, t); });
+}
+
+void MainWindowHosts::interpreterFailed(int32_t, int32_t row, std::string_view text) {
+    w_.st_.ErrorLine = row;
+    post([this, t = fromView(text)] { w_.showMessage(t, true); });
+}
+
+// --- ControllerHost and the override values of PollingHost ----------------------
+
+int32_t MainWindowHosts::OverrideValue() {
+    return w_.st_.OverrideValue;
+}
+
+bool MainWindowHosts::takeOverrideChanged() {
+    return w_.st_.OverrideChanged.exchange(false);
+}
+
+int32_t MainWindowHosts::SoverrideValue() {
+    return w_.st_.SoverrideValue;
+}
+
+bool MainWindowHosts::takeSOverrideChanged() {
+    return w_.st_.SOverrideChanged.exchange(false);
+}
+
+void MainWindowHosts::raiseSOverrideChanged() {
+    w_.st_.SOverrideChanged = true;
+}
+
+void MainWindowHosts::setHomed(int axis) {
+    if (axis < 0 || axis > 5)
+        return;
+    w_.st_.HomeStatus.update([axis](THomeStatus& h) { h.axes[static_cast<size_t>(axis)] = true; });
+}
+
+void MainWindowHosts::processMessages() {
+    // Only the window's own thread may pump its events.
+    if (onWindowThread(w_))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void MainWindowHosts::clearLineMarkers() {}
+
+void MainWindowHosts::setCurrentOrigin(const TNCPosition& origin, int32_t coSys) {
+    w_.st_.CurrentOffset.set(origin);
+    w_.st_.CurrentCoSys = coSys;
+}
+
+double MainWindowHosts::currentSpindleSpeed() {
+    return w_.runtime().frontEnd().GetSpindleSpeed();
+}
+
+// --- ConnectionHost --------------------------------------------------------------
+
+bool MainWindowHosts::CheckVersion() {
+    return w_.CheckVersion();
+}
+
+void MainWindowHosts::CheckConfiguration() {
+    w_.CheckConfiguration();
+}
+
+void MainWindowHosts::clearHomeStatus() {
+    w_.st_.HomeStatus.set({});
+}
+
+// --- PollingHost -------------------------------------------------------------------
+
+bool MainWindowHosts::Running() {
+    return w_.st_.Running;
+}
+
+bool MainWindowHosts::Homing() {
+    return w_.st_.Homing;
+}
+
+bool MainWindowHosts::Scanning() {
+    return w_.st_.ScannerStatus != TScannerStatus::scsIdle;
+}
+
+bool MainWindowHosts::SimON() {
+    return w_.st_.SimON;
+}
+
+std::string MainWindowHosts::IsoFileName() {
+    std::lock_guard lock(fileMutex_);
+    return isoFileName_;
+}
+
+void MainWindowHosts::DrawLedAndButtons() {
+    w_.DrawLedAndButtons();
+}
+
+bool MainWindowHosts::OverrideChanged() {
+    return w_.st_.OverrideChanged;
+}
+
+void MainWindowHosts::setOverrideValue(int32_t value, bool moveSlider) {
+    w_.st_.OverrideValue = value;
+    if (moveSlider && w_.TBFOV != nullptr) {
+        const QSignalBlocker quiet(w_.TBFOV);
+        w_.TBFOV->setValue(value);
+    }
+}
+
+bool MainWindowHosts::SOverrideChanged() {
+    return w_.st_.SOverrideChanged;
+}
+
+void MainWindowHosts::setSoverrideValue(int32_t value) {
+    w_.st_.SoverrideValue = value;
+    if (w_.TBSOV != nullptr) {
+        const QSignalBlocker quiet(w_.TBSOV);
+        w_.TBSOV->setValue(value);
+    }
+}
+
+void MainWindowHosts::UpdatePosition() {
+    w_.UpdatePosition();
+}
+
+void MainWindowHosts::FileChanged() {}
+
+void MainWindowHosts::HomeExternal(int axis) {
+    setHomed(axis);
+}
+
+bool MainWindowHosts::RunActionEnabled() {
+    QAction* run = w_.action("RunP");
+    return run != nullptr && run->isEnabled();
+}
+
+void MainWindowHosts::RunPExecute() {
+    if (QAction* run = w_.action("RunP"))
+        run->trigger();
+}
+
+void MainWindowHosts::ExternalZero(int) {}
+
+int32_t MainWindowHosts::AddPointsToScan() {
+    return 0;
+}
+
+void MainWindowHosts::NewAcquiredSample(int32_t) {}
+
+void MainWindowHosts::SaveScan() {}
+
+} // namespace sparvel

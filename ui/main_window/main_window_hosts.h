@@ -1,0 +1,90 @@
+#pragma once
+// The main window as the rest of the program sees it: the hosts that the
+// interpreter front end, the controller object, the connection handler and
+// the polling thread call. Calls that arrive on a worker thread and touch a
+// widget are handed to the window's thread; questions about state are answered
+// from MainFrmState on the caller's thread.
+
+#include "interpreter/front_end_host.h"
+#include "machine/connection_handler.h"
+#include "machine/controller_host.h"
+#include "machine/polling_thread.h"
+
+#include <mutex>
+#include <string>
+
+namespace sparvel {
+
+class MainWindow;
+
+class MainWindowHosts final : public FrontEndHost,
+                              public ControllerHost,
+                              public ConnectionHost,
+                              public PollingHost {
+public:
+    explicit MainWindowHosts(MainWindow& window) : w_(window) {}
+
+    // The open program file, as the polling thread watches it.
+    void setIsoFileName(std::string name);
+
+    // FrontEndHost.
+    void setProgress(int32_t executedLines) override;
+    void SetErrorLine(int32_t row) override;
+    void setCaretColumn(int32_t column) override;
+    void showErrorMessage(std::string_view text) override;
+    void setToolChangeCount(int32_t count) override;
+    TNCPosition CurrentOffset() const override;
+    int32_t StartBlockRow() const override;
+    void AddTool(const TGraphicTool& tool) override;
+    void ClearTree() override;
+    void showInformation(std::string_view text, std::string_view caption) override;
+    void interpreterFailed(int32_t code, int32_t row, std::string_view text) override;
+
+    // ControllerHost.
+    int32_t OverrideValue() override;
+    bool takeOverrideChanged() override;
+    int32_t SoverrideValue() override;
+    bool takeSOverrideChanged() override;
+    void raiseSOverrideChanged() override;
+    void setHomed(int axis) override;
+    void processMessages() override;
+    void clearLineMarkers() override;
+    void setCurrentOrigin(const TNCPosition& origin, int32_t coSys) override;
+    double currentSpindleSpeed() override;
+
+    // ConnectionHost.
+    bool CheckVersion() override;
+    void CheckConfiguration() override;
+    void clearHomeStatus() override;
+
+    // PollingHost.
+    bool Running() override;
+    bool Homing() override;
+    bool Scanning() override;
+    bool SimON() override;
+    std::string IsoFileName() override;
+    void DrawLedAndButtons() override;
+    bool OverrideChanged() override;
+    void setOverrideValue(int32_t value, bool moveSlider) override;
+    bool SOverrideChanged() override;
+    void setSoverrideValue(int32_t value) override;
+    void UpdatePosition() override;
+    void FileChanged() override;
+    void HomeExternal(int axis) override;
+    bool RunActionEnabled() override;
+    void RunPExecute() override;
+    void ExternalZero(int axis) override;
+    int32_t AddPointsToScan() override;
+    void NewAcquiredSample(int32_t added) override;
+    void SaveScan() override;
+
+private:
+    // Runs `call` on the window's thread, without waiting.
+    void post(std::function<void()> call);
+
+    MainWindow& w_;
+    mutable std::mutex fileMutex_; // guards isoFileName_
+    std::string isoFileName_;
+};
+
+} // namespace sparvel

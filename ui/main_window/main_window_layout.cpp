@@ -1,0 +1,119 @@
+// The window's layout to and from "Sparvel.ini": bounds and state, the view
+// options, the read-out panel's place, the right panel and editor sizes and the
+// order of the tool bars.
+
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/operator_runtime.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace sparvel {
+namespace {
+
+// The tool bars by their band number in the settings file.
+constexpr const char* kBands[] = {"ToolBar1", "MachineToolBar"};
+
+} // namespace
+
+TMainWindowLayout MainWindow::currentLayout() const {
+    TMainWindowLayout layout;
+    layout.Maximized = isMaximized();
+    layout.ShowContouringNodes = action("ShowContouringNodes")->isChecked();
+    layout.FollowTool = action("FollowTool")->isChecked();
+    const QRect bounds = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    layout.Width = bounds.width();
+    layout.Height = bounds.height();
+    layout.Top = bounds.top();
+    layout.Left = bounds.left();
+
+    layout.DROPanel.Floating = readoutDock_->isFloating();
+    layout.DROPanel.DockLeft = !readoutDock_->isFloating() &&
+                               dockWidgetArea(readoutDock_) == Qt::LeftDockWidgetArea;
+    const QPoint origin = readoutDock_->widget()->mapToGlobal(QPoint(0, 0));
+    layout.DROPanel.Left = origin.x();
+    layout.DROPanel.Top = origin.y();
+    layout.DROPanel.Width = readoutDock_->widget()->width();
+    layout.DROPanel.Height = readoutDock_->widget()->height();
+
+    layout.RightPanelWidth = std::max(1, rightDock_->width());
+    layout.EditorHeight = PageControl1->height();
+
+    // Bands in the order they stand: rows top to bottom, left to right.
+    std::vector<std::pair<QPoint, int>> order;
+    for (int id = 0; id < static_cast<int>(std::size(kBands)); ++id)
+        order.emplace_back(toolBar(kBands[id])->pos(), id);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    for (size_t index = 0; index < order.size(); ++index) {
+        const int id = order[index].second;
+        QToolBar* bar = toolBar(kBands[id]);
+        layout.bands.push_back(
+            {id, index > 0 && toolBarBreak(bar), bar->width(), static_cast<int>(index)});
+    }
+    return layout;
+}
+
+void MainWindow::applyLayout(const TMainWindowLayout& layout) {
+    action("ShowContouringNodes")->setChecked(layout.ShowContouringNodes);
+    action("FollowTool")->setChecked(layout.FollowTool);
+
+    if (layout.Width > 0 && layout.Height > 0) {
+        QRect bounds(layout.Left, layout.Top, layout.Width, layout.Height);
+        // A window saved on a screen that is gone comes back where it can be seen.
+        const QScreen* screen = QGuiApplication::screenAt(bounds.center());
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr && !screen->availableGeometry().intersects(bounds))
+            bounds.moveTopLeft(screen->availableGeometry().topLeft());
+        setGeometry(bounds);
+    }
+
+    auto bands = layout.bands;
+    std::sort(bands.begin(), bands.end(),
+              [](const TToolBarBand& a, const TToolBarBand& b) { return a.Index < b.Index; });
+    bool first = true;
+    for (const TToolBarBand& band : bands) {
+        if (band.id < 0 || band.id >= static_cast<int>(std::size(kBands)))
+            continue;
+        QToolBar* bar = toolBar(kBands[band.id]);
+        if (!first && band.Break)
+            addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->show();
+        first = false;
+    }
+
+    const TDROPanelLayout& dro = layout.DROPanel;
+    if (dro.Floating) {
+        readoutDock_->setFloating(true);
+        readoutDock_->setGeometry(dro.Left, dro.Top, std::max(dro.Width, 120),
+                                  std::max(dro.Height, 120));
+    } else if (!dro.DockLeft) {
+        addDockWidget(Qt::RightDockWidgetArea, readoutDock_);
+        splitDockWidget(readoutDock_, rightDock_, Qt::Vertical);
+    }
+
+    resizeDocks({rightDock_}, {std::max(layout.RightPanelWidth, 1)}, Qt::Horizontal);
+    if (layout.EditorHeight > 0)
+        PageControl1->resize(PageControl1->width(), layout.EditorHeight);
+    if (layout.Maximized)
+        showMaximized();
+}
+
+void MainWindow::SaveCoolBars() {
+    runtime_->registry().SaveCoolBars(currentLayout());
+}
+
+void MainWindow::LoadCoolBars() {
+    applyLayout(runtime_->registry().LoadCoolBars(currentLayout()));
+}
+
+} // namespace sparvel

@@ -1,0 +1,70 @@
+#include "ui/main_window/operator_runtime.h"
+
+#include "machine/log_clock.h"
+#include "platform/program_path.h"
+#include "platform/translation.h"
+
+#include <filesystem>
+
+namespace sparvel {
+
+std::string catalogueFolder(const std::string& programPath) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(programPath + "locale", ec))
+        return programPath;
+    return executableFolder();
+}
+
+std::string_view catalogueLanguage(int32_t index) {
+    switch (index) {
+    case 0: return "it_IT";
+    case 2: return "de_DE";
+    default: return "en_US";
+    }
+}
+
+OperatorRuntime::OperatorRuntime(std::string programPath, RuntimeHosts hosts, MachineState& state,
+                                 Clock& clock)
+    : programPath_(std::move(programPath)), state_(state), clock_(clock), config_(programPath_),
+      registry_(programPath_, config_),
+      log_(programPath_, std::make_shared<SystemLogClock>()),
+      maintenance_(programPath_ + "Maintenance.ini",
+                   [this] {
+                       AxisValues steps{};
+                       const auto s = config_.snapshot();
+                       for (size_t i = 0; i < steps.size(); ++i)
+                           steps[i] = s->Axis[i].resolution;
+                       return steps;
+                   }),
+      CCom_(ControllerComContext{state_, config_, boardPort_, hosts.controller, log_, clock_,
+                                 &maintenance_}),
+      session_(InterpreterSessionContext{state_, config_, hosts.frontEnd, log_, clock_}) {
+    setTranslationFolder(catalogueFolder(programPath_));
+}
+
+void OperatorRuntime::CheckINI() {
+    registry_.CheckINI();
+}
+
+std::optional<std::string> OperatorRuntime::loadSettings() {
+    registry_.ReadINI();
+    auto toolMessage = config_.LoadTools();
+    config_.ReadOffsets();
+    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName);
+    maintenance_.ReadIni();
+    registry_.ReadMRU(MRUI_);
+    session_.loadSettings();
+    applyLanguage(languageIndex());
+    return toolMessage;
+}
+
+int32_t OperatorRuntime::languageIndex() const {
+    return config_.snapshot()->CBLang;
+}
+
+void OperatorRuntime::applyLanguage(int32_t index) {
+    session_.frontEnd().SetLanguage(index);
+    setLanguage(catalogueLanguage(index));
+}
+
+} // namespace sparvel

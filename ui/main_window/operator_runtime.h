@@ -1,0 +1,88 @@
+#pragma once
+// The objects the operator program keeps for its whole run, wired together:
+// the configuration store and its settings files, the event log, the board's
+// ports onto the controller library, the controller object, the interpreter
+// session (front end, generator, toolpath model), the maintenance counters and
+// the recent-files list. The main window owns one and lends it its hosts.
+// Nothing here needs a display.
+
+#include "config/configuration_store.h"
+#include "config/settings/main_settings_file.h"
+#include "config/settings/maintenance_counters.h"
+#include "config/settings/recent_files.h"
+#include "interpreter/interpreter_session.h"
+#include "machine/controller_com.h"
+#include "machine/event_log.h"
+#include "machine/library_board_port.h"
+#include "machine/library_run_board_port.h"
+#include "machine/machine_state.h"
+#include "platform/clock.h"
+
+#include <memory>
+#include <string>
+
+namespace sparvel {
+
+struct RuntimeHosts {
+    ControllerHost& controller;
+    FrontEndHost& frontEnd;
+};
+
+class OperatorRuntime {
+public:
+    // `programPath` with its trailing separator. Reads nothing yet.
+    OperatorRuntime(std::string programPath, RuntimeHosts hosts,
+                    MachineState& state = machineState(), Clock& clock = realClock());
+    OperatorRuntime(const OperatorRuntime&) = delete;
+    OperatorRuntime& operator=(const OperatorRuntime&) = delete;
+
+    // Selects the machine profile and marks the session open in "Sparvel.ini".
+    // Throws IniWriteError when the program folder cannot be written.
+    void CheckINI();
+    // Every setting, the tool table, the offsets, the user variables, the
+    // maintenance counters and the recent files; then the interface language.
+    // Returns a message for the operator when the tool file was cut short.
+    std::optional<std::string> loadSettings();
+    // The interface language of the settings: 0 Italian, 1 English, 2 German.
+    int32_t languageIndex() const;
+    // Applies a language index to the interpreter's messages and the catalogues.
+    void applyLanguage(int32_t index);
+
+    const std::string& ProgramPath() const { return programPath_; }
+    MachineState& state() { return state_; }
+    Clock& clock() { return clock_; }
+    TFconfig& config() { return config_; }
+    RegistryUnit& registry() { return registry_; }
+    EventLog& log() { return log_; }
+    BoardPort& boardPort() { return boardPort_; }
+    RunBoardPort& runBoardPort() { return runBoardPort_; }
+    TControllerCom& CCom() { return CCom_; }
+    InterpreterSession& session() { return session_; }
+    InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
+    TMaintenanceCounters& maintenance() { return maintenance_; }
+    TMRUList& MRUI() { return MRUI_; }
+
+private:
+    std::string programPath_;
+    MachineState& state_;
+    Clock& clock_;
+    TFconfig config_;
+    RegistryUnit registry_;
+    EventLog log_;
+    LibraryBoardPort boardPort_;
+    LibraryRunBoardPort runBoardPort_;
+    TMaintenanceCounters maintenance_;
+    TControllerCom CCom_;
+    InterpreterSession session_;
+    TMRUList MRUI_;
+};
+
+// The folder whose "locale/" holds the catalogues: the program folder when it
+// has them, else the executable's (a program folder given on the command line
+// holds only settings).
+std::string catalogueFolder(const std::string& programPath);
+
+// The catalogue folder name of a language index: "it_IT", "en_US", "de_DE".
+std::string_view catalogueLanguage(int32_t index);
+
+} // namespace sparvel
