@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Sparvel program as a process under Xvfb: against a simulated board
+# process, then with no board at all. Each time it must start, connect (or
+# say there is no board), end cleanly on SIGTERM and leave its settings and
+# log written.
+# Usage: sparvel_process_test.sh SPARVEL SPARVEL-BOARD-SIM
+set -euo pipefail
+sparvel=$1
+sim=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/sparvel-process-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display of our own.
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export SPARVEL_BOARD_DIR="$work/boards"
+mkdir -p "$SPARVEL_BOARD_DIR"
+
+wait_for() { # seconds, command...
+  local limit=$1; shift
+  for _ in $(seq $((limit * 20))); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+run_program() { # name, expected log text
+  local home="$work/$1"
+  mkdir -p "$home"
+  printf '[Settings]\nLanguage=1\n' >"$home/Sparvel.ini"
+  "$sparvel" --home "$home" >"$work/$1.out" 2>&1 &
+  local pid=$!
+  wait_for 30 grep -q 'SessionFlag=1' "$home/Sparvel.ini" || fail "$1: the program did not start"
+  sleep 2
+  kill -TERM "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/$1.out"; fail "$1: exit status $status"; }
+  grep -q 'SessionFlag=0' "$home/Sparvel.ini" || fail "$1: the settings were not written at the end"
+  grep -q '\[Layout\]' "$home/Sparvel.ini" || fail "$1: the window layout was not written"
+  grep -q "$2" "$home/Sparvel.log" || { cat "$home/Sparvel.log"; fail "$1: no '$2' in the log"; }
+  echo "ok: $1"
+}
+
+"$sim" --dir "$SPARVEL_BOARD_DIR" --serial SIM0001 --speed 10 </dev/null >"$work/sim.out" 2>&1 &
+sim_pid=$!
+pids+=($sim_pid)
+wait_for 10 test -S "$SPARVEL_BOARD_DIR/SIM0001.sock" || fail "the simulated board did not start"
+run_program with-board "Controller detected"
+
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+wait_for 10 test ! -e "$SPARVEL_BOARD_DIR/SIM0001.sock" || fail "the simulated board did not go"
+run_program no-board "Controller not detected"
+echo "sparvel process: all passed"
