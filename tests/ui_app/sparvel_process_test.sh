@@ -3,7 +3,7 @@
 # process, then with no board at all. Each time it must start, connect (or
 # say there is no board), end cleanly on SIGTERM and leave its settings and
 # log written.
-# Usage: sparvel_process_test.sh SPARVEL SPARVEL-BOARD-SIM
+# Usage: sparvel_process_test.sh SPARVEL SPARVEL-BOARD-SIM (on a display: with-xvfb.sh runs it)
 set -euo pipefail
 sparvel=$1
 sim=$2
@@ -17,13 +17,6 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A display of our own.
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
 export SPARVEL_BOARD_DIR="$work/boards"
 mkdir -p "$SPARVEL_BOARD_DIR"
 

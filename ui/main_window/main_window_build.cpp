@@ -385,8 +385,7 @@ void MainWindow::retranslateUi() {
     PGControl->setTabText(2, tr("MDI"));
     PageControl1->setTabText(0, tr("Editor"));
     PageControl1->setTabText(1, tr("SD Disk"));
-    LFeedOvr->setText(tr("Feed OVR"));
-    LSOV->setText(tr("Spindle OVR"));
+    showOverrides();
     WorkTree->topLevelItem(0)->setText(0, tr("NC Program"));
     readoutDock_->setWindowTitle(QString());
     toolBar("ToolBar1")->setWindowTitle(tr("File"));
