@@ -1,0 +1,207 @@
+// The decisions around a run: the checks before it starts, the G10 lines that
+// move the work origin, and the texts of the read-outs.
+
+#include "ui/main_window/origin_lines.h"
+#include "ui/main_window/readout_format.h"
+#include "ui/main_window/run_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace sparvel {
+namespace {
+
+using CS = TControllerStatus;
+
+TEST(BlockHasM6, ReadsMWordsAsNumbersOutsideComments) {
+    const struct {
+        const char* line;
+        bool m6;
+    } cases[] = {
+        {"T2 M6", true},      {"t2 m6", true},          {"M06", true},
+        {"M6.0 G43 H2", true}, {"M 6", true},           {"M60", false},
+        {"M61", false},        {"(M6) T2", false},      {"T2 (tool change M6)", false},
+        {"G0 X10 ; M6", false}, {"N10 M16", false},     {"M3 S1000 M6", true},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BlockHasM6(c.line), c.m6) << c.line;
+}
+
+TEST(CheckHomeDone, CountsTheConfiguredAxesOnly) {
+    std::array<bool, 6> homed{true, true, true, false, false, false};
+    EXPECT_TRUE(CheckHomeDone(homed, 0));  // X, Y
+    EXPECT_TRUE(CheckHomeDone(homed, 1));  // X, Y, Z
+    EXPECT_FALSE(CheckHomeDone(homed, 2)); // A not homed
+    EXPECT_FALSE(CheckHomeDone(homed, 5)); // no such axis count
+    EXPECT_FALSE(CheckHomeDone(homed, -3));
+}
+
+TEST(CheckOverToolSensor, SquareEdgesCountCircleByDistance) {
+    ConfigSnapshot c;
+    c.SensorCoordX = 100;
+    c.SensorCoordY = 50;
+    c.SensorWidth = 10;
+    c.SensorShape = 0;
+    EXPECT_TRUE(CheckOverToolSensor(110, 60, c));  // the corner
+    EXPECT_FALSE(CheckOverToolSensor(110.01, 50, c));
+    c.SensorShape = 1;
+    EXPECT_FALSE(CheckOverToolSensor(110, 60, c)); // outside the circle
+    EXPECT_TRUE(CheckOverToolSensor(106, 58, c));  // 10 from the centre exactly
+}
+
+TEST(RunPreChecks, FirstFailureWinsInTheOperatorsOrder) {
+    ConfigSnapshot manual;
+    manual.CBToolch = 1;
+    manual.AxisNumber = 1;
+    manual.SensorCoordX = 500;
+    ConfigSnapshot automatic = manual;
+    automatic.CBToolch = 2;
+    ConfigSnapshot door;
+    door.cbDoorSecurity = 4; // input 3
+    ConfigSnapshot limits;
+    limits.WarnOffLimits = true;
+
+    RunCheckInputs ok;
+    ok.connected = true;
+    ok.homed = {true, true, true, false, false, false};
+    ok.startLine = "G0 X0";
+
+    auto with = [&](auto change) {
+        RunCheckInputs in = ok;
+        change(in);
+        return in;
+    };
+    const struct {
+        const char* what;
+        RunCheckInputs in;
+        const ConfigSnapshot* config;
+        RunCheck outcome;
+        const char* text;
+    } cases[] = {
+        {"all fine", ok, &manual, RunCheck::Go, ""},
+        {"no board", with([](auto& i) { i.connected = false; }), &manual, RunCheck::Refused,
+         "Controller not detected"},
+        {"manual, not homed", with([](auto& i) { i.homed[2] = false; }), &manual,
+         RunCheck::Refused, "Manual tool change is not possible. Home axis first please."},
+        {"manual, partial file with a subroutine", with([](auto& i) {
+             i.HasSub = true;
+             i.StartBlockRow = 5;
+         }),
+         &manual, RunCheck::Refused,
+         "Cannot execute partial file with subroutine in Manual Tool Change."},
+        {"manual, M6 on row 1 is allowed", with([](auto& i) { i.startLine = "T1 M6"; }), &manual,
+         RunCheck::Go, ""},
+        {"manual, M6 on row 3", with([](auto& i) {
+             i.startLine = "T1 M6";
+             i.StartBlockRow = 3;
+         }),
+         &manual, RunCheck::Refused, "Cannot start on block with M6 with Manual Tool Change."},
+        {"manual, M6 only in a comment", with([](auto& i) {
+             i.startLine = "(M6) G0 X1";
+             i.StartBlockRow = 3;
+         }),
+         &manual, RunCheck::Go, ""},
+        {"manual, over the sensor", with([](auto& i) { i.machineXMm = 505; }), &manual,
+         RunCheck::Refused, "Cannot start when tool is over the tool change sensor."},
+        {"automatic, not homed", with([](auto& i) { i.homed = {}; }), &automatic,
+         RunCheck::Refused, "Cannot start. Home axis first please."},
+        {"automatic, partial with a subroutine", with([](auto& i) {
+             i.HasSub = true;
+             i.StartBlockRow = 2;
+         }),
+         &automatic, RunCheck::Refused,
+         "Cannot execute partial file with subroutine with Tool Change."},
+        {"door open", with([](auto& i) { i.inbits = 0x08; }), &door, RunCheck::Refused,
+         "The Door is opened. Cannot start."},
+        {"door closed", with([](auto& i) { i.inbits = 0x04; }), &door, RunCheck::Go, ""},
+        {"out of limits", with([](auto& i) { i.FileOutOfLimits = true; }), &limits,
+         RunCheck::Refused, "The toolpath is out of limits"},
+        {"out of limits, limits not used", with([](auto& i) { i.FileOutOfLimits = true; }),
+         &door, RunCheck::Go, ""},
+        {"board stopped: silent", with([](auto& i) { i.board = CS::csStop; }), &door,
+         RunCheck::Silent, ""},
+        {"board jogging: silent", with([](auto& i) { i.board = CS::csJogging; }), &door,
+         RunCheck::Silent, ""},
+        {"board paused: resumes", with([](auto& i) { i.board = CS::csPause; }), &door,
+         RunCheck::Go, ""},
+    };
+    for (const auto& c : cases) {
+        const RunCheckResult r = runPreChecks(c.in, *c.config);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what;
+        EXPECT_EQ(r.refusal ? r.refusal->text : "", c.text) << c.what;
+    }
+}
+
+TEST(MachineMode, LeavingItIsRefusedWhileSomethingRuns) {
+    EXPECT_EQ(machineModeClick(false, false, true).enabled, true);
+    EXPECT_EQ(machineModeClick(false, false, true).message, "Machine mode");
+    EXPECT_TRUE(machineModeClick(false, false, false).warnNoBoard);
+    EXPECT_TRUE(machineModeClick(false, false, false).enabled) << "the mode stays on";
+    const auto running = machineModeClick(true, true, true);
+    EXPECT_TRUE(running.enabled);
+    EXPECT_TRUE(running.stopHint);
+    EXPECT_FALSE(machineModeClick(true, false, true).enabled);
+    EXPECT_EQ(machineModeClick(true, false, true).message, "Safe mode");
+}
+
+TEST(MacroButtonLine, OnlyMacrosOneHundredToTwoHundred) {
+    EXPECT_EQ(macroButtonLine(99), std::nullopt);
+    EXPECT_EQ(macroButtonLine(100), "M100");
+    EXPECT_EQ(macroButtonLine(200), "M200");
+    EXPECT_EQ(macroButtonLine(201), std::nullopt);
+}
+
+TEST(OriginLines, ZeroAndSetPositionAgreeOnUnitsToolOffsetAndG92) {
+    OriginInputs in;
+    in.machineMm = {254, 50.8, 30, 90, 0, 0};
+    in.toolOffsetMm = 2;
+    in.g92 = {0, 0, 5, 0, 0, 0};
+    in.originIndex = 1;
+    // Zero Z: 30 - 2 (tool) - 5 (G92).
+    EXPECT_EQ(zeroAxisLine(in, 2), "G10L2P1Z23.00000");
+    // Set Z to 0 is the same line's value; set X to 4.
+    EXPECT_EQ(setPositionLine(in, {4, 0, 0, 0, 0, 0}),
+              "G10L2P1X250.00000Y50.80000Z23.00000A90.00000B0.00000C0.00000");
+    // Under G20 the linear axes go to inches, the tool offset before; A stays in degrees.
+    in.inches = true;
+    in.g92 = {};
+    in.toolOffsetMm = 4.6;
+    in.originIndex = 3;
+    EXPECT_EQ(zeroAxisLine(in, 0), "G10L2P3X10.00000");
+    EXPECT_EQ(zeroAxisLine(in, 2), "G10L2P3Z1.00000");
+    EXPECT_EQ(zeroAxisLine(in, 3), "G10L2P3A90.00000");
+    EXPECT_EQ(zeroAllLine(in), "G10L2P3X10.00000Y2.00000Z1.00000A90.00000B0.00000C0.00000");
+    EXPECT_EQ(zeroAxisLine(in, 6), "");
+}
+
+TEST(ReadoutFormat, CodesOriginsFeedsAndTimes) {
+    const std::array<int32_t, 12> g = {0, 10, 170, 400, 210, 900, 591, -1, 980, 500, 610, 800};
+    EXPECT_EQ(activeGCodesText(g, 1, 6), "G1 G17 G40 G21 G90 G59.1 ");
+    EXPECT_EQ(activeGCodesText(g, 7, 11), "G98 G50 G61 G80 ");
+    const std::array<int32_t, 7> m = {0, 5, -1, 9, 48, -1, 3};
+    EXPECT_EQ(activeMCodesText(m, 1, 6), "M5 M9 M48 M3 ");
+    EXPECT_EQ(feedSpeedText(800, 12000), "F800.0 S12000.0");
+
+    const std::array<double, 6> origin = {1.5, 0, 0, 0, 2, 3};
+    EXPECT_EQ(workOriginText(2, origin),
+              " WCS G55 : X:1.500 Y:0.000 Z:0.000 A:0.000 B: 2.000 C: 3.000");
+    EXPECT_EQ(workOriginText(9, origin, true),
+              " WCS G59.3 : X:1.500 Y:0.000 Z:0.000 A:0.000 B:2.000 C:3.000");
+    EXPECT_TRUE(workOriginShownRed(origin));
+    EXPECT_FALSE(workOriginShownRed({0, 0, 0, 0, 7, 7})) << "only X, Y, Z and A count";
+
+    EXPECT_EQ(feedAndSpeedLine(1000, 50, 8000, 255, 100), "F= 1000.0 (OVR 500.0) S=8000");
+    EXPECT_EQ(feedAndSpeedLine(1000, 100, 8000, 255, 150), "F= 1000.0 (OVR 1000.0) S=8000")
+        << "the speed is capped at the maximum";
+
+    EXPECT_EQ(timeToEnd(3725, 0), "01:02:05");
+    EXPECT_EQ(timeToEnd(100, 99.5), "00:00:00");
+    EXPECT_EQ(timeToEnd(100, 101), std::nullopt);
+
+    EXPECT_EQ(bufferPercent(600), 100);
+    EXPECT_EQ(bufferPercent(12), 2);
+    EXPECT_EQ(bufferPercent(-5), 0);
+}
+
+} // namespace
+} // namespace sparvel

@@ -1,0 +1,78 @@
+#pragma once
+// The checks before a program run, in the order the operator meets them, and
+// the small tests they are made of: homed axes, an M6 on the start line, the
+// tool over the tool-length sensor, an open door. Each refusal carries the
+// caption and text (source texts) of its warning.
+
+#include "config/config_snapshot.h"
+#include "controller_library/MorvaneController.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sparvel {
+
+struct Refusal {
+    std::string caption; // empty: a plain message without caption
+    std::string text;
+    bool operator==(const Refusal&) const = default;
+};
+
+// The first n axes (n = AxisNumber index + 2) are homed.
+bool CheckHomeDone(const std::array<bool, 6>& homed, int axisNumberIndex);
+
+// The line holds an M6 word: a tool change. Comments are removed and M words
+// read as numbers, so "M06" counts and "M60" or "(M6)" do not.
+bool BlockHasM6(std::string_view line);
+
+// The tool's X and Y (mm) lie over the tool-length sensor: within its square
+// (edges included) or its circle.
+bool CheckOverToolSensor(double xMm, double yMm, const ConfigSnapshot& config);
+
+// The door input (cbDoorSecurity: 0 none, k input k - 1) reports the door open.
+bool DoorOpen(int doorInputIndex, uint8_t inbits);
+
+struct RunCheckInputs {
+    bool connected = false;
+    TControllerStatus board = TControllerStatus::csIdle;
+    std::array<bool, 6> homed{};
+    bool HasSub = false;
+    int32_t StartBlockRow = 1;
+    std::string startLine; // the editor line StartBlockRow
+    double machineXMm = 0;
+    double machineYMm = 0;
+    uint8_t inbits = 0;
+    bool FileOutOfLimits = false;
+};
+
+enum class RunCheck {
+    Go,       // every check passed
+    Refused,  // a warning is shown
+    Silent,   // the board is busy: nothing happens, nothing is said
+};
+
+struct RunCheckResult {
+    RunCheck outcome = RunCheck::Go;
+    std::optional<Refusal> refusal;
+};
+
+// The checks of a run before homing (connection, manual and automatic tool
+// change, door, soft limits, board state), first failure wins.
+RunCheckResult runPreChecks(const RunCheckInputs& in, const ConfigSnapshot& config);
+
+// The machine-mode switch: what a click on "Enable/Disable machine" does.
+struct MachineModeStep {
+    bool enabled;         // MachineEnabled afterwards
+    std::string message;  // message bar text, may be empty
+    bool warnNoBoard;     // "Controller not detected"
+    bool stopHint;        // the balloon "Stop machine."
+};
+MachineModeStep machineModeClick(bool enabled, bool running, bool connected);
+
+// The line of a macro button, "M" + n, for 100 <= n <= 200; nothing otherwise.
+std::optional<std::string> macroButtonLine(int32_t number);
+
+} // namespace sparvel
