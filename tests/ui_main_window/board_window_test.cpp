@@ -12,6 +12,11 @@
 #include "tests/support/simulated_board_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -123,6 +128,99 @@ TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgr
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }));
     const std::string log = readFile(folder.path() / "Sparvel.log");
     EXPECT_EQ(log.find("success"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+// A program run from the operator's side: machine mode, open, compile with
+// F9, run, the board ends where the program ends; an MDI line; a zero.
+class RunWindowTest : public BoardWindowTest {
+protected:
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        plugBoard();
+        makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
+        window->action("EnableMachine")->trigger();
+        ASSERT_TRUE(window->frm().MachineEnabled);
+    }
+    std::string writeProgram(const std::string& text) {
+        const auto path = folder.path() / "part.nc";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::array<int32_t, 6> boardSteps() {
+        return board_->withMachine([](board::BoardMachine& m) {
+            const auto p = m.status().position;
+            return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
+        });
+    }
+    bool idle() { return !window->frm().Running && board_->withMachine([](board::BoardMachine& m) {
+        return m.status().state == TControllerStatus::csIdle; }); }
+};
+
+TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram(
+        "G21 G90\nG0 Z5\nG1 X20 Y10 F3000\nG1 X30\nG0 Z10\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(window->frm().CompiledOK) << "a program is compiled when opened";
+    window->editor()->moveCursor(QTextCursor::End);
+    window->editor()->insertPlainText("\n");
+    EXPECT_FALSE(window->frm().CompiledOK) << "an edit needs a new compile";
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    EXPECT_EQ(window->statusPanelText(2, 2), "g-code file compiled with success");
+
+    window->updateActions();
+    ASSERT_TRUE(window->action("RunP")->isEnabled());
+    window->action("RunP")->trigger();
+    EXPECT_TRUE(window->frm().Running);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    test_support::pumpEvents(200);
+    screenshot(*window, "main_window_running");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const auto steps = boardSteps();
+    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
+    EXPECT_EQ(steps[0], static_cast<int32_t>(30 * resolution));
+    EXPECT_EQ(steps[1], static_cast<int32_t>(10 * resolution));
+    EXPECT_TRUE(window->editor()->isEnabled());
+    EXPECT_FALSE(window->editor()->isReadOnly());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->runtime().session().queue().count() == 0; }));
+}
+
+TEST_F(RunWindowTest, AnMdiLineMovesTheBoardAndZeroMovesTheOrigin) {
+    window->mdiBox()->setCurrentText("G0 X12.5");
+    QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(12.5 * resolution));
+    EXPECT_EQ(window->mdiBox()->count(), 1) << "the line is kept in the history";
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return window->findChild<QLabel*>("drux")->text() == "12.500"; }));
+
+    window->Zero1Click(0);
+    EXPECT_EQ(window->findChild<QLabel*>("drux")->text(), "0.000");
+    EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << window->statusPanelText(2, 0).toStdString();
+}
+
+TEST_F(RunWindowTest, StopEndsARunInTheMiddle) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram(
+        "G21 G90\nG1 X200 F600\nG1 Y200\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    EXPECT_LT(boardSteps()[1], 1) << "the second move never started";
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "ui/main_window/close_decision.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
 
 #include "machine/connection_handler.h"
+#include "interpreter/run_steps.h"
 #include "machine/polling_thread.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -73,6 +76,15 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // A run still going when the window goes (the program is being ended)
+    // is ended with it: the interpreter thread first, then the run thread.
+    if (InterpreterThread)
+        InterpreterThread->Terminate();
+    if (RunThread)
+        RunThread->Terminate();
+    InterpreterThread.reset();
+    runSide_.reset();
+    RunThread.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
 }
@@ -148,7 +160,16 @@ void MainWindow::FormCreate() {
 
     retranslateUi();
     SetProgramCaption();
+    FillHomeMenu();
     resize(1280, 860);
+
+    // Qt has no idle-time update: the commands are re-checked on a short timer
+    // as well as after every change the window makes itself.
+    auto* actionTimer = new QTimer(this);
+    actionTimer->setObjectName("ActionTimer");
+    connect(actionTimer, &QTimer::timeout, this, [this] { updateActions(); });
+    actionTimer->start(250);
+    updateActions();
 }
 
 void MainWindow::SetProgramCaption() {
@@ -187,6 +208,8 @@ void MainWindow::FormShow() {
     fe.SetLastToolUsed();
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));
+    UpdateMDI();
+    UpdateOriginPos();
 
     TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
     TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
@@ -348,32 +371,65 @@ void MainWindow::DrawLedAndButtons() {
 }
 
 void MainWindow::UpdatePosition() {
-    const MachineState& state = runtime_->state();
+    using CS = TControllerStatus;
+    MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
     const int32_t steps[6] = {info.Position.x, info.Position.y, info.Position.z,
                               info.Position.a, info.Position.b, info.Position.c};
-    TNCPosition machine;
-    double* axes[6] = {&machine.x, &machine.y, &machine.z, &machine.a, &machine.b, &machine.c};
+    std::array<float, 6> machine{};
     for (size_t i = 0; i < 6; ++i) {
-        const double resolution = config->Axis[i].resolution;
-        *axes[i] = resolution != 0 ? static_cast<float>(steps[i] / resolution) : 0.0;
+        const float resolution = static_cast<float>(config->Axis[i].resolution);
+        machine[i] = resolution != 0 ? static_cast<float>(steps[i]) / resolution : 0.0f;
     }
-    st_.ControllerPosition.set(machine);
+    st_.ControllerPosition.set({machine[0], machine[1], machine[2], machine[3], machine[4],
+                                machine[5]});
     const TNCPosition offset = st_.CurrentOffset.get();
-    const double shown[6] = {machine.x - offset.x,
-                             machine.y - offset.y,
-                             machine.z - offset.z - state.ToolOffsetValue,
-                             machine.a - offset.a,
-                             machine.b - offset.b,
-                             machine.c - offset.c};
-    for (size_t i = 0; i < readouts_.size(); ++i)
-        readouts_[i]->setText(fromStd(formatFixed(shown[i], 3)));
+    const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
+                                          offset.a, offset.b, offset.c};
+    const THomeStatus homed = st_.HomeStatus.get();
+    for (size_t i = 0; i < readouts_.size(); ++i) {
+        float shown = machine[i] - static_cast<float>(origin[i]);
+        if (i == 2)
+            shown -= static_cast<float>(state.ToolOffsetValue.load());
+        readouts_[i]->setText(fromStd(formatFixed(shown, 3)));
+        const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
+                             : homed.axes[i]           ? "#00c000"
+                                                       : "#ff3030";
+        readouts_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    }
     const auto status = static_cast<size_t>(info.MStatus);
-    SB1[2]->setText(state.CommStatus == TSparvelComm::ccConnected && status < std::size(StatusText)
-                        ? QString::fromLatin1(StatusText[status])
-                        : QString());
+    const bool connected = state.CommStatus == TSparvelComm::ccConnected;
+    SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
+                                                                : QString());
+    // A program the board runs from its card is noticed by its state.
+    if (info.MStatus == CS::csExecuteSD && !st_.RunningSD)
+        st_.RunningSD = true;
+    else if (info.MStatus == CS::csIdle && st_.RunningSD)
+        st_.RunningSD = false;
+    BufProgress->setValue(bufferPercent(info.CMDInBuffer));
+    if (!runtime_->CCom().InStop() && st_.Running) {
+        int32_t progress = 0;
+        {
+            BoardCall lock(state);
+            progress = runtime_->CCom().GetProgramProgress();
+        }
+        ProgProgress->setValue(std::min(progress, 100));
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
+        if (const auto left = timeToEnd(EstimatedTime, elapsed))
+            LTimeToEnd->setText(fromStd(*left));
+    }
+    InterpreterFrontEnd& fe = runtime_->frontEnd();
+    const double feed = !st_.Running || st_.RunningMDI
+                            ? fe.MachineSettings[1]
+                            : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
+    SB2[1]->setText(fromStd(feedAndSpeedLine(feed, st_.OverrideValue, config->SpindleSpeedMax,
+                                             info.DACValue, st_.SoverrideValue)));
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
+    const double tlo = state.ToolOffsetValue;
+    SB1[5]->setText(QStringLiteral("TLO: ") + fromStd(formatFixed(tlo, 3)));
+    SB1[5]->setStyleSheet(tlo != 0.0 ? QStringLiteral("color: red;") : QString());
     showBoardVersion();
 }
 
@@ -400,11 +456,35 @@ void MainWindow::showMessage(const QString& text, bool error) {
     MsgBar->setPalette(pal);
 }
 
-void MainWindow::updateMachineActions() {
+void MainWindow::updateActions() {
+    using CS = TControllerStatus;
+    const auto config = runtime_->config().snapshot();
+    const MachineState& state = runtime_->state();
+    const CS board = state.CInfo().MStatus;
+    const bool connected = state.CommStatus == TSparvelComm::ccConnected;
+    const bool busy = st_.SimON || st_.Running || st_.Homing;
+    const bool scanIdle = st_.ScannerStatus == TScannerStatus::scsIdle;
+    const bool scanIdleOrPreparing = st_.ScannerStatus != TScannerStatus::scsScanning;
     const bool enabled = st_.MachineEnabled;
-    for (const char* name : {"PauseP", "StopP"})
-        action(name)->setEnabled(enabled);
-    MDI->setEnabled(enabled);
+    auto set = [this](const char* name, bool on) { action(name)->setEnabled(on); };
+
+    set("Compile", !busy && scanIdle && !st_.IsoEmpty);
+    set("OpenNC", !busy && scanIdle);
+    const bool run = st_.CompiledOK && !busy && !st_.RunningSD && enabled &&
+                     !runtime_->CCom().InStop() && PGControl->currentWidget() == WorkPage &&
+                     board != CS::csLimit;
+    set("RunP", run);
+    set("PauseP", !st_.SimON && enabled);
+    // A board that moves can always be stopped, in safe mode too.
+    set("StopP", !st_.SimON && (enabled || connected));
+    set("HomeBt", !busy && !st_.RunningSD && enabled && scanIdle);
+    for (const char* zero : {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"})
+        set(zero, !busy && !st_.RunningSD && !config->DisableZeroButtons && scanIdleOrPreparing);
+    const char* macros[] = {"MacroA", "MacroB", "MacroC", "MacroD"};
+    for (size_t i = 0; i < 4; ++i)
+        set(macros[i], enabled && !config->FCustomButton.DisableMacro[i] && !busy &&
+                           !st_.RunningSD && scanIdle);
+    MDI->setEnabled(!st_.SimON && enabled && scanIdleOrPreparing && !st_.Running);
 }
 
 // --- closing -------------------------------------------------------------------------

@@ -6,16 +6,21 @@
 // threads reach the window. Its state lives in MainFrmState, never only in a
 // widget; every dialog goes through the DialogService it is given.
 
+#include "ui/main_window/origin_lines.h"
 #include "ui/main_window/window_state.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -30,9 +35,14 @@ class QToolButton;
 class QTreeWidget;
 class QComboBox;
 
+
 namespace sparvel {
 
 class DialogService;
+class ExecuteThreadRunSide;
+class MainWindowRunHost;
+class TExecuteThread;
+class WorkerThread;
 class MachineState;
 class MainWindowHosts;
 class OperatorRuntime;
@@ -94,6 +104,32 @@ public:
     // USB arrival or removal (main thread).
     void USBConnect();
 
+    // --- the program and its run ---
+    // Puts a program into the editor as if opened from `fileName`.
+    void loadProgram(const QStringList& lines, const std::string& fileName);
+    // Opens a program file; false (with the reason shown) when it cannot be read.
+    bool OpenFile(const std::string& fileName);
+    // Compiles the editor's program into the toolpath; true without error.
+    bool ProcessIsoFile1();
+    // Starts the MDI line in the MDI box, as Enter there does.
+    void MDIKeyDown();
+    void RunPExecute();
+    void PausePExecute();
+    void StopPExecute();
+    void btEnableMachineClick();
+    // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
+    void HomeClick(int axis);
+    void Zero1Click(int axis);
+    void ZeroAll1Click();
+    void UpdateOriginPos();
+    void UpdateMDI();
+    // Recomputes which commands the operator can use now.
+    void updateActions();
+    // The editor's text, line by line.
+    std::vector<std::string> editorLines() const;
+    QPlainTextEdit* editor() const { return IsoEdit; }
+    QComboBox* mdiBox() const { return MDI; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -134,7 +170,6 @@ private:
     void SetProgramCaption();
     void showAbout();
     void showChangeLog();
-    void updateMachineActions();
     void showOverrides();
     void showBoardVersion();
 
@@ -191,6 +226,46 @@ private:
     bool closing_ = false;
     bool closeApproved_ = false;
     std::string IsoFileName;
+
+    // The run.
+    friend class MainWindowRunHost;
+    void SynchronizeInterpreter();
+    void startRunThreads(bool mdi);
+    void EndExecFile();
+    void EndExecMDI();
+    void EndInterpreterThread();
+    void CheckEndThreads();
+    void reportRunEnd();
+    void ToolChangeError();
+    void ResetHome();
+    void MacroExecute(int32_t number);
+    void FillHomeMenu();
+    void ExternalZero(int axis);
+    void interpretOriginLine(const std::string& line);
+    OriginInputs originInputs() const;
+    bool ProcessIsoRow();
+
+    std::vector<std::string> IsoFile;
+    bool MustCompile = false;
+    bool IsNewFile = true;
+    int32_t InterpreterResult = 0;
+    bool FileOutOfLimits = false;
+    int ThreadsRunning = 0;
+    double EstimatedTime = 0;
+    std::chrono::steady_clock::time_point StartWorkTime;
+    std::atomic<bool> mdiPageShown_{false};
+    std::unique_ptr<MainWindowRunHost> runHost_;
+    std::unique_ptr<TExecuteThread> RunThread;
+    std::unique_ptr<ExecuteThreadRunSide> runSide_;
+    std::unique_ptr<WorkerThread> InterpreterThread;
+    QMenu* axisMenu_ = nullptr;
+    int AxisButton = 0;
+    QLabel* LGCode1 = nullptr;
+    QLabel* LGCode2 = nullptr;
+    QLabel* LMCode = nullptr;
+    QLabel* LFS = nullptr;
+    QLabel* LTimeToEnd = nullptr;
+    QProgressBar* PB1 = nullptr;
 };
 
 } // namespace sparvel

@@ -7,6 +7,8 @@
 #include "ui/main_window/status_light.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "ui/dialogs/dialog_service.h"
+#include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -15,10 +17,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QSlider>
 #include <QSplitter>
@@ -58,7 +63,8 @@ void MainWindow::buildActions() {
     for (const auto& [name, a] : actions_)
         a->setEnabled(false);
     for (const char* ready : {"Exit1", "About1", "changelog", "ShowContouringNodes",
-                              "ShowWorkExtents", "FollowTool", "EnableMachine", "ViewButton"})
+                              "ShowWorkExtents", "FollowTool", "EnableMachine", "ViewButton",
+                              "OpenNC"})
         action(ready)->setEnabled(true);
     action("FollowTool")->setChecked(true);
     action("ToolButton35")->setVisible(false);
@@ -66,10 +72,40 @@ void MainWindow::buildActions() {
     connect(action("Exit1"), &QAction::triggered, this, &QWidget::close);
     connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
-    connect(action("EnableMachine"), &QAction::toggled, this, [this](bool on) {
-        st_.MachineEnabled = on;
-        updateMachineActions();
+    connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
+    connect(action("Compile"), &QAction::triggered, this, [this] {
+        if (IsoEdit->document()->blockCount() > 0)
+            ProcessIsoFile1();
     });
+    connect(action("RunP"), &QAction::triggered, this, [this] { RunPExecute(); });
+    connect(action("PauseP"), &QAction::triggered, this, [this] { PausePExecute(); });
+    connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
+    connect(action("OpenNC"), &QAction::triggered, this, [this] {
+        const QString name = dialogs_->openFileName(tr("Open NC"), QString(),
+                                                    tr("NC programs (*.nc *.ngc *.dnc *.tap *.txt);;All files (*)"));
+        if (!name.isEmpty())
+            OpenFile(name.toStdString());
+    });
+    const char* macros[] = {"MacroA", "MacroB", "MacroC", "MacroD"};
+    for (int i = 0; i < 4; ++i)
+        connect(action(macros[i]), &QAction::triggered, this, [this, i] {
+            const MachineState& s = runtime_->state();
+            const std::atomic<int32_t>* numbers[] = {&s.MacroButA, &s.MacroButB, &s.MacroButC,
+                                                     &s.MacroButD};
+            MacroExecute(numbers[i]->load());
+        });
+    axisMenu_ = new QMenu(this);
+    axisMenu_->setObjectName("AxisPU");
+    connect(axisMenu_->addAction(QString()), &QAction::triggered, this,
+            [this] { Zero1Click(AxisButton); });
+    connect(axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
+    axisMenu_->addAction(QString())->setEnabled(false); // set position: its dialog comes later
+    const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
+    for (int i = 0; i < 6; ++i)
+        connect(action(zeros[i]), &QAction::triggered, this, [this, i] {
+            AxisButton = i;
+            axisMenu_->popup(QCursor::pos());
+        });
 }
 
 void MainWindow::buildMenus() {
@@ -218,15 +254,33 @@ void MainWindow::buildPanels() {
     TBFOV->setObjectName("TBFOV");
     addOverride("SOVPanel", TBSOV, LSOV);
     TBSOV->setObjectName("TBSOV");
+    LTimeToEnd = new QLabel(WorkPage);
+    LTimeToEnd->setObjectName("LTimeToEnd");
+    QFont timeFont = LTimeToEnd->font();
+    timeFont.setPixelSize(20);
+    LTimeToEnd->setFont(timeFont);
+    LTimeToEnd->setAlignment(Qt::AlignCenter);
+    workLayout->addWidget(LTimeToEnd);
     workLayout->addStretch();
 
     auto* mdiLayout = new QVBoxLayout(MDIPage);
     MDI = new QComboBox(MDIPage);
     MDI->setObjectName("MDI");
     MDI->setEditable(true);
+    MDI->setInsertPolicy(QComboBox::NoInsert);
     MDI->setEnabled(false);
+    connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
     mdiLayout->addWidget(MDI);
+    for (auto [label, name] : {std::pair{&LGCode1, "LGCode1"}, std::pair{&LGCode2, "LGCode2"},
+                               std::pair{&LMCode, "LMCode"}, std::pair{&LFS, "LFS"}}) {
+        *label = new QLabel(MDIPage);
+        (*label)->setObjectName(name);
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        mdiLayout->addWidget(*label);
+    }
     mdiLayout->addStretch();
+    connect(PGControl, &QTabWidget::currentChanged, this,
+            [this] { mdiPageShown_ = PGControl->currentWidget() == MDIPage; });
     new QVBoxLayout(JogPage);
 
     leftLayout->addWidget(PGControl, 1);
@@ -296,7 +350,13 @@ void MainWindow::buildPanels() {
     editorLayout->addWidget(editorBar);
     IsoEdit = new QPlainTextEdit(editorPage);
     IsoEdit->setObjectName("IsoEdit");
-    IsoEdit->setReadOnly(true);
+    connect(IsoEdit->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!IsoEdit->document()->isModified())
+            return;
+        // An edited program must be compiled again before it runs.
+        st_.CompiledOK = false;
+        st_.IsoEmpty = IsoEdit->document()->isEmpty();
+    });
     IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(IsoEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
@@ -364,6 +424,11 @@ void MainWindow::buildStatusBars() {
     MsgBar = panel(bars, "MsgBar", 200);
     MsgBar->setAutoFillBackground(true);
     row2->addWidget(MsgBar, 1);
+    PB1 = new QProgressBar(bars);
+    PB1->setObjectName("PB1");
+    PB1->setMaximumWidth(200);
+    PB1->hide();
+    row2->addWidget(PB1);
     rows->addLayout(row2);
     rows->addLayout(row1);
     statusBar()->addWidget(bars, 1);
@@ -389,6 +454,9 @@ void MainWindow::retranslateUi() {
     WorkTree->topLevelItem(0)->setText(0, tr("NC Program"));
     readoutDock_->setWindowTitle(QString());
     toolBar("ToolBar1")->setWindowTitle(tr("File"));
+    const QStringList axisItems = {tr("Zero"), tr("Zero All"), tr("Set position")};
+    for (int i = 0; i < axisItems.size(); ++i)
+        axisMenu_->actions()[i]->setText(axisItems[i]);
     toolBar("MachineToolBar")->setWindowTitle(tr("Machine"));
 }
 

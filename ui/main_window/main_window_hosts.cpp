@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QSlider>
 #include <QThread>
 
@@ -39,7 +40,11 @@ void MainWindowHosts::setIsoFileName(std::string name) {
 
 // --- FrontEndHost --------------------------------------------------------------
 
-void MainWindowHosts::setProgress(int32_t) {}
+void MainWindowHosts::setProgress(int32_t executedLines) {
+    // The preview runs on the window's thread: the bar is repainted as it goes.
+    if (w_.PB1 != nullptr && onWindowThread(w_))
+        w_.PB1->setValue(executedLines);
+}
 
 void MainWindowHosts::SetErrorLine(int32_t row) {
     w_.st_.ErrorLine = row;
@@ -202,11 +207,12 @@ bool MainWindowHosts::RunActionEnabled() {
 }
 
 void MainWindowHosts::RunPExecute() {
-    if (QAction* run = w_.action("RunP"))
-        run->trigger();
+    w_.RunPExecute();
 }
 
-void MainWindowHosts::ExternalZero(int) {}
+void MainWindowHosts::ExternalZero(int axis) {
+    w_.ExternalZero(axis);
+}
 
 int32_t MainWindowHosts::AddPointsToScan() {
     return 0;

@@ -9,6 +9,7 @@
 #include "machine/connection_handler.h"
 #include "machine/controller_host.h"
 #include "machine/polling_thread.h"
+#include "machine/run_thread.h"
 
 #include <mutex>
 #include <string>
@@ -85,6 +86,25 @@ private:
     MainWindow& w_;
     mutable std::mutex fileMutex_; // guards isoFileName_
     std::string isoFileName_;
+};
+
+// The window's side of the run thread of one run or MDI line. Its calls come
+// on the run thread; what touches the window goes to the window's thread.
+class MainWindowRunHost final : public RunThreadHost {
+public:
+    MainWindowRunHost(MainWindow& w, bool mdi);
+    bool MDIPageShown() override;
+    AxisValues ControllerPosition() override;
+    void ProbeEnd() override;
+    void setProbeError() override;
+    void setToolChangeErrFlag() override;
+    // On the window's thread: the run thread hands it over and waits.
+    void showToolMessage(const std::string& text) override;
+    void runEnded() override;
+
+private:
+    MainWindow& w_;
+    bool mdi_;
 };
 
 } // namespace sparvel

@@ -1,0 +1,524 @@
+// Turning the editor's program into machine motion: compile, the MDI line,
+// the checks and start of a run, pause and stop, the end of a run, the
+// machine-mode switch, the macro buttons, homing and the work origin.
+
+#include "ui/main_window/main_window.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/readout_format.h"
+#include "ui/main_window/run_checks.h"
+
+#include "interpreter/mdi_thread.h"
+#include "interpreter/program_thread.h"
+#include "interpreter/run_steps.h"
+#include "machine/run_thread.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/qt/qt_dispatcher.h"
+#include "platform/short_string.h"
+#include "platform/text_file.h"
+#include "platform/translation.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace sparvel {
+
+namespace {
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// An interpreter thread that tells the window when it has ended.
+template <class Thread> class NotifyingThread final : public Thread {
+public:
+    template <class... Args>
+    NotifyingThread(std::function<void()> ended, Args&&... args)
+        : Thread(std::forward<Args>(args)...), ended_(std::move(ended)) {}
+    void Execute() override {
+        Thread::Execute();
+        ended_();
+    }
+
+private:
+    std::function<void()> ended_;
+};
+
+} // namespace
+
+MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi) : w_(w), mdi_(mdi) {}
+
+bool MainWindowRunHost::MDIPageShown() {
+    return w_.mdiPageShown_;
+}
+
+AxisValues MainWindowRunHost::ControllerPosition() {
+    const TNCPosition p = w_.st_.ControllerPosition.get();
+    return {p.x, p.y, p.z, p.a, p.b, p.c};
+}
+
+void MainWindowRunHost::ProbeEnd() {
+    w_.runtime().frontEnd().ProbeEnd();
+}
+
+void MainWindowRunHost::setProbeError() {
+    w_.st_.ProbeError = true;
+}
+
+void MainWindowRunHost::setToolChangeErrFlag() {
+    w_.st_.ToolChangeErrFlag = true;
+}
+
+void MainWindowRunHost::showToolMessage(const std::string& text) {
+    w_.dialogs().information(QString(), fromStd(text));
+}
+
+void MainWindowRunHost::runEnded() {
+    QMetaObject::invokeMethod(
+        &w_, [w = &w_, mdi = mdi_] { mdi ? w->EndExecMDI() : w->EndExecFile(); },
+        Qt::QueuedConnection);
+}
+
+// --- the program in the editor -----------------------------------------------------
+
+std::vector<std::string> MainWindow::editorLines() const {
+    std::vector<std::string> lines;
+    const QTextDocument* doc = IsoEdit->document();
+    lines.reserve(static_cast<size_t>(doc->blockCount()));
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        lines.push_back(b.text().toStdString());
+    return lines;
+}
+
+void MainWindow::loadProgram(const QStringList& lines, const std::string& fileName) {
+    IsoEdit->setPlainText(lines.join('\n'));
+    IsoEdit->document()->setModified(false);
+    MustCompile = true;
+    IsoFileName = fileName;
+    hosts_->setIsoFileName(fileName);
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+    SetProgramCaption();
+    IsNewFile = false;
+    st_.IsoEmpty = lines.isEmpty();
+    st_.CompiledOK = false;
+    st_.StartBlockRow = 1;
+    updateActions();
+}
+
+bool MainWindow::OpenFile(const std::string& fileName) {
+    const auto text = readTextFile(fileName);
+    if (!text) {
+        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(fromStd(fileName)));
+        return false;
+    }
+    QString content = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+    content.remove('\r');
+    if (content.endsWith('\n'))
+        content.chop(1);
+    loadProgram(content.split('\n'), fileName);
+    runtime_->log().LogFileOpen(fileName);
+    runtime_->MRUI().Add(fileName);
+    return ProcessIsoFile1();
+}
+
+// --- compile ---------------------------------------------------------------------------
+
+void MainWindow::SynchronizeInterpreter() {
+    InterpreterFrontEnd& fe = runtime_->frontEnd();
+    const TNCPosition machine = st_.ControllerPosition.get();
+    const TNCPosition offset = st_.CurrentOffset.get();
+    double x = machine.x - offset.x;
+    double y = machine.y - offset.y;
+    double z = machine.z - offset.z - runtime_->state().ToolOffsetValue;
+    int32_t units = 2;
+    if (fe.Active_G[5] == 200) {
+        x /= 25.4;
+        y /= 25.4;
+        z /= 25.4;
+        units = 1;
+    }
+    fe.SynchPosition(x, y, z, machine.a - offset.a, machine.b - offset.b, machine.c - offset.c);
+    TControllerCom& c = runtime_->CCom();
+    fe.SynchSettings(fe.MachineSettings[1], fe.MachineSettings[2], c.SpindleStatus(), c.Mist(),
+                     c.Flood(), units);
+}
+
+bool MainWindow::ProcessIsoFile1() {
+    InterpreterSession& session = runtime_->session();
+    session.model().Init();
+    runtime_->state().TotalCmdCount = 0;
+    st_.CompiledOK = false;
+    SynchronizeInterpreter();
+    showMessage(tr("Compiling g-code file..."), false);
+    if (IsoEdit->document()->isModified() || MustCompile)
+        IsoFile = editorLines();
+    MustCompile = false;
+    PB1->setRange(0, static_cast<int>(IsoFile.size()));
+    PB1->setValue(0);
+    PB1->show();
+    InterpreterResult = runtime_->frontEnd().rs274interpretFile(IsoFile);
+    if (InterpreterResult == 0) {
+        showMessage(tr("g-code file compiled with success"), false);
+        st_.CompiledOK = true;
+    }
+    session.model().EndInterpreter();
+    EstimatedTime = session.model().TotalTime();
+    PB1->hide();
+    UpdateMDI();
+    updateActions();
+    return st_.CompiledOK;
+}
+
+void MainWindow::UpdateMDI() {
+    InterpreterFrontEnd& fe = runtime_->frontEnd();
+    int32_t originIndex = 0;
+    fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
+    LGCode1->setText(fromStd(activeGCodesText(fe.Active_G, 1, 6)));
+    LGCode2->setText(fromStd(activeGCodesText(fe.Active_G, 7, 11)));
+    LMCode->setText(fromStd(activeMCodesText(fe.Active_M, 1, 6)));
+    LFS->setText(fromStd(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
+}
+
+// --- MDI ---------------------------------------------------------------------------------
+
+bool MainWindow::ProcessIsoRow() {
+    const std::string text = MDI->currentText().trimmed().toStdString();
+    if (text.empty())
+        return false;
+    InterpreterSession& session = runtime_->session();
+    runtime_->state().TotalCmdCount = 0;
+    showMessage(QString(), false);
+    SynchronizeInterpreter();
+    session.model().InitMDI();
+    const bool accepted = runtime_->frontEnd().InterpretLine(text, false);
+    session.model().EndInterpreter();
+    if (!accepted)
+        return false;
+    if (!runtime_->state().IsHomeCMD && session.generator().CheckIposLimits()) {
+        dialogs_->warning(tr("MDI"), qtr("The toolpath is out of limits"));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::MDIKeyDown() {
+    if (st_.Running || !ProcessIsoRow())
+        return;
+    const QString line = MDI->currentText().trimmed();
+    runtime_->session().model().InitMDI();
+    st_.ProbeError = false;
+    runtime_->CCom().ResetCurrentRow();
+    MDI->setEnabled(false);
+    st_.CompiledOK = false;
+    if (MDI->findText(line) < 0)
+        MDI->addItem(line);
+    runtime_->log().LogMDICommand(line.toStdString());
+    st_.Running = true;
+    st_.RunningMDI = true;
+    st_.OverrideChanged = true;
+    st_.SOverrideChanged = true;
+    startRunThreads(true);
+}
+
+// --- run -----------------------------------------------------------------------------------
+
+void MainWindow::RunPExecute() {
+    const auto config = runtime_->config().snapshot();
+    const MVCInfo info = runtime_->state().CInfo();
+    RunCheckInputs in;
+    in.connected = runtime_->state().CommStatus == TSparvelComm::ccConnected;
+    in.board = info.MStatus;
+    in.homed = st_.HomeStatus.get().axes;
+    in.HasSub = runtime_->frontEnd().HasSub();
+    in.StartBlockRow = st_.StartBlockRow;
+    const int row = st_.StartBlockRow - 1;
+    if (row >= 0 && row < IsoEdit->document()->blockCount())
+        in.startLine = IsoEdit->document()->findBlockByNumber(row).text().toStdString();
+    const double rx = config->Axis[0].resolution;
+    const double ry = config->Axis[1].resolution;
+    in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
+    in.machineYMm = ry != 0 ? info.Position.y / ry : 0;
+    in.inbits = info.inbits;
+    in.FileOutOfLimits = FileOutOfLimits;
+    const RunCheckResult check = runPreChecks(in, *config);
+    if (check.outcome == RunCheck::Silent)
+        return;
+    if (check.outcome == RunCheck::Refused) {
+        dialogs_->warning(qtr(check.refusal->caption), qtr(check.refusal->text));
+        return;
+    }
+    if (config->HomeBeforeWork) {
+        HomeClick(-1);
+        const auto after = runtime_->state().CInfo().MStatus;
+        if (after == TControllerStatus::csStop || after == TControllerStatus::csLimit)
+            return;
+    }
+    runtime_->session().model().InitMDI();
+    runtime_->log().LogFileStart(st_.StartBlockRow);
+    StartWorkTime = std::chrono::steady_clock::now();
+    st_.ProbeError = false;
+    runtime_->CCom().ResetCurrentRow();
+    TBSOV->setValue(100);
+    IsoEdit->setEnabled(false);
+    st_.OverrideChanged = true;
+    st_.SOverrideChanged = true;
+    IsoEdit->setReadOnly(true);
+    SynchronizeInterpreter();
+    runtime_->state().FirstToolMeasured = false;
+    st_.Running = true;
+    updateActions();
+    startRunThreads(false);
+}
+
+void MainWindow::startRunThreads(bool mdi) {
+    // The threads of the last run have ended by now; their objects go first,
+    // the interpreter thread before the run side it talks to.
+    InterpreterThread.reset();
+    runSide_.reset();
+    RunThread.reset();
+    InterpreterSession& session = runtime_->session();
+    session.queue().create();
+    runHost_ = std::make_unique<MainWindowRunHost>(*this, mdi);
+    RunThread = std::make_unique<TExecuteThread>(
+        RunThreadContext{runtime_->state(), session.queue(), runtime_->boardPort(),
+                         runtime_->runBoardPort(), runtime_->CCom(), runtime_->config(),
+                         *runHost_, runtime_->log(), runtime_->clock(), &runtime_->maintenance()},
+        *dispatcher_);
+    runSide_ = std::make_unique<ExecuteThreadRunSide>(*RunThread, runtime_->CCom());
+    auto ended = [this] {
+        QMetaObject::invokeMethod(this, [this] { EndInterpreterThread(); }, Qt::QueuedConnection);
+    };
+    const InterpreterThreadContext context{session, *runSide_};
+    if (mdi)
+        InterpreterThread = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
+            ended, context, MDI->currentText().trimmed().toStdString());
+    else
+        InterpreterThread = std::make_unique<NotifyingThread<TInterpreterThread>>(
+            ended, context, IsoFile, st_.StartBlockRow.load());
+    ThreadsRunning = 2;
+    RunThread->Start();
+    InterpreterThread->Start();
+}
+
+void MainWindow::PausePExecute() {
+    BoardCall lock(runtime_->state());
+    runtime_->CCom().DoPause();
+}
+
+void MainWindow::StopPExecute() {
+    {
+        BoardCall lock(runtime_->state());
+        runtime_->CCom().DoStop();
+    }
+    if (st_.ScannerStatus == TScannerStatus::scsScanning)
+        hosts_->SaveScan();
+}
+
+// --- end of a run ----------------------------------------------------------------------------
+
+void MainWindow::reportRunEnd() {
+    if (runtime_->state().CInfo().MStatus == TControllerStatus::csLimit)
+        dialogs_->information(QString(), tr("Limit have been reached. Program terminated"));
+    if (st_.ProbeError)
+        dialogs_->information(QString(), tr("Probe command error."));
+    if (st_.ToolChangeErrFlag)
+        ToolChangeError();
+}
+
+void MainWindow::EndExecFile() {
+    reportRunEnd();
+    if (runtime_->state().CommStatus != TSparvelComm::ccConnected)
+        dialogs_->information(QString(), tr("Program ended for USB communication failure"));
+    IsoEdit->setReadOnly(false);
+    st_.Running = false;
+    IsoEdit->setEnabled(true);
+    if (InterpreterThread)
+        InterpreterThread->Terminate();
+    runtime_->log().LogEndExec();
+    if (runtime_->config().snapshot()->CBToolch == 1)
+        runtime_->frontEnd().ResetToolOffset();
+    CheckEndThreads();
+    UpdateMDI();
+    UpdateOriginPos();
+    updateActions();
+}
+
+void MainWindow::EndExecMDI() {
+    reportRunEnd();
+    st_.Running = false;
+    st_.RunningMDI = false;
+    UpdateMDI();
+    UpdateOriginPos();
+    MDI->setEnabled(st_.MachineEnabled);
+    if (PGControl->currentWidget() == MDIPage) {
+        MDI->setFocus();
+        if (MDI->lineEdit() != nullptr)
+            MDI->lineEdit()->selectAll();
+    }
+    runtime_->log().LogEndExecMDI();
+    CheckEndThreads();
+    updateActions();
+}
+
+void MainWindow::EndInterpreterThread() {
+    CheckEndThreads();
+}
+
+void MainWindow::CheckEndThreads() {
+    if (--ThreadsRunning == 0)
+        runtime_->session().queue().ClearCommands();
+}
+
+void MainWindow::ToolChangeError() {
+    dialogs_->warning(QString(), tr("Emergency stop during toolchange.\nIt may be necessary to "
+                                    "load the tool manually.\nCheck the current inserted Tool"));
+    st_.ToolChangeErrFlag = false;
+}
+
+// --- machine mode and macros -------------------------------------------------------------
+
+void MainWindow::btEnableMachineClick() {
+    const bool busy = st_.Running || st_.Homing || st_.RunningSD;
+    const MachineModeStep step = machineModeClick(
+        st_.MachineEnabled, busy, runtime_->state().CommStatus == TSparvelComm::ccConnected);
+    st_.MachineEnabled = step.enabled;
+    {
+        const QSignalBlocker quiet(action("EnableMachine"));
+        action("EnableMachine")->setChecked(step.enabled);
+    }
+    if (!step.message.empty())
+        showMessage(qtr(step.message), false);
+    if (step.warnNoBoard)
+        dialogs_->warning(QString(), qtr("Controller not detected"));
+    if (step.stopHint)
+        dialogs_->balloonHint(stopButton_, tr("Stop machine."));
+    updateActions();
+}
+
+void MainWindow::MacroExecute(int32_t number) {
+    const auto line = macroButtonLine(number);
+    if (!line)
+        return;
+    if (runtime_->config().snapshot()->FCustomButton.chAskBeforeMacroButton &&
+        !dialogs_->askYesNo(DialogService::Icon::Question, tr("Macro start"),
+                            tr("Confirm") + " " + fromStd(*line) + "?"))
+        return;
+    MDI->setCurrentText(fromStd(*line));
+    MDIKeyDown();
+}
+
+// --- homing and the work origin ------------------------------------------------------------
+
+void MainWindow::FillHomeMenu() {
+    homeMenu_->clear();
+    const int axes = runtime_->config().snapshot()->numberOfAxes();
+    for (int i = 0; i < axes && i < 6; ++i) {
+        QAction* item = homeMenu_->addAction(QString(QChar(kAxisLetters[i])));
+        connect(item, &QAction::triggered, this, [this, i] { HomeClick(i); });
+    }
+    QAction* all = homeMenu_->addAction(tr("ALL"));
+    connect(all, &QAction::triggered, this, [this] { HomeClick(-1); });
+}
+
+void MainWindow::HomeClick(int axis) {
+    const QString axisText = axis < 0 ? tr("ALL") : QString(QChar(kAxisLetters[axis]));
+    TBFOV->setEnabled(false);
+    st_.Homing = true;
+    updateActions();
+    try {
+        BoardCall lock(runtime_->state());
+        runtime_->CCom().DoHome(axis);
+    } catch (const std::exception& e) {
+        dialogs_->warning(tr("Home"), fromStd(e.what()));
+    }
+    st_.Homing = false;
+    TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
+    runtime_->log().LogHomeCMD(axisText.toStdString());
+    updateActions();
+}
+
+void MainWindow::ResetHome() {
+    st_.HomeStatus.set({});
+}
+
+OriginInputs MainWindow::originInputs() const {
+    OriginInputs in;
+    const TNCPosition p = st_.ControllerPosition.get();
+    in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
+    in.toolOffsetMm = runtime_->state().ToolOffsetValue;
+    const auto config = runtime_->config().snapshot();
+    for (size_t i = 0; i < in.g92.size(); ++i)
+        in.g92[i] = config->G92Offset[i];
+    in.inches = runtime_->frontEnd().Active_G[5] == 200;
+    in.originIndex = runtime_->frontEnd().GetOriginIndex();
+    return in;
+}
+
+void MainWindow::interpretOriginLine(const std::string& line) {
+    SynchronizeInterpreter();
+    runtime_->frontEnd().InterpretLine(line, true);
+    UpdateMDI();
+    UpdateOriginPos();
+    UpdatePosition();
+}
+
+void MainWindow::Zero1Click(int axis) {
+    st_.CompiledOK = false;
+    runtime_->config().ReadOffsets();
+    const std::string line = zeroAxisLine(originInputs(), axis);
+    interpretOriginLine(line);
+    runtime_->log().LogCmd(line);
+    updateActions();
+}
+
+void MainWindow::ZeroAll1Click() {
+    if (!dialogs_->askYesNo(DialogService::Icon::Question, tr("Referencing all axis"),
+                            tr("Are you sure you want to zero all axis?")))
+        return;
+    st_.CompiledOK = false;
+    runtime_->config().ReadOffsets();
+    const std::string line = zeroAllLine(originInputs());
+    interpretOriginLine(line);
+    runtime_->log().LogCmd(line);
+    updateActions();
+}
+
+void MainWindow::ExternalZero(int axis) {
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled ||
+        !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
+        return;
+    runtime_->config().ReadOffsets();
+    const std::string line = zeroAxisLine(originInputs(), axis);
+    interpretOriginLine(line);
+    runtime_->log().LogCmd(line);
+    if (!st_.IsoEmpty)
+        ProcessIsoFile1();
+}
+
+void MainWindow::UpdateOriginPos() {
+    runtime_->config().ReadOffsets();
+    TAxisOrigin origin{};
+    runtime_->frontEnd().GetOrigin(origin);
+    st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
+    SB2[0]->setText(fromStd(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
+    SB2[0]->setStyleSheet(workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
+}
+
+} // namespace sparvel
