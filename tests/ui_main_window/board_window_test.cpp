@@ -5,6 +5,8 @@
 
 #include "window_fixture.h"
 
+#include "ui/editor/gcode_editor.h"
+
 #include "board_sim/simulated_board.h"
 #include "machine/polling_thread.h"
 #include "ui/main_window/operator_runtime.h"
@@ -170,8 +172,7 @@ TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
         "G21 G90\nG0 Z5\nG1 X20 Y10 F3000\nG1 X30\nG0 Z10\nM30\n"))};
     window->action("OpenNC")->trigger();
     EXPECT_TRUE(window->frm().CompiledOK) << "a program is compiled when opened";
-    window->editor()->moveCursor(QTextCursor::End);
-    window->editor()->insertPlainText("\n");
+    window->editor()->append("\n");
     EXPECT_FALSE(window->frm().CompiledOK) << "an edit needs a new compile";
     QTest::keyClick(window.get(), Qt::Key_F9);
     ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();

@@ -27,7 +27,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "ui/editor/gcode_editor.h"
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
@@ -126,6 +126,7 @@ void MainWindow::FormCreate() {
     st_.OverrideValue = 100;
     IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoEmpty = true;
+    setAcceptDrops(true);
 
     // The last log line goes to the first panel of the status bar.
     runtime_->log().setStatusSink([this](const std::string& line) {
@@ -161,6 +162,9 @@ void MainWindow::FormCreate() {
     retranslateUi();
     SetProgramCaption();
     FillHomeMenu();
+    ShowStartBlock();
+    runtime_->MRUI().onChanged = [this] { rebuildRecentMenu(); };
+    rebuildRecentMenu();
     resize(1280, 860);
 
     // Qt has no idle-time update: the commands are re-checked on a short timer
@@ -182,6 +186,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
         SetProgramCaption();
+        ShowStartBlock();
     }
     QMainWindow::changeEvent(event);
 }
@@ -420,6 +425,11 @@ void MainWindow::UpdatePosition() {
         if (const auto left = timeToEnd(EstimatedTime, elapsed))
             LTimeToEnd->setText(fromStd(*left));
     }
+    if (st_.Running && !st_.RunningMDI) {
+        const int32_t row = runtime_->CCom().CurrentRow();
+        if (!IsoEdit->ShowCurrentRow(row))
+            runtime_->log().LogWrongRow(IsoEdit->lineCount(), row);
+    }
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     const double feed = !st_.Running || st_.RunningMDI
                             ? fe.MachineSettings[1]
@@ -469,7 +479,17 @@ void MainWindow::updateActions() {
     auto set = [this](const char* name, bool on) { action(name)->setEnabled(on); };
 
     set("Compile", !busy && scanIdle && !st_.IsoEmpty);
-    set("OpenNC", !busy && scanIdle);
+    for (const char* file : {"OpenNC", "NewFile", "SaveAs", "Reopen"})
+        set(file, !busy && scanIdle);
+    set("Save", !busy && scanIdle && IsoEdit->isModified());
+    const bool runOrHome = st_.Running || st_.Homing;
+    set("StartHere", st_.CompiledOK && !runOrHome);
+    const bool focus = IsoEdit->hasFocus();
+    set("Cut", focus && IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly());
+    set("Copytext", focus && IsoEdit->hasSelectedText() && !runOrHome);
+    set("Paste", focus && !busy && !IsoEdit->isReadOnly());
+    set("Undo", focus && IsoEdit->isUndoAvailable() && !runOrHome);
+    set("Select_all", IsoEdit->lineCount() > 0);
     const bool run = st_.CompiledOK && !busy && !st_.RunningSD && enabled &&
                      !runtime_->CCom().InStop() && PGControl->currentWidget() == WorkPage &&
                      board != CS::csLimit;
@@ -492,12 +512,6 @@ void MainWindow::updateActions() {
 bool MainWindow::EnabledCanClose() {
     return dialogs_->askYesNo(DialogService::Icon::Information, tr("Machine is enabled"),
                               tr("Are you sure you want to close?"));
-}
-
-bool MainWindow::CheckFileSave() {
-    // The editor's save prompt comes with the editor; an unmodified program
-    // needs none.
-    return true;
 }
 
 bool MainWindow::FormCloseQuery() {

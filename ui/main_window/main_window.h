@@ -26,7 +26,6 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
@@ -39,6 +38,7 @@ class QComboBox;
 namespace sparvel {
 
 class DialogService;
+class GCodeEditor;
 class ExecuteThreadRunSide;
 class MainWindowRunHost;
 class TExecuteThread;
@@ -105,10 +105,22 @@ public:
     void USBConnect();
 
     // --- the program and its run ---
-    // Puts a program into the editor as if opened from `fileName`.
-    void loadProgram(const QStringList& lines, const std::string& fileName);
-    // Opens a program file; false (with the reason shown) when it cannot be read.
+    // Opens a program file and compiles it; false (with the reason shown)
+    // when it cannot be read, and nothing of the open program is lost then.
     bool OpenFile(const std::string& fileName);
+    void NewFileExecute();
+    void OpenNCExecute();
+    bool SaveFile();
+    bool SaveFileAs();
+    // The save prompt for a modified program: false when the operator cancelled.
+    bool CheckFileSave();
+    void MRUClick(int index);
+    // The open file changed on disk: offer to reload it.
+    void FileChanged();
+    void StartHereExecute();
+    void ShowStartBlock();
+    // Opens a file dropped on the window: exactly one file, not a folder.
+    void dropFiles(const QStringList& paths);
     // Compiles the editor's program into the toolpath; true without error.
     bool ProcessIsoFile1();
     // Starts the MDI line in the MDI box, as Enter there does.
@@ -127,10 +139,12 @@ public:
     void updateActions();
     // The editor's text, line by line.
     std::vector<std::string> editorLines() const;
-    QPlainTextEdit* editor() const { return IsoEdit; }
+    GCodeEditor* editor() const { return IsoEdit; }
     QComboBox* mdiBox() const { return MDI; }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -159,7 +173,9 @@ private:
     void startPolling();
     void stopPolling();
     bool EnabledCanClose();
-    bool CheckFileSave();
+    void ClearWork();
+    bool writeProgram(const std::string& fileName);
+    void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".
     TMainWindowLayout currentLayout() const;
@@ -200,7 +216,7 @@ private:
     QWidget* JogPage = nullptr;
     QWidget* MDIPage = nullptr;
     QComboBox* MDI = nullptr;
-    QPlainTextEdit* IsoEdit = nullptr;
+    GCodeEditor* IsoEdit = nullptr;
     QTreeWidget* WorkTree = nullptr;
     QWidget* view3D_ = nullptr;
     std::array<QLabel*, 6> readouts_{};

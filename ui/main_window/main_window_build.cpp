@@ -22,8 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextDocument>
+#include "ui/editor/gcode_editor.h"
 #include <QProgressBar>
 #include <QSlider>
 #include <QSplitter>
@@ -64,7 +63,7 @@ void MainWindow::buildActions() {
         a->setEnabled(false);
     for (const char* ready : {"Exit1", "About1", "changelog", "ShowContouringNodes",
                               "ShowWorkExtents", "FollowTool", "EnableMachine", "ViewButton",
-                              "OpenNC"})
+                              "OpenNC", "NewFile", "SaveAs", "Reopen", "Select_all"})
         action(ready)->setEnabled(true);
     action("FollowTool")->setChecked(true);
     action("ToolButton35")->setVisible(false);
@@ -74,17 +73,30 @@ void MainWindow::buildActions() {
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
     connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
     connect(action("Compile"), &QAction::triggered, this, [this] {
-        if (IsoEdit->document()->blockCount() > 0)
+        if (IsoEdit->lineCount() > 0)
             ProcessIsoFile1();
     });
     connect(action("RunP"), &QAction::triggered, this, [this] { RunPExecute(); });
     connect(action("PauseP"), &QAction::triggered, this, [this] { PausePExecute(); });
     connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
-    connect(action("OpenNC"), &QAction::triggered, this, [this] {
-        const QString name = dialogs_->openFileName(tr("Open NC"), QString(),
-                                                    tr("NC programs (*.nc *.ngc *.dnc *.tap *.txt);;All files (*)"));
-        if (!name.isEmpty())
-            OpenFile(name.toStdString());
+    connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
+    connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
+    connect(action("Save"), &QAction::triggered, this, [this] { IsNewFile ? SaveFileAs() : SaveFile(); });
+    connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
+    connect(action("StartHere"), &QAction::triggered, this, [this] { StartHereExecute(); });
+    auto guarded = [this](void (QsciScintilla::*edit)()) {
+        return [this, edit] {
+            if (!st_.SimON)
+                (IsoEdit->*edit)();
+        };
+    };
+    connect(action("Cut"), &QAction::triggered, this, guarded(&QsciScintilla::cut));
+    connect(action("Copytext"), &QAction::triggered, this, guarded(&QsciScintilla::copy));
+    connect(action("Paste"), &QAction::triggered, this, guarded(&QsciScintilla::paste));
+    connect(action("Undo"), &QAction::triggered, this, guarded(&QsciScintilla::undo));
+    connect(action("Select_all"), &QAction::triggered, this, [this] {
+        if (!st_.SimON)
+            IsoEdit->selectAll(true);
     });
     const char* macros[] = {"MacroA", "MacroB", "MacroC", "MacroD"};
     for (int i = 0; i < 4; ++i)
@@ -348,15 +360,18 @@ void MainWindow::buildPanels() {
     place("EditorToolBar", editorBar);
     toolBars_.emplace("EditorToolBar", editorBar);
     editorLayout->addWidget(editorBar);
-    IsoEdit = new QPlainTextEdit(editorPage);
+    IsoEdit = new GCodeEditor(editorPage);
     IsoEdit->setObjectName("IsoEdit");
-    connect(IsoEdit->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!IsoEdit->document()->isModified())
+    connect(IsoEdit, &QsciScintilla::textChanged, this, [this] {
+        if (st_.SimON)
             return;
         // An edited program must be compiled again before it runs.
         st_.CompiledOK = false;
-        st_.IsoEmpty = IsoEdit->document()->isEmpty();
+        st_.IsoEmpty = false;
+        updateActions();
     });
+    connect(IsoEdit, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
+    IsoEdit->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
     IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(IsoEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { editorPopup_->popup(IsoEdit->mapToGlobal(at)); });

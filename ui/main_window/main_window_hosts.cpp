@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include "ui/editor/gcode_editor.h"
+
 #include <QProgressBar>
 #include <QSlider>
 #include <QThread>
@@ -48,9 +50,17 @@ void MainWindowHosts::setProgress(int32_t executedLines) {
 
 void MainWindowHosts::SetErrorLine(int32_t row) {
     w_.st_.ErrorLine = row;
+    post([this, row] { w_.IsoEdit->SetErrorLine(row); });
 }
 
-void MainWindowHosts::setCaretColumn(int32_t) {}
+void MainWindowHosts::setCaretColumn(int32_t column) {
+    post([this, column] {
+        int line = 0;
+        int index = 0;
+        w_.IsoEdit->getCursorPosition(&line, &index);
+        w_.IsoEdit->setCursorPosition(line, column);
+    });
+}
 
 void MainWindowHosts::showErrorMessage(std::string_view text) {
     post([this, t = fromView(text)] { w_.showMessage(t, true); });
@@ -115,7 +125,9 @@ void MainWindowHosts::processMessages() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void MainWindowHosts::clearLineMarkers() {}
+void MainWindowHosts::clearLineMarkers() {
+    post([this] { w_.IsoEdit->clearMarks(); });
+}
 
 void MainWindowHosts::setCurrentOrigin(const TNCPosition& origin, int32_t coSys) {
     w_.st_.CurrentOffset.set(origin);
@@ -195,7 +207,9 @@ void MainWindowHosts::UpdatePosition() {
     w_.UpdatePosition();
 }
 
-void MainWindowHosts::FileChanged() {}
+void MainWindowHosts::FileChanged() {
+    w_.FileChanged();
+}
 
 void MainWindowHosts::HomeExternal(int axis) {
     setHomed(axis);

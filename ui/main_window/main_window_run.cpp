@@ -28,11 +28,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPlainTextEdit>
+#include "ui/editor/gcode_editor.h"
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QToolButton>
 
 #include <filesystem>
@@ -98,44 +97,7 @@ void MainWindowRunHost::runEnded() {
 // --- the program in the editor -----------------------------------------------------
 
 std::vector<std::string> MainWindow::editorLines() const {
-    std::vector<std::string> lines;
-    const QTextDocument* doc = IsoEdit->document();
-    lines.reserve(static_cast<size_t>(doc->blockCount()));
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        lines.push_back(b.text().toStdString());
-    return lines;
-}
-
-void MainWindow::loadProgram(const QStringList& lines, const std::string& fileName) {
-    IsoEdit->setPlainText(lines.join('\n'));
-    IsoEdit->document()->setModified(false);
-    MustCompile = true;
-    IsoFileName = fileName;
-    hosts_->setIsoFileName(fileName);
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
-    SetProgramCaption();
-    IsNewFile = false;
-    st_.IsoEmpty = lines.isEmpty();
-    st_.CompiledOK = false;
-    st_.StartBlockRow = 1;
-    updateActions();
-}
-
-bool MainWindow::OpenFile(const std::string& fileName) {
-    const auto text = readTextFile(fileName);
-    if (!text) {
-        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(fromStd(fileName)));
-        return false;
-    }
-    QString content = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
-    content.remove('\r');
-    if (content.endsWith('\n'))
-        content.chop(1);
-    loadProgram(content.split('\n'), fileName);
-    runtime_->log().LogFileOpen(fileName);
-    runtime_->MRUI().Add(fileName);
-    return ProcessIsoFile1();
+    return IsoEdit->programLines();
 }
 
 // --- compile ---------------------------------------------------------------------------
@@ -167,7 +129,7 @@ bool MainWindow::ProcessIsoFile1() {
     st_.CompiledOK = false;
     SynchronizeInterpreter();
     showMessage(tr("Compiling g-code file..."), false);
-    if (IsoEdit->document()->isModified() || MustCompile)
+    if (IsoEdit->isModified() || MustCompile)
         IsoFile = editorLines();
     MustCompile = false;
     PB1->setRange(0, static_cast<int>(IsoFile.size()));
@@ -249,8 +211,8 @@ void MainWindow::RunPExecute() {
     in.HasSub = runtime_->frontEnd().HasSub();
     in.StartBlockRow = st_.StartBlockRow;
     const int row = st_.StartBlockRow - 1;
-    if (row >= 0 && row < IsoEdit->document()->blockCount())
-        in.startLine = IsoEdit->document()->findBlockByNumber(row).text().toStdString();
+    if (row >= 0 && row < IsoEdit->lineCount())
+        in.startLine = IsoEdit->text(row).trimmed().toStdString();
     const double rx = config->Axis[0].resolution;
     const double ry = config->Axis[1].resolution;
     in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
@@ -277,6 +239,7 @@ void MainWindow::RunPExecute() {
     runtime_->CCom().ResetCurrentRow();
     TBSOV->setValue(100);
     IsoEdit->setEnabled(false);
+    IsoEdit->ShowCurrentRow(st_.StartBlockRow);
     st_.OverrideChanged = true;
     st_.SOverrideChanged = true;
     IsoEdit->setReadOnly(true);

@@ -1,0 +1,187 @@
+// The program file from the operator's side: new, open, save, save as,
+// reopen, the save prompt's three answers, a file changed on disk, a drop,
+// and the start block.
+
+#include "window_fixture.h"
+
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/operator_runtime.h"
+#include "tests/support/qt/wait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+
+namespace sparvel::test {
+namespace {
+
+class FileFlows : public WindowFixture {
+protected:
+    void SetUp() override {
+        makeWindow();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        const auto path = folder.path() / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::string read(const std::string& path) {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    GCodeEditor& editor() { return *window->editor(); }
+    void type(const QString& text) {
+        editor().setCursorPosition(0, 0);
+        editor().insert(text);
+    }
+};
+
+TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
+    const std::string path = file("a.nc", "G0 X1\nG1 X2 F100\nM30\n");
+    dialogs.fileNames = {QString::fromStdString(path)};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    EXPECT_TRUE(window->windowTitle().endsWith("a.nc")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith("Sparvel-CNC (Default) "));
+    type("(edited)\n");
+    EXPECT_FALSE(window->frm().CompiledOK);
+    window->action("Save")->trigger();
+    EXPECT_EQ(read(path), "(edited)\r\nG0 X1\r\nG1 X2 F100\r\nM30\r\n\r\n");
+    EXPECT_FALSE(editor().isModified());
+    EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+}
+
+TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
+    const std::string first = file("first.nc", "G0 X1\n");
+    const std::string second = file("second.nc", "G0 X2\n");
+    dialogs.fileNames = {QString::fromStdString(first)};
+    window->action("OpenNC")->trigger();
+
+    // Cancel: nothing opens, the edit stays.
+    type("G0 Y5\n");
+    dialogs.answers = {QMessageBox::Cancel};
+    dialogs.fileNames = {QString::fromStdString(second)};
+    window->action("OpenNC")->trigger();
+    EXPECT_EQ(dialogs.shown.back().text, "Save changes to first.nc?");
+    EXPECT_EQ(dialogs.shown.back().caption, "The file has changed");
+    EXPECT_TRUE(editor().isModified());
+    EXPECT_TRUE(editor().text().startsWith("G0 Y5"));
+
+    // No: the edit is dropped, the other file opens, the first is untouched.
+    dialogs.answers = {QMessageBox::No};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(editor().text().startsWith("G0 X2"));
+    EXPECT_EQ(read(first), "G0 X1\n");
+
+    // Yes: saved, then the new program.
+    type("G0 Z3\n");
+    dialogs.answers = {QMessageBox::Yes};
+    window->action("NewFile")->trigger();
+    EXPECT_EQ(read(second), "G0 Z3\r\nG0 X2\r\n\r\n");
+    EXPECT_EQ(editor().text(), "");
+    EXPECT_TRUE(window->frm().IsoEmpty);
+}
+
+TEST_F(FileFlows, SavingANewProgramAsksForANameAndCancelWritesNothing) {
+    type("G0 X1");
+    dialogs.fileNames = {QString()};
+    window->action("Save")->trigger();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().kind, ScriptedDialogService::Shown::Kind::SaveFile);
+    EXPECT_TRUE(editor().isModified());
+
+    const std::string path = (folder.path() / "named").string();
+    dialogs.fileNames = {QString::fromStdString(path)};
+    window->action("Save")->trigger();
+    EXPECT_EQ(read(path + ".dnc"), "G0 X1\r\n") << "the default extension is added";
+    EXPECT_TRUE(window->windowTitle().endsWith("named.dnc"));
+
+    // Closing with a modified new program, Yes, then Cancel in the save
+    // dialog: the window stays open.
+    window->action("NewFile")->trigger();
+    type("G0 X9");
+    dialogs.answers = {QMessageBox::Yes};
+    dialogs.fileNames = {QString()};
+    EXPECT_FALSE(window->close());
+}
+
+TEST_F(FileFlows, AFileThatCannotBeReadLeavesTheOpenProgram) {
+    const std::string path = file("good.nc", "G0 X1\n");
+    dialogs.fileNames = {QString::fromStdString(path)};
+    window->action("OpenNC")->trigger();
+    EXPECT_FALSE(window->OpenFile((folder.path() / "missing.nc").string()));
+    EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+    EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    EXPECT_TRUE(dialogs.shown.back().text.contains("missing.nc"));
+}
+
+TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {
+    const std::string kept = file("kept.nc", "G0 X1\n");
+    const std::string gone = file("gone.nc", "G0 X2\n");
+    window->OpenFile(kept);
+    window->OpenFile(gone);
+    std::filesystem::remove(gone);
+    window->MRUClick(0);
+    EXPECT_EQ(dialogs.shown.back().text, "Impossible to find gone.nc");
+    ASSERT_EQ(window->runtime().MRUI().Count(), 1);
+    window->MRUClick(0);
+    EXPECT_TRUE(window->windowTitle().endsWith("kept.nc"));
+}
+
+TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
+    const std::string path = file("c.nc", "G0 X1\n");
+    window->OpenFile(path);
+    file("c.nc", "G0 X7\n");
+    window->frm().Running = true;
+    const size_t before = dialogs.shown.size();
+    window->FileChanged();
+    EXPECT_EQ(dialogs.shown.size(), before) << "never during a run";
+    window->frm().Running = false;
+    dialogs.answers = {QMessageBox::Yes};
+    window->FileChanged();
+    EXPECT_EQ(dialogs.shown.back().text,
+              "File changed by another program. Do you want to reload?");
+    EXPECT_EQ(dialogs.shown.back().caption, "c.nc");
+    EXPECT_TRUE(editor().text().startsWith("G0 X7"));
+}
+
+TEST_F(FileFlows, OnlyOneDroppedFileOpens) {
+    const std::string a = file("a.nc", "G0 X1\n");
+    const std::string b = file("b.nc", "G0 X2\n");
+    window->dropFiles({QString::fromStdString(a), QString::fromStdString(b)});
+    EXPECT_TRUE(window->frm().IsoEmpty);
+    window->dropFiles({QString::fromStdString(folder.path().string())});
+    EXPECT_TRUE(window->frm().IsoEmpty);
+    window->dropFiles({QString::fromStdString(b)});
+    EXPECT_TRUE(editor().text().startsWith("G0 X2"));
+}
+
+TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
+    window->OpenFile(file("s.nc", "G0 X1\nG0 X2\nG0 X3\nM30\n"));
+    auto* panel = window->findChild<QLabel*>("SB1_6");
+    EXPECT_EQ(panel->text(), "Start Block: 1");
+    EXPECT_TRUE(panel->styleSheet().isEmpty());
+    editor().setCursorPosition(2, 0);
+    window->action("StartHere")->trigger();
+    EXPECT_EQ(window->frm().StartBlockRow, 3);
+    EXPECT_EQ(panel->text(), "Start Block: 3");
+    EXPECT_TRUE(panel->styleSheet().contains("red"));
+    EXPECT_EQ(editor().startBlockLine(), 2);
+}
+
+TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
+    window->OpenFile(file("e.nc", "G0 X1\nG1 X2 F100\nG7 X3\nG0 X4\nM30\n"));
+    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_EQ(editor().markedLine(), 2);
+    EXPECT_TRUE(editor().markShowsError());
+    EXPECT_TRUE(editor().ShowCurrentRow(0));
+    EXPECT_EQ(editor().markedLine(), 0) << "row 0 marks the first line";
+    EXPECT_FALSE(editor().ShowCurrentRow(50));
+    EXPECT_EQ(editor().markedLine(), 0);
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,133 @@
+#include "ui/editor/gcode_editor.h"
+
+#include "ui/editor/gcode_lexer.h"
+
+#include <QKeyEvent>
+
+namespace sparvel {
+namespace {
+
+enum Marker { kBreakpoint = 1, kBookmark = 2 };
+
+} // namespace
+
+GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
+    lexer_ = new GCodeLexer(this);
+    setLexer(lexer_);
+    setUtf8(true);
+    setEolMode(EolUnix);
+    setMarginType(0, NumberMargin);
+    setMarginWidth(0, QStringLiteral("0000000"));
+    setMarginLineNumbers(0, true);
+    setMarginType(1, SymbolMargin);
+    setMarginWidth(1, 18);
+    setMarginSensitivity(1, false);
+    setMarginMarkerMask(1, (1 << kBreakpoint) | (1 << kBookmark));
+    markerDefine(QsciScintilla::Circle, kBreakpoint);
+    markerDefine(QsciScintilla::Bookmark, kBookmark);
+    setMarkerBackgroundColor(QColor(40, 90, 220), kBookmark);
+    setMarkerForegroundColor(QColor(20, 40, 120), kBookmark);
+    setCaretLineVisible(true);
+    setCaretLineBackgroundColor(QColor(235, 242, 255));
+    setWrapMode(WrapNone);
+    setBraceMatching(NoBraceMatch);
+    // Large programs: no per-keystroke work beyond styling what is shown.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
+std::vector<std::string> GCodeEditor::programLines() const {
+    std::vector<std::string> out;
+    const int n = lines();
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        QString line = text(i);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        out.push_back(line.toStdString());
+    }
+    return out;
+}
+
+void GCodeEditor::loadText(const QString& content) {
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    setText(content);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(wasReadOnly);
+}
+
+void GCodeEditor::clearDocument() {
+    loadText(QString());
+    clearMarks();
+}
+
+void GCodeEditor::setStartBlock(int row) {
+    startBlockLine_ = row > 0 ? row - 1 : 0;
+    markerDeleteAll(kBookmark);
+    if (row > 1)
+        markerAdd(startBlockLine_, kBookmark);
+    lexer_->setFirstRunLine(startBlockLine_);
+    // Colour again from the top: lines change between skipped and run.
+    recolor();
+}
+
+void GCodeEditor::putMark(int line, bool error) {
+    markerDeleteAll(kBreakpoint);
+    markIsError_ = error;
+    if (error) {
+        markerDefine(QsciScintilla::Circle, kBreakpoint);
+        setMarkerBackgroundColor(QColor(220, 30, 30), kBreakpoint);
+        setMarkerForegroundColor(QColor(120, 0, 0), kBreakpoint);
+    } else {
+        markerDefine(QsciScintilla::RightArrow, kBreakpoint);
+        setMarkerBackgroundColor(QColor(30, 170, 60), kBreakpoint);
+        setMarkerForegroundColor(QColor(0, 90, 20), kBreakpoint);
+    }
+    markerAdd(line, kBreakpoint);
+    if (!RowVisible(line))
+        setFirstVisibleLine(line);
+}
+
+void GCodeEditor::SetErrorLine(int line) {
+    if (line < 0 || line >= lines())
+        return;
+    setCursorPosition(line, 0);
+    putMark(line, true);
+}
+
+bool GCodeEditor::ShowCurrentRow(int row) {
+    if (lines() < row)
+        return false;
+    const int line = (row <= 0 ? 1 : row) - 1;
+    if (markedLine() == line && !markIsError_)
+        return true;
+    putMark(line, false);
+    return true;
+}
+
+void GCodeEditor::clearMarks() {
+    markerDeleteAll(kBreakpoint);
+}
+
+int GCodeEditor::markedLine() const {
+    return markerFindNext(0, 1 << kBreakpoint);
+}
+
+bool GCodeEditor::RowVisible(int line) const {
+    const int top = firstVisibleLine();
+    const int shown = static_cast<int>(const_cast<GCodeEditor*>(this)->SendScintilla(SCI_LINESONSCREEN));
+    return line >= top && line < top + shown;
+}
+
+void GCodeEditor::keyPressEvent(QKeyEvent* event) {
+    if (editGuard_ && !event->text().isEmpty()) {
+        event->accept();
+        if (onRefusedEdit)
+            onRefusedEdit();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+} // namespace sparvel

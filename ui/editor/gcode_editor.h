@@ -1,0 +1,62 @@
+#pragma once
+// The G-code editor (IsoEdit): QScintilla with G-code colours, line numbers,
+// one breakpoint mark for the error line or the running line, one bookmark for
+// the start block with the lines above it in silver, and edits refused while
+// the simulation runs.
+
+#include <Qsci/qsciscintilla.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+class GCodeLexer;
+
+class GCodeEditor final : public QsciScintilla {
+    Q_OBJECT
+
+public:
+    explicit GCodeEditor(QWidget* parent = nullptr);
+
+    // The document line by line, without line ends.
+    std::vector<std::string> programLines() const;
+    int lineCount() const { return lines(); }
+    // Replaces the document without undo and marks it unmodified.
+    void loadText(const QString& text);
+    // Empties the document without undo.
+    void clearDocument();
+
+    // The start block (1-based row): bookmark on it, silver lines above it.
+    void setStartBlock(int row);
+    int startBlockLine() const { return startBlockLine_; }
+    // The error line (0-based): the breakpoint mark there, the caret on it,
+    // scrolled to the top when out of sight.
+    void SetErrorLine(int line);
+    // The running row (1-based; 0 counts as 1). False when the document has
+    // fewer lines (nothing changes then).
+    bool ShowCurrentRow(int row);
+    void clearMarks();
+    // 0-based line of the breakpoint mark, -1 when none; and what it shows.
+    int markedLine() const;
+    bool markShowsError() const { return markIsError_; }
+    bool RowVisible(int line) const;
+
+    // While set, keys that would edit are refused and `onRefusedEdit` is told.
+    void setEditGuard(bool on) { editGuard_ = on; }
+    std::function<void()> onRefusedEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void putMark(int line, bool error);
+
+    GCodeLexer* lexer_ = nullptr;
+    int startBlockLine_ = 0;
+    bool editGuard_ = false;
+    bool markIsError_ = false;
+};
+
+} // namespace sparvel

@@ -1,0 +1,247 @@
+// The program file in the editor: new, open, reopen, save, save as, the
+// prompt for unsaved changes, the reload offer, files dropped on the window,
+// and the start block.
+
+#include "ui/main_window/main_window.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/operator_runtime.h"
+
+#include "machine/polling_thread.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/text_file.h"
+#include "platform/translation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace sparvel {
+namespace {
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString shortName(const std::string& path) {
+    return fromStd(std::filesystem::path(path).filename().string());
+}
+
+constexpr std::string_view kOpenFilter =
+    N_("File g-code (*.iso *.dnc *.tap *.?nc *.ncc *.dat *.ngc);;All files (*)");
+
+} // namespace
+
+void MainWindow::ClearWork() {
+    runtime_->session().model().ClearWork();
+    IsoEdit->clearDocument();
+    showMessage(QString(), false);
+    st_.IsoEmpty = true;
+    st_.CompiledOK = false;
+    IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    hosts_->setIsoFileName(std::string());
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+    SetProgramCaption();
+    IsNewFile = true;
+}
+
+bool MainWindow::OpenFile(const std::string& fileName) {
+    // The file is read whole before anything of the open program is dropped,
+    // so a file that cannot be read leaves the editor as it was.
+    const auto bytes = readTextFile(fileName);
+    if (!bytes) {
+        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(fromStd(fileName)));
+        return false;
+    }
+    runtime_->registry().globals.OpenDialogMainID =
+        std::filesystem::path(fileName).parent_path().string();
+    st_.StartBlockRow = 1;
+    ClearWork();
+    IsoEdit->loadText(QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    ShowStartBlock();
+    runtime_->log().LogFileOpen(fileName);
+    MustCompile = true;
+    IsoFileName = fileName;
+    hosts_->setIsoFileName(fileName);
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+    SetProgramCaption();
+    IsNewFile = false;
+    st_.IsoEmpty = false;
+    QCoreApplication::processEvents();
+    ProcessIsoFile1();
+    if (fileName.size() <= 255)
+        runtime_->MRUI().Add(fileName);
+    return true;
+}
+
+void MainWindow::OpenNCExecute() {
+    if (!CheckFileSave())
+        return;
+    const QString name = dialogs_->openFileName(
+        tr("Open NC"), fromStd(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
+    if (!name.isEmpty())
+        OpenFile(name.toStdString());
+}
+
+void MainWindow::NewFileExecute() {
+    if (!CheckFileSave())
+        return;
+    ClearWork();
+    st_.StartBlockRow = 1;
+    ShowStartBlock();
+    runtime_->log().LogNewFile();
+    updateActions();
+}
+
+bool MainWindow::writeProgram(const std::string& fileName) {
+    std::string text;
+    for (const std::string& line : IsoEdit->programLines())
+        text += line + "\r\n";
+    if (!tryWriteFileAtomically(fileName, text)) {
+        dialogs_->warning(tr("Save"), fromStd(FileWriteError(fileName).what()));
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::SaveFile() {
+    if (!writeProgram(IsoFileName))
+        return false;
+    IsoEdit->setModified(false);
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+    runtime_->log().LogFileSave(IsoFileName);
+    MustCompile = true;
+    return true;
+}
+
+bool MainWindow::SaveFileAs() {
+    const QString start = fromStd(
+        (std::filesystem::path(runtime_->registry().globals.SaveDialogMainID) /
+         std::filesystem::path(IsoFileName).filename())
+            .string());
+    QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".") + fromStd(runtime_->config().snapshot()->DefFileExt);
+    const std::string fileName = name.toStdString();
+    if (!writeProgram(fileName))
+        return false;
+    IsoEdit->setModified(false);
+    runtime_->log().LogFileSave(fileName);
+    MustCompile = true;
+    IsoFileName = fileName;
+    hosts_->setIsoFileName(fileName);
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+    IsNewFile = false;
+    SetProgramCaption();
+    runtime_->registry().globals.SaveDialogMainID =
+        std::filesystem::path(fileName).parent_path().string();
+    return true;
+}
+
+bool MainWindow::CheckFileSave() {
+    if (!IsoEdit->isModified())
+        return true;
+    const auto answer = dialogs_->question(
+        DialogService::Icon::Warning, tr("The file has changed"),
+        tr("Save changes to ") + shortName(IsoFileName) + "?",
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return IsNewFile ? SaveFileAs() : SaveFile();
+    return answer == QMessageBox::No;
+}
+
+void MainWindow::MRUClick(int index) {
+    const auto& items = runtime_->MRUI().Items();
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    const std::string fileName = items[static_cast<size_t>(index)];
+    if (!std::filesystem::exists(fileName)) {
+        dialogs_->information(QString(), tr("Impossible to find ") + shortName(fileName));
+        runtime_->MRUI().Remove(index);
+        return;
+    }
+    if (CheckFileSave())
+        OpenFile(fileName);
+}
+
+void MainWindow::rebuildRecentMenu() {
+    reopenMenu_->clear();
+    const auto captions = runtime_->MRUI().captions();
+    for (size_t i = 0; i < captions.size(); ++i) {
+        QAction* item = reopenMenu_->addAction(fromStd(captions[i]));
+        connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
+    }
+    reopenMenu_->setEnabled(!captions.empty());
+}
+
+void MainWindow::FileChanged() {
+    // Never in the middle of work, nor while another window has the operator.
+    if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle ||
+        st_.RunningSD || st_.SimON || !isVisible() || !isActiveWindow()) {
+        return;
+    }
+    action("RunP")->setEnabled(false);
+    const bool reload =
+        dialogs_->askYesNo(DialogService::Icon::Information, shortName(IsoFileName),
+                           tr("File changed by another program. Do you want to reload?"));
+    if (reload)
+        OpenFile(IsoFileName);
+    if (FormUpdater_)
+        FormUpdater_->InitFilename();
+}
+
+void MainWindow::StartHereExecute() {
+    int line = 0;
+    int index = 0;
+    IsoEdit->getCursorPosition(&line, &index);
+    st_.StartBlockRow = line + 1;
+    ShowStartBlock();
+}
+
+void MainWindow::ShowStartBlock() {
+    const int row = st_.StartBlockRow;
+    SB1[6]->setText(tr("Start Block: ") + QString::number(row));
+    SB1[6]->setStyleSheet(row < 2 ? QString() : QStringLiteral("color: red;"));
+    IsoEdit->setStartBlock(row);
+}
+
+void MainWindow::dropFiles(const QStringList& paths) {
+    if (paths.size() != 1 || QFileInfo(paths.front()).isDir())
+        return;
+    if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle)
+        return;
+    if (CheckFileSave())
+        OpenFile(paths.front().toStdString());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    dropFiles(paths);
+    event->acceptProposedAction();
+}
+
+} // namespace sparvel
