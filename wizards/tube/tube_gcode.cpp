@@ -1,0 +1,178 @@
+#include "wizards/tube/tube_gcode.h"
+
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace sparvel::tube {
+
+namespace {
+
+std::string f3(double v) { return formatFixed(v, 3); }
+std::string f2(double v) { return formatFixed(v, 2); }
+
+const char* prefix(TCutType type) {
+    switch (type) {
+    case TCutType::ctright:
+        return "(Taglio dritto. Quota ";
+    case TCutType::ctCut:
+        return "(Taglio raccordo. Quota ";
+    case TCutType::ctHole:
+        return "(Foro raccordo. Quota ";
+    case TCutType::ctanglecut:
+        return "(Taglio angolato. Quota ";
+    case TCutType::ctRectangle:
+        return "(Rettangolo. Quota ";
+    }
+    return "(";
+}
+
+// The shorter way round from one angle to the next.
+double shortestDelta(double delta) {
+    if (delta < -180)
+        delta += 360;
+    else if (delta > 180)
+        delta -= 360;
+    return delta;
+}
+
+std::vector<OutputPoint> outputPoints(const CutPath& path) {
+    std::vector<OutputPoint> out;
+    out.reserve(path.points.size());
+    for (const PointF& p : path.points)
+        out.push_back(outputPoint(path, p));
+    return out;
+}
+
+} // namespace
+
+std::string PrintInfo(const CutPath& path, const TCutInfo& info, int AAxisAlong) {
+    return std::string(prefix(info.ctype)) + (AAxisAlong == 0 ? "X" : "Y") + "=" +
+           f3(path.xPosition) + ")";
+}
+
+double GetFeed(const TPipeCutSettings& pipe, double tubeRadius) {
+    return pipe.Feed * pipe.YDist / (2 * kPi * tubeRadius);
+}
+
+std::vector<size_t> cutOrder(const TubeCutList& cuts, bool reverse) {
+    std::vector<size_t> order(cuts.CutCount());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return cuts.path(a).xPosition > cuts.path(b).xPosition;
+    });
+    if (reverse)
+        std::reverse(order.begin(), order.end());
+    return order;
+}
+
+double reduceAngle(double degrees) {
+    float v = static_cast<float>(degrees);
+    v -= std::trunc(v / 360.0f) * 360.0f;
+    if (v > 180.0f)
+        v -= 360.0f;
+    else if (v < -180.0f)
+        v += 360.0f;
+    return v;
+}
+
+std::string TubeGCodeGenerator::axial(double value) const {
+    return (s_.AAxisAlong == 0 ? "X" : "Y") + f3(value);
+}
+
+void TubeGCodeGenerator::torchOn(bool pistone) {
+    const TPipeCutSettings& p = s_.pipe;
+    if (pistone) {
+        add(p.CMPistoneON);
+        if (p.TPistone > 0)
+            add("G04P" + f3(p.TPistone));
+    }
+    add(p.CMTorciaON);
+    if (!p.CMPostTorch.empty())
+        add(p.CMPostTorch);
+    if (p.TSfondamento > 0)
+        add("G04P" + f3(p.TSfondamento));
+}
+
+bool TubeGCodeGenerator::skipped(const std::vector<OutputPoint>& out, size_t i) {
+    // Compared after the transform on both sides: a rolled cut's stored x
+    // differs from the x it is cut at.
+    return i + 1 < out.size() && out[i].p.x == out[i - 1].p.x && out[i + 1].p.x == out[i].p.x;
+}
+
+void TubeGCodeGenerator::GenerateGCodeXA(const CutPath& path, const TCutInfo& info,
+                                         bool pistone) {
+    const TPipeCutSettings& p = s_.pipe;
+    add(PrintInfo(path, info, s_.AAxisAlong));
+    // A path without points (every ray missed) leaves the torch off.
+    if (path.points.empty())
+        return;
+    const std::vector<OutputPoint> out = outputPoints(path);
+    const double tubeRadius = p.DiametroTubo / 2;
+    auto advance = [&](double angle) {
+        currentAngle_ += shortestDelta(angle - reduceAngle(currentAngle_));
+    };
+    advance(out[0].angleDeg);
+    const std::string pierceZ = f3(tubeRadius + p.Altezzasfondamento);
+    if (s_.AAxisAlong == 0)
+        add("G0 X" + f3(out[0].axial) + " Y0 Z" + pierceZ + " A" + f3(currentAngle_));
+    else
+        add("G0 X0 Y" + f3(out[0].axial) + " Z" + pierceZ + " A" + f3(currentAngle_));
+    torchOn(pistone);
+    add("G1 Z" + f3(tubeRadius + p.AltezzaTaglio) + " F" + f2(p.FeedSF));
+    add("F" + f2(p.Feed));
+    for (size_t i = 1; i < out.size(); ++i) {
+        advance(out[i].angleDeg);
+        if (!skipped(out, i))
+            add(axial(out[i].axial) + " A" + f3(currentAngle_));
+    }
+    add(p.CMTorciaOFF);
+}
+
+void TubeGCodeGenerator::GenerateGcodeXY(const CutPath& path, const TCutInfo& info,
+                                         bool pistone) {
+    const TPipeCutSettings& p = s_.pipe;
+    add(PrintInfo(path, info, s_.AAxisAlong));
+    if (path.points.empty())
+        return;
+    const std::vector<OutputPoint> out = outputPoints(path);
+    const double mmPerDegree = p.YDist / 360;
+    double y = mmPerDegree * out[0].angleDeg;
+    add("G0 X" + f3(out[0].axial) + " Y" + f3(y));
+    torchOn(pistone);
+    add("G1 F" + f2(GetFeed(p, s_.sceneTubeRadius)));
+    for (size_t i = 1; i < out.size(); ++i) {
+        y += mmPerDegree * shortestDelta(out[i].angleDeg - out[i - 1].angleDeg);
+        if (!skipped(out, i))
+            add("X" + f3(out[i].axial) + " Y" + f3(y));
+    }
+    add(p.CMTorciaOFF);
+}
+
+std::vector<std::string> GeneraExecute(const TubeCutList& cuts, const TubeGCodeSettings& settings) {
+    TubeGCodeGenerator generator(settings);
+    bool first = true;
+    for (const size_t index : cutOrder(cuts, settings.pipe.ReverseOrder)) {
+        if (settings.pipe.PipeCutUseAAxis)
+            generator.GenerateGCodeXA(cuts.path(index), cuts.info(index), first);
+        else
+            generator.GenerateGcodeXY(cuts.path(index), cuts.info(index), first);
+        first = false;
+    }
+    std::vector<std::string> lines = generator.lines();
+    lines.push_back(settings.pipe.CMPistoneOFF);
+    return lines;
+}
+
+std::string GeneraExecuteText(const TubeCutList& cuts, const TubeGCodeSettings& settings) {
+    std::string text;
+    for (const std::string& line : GeneraExecute(cuts, settings)) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace sparvel::tube
