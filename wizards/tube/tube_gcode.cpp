@@ -10,8 +10,16 @@ namespace sparvel::tube {
 
 namespace {
 
-std::string f3(double v) { return formatFixed(v, 3); }
-std::string f2(double v) { return formatFixed(v, 2); }
+// A value that rounds to zero is written as zero: the points at the top of the
+// tube come out of the trigonometry a hair below it.
+std::string fixed(double v, int decimals) {
+    std::string text = formatFixed(v, decimals);
+    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+std::string f3(double v) { return fixed(v, 3); }
+std::string f2(double v) { return fixed(v, 2); }
 
 const char* prefix(TCutType type) {
     switch (type) {
@@ -78,9 +86,7 @@ double reduceAngle(double degrees) {
     return v;
 }
 
-std::string TubeGCodeGenerator::axial(double value) const {
-    return (s_.AAxisAlong == 0 ? "X" : "Y") + f3(value);
-}
+std::string TubeGCodeGenerator::axialLetter() const { return s_.AAxisAlong == 0 ? "X" : "Y"; }
 
 void TubeGCodeGenerator::torchOn(bool pistone) {
     const TPipeCutSettings& p = s_.pipe;
@@ -96,10 +102,19 @@ void TubeGCodeGenerator::torchOn(bool pistone) {
         add("G04P" + f3(p.TSfondamento));
 }
 
-bool TubeGCodeGenerator::skipped(const std::vector<OutputPoint>& out, size_t i) {
-    // Compared after the transform on both sides: a rolled cut's stored x
-    // differs from the x it is cut at.
-    return i + 1 < out.size() && out[i].p.x == out[i - 1].p.x && out[i + 1].p.x == out[i].p.x;
+bool TubeGCodeGenerator::skipped(const std::vector<std::string>& axial, size_t i) {
+    // Compared after the transform on all three: a rolled cut's stored x differs
+    // from the x it is cut at. And compared as written, since the roll leaves
+    // rounding noise on points that lie on one line of the wall.
+    return i + 1 < axial.size() && axial[i] == axial[i - 1] && axial[i + 1] == axial[i];
+}
+
+std::vector<std::string> TubeGCodeGenerator::axialTexts(const std::vector<OutputPoint>& out) {
+    std::vector<std::string> texts;
+    texts.reserve(out.size());
+    for (const OutputPoint& p : out)
+        texts.push_back(f3(p.axial));
+    return texts;
 }
 
 void TubeGCodeGenerator::GenerateGCodeXA(const CutPath& path, const TCutInfo& info,
@@ -123,10 +138,11 @@ void TubeGCodeGenerator::GenerateGCodeXA(const CutPath& path, const TCutInfo& in
     torchOn(pistone);
     add("G1 Z" + f3(tubeRadius + p.AltezzaTaglio) + " F" + f2(p.FeedSF));
     add("F" + f2(p.Feed));
+    const std::vector<std::string> axial = axialTexts(out);
     for (size_t i = 1; i < out.size(); ++i) {
         advance(out[i].angleDeg);
-        if (!skipped(out, i))
-            add(axial(out[i].axial) + " A" + f3(currentAngle_));
+        if (!skipped(axial, i))
+            add(axialLetter() + axial[i] + " A" + f3(currentAngle_));
     }
     add(p.CMTorciaOFF);
 }
@@ -143,10 +159,11 @@ void TubeGCodeGenerator::GenerateGcodeXY(const CutPath& path, const TCutInfo& in
     add("G0 X" + f3(out[0].axial) + " Y" + f3(y));
     torchOn(pistone);
     add("G1 F" + f2(GetFeed(p, s_.sceneTubeRadius)));
+    const std::vector<std::string> axial = axialTexts(out);
     for (size_t i = 1; i < out.size(); ++i) {
         y += mmPerDegree * shortestDelta(out[i].angleDeg - out[i - 1].angleDeg);
-        if (!skipped(out, i))
-            add("X" + f3(out[i].axial) + " Y" + f3(y));
+        if (!skipped(axial, i))
+            add("X" + axial[i] + " Y" + f3(y));
     }
     add(p.CMTorciaOFF);
 }

@@ -45,8 +45,9 @@ private:
     void torchOn(bool pistone);
     // Whether point i repeats the axial place of the points on both sides: its
     // line would move nothing along the tube and only the rotation advances.
-    static bool skipped(const std::vector<OutputPoint>& out, size_t i);
-    std::string axial(double value) const;
+    static bool skipped(const std::vector<std::string>& axial, size_t i);
+    static std::vector<std::string> axialTexts(const std::vector<OutputPoint>& out);
+    std::string axialLetter() const;
 
     TubeGCodeSettings s_;
     double currentAngle_ = 0;
