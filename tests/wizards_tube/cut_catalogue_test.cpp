@@ -110,6 +110,25 @@ TEST(RectangleDialog, SizeYLimitedBelowTheCircumference) {
     EXPECT_TRUE(buildRectangle(d, 40).cut);
 }
 
+TEST(PositionDialog, ShiftShowsZeroPositionShowsThePath) {
+    PositionDialog d;
+    d.prepare(120);
+    EXPECT_EQ(d.positionX.value, 120);
+    d.setRelative(true, 120);
+    EXPECT_EQ(d.positionX.value, 0);
+    d.setRelative(false, 120);
+    EXPECT_EQ(d.positionX.value, 120);
+}
+
+TEST(TubeSetup, SceneTubeFromTheSettings) {
+    const auto tube = SetupTube(80, 1000);
+    ASSERT_TRUE(tube);
+    EXPECT_EQ(tube->radius, 40);
+    EXPECT_EQ(tube->centreX, 500);
+    EXPECT_FALSE(SetupTube(0, 1000));
+    EXPECT_FALSE(SetupTube(80, 0));
+}
+
 TEST(CatalogueCells, FieldsEachCellSets) {
     const double r = 40;
     const CellValues v{100, 50, 3, 60, 2};

@@ -141,6 +141,12 @@ void RectangleDialog::prepare(double tubeRadius) {
     sizeY.max = 2 * kPi * static_cast<float>(tubeRadius) - 1;
 }
 
+std::optional<TubeSetup> SetupTube(double diameter, double length) {
+    if (diameter == 0 || length == 0)
+        return std::nullopt;
+    return TubeSetup{diameter / 2, length, length / 2};
+}
+
 TubeCutFields cellFields(int cell, const CellValues& v, double r) {
     checkCell(cell);
     TubeCutFields f;

@@ -116,6 +116,28 @@ struct RectangleDialog {
     void prepare(double tubeRadius);
 };
 
+// FPC6 (Posizione and Duplica): a new X position, or a shift with `Relativo`.
+struct PositionDialog {
+    NumberField positionX;
+    bool relative = false;
+
+    // Shows 0 for a shift, else the selected path's position.
+    void prepare(double pathPosition) { positionX.value = relative ? 0 : pathPosition; }
+    void setRelative(bool on, double pathPosition) {
+        relative = on;
+        prepare(pathPosition);
+    }
+};
+
+// The scene's tube for the settings' diameter and length: none while either
+// is 0 (the scene keeps the tube it has).
+struct TubeSetup {
+    double radius = 40;
+    double length = 1000;
+    double centreX = 500; // the tube spans X from 0 to its length
+};
+std::optional<TubeSetup> SetupTube(double diameter, double length);
+
 // What a cell's dialog returned on "Ok".
 struct CellValues {
     double positionX = 0;
