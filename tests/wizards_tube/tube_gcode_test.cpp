@@ -103,68 +103,69 @@ TEST(TubeGCode, RingWithYAsRotary) {
               "(Taglio dritto. Quota Y=100.000)");
 }
 
-// A ring at 100 and a 45 degree cut at 200. High X first: the inclined cut
-// from A 0 to 360, then the ring on from 360 to 720; reversed, the other way.
-TEST(TubeGCode, InclinedCutAndRingWithTheAAxisInBothOrders) {
+// A ring at 100 and a 45 degree cut at 200, points 180, 360, 540 and 720 of
+// the inclined cut at a = 180, 270, 360, 450. High X first: with the A axis the
+// inclined cut turns from 0 to 360 and the ring on from 360 to 720; with Y as
+// rotary each cut starts Y from its own first angle (200 mm a turn).
+// Reversed, the ring comes first.
+TEST(TubeGCode, InclinedCutAndRingInBothOrdersOnBothGenerators) {
     TubeCutList cuts;
     cuts.add(ring(100));
     cuts.add(inclined(200));
-    const Lines inclinedHead = aAxisHead("(Taglio angolato. Quota X=200.000)",
-                                         "G0 X200.000 Y0 Z45.000 A0.000", true);
-    const Lines out = GeneraExecute(cuts, settings(true));
-    ASSERT_EQ(out.size(), inclinedHead.size() + 720 + 1 + 8 + 1);
-    EXPECT_EQ(slice(out, 0, inclinedHead.size()), inclinedHead);
-    // Points 180, 360, 540 and 720: a = 180, 270, 360, 450.
-    const size_t p = inclinedHead.size() - 1;
-    EXPECT_EQ(out[p + 180], "X160.000 A90.000");
-    EXPECT_EQ(out[p + 360], "X200.000 A180.000");
-    EXPECT_EQ(out[p + 540], "X240.000 A270.000");
-    EXPECT_EQ(out[p + 720], "X200.000 A360.000");
-    EXPECT_EQ(slice(out, p + 721, 10),
-              concat({{"M91"},
-                      aAxisHead("(Taglio dritto. Quota X=100.000)",
-                                "G0 X100.000 Y0 Z45.000 A360.000", false),
-                      {"X100.000 A720.000", "M91", "M5"}}));
-    EXPECT_EQ(interpret(out), RS274NGC_EXIT);
+    const struct {
+        bool aAxis;
+        Lines (*head)(const std::string&, const std::string&, bool);
+        std::string inclinedG0, ringG0, ringEnd;
+        Lines samples;
+        std::string reversedG0, reversedSample, reversedEnd;
+    } cases[] = {
+        {true,
+         aAxisHead,
+         "G0 X200.000 Y0 Z45.000 A0.000",
+         "G0 X100.000 Y0 Z45.000 A360.000",
+         "X100.000 A720.000",
+         {"X160.000 A90.000", "X200.000 A180.000", "X240.000 A270.000", "X200.000 A360.000"},
+         "G0 X200.000 Y0 Z45.000 A360.000",
+         "X160.000 A450.000",
+         "X200.000 A720.000"},
+        {false,
+         yRotaryHead,
+         "G0 X200.000 Y0.000",
+         "G0 X100.000 Y0.000",
+         "X100.000 Y200.000",
+         {"X160.000 Y50.000", "X200.000 Y100.000", "X240.000 Y150.000", "X200.000 Y200.000"},
+         "G0 X200.000 Y0.000",
+         "X160.000 Y50.000",
+         "X200.000 Y200.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aAxis ? "A axis" : "Y as rotary");
+        const Lines inclinedHead = c.head("(Taglio angolato. Quota X=200.000)", c.inclinedG0, true);
+        const Lines ringBlock = concat(
+            {c.head("(Taglio dritto. Quota X=100.000)", c.ringG0, false), {c.ringEnd, "M91"}});
+        const Lines out = GeneraExecute(cuts, settings(c.aAxis));
+        ASSERT_EQ(out.size(), inclinedHead.size() + 720 + 1 + ringBlock.size() + 1);
+        EXPECT_EQ(slice(out, 0, inclinedHead.size()), inclinedHead);
+        const size_t p = inclinedHead.size() - 1; // point i is line p + i
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(out[p + 180 * (k + 1)], c.samples[k]);
+        EXPECT_EQ(slice(out, p + 721, ringBlock.size() + 2),
+                  concat({{"M91"}, ringBlock, {"M5"}}));
+        EXPECT_EQ(interpret(out), RS274NGC_EXIT);
 
-    const Lines reversed = GeneraExecute(cuts, settings(true, true));
-    ASSERT_EQ(reversed.size(), out.size());
-    EXPECT_EQ(slice(reversed, 0, 12),
-              concat({aAxisHead("(Taglio dritto. Quota X=100.000)",
-                                "G0 X100.000 Y0 Z45.000 A0.000", true),
-                      {"X100.000 A360.000", "M91"},
-                      {"(Taglio angolato. Quota X=200.000)", "G0 X200.000 Y0 Z45.000 A360.000"}}));
-    EXPECT_EQ(reversed[15 + 180], "X160.000 A450.000");
-    EXPECT_EQ(slice(reversed, reversed.size() - 3, 3), (Lines{"X200.000 A720.000", "M91", "M5"}));
-}
-
-TEST(TubeGCode, InclinedCutAndRingWithYAsRotaryInBothOrders) {
-    TubeCutList cuts;
-    cuts.add(ring(100));
-    cuts.add(inclined(200));
-    const Lines inclinedHead =
-        yRotaryHead("(Taglio angolato. Quota X=200.000)", "G0 X200.000 Y0.000", true);
-    const Lines out = GeneraExecute(cuts, settings(false));
-    ASSERT_EQ(out.size(), inclinedHead.size() + 720 + 1 + 7 + 1);
-    EXPECT_EQ(slice(out, 0, inclinedHead.size()), inclinedHead);
-    const size_t p = inclinedHead.size() - 1;
-    EXPECT_EQ(out[p + 180], "X160.000 Y50.000");
-    EXPECT_EQ(out[p + 360], "X200.000 Y100.000");
-    EXPECT_EQ(out[p + 540], "X240.000 Y150.000");
-    EXPECT_EQ(out[p + 720], "X200.000 Y200.000");
-    // Each cut starts Y from its own first angle: no running value.
-    EXPECT_EQ(slice(out, p + 721, 9),
-              concat({{"M91"},
-                      yRotaryHead("(Taglio dritto. Quota X=100.000)", "G0 X100.000 Y0.000", false),
-                      {"X100.000 Y200.000", "M91", "M5"}}));
-    EXPECT_EQ(interpret(out), RS274NGC_EXIT);
-
-    const Lines reversed = GeneraExecute(cuts, settings(false, true));
-    EXPECT_EQ(slice(reversed, 0, 11),
-              concat({yRotaryHead("(Taglio dritto. Quota X=100.000)", "G0 X100.000 Y0.000", true),
-                      {"X100.000 Y200.000", "M91"},
-                      {"(Taglio angolato. Quota X=200.000)", "G0 X200.000 Y0.000"}}));
-    EXPECT_EQ(reversed.back(), "M5");
+        const Lines reversed = GeneraExecute(cuts, settings(c.aAxis, true));
+        ASSERT_EQ(reversed.size(), out.size());
+        const Lines firstRing =
+            concat({c.head("(Taglio dritto. Quota X=100.000)",
+                           c.aAxis ? "G0 X100.000 Y0 Z45.000 A0.000" : "G0 X100.000 Y0.000", true),
+                    {c.aAxis ? "X100.000 A360.000" : "X100.000 Y200.000", "M91"}});
+        EXPECT_EQ(slice(reversed, 0, firstRing.size() + 2),
+                  concat({firstRing, {"(Taglio angolato. Quota X=200.000)", c.reversedG0}}));
+        // Its head without the piston lines: point i is line q + i.
+        const size_t q = firstRing.size() + inclinedHead.size() - 2 - 1;
+        EXPECT_EQ(reversed[q + 180], c.reversedSample);
+        EXPECT_EQ(slice(reversed, reversed.size() - 3, 3), (Lines{c.reversedEnd, "M91", "M5"}));
+    }
 }
 
 TEST(TubeGCode, SaddleWithTheAAxisAlongY) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace sparvel::tube {
@@ -86,8 +87,6 @@ double reduceAngle(double degrees) {
     return v;
 }
 
-std::string TubeGCodeGenerator::axialLetter() const { return s_.AAxisAlong == 0 ? "X" : "Y"; }
-
 void TubeGCodeGenerator::torchOn(bool pistone) {
     const TPipeCutSettings& p = s_.pipe;
     if (pistone) {
@@ -109,63 +108,70 @@ bool TubeGCodeGenerator::skipped(const std::vector<std::string>& axial, size_t i
     return i + 1 < axial.size() && axial[i] == axial[i - 1] && axial[i + 1] == axial[i];
 }
 
-std::vector<std::string> TubeGCodeGenerator::axialTexts(const std::vector<OutputPoint>& out) {
-    std::vector<std::string> texts;
-    texts.reserve(out.size());
-    for (const OutputPoint& p : out)
-        texts.push_back(f3(p.axial));
-    return texts;
+std::optional<TubeGCodeGenerator::CutPoints> TubeGCodeGenerator::begin(const CutPath& path,
+                                                                       const TCutInfo& info) {
+    add(PrintInfo(path, info, s_.AAxisAlong));
+    // A path without points (every ray missed) leaves the torch off.
+    if (path.points.empty())
+        return std::nullopt;
+    CutPoints c;
+    c.out = outputPoints(path);
+    for (const OutputPoint& p : c.out)
+        c.axial.push_back(f3(p.axial));
+    return c;
+}
+
+void TubeGCodeGenerator::writePoints(const CutPoints& c, const std::string& letter,
+                                     const std::function<std::string(size_t)>& rotary) {
+    for (size_t i = 1; i < c.out.size(); ++i) {
+        // The rotary value advances for every point, written or not.
+        const std::string value = rotary(i);
+        if (!skipped(c.axial, i))
+            add(letter + c.axial[i] + " " + value);
+    }
+    add(s_.pipe.CMTorciaOFF);
 }
 
 void TubeGCodeGenerator::GenerateGCodeXA(const CutPath& path, const TCutInfo& info,
                                          bool pistone) {
-    const TPipeCutSettings& p = s_.pipe;
-    add(PrintInfo(path, info, s_.AAxisAlong));
-    // A path without points (every ray missed) leaves the torch off.
-    if (path.points.empty())
+    const auto c = begin(path, info);
+    if (!c)
         return;
-    const std::vector<OutputPoint> out = outputPoints(path);
+    const TPipeCutSettings& p = s_.pipe;
     const double tubeRadius = p.DiametroTubo / 2;
     auto advance = [&](double angle) {
         currentAngle_ += shortestDelta(angle - reduceAngle(currentAngle_));
     };
-    advance(out[0].angleDeg);
+    advance(c->out[0].angleDeg);
     const std::string pierceZ = f3(tubeRadius + p.Altezzasfondamento);
     if (s_.AAxisAlong == 0)
-        add("G0 X" + f3(out[0].axial) + " Y0 Z" + pierceZ + " A" + f3(currentAngle_));
+        add("G0 X" + c->axial[0] + " Y0 Z" + pierceZ + " A" + f3(currentAngle_));
     else
-        add("G0 X0 Y" + f3(out[0].axial) + " Z" + pierceZ + " A" + f3(currentAngle_));
+        add("G0 X0 Y" + c->axial[0] + " Z" + pierceZ + " A" + f3(currentAngle_));
     torchOn(pistone);
     add("G1 Z" + f3(tubeRadius + p.AltezzaTaglio) + " F" + f2(p.FeedSF));
     add("F" + f2(p.Feed));
-    const std::vector<std::string> axial = axialTexts(out);
-    for (size_t i = 1; i < out.size(); ++i) {
-        advance(out[i].angleDeg);
-        if (!skipped(axial, i))
-            add(axialLetter() + axial[i] + " A" + f3(currentAngle_));
-    }
-    add(p.CMTorciaOFF);
+    writePoints(*c, s_.AAxisAlong == 0 ? "X" : "Y", [&](size_t i) {
+        advance(c->out[i].angleDeg);
+        return "A" + f3(currentAngle_);
+    });
 }
 
 void TubeGCodeGenerator::GenerateGcodeXY(const CutPath& path, const TCutInfo& info,
                                          bool pistone) {
-    const TPipeCutSettings& p = s_.pipe;
-    add(PrintInfo(path, info, s_.AAxisAlong));
-    if (path.points.empty())
+    const auto c = begin(path, info);
+    if (!c)
         return;
-    const std::vector<OutputPoint> out = outputPoints(path);
+    const TPipeCutSettings& p = s_.pipe;
     const double mmPerDegree = p.YDist / 360;
-    double y = mmPerDegree * out[0].angleDeg;
-    add("G0 X" + f3(out[0].axial) + " Y" + f3(y));
+    double y = mmPerDegree * c->out[0].angleDeg;
+    add("G0 X" + c->axial[0] + " Y" + f3(y));
     torchOn(pistone);
     add("G1 F" + f2(GetFeed(p, s_.sceneTubeRadius)));
-    const std::vector<std::string> axial = axialTexts(out);
-    for (size_t i = 1; i < out.size(); ++i) {
-        y += mmPerDegree * shortestDelta(out[i].angleDeg - out[i - 1].angleDeg);
-        if (!skipped(axial, i))
-            add("X" + axial[i] + " Y" + f3(y));
-    }
-    add(p.CMTorciaOFF);
+    writePoints(*c, "X", [&](size_t i) {
+        y += mmPerDegree * shortestDelta(c->out[i].angleDeg - c->out[i - 1].angleDeg);
+        return "Y" + f3(y);
+    });
 }
 
 std::vector<std::string> GeneraExecute(const TubeCutList& cuts, const TubeGCodeSettings& settings) {

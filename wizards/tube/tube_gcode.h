@@ -6,6 +6,8 @@
 #include "config/settings/program_settings.h"
 #include "wizards/tube/tube_cut_list.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,17 @@ private:
     // Whether point i repeats the axial place of the points on both sides: its
     // line would move nothing along the tube and only the rotation advances.
     static bool skipped(const std::vector<std::string>& axial, size_t i);
-    static std::vector<std::string> axialTexts(const std::vector<OutputPoint>& out);
-    std::string axialLetter() const;
+
+    // A cut's points as the machine sees them, and their axial places as written.
+    struct CutPoints {
+        std::vector<OutputPoint> out;
+        std::vector<std::string> axial;
+    };
+    // The comment line; then the points, none for a path without any.
+    std::optional<CutPoints> begin(const CutPath& path, const TCutInfo& info);
+    // Points 1 on, each "<letter><axial> <rotary(i)>" unless skipped, then torch off.
+    void writePoints(const CutPoints& c, const std::string& letter,
+                     const std::function<std::string(size_t)>& rotary);
 
     TubeGCodeSettings s_;
     double currentAngle_ = 0;
