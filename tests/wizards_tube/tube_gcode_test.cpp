@@ -80,25 +80,21 @@ int32_t interpret(Lines program) {
     return harness.program(program);
 }
 
-TEST(TubeGCode, RingWithTheAAxisTurnsOnceInOneLine) {
+// A ring: every point at one place along the tube, so one point line after
+// the set-up, a whole turn on (A 360, or Y 200 at 200 mm a turn).
+TEST(TubeGCode, RingTurnsOnceInOneLineOnBothGenerators) {
     TubeCutList cuts;
     cuts.add(ring(100));
-    const Lines expected = concat({aAxisHead("(Taglio dritto. Quota X=100.000)",
-                                             "G0 X100.000 Y0 Z45.000 A0.000", true),
-                                   {"X100.000 A360.000", "M91", "M5"}});
-    EXPECT_EQ(GeneraExecute(cuts, settings(true)), expected);
-    EXPECT_EQ(interpret(expected), RS274NGC_EXIT);
-}
-
-TEST(TubeGCode, RingWithYAsRotary) {
-    TubeCutList cuts;
-    cuts.add(ring(100));
-    const Lines expected = concat({yRotaryHead("(Taglio dritto. Quota X=100.000)",
-                                               "G0 X100.000 Y0.000", true),
-                                   {"X100.000 Y200.000", "M91", "M5"}});
-    EXPECT_EQ(GeneraExecute(cuts, settings(false)), expected);
-    EXPECT_EQ(interpret(expected), RS274NGC_EXIT);
-    // The comment's letter follows the A axis' direction even here.
+    const std::string comment = "(Taglio dritto. Quota X=100.000)";
+    const Lines a = concat({aAxisHead(comment, "G0 X100.000 Y0 Z45.000 A0.000", true),
+                            {"X100.000 A360.000", "M91", "M5"}});
+    const Lines y = concat({yRotaryHead(comment, "G0 X100.000 Y0.000", true),
+                            {"X100.000 Y200.000", "M91", "M5"}});
+    for (const auto& [aAxis, expected] : {std::pair{true, a}, std::pair{false, y}}) {
+        EXPECT_EQ(GeneraExecute(cuts, settings(aAxis)), expected);
+        EXPECT_EQ(interpret(expected), RS274NGC_EXIT);
+    }
+    // The comment's letter follows the A axis' direction even with Y as rotary.
     EXPECT_EQ(GeneraExecute(cuts, settings(false, false, 1)).front(),
               "(Taglio dritto. Quota Y=100.000)");
 }
