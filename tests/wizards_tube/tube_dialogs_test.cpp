@@ -1,0 +1,103 @@
+// The value dialogs mirror their models: typed values reach the linked
+// limits, leaving a field out of its limits brings it back and keeps the focus.
+
+#include "wizards/tube/tube_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace sparvel::tube {
+namespace {
+
+std::vector<TubeNumberEdit*> editsOf(QWidget& dialog) {
+    const QList<TubeNumberEdit*> found = dialog.findChildren<TubeNumberEdit*>();
+    return {found.begin(), found.end()};
+}
+
+void type(TubeNumberEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void showActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingClamps) {
+    TFPC2 dialog(nullptr);
+    dialog.prepare(40, false);
+    showActive(dialog);
+    const auto edits = editsOf(dialog); // position, base, offset, angle
+    ASSERT_EQ(edits.size(), 4u);
+    EXPECT_TRUE(edits[0]->hasFocus());
+    EXPECT_FALSE(edits[3]->isVisible());
+    EXPECT_EQ(edits[1]->text(), "80.000");
+    EXPECT_FALSE(edits[2]->isEnabled());
+
+    type(edits[1], "120");
+    EXPECT_EQ(dialog.values.baseDiameter.value, 120);
+    EXPECT_TRUE(edits[2]->isEnabled());
+    EXPECT_EQ(dialog.values.offset.max, 20);
+
+    type(edits[2], "35");
+    edits[0]->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(dialog.values.offset.value, 20);
+    EXPECT_EQ(edits[2]->text(), "20.000");
+    EXPECT_TRUE(edits[2]->hasFocus());
+}
+
+TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {
+    TFPC3 dialog(nullptr);
+    dialog.values.upperDiameter.value = 40;
+    dialog.prepare(40, true);
+    showActive(dialog);
+    const auto edits = editsOf(dialog); // position, upper, offset, angle, deform
+    ASSERT_EQ(edits.size(), 5u);
+    EXPECT_TRUE(edits[3]->isVisible());
+    type(edits[4], "15");
+    type(edits[2], "-12");
+    EXPECT_EQ(dialog.values.deform.value, 8);
+    EXPECT_EQ(edits[4]->text(), "8.000");
+}
+
+TEST(TubeDialogs, PositionShowsZeroForAShift) {
+    TFPC6 dialog(nullptr);
+    dialog.prepare(250);
+    showActive(dialog);
+    const auto edit = editsOf(dialog).front();
+    EXPECT_EQ(edit->text(), "250.000");
+    dialog.findChild<QCheckBox*>()->setChecked(true);
+    EXPECT_EQ(edit->text(), "0.000");
+    EXPECT_TRUE(dialog.values.relative);
+}
+
+TEST(TubeDialogs, DirectionPreselection) {
+    TFPC5 dialog(nullptr);
+    EXPECT_TRUE(dialog.left());
+    dialog.setRight(true);
+    EXPECT_FALSE(dialog.left());
+    dialog.setRight(false);
+    EXPECT_TRUE(dialog.left());
+}
+
+} // namespace
+} // namespace sparvel::tube
+
+int main(int argc, char** argv) {
+    // Headless unless told otherwise, also when CTest lists the tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application outlives every widget of the tests and ends before
+    // Qt's own static objects.
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,194 @@
+#include "wizards/tube/tube_dialogs.h"
+
+#include "platform/numbers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sparvel::tube {
+
+namespace {
+
+void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QObject::tr("Ok"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QObject::tr("Annulla"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+} // namespace
+
+TubeNumberEdit::TubeNumberEdit(NumberField& field, QWidget* parent)
+    : QLineEdit(parent), field_(field) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // An empty or half-typed text leaves the value as it was.
+        if (const auto v = parseDouble(text.toStdString())) {
+            field_.value = *v;
+            emit valueEdited();
+        }
+    });
+    refresh();
+}
+
+void TubeNumberEdit::refresh() {
+    setText(QString::fromStdString(formatFixed(field_.value, 3)));
+    setEnabled(field_.enabled);
+}
+
+void TubeNumberEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    const bool clamped = field_.leave();
+    refresh();
+    if (clamped) {
+        QApplication::beep();
+        // After the focus change has finished, or it would be undone.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+TubeValueDialog::TubeValueDialog(const QString& title, QWidget* parent)
+    : QDialog(parent, Qt::Tool) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    layout->addLayout(form_);
+    addOkCancel(this, layout);
+}
+
+TubeNumberEdit* TubeValueDialog::addField(const QString& label, NumberField& field) {
+    auto* edit = new TubeNumberEdit(field, this);
+    edits_.push_back(edit);
+    form_->addRow(label, edit);
+    return edit;
+}
+
+void TubeValueDialog::addRow(const QString& label, QWidget* widget) {
+    form_->addRow(label, widget);
+}
+
+void TubeValueDialog::setRowVisible(QWidget* field, bool visible) {
+    form_->setRowVisible(field, visible);
+}
+
+void TubeValueDialog::refreshAll() {
+    for (TubeNumberEdit* edit : edits_)
+        if (!edit->hasFocus())
+            edit->refresh();
+}
+
+void TubeValueDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    for (TubeNumberEdit* edit : edits_)
+        edit->refresh();
+    if (firstFocus_)
+        firstFocus_->setFocus(Qt::OtherFocusReason);
+}
+
+TFPC1::TFPC1(QWidget* parent) : TubeValueDialog(QString(), parent) {
+    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+}
+
+TFPC2::TFPC2(QWidget* parent) : TubeValueDialog(QString(), parent) {
+    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+    TubeNumberEdit* base = addField(tr("Diametro del tubo base:"), values.baseDiameter);
+    offset_ = addField(tr("Offset laterale:"), values.offset);
+    angle_ = addField(tr("Angolo di taglio:"), values.angle);
+    connect(base, &TubeNumberEdit::valueEdited, this, [this] {
+        values.baseDiameterChanged();
+        refreshAll();
+    });
+    connect(base, &QLineEdit::editingFinished, this, [this] {
+        if (offset_->isEnabled())
+            offset_->setFocus(Qt::TabFocusReason);
+    });
+}
+
+void TFPC2::prepare(double tubeRadius, bool showAngle) {
+    values.prepare(tubeRadius, showAngle);
+    setRowVisible(angle_, showAngle);
+}
+
+TFPC3::TFPC3(QWidget* parent) : TubeValueDialog(QString(), parent) {
+    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+    TubeNumberEdit* upper = addField(tr("Diametro del tubo superiore:"), values.upperDiameter);
+    TubeNumberEdit* offset = addField(tr("Offset Y:"), values.offset);
+    angle_ = addField(tr("Angolo di taglio:"), values.angle);
+    TubeNumberEdit* deform = addField(tr("Deforma Y:"), values.deform);
+    const auto linked = [this](TubeNumberEdit* edit, void (HoleDialog::*change)()) {
+        connect(edit, &TubeNumberEdit::valueEdited, this, [this, change] {
+            (values.*change)();
+            refreshAll();
+        });
+    };
+    linked(upper, &HoleDialog::upperDiameterChanged);
+    linked(offset, &HoleDialog::offsetChanged);
+    linked(deform, &HoleDialog::deformChanged);
+}
+
+void TFPC3::prepare(double tubeRadius, bool showAngle) {
+    values.prepare(tubeRadius, showAngle);
+    setRowVisible(angle_, showAngle);
+}
+
+TFPC4::TFPC4(QWidget* parent) : TubeValueDialog(QString(), parent) {
+    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+    addField(tr("Angolo di taglio:"), values.angle);
+}
+
+TFPC8::TFPC8(QWidget* parent) : TubeValueDialog(QString(), parent) {
+    addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+    addField(tr("Dimensione rettangolo X:"), values.sizeX);
+    addField(tr("Dimensione rettangolo Y"), values.sizeY);
+}
+
+void TFPC8::prepare(double tubeRadius) { values.prepare(tubeRadius); }
+
+TFPC5::TFPC5(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(tr("Direzione del taglio"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    right_ = new QRadioButton(tr("Destra"), group);
+    left_ = new QRadioButton(tr("Sinistra"), group);
+    groupLayout->addWidget(right_);
+    groupLayout->addWidget(left_);
+    layout->addWidget(group);
+    addOkCancel(this, layout);
+    left_->setChecked(true);
+}
+
+void TFPC5::setRight(bool right) { (right ? right_ : left_)->setChecked(true); }
+bool TFPC5::left() const { return left_->isChecked(); }
+
+TFPC6::TFPC6(QWidget* parent) : TubeValueDialog(tr("Posizione X"), parent) {
+    firstFocus_ = addField(tr("Nuova quota X:"), values.positionX);
+    relative_ = new QCheckBox(tr("Relativo"), this);
+    addRow(QString(), relative_);
+    connect(relative_, &QCheckBox::toggled, this, [this](bool on) {
+        values.setRelative(on, pathPosition_);
+        firstFocus_->refresh();
+    });
+}
+
+void TFPC6::prepare(double pathPosition) {
+    pathPosition_ = pathPosition;
+    values.relative = relative_->isChecked();
+    values.prepare(pathPosition);
+}
+
+TFPC7::TFPC7(QWidget* parent) : TubeValueDialog(tr("Rotazione taglio"), parent) {
+    firstFocus_ = addField(tr("Angolo di rotazione:"), angle);
+}
+
+void TFPC7::prepare(double rotation) { angle.value = rotation; }
+
+} // namespace sparvel::tube
