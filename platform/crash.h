@@ -41,8 +41,9 @@ struct CrashReportSettings {
     CrashReporterTexts texts;
 };
 
-// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT (on a
-// stack of its own, so a stack overflow is reported too). The handler appends
+// Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. Call it
+// on the main thread: the handler gets a stack of its own there, so an
+// overflow of the main thread's stack is reported too. The handler appends
 // the report with write(2) only, then lets the signal end the process as it
 // would have without a handler (exit status, core dump). Process-wide and once:
 // false when it is already installed or the settings do not fit its fixed
