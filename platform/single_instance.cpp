@@ -1,0 +1,135 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace sparvel {
+
+namespace {
+
+// How long a later start keeps trying to reach an instance that holds the lock
+// but does not listen yet (it may be starting at this very moment).
+constexpr int kHandOverLimitMs = 5000;
+// A message is one short line; anything longer is not one of ours.
+constexpr qint64 kLongestMessage = 256;
+
+QString runtimeFolder() {
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    return folder;
+}
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : SingleInstance(runtimeFolder(), QString::fromLatin1(kSingleInstanceName), parent) {}
+
+SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
+    : QObject(parent),
+      serverPath_(QDir(folder).filePath(name + QLatin1Char('-') + QString::number(::getuid()))) {
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+SingleInstance::Outcome SingleInstance::fail(const std::string& reason) {
+    reason_ = reason;
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+    return Outcome::Failed;
+}
+
+SingleInstance::Outcome SingleInstance::acquire() {
+    if (!decided_) {
+        decided_ = true;
+        outcome_ = becomeFirst();
+    }
+    return outcome_;
+}
+
+SingleInstance::Outcome SingleInstance::becomeFirst() {
+    const std::string lockPath = (serverPath_ + QStringLiteral(".lock")).toStdString();
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        return fail("cannot open " + lockPath + ": " + systemReason(errno));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return fail("cannot lock " + lockPath + ": " + systemReason(errno));
+        return handOver();
+    }
+    return listenHoldingLock();
+}
+
+SingleInstance::Outcome SingleInstance::listenHoldingLock() {
+    // Holding the lock, any socket under our name is a crashed instance's.
+    QLocalServer::removeServer(serverPath_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(serverPath_))
+        return fail("cannot listen on " + serverPath_.toStdString() + ": " +
+                    server_.errorString().toStdString());
+    return Outcome::First;
+}
+
+SingleInstance::Outcome SingleInstance::handOver() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(serverPath_);
+        if (socket.waitForConnected(500)) {
+            socket.write(QByteArray(kSingleInstanceMessage) + '\n');
+            bool sent = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            if (sent) {
+                ::close(lockFd_);
+                lockFd_ = -1;
+                return Outcome::HandedOver;
+            }
+        }
+        // The holder may have ended meanwhile: then this start is the first.
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
+            return listenHoldingLock();
+        if (waited.elapsed() > kHandOverLimitMs)
+            return fail("another instance holds " + serverPath_.toStdString() +
+                        ".lock but does not answer on " + serverPath_.toStdString());
+        QThread::msleep(20);
+    }
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto readMessages = [this, socket] {
+            while (socket->canReadLine()) {
+                if (socket->readLine().trimmed() == kSingleInstanceMessage)
+                    emit activationRequested();
+            }
+            if (socket->bytesAvailable() > kLongestMessage)
+                socket->abort();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readMessages);
+        readMessages();
+    }
+}
+
+} // namespace sparvel
