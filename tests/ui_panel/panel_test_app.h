@@ -1,19 +1,12 @@
 #pragma once
 // One QApplication for the panel's widget tests, on the offscreen platform
-// unless the environment names another.
+// unless the environment names another. It lives from before the first test
+// to after the last, and is gone before the program's static objects are.
 
 #include <QApplication>
 
 namespace sparvel::test {
 
-inline QApplication& panelTestApp() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "ui_panel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& panelTestApp();
 
 } // namespace sparvel::test

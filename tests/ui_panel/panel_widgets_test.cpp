@@ -2,6 +2,7 @@
 // the operator's acts.
 
 #include "tests/ui_panel/panel_test_app.h"
+#include "ui/panel/action_states_view.h"
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/input_frame.h"
 #include "ui/panel/jog_distance_box.h"
@@ -188,6 +189,34 @@ TEST_F(PanelWidgets, StatusLightsAndPauseStopButtons) {
     EXPECT_FALSE(pause.isCheckable());
     applyButtonPosition(&stop, PanelButtonPosition::Up);
     EXPECT_FALSE(stop.isChecked());
+}
+
+TEST_F(PanelWidgets, ActionStatesReachTheWindowsActionsAndControlsByName) {
+    QWidget window;
+    auto* run = new QAction(&window);
+    run->setObjectName("RunP");
+    auto* stop = new QAction(&window);
+    stop->setObjectName("StopP");
+    auto* jog = new JogPad(&window); // object name JogImage
+    auto* simPanel = new QWidget(&window);
+    simPanel->setObjectName("SimPanel");
+    window.show();
+
+    ActionInputs in;
+    in.CommStatus = TSparvelComm::ccConnected; // safe mode, connected, nothing compiled
+    in.SimON = true;
+    applyActionStates(computeActionStates(in), window);
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(jog->isEnabled());
+    EXPECT_TRUE(simPanel->isVisible());
+    EXPECT_TRUE(simPanel->isEnabled());
+
+    in.SimON = false;
+    in.MachineEnabled = true;
+    applyActionStates(computeActionStates(in), window);
+    EXPECT_TRUE(jog->isEnabled());
+    EXPECT_FALSE(simPanel->isVisible());
 }
 
 } // namespace
