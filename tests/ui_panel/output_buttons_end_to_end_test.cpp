@@ -2,12 +2,9 @@
 // object and the controller library: a click switches the board's output, and
 // the button follows what the board then reports.
 
-#include "tests/machine/controller_test_support.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/machine/simulated_controller_rig.h"
 #include "tests/ui_panel/panel_test_app.h"
 
-#include "board_sim/board_folder_server.h"
-#include "machine/library_board_port.h"
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/input_frame.h"
 
@@ -18,9 +15,9 @@
 namespace sparvel::test {
 namespace {
 
-class OutputButtonsEndToEnd : public ::testing::Test {
+class OutputButtonsEndToEnd : public ::testing::Test, protected SimulatedControllerRig {
 protected:
-    OutputButtonsEndToEnd() {
+    OutputButtonsEndToEnd() : SimulatedControllerRig("panel-e2e") {
         config_.edit([](ConfigSnapshot& c) {
             // Aux1 on output 4, Aux2 without an output.
             c.OutBitsCombo = {1, 2, 3, 4, 5, 0, 7, 8, 0, 0, 0, 0, 0};
@@ -29,18 +26,11 @@ protected:
         });
     }
     void SetUp() override {
-        test_support::installBoardFolderLink();
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "PANEL01"));
-        ASSERT_TRUE(com_.ConnectBoard());
-        if (!com_.CheckConfig()) {
-            ASSERT_TRUE(com_.StoreConfig(false));
-        }
+        ASSERT_TRUE(plugIn("PANEL01"));
+        connectAndConfigure();
         state_.CommStatus = TSparvelComm::ccConnected; // as the connection handler leaves it
     }
-    void TearDown() override {
-        com_.CloseUSB();
-        server_.reset();
-    }
+    void TearDown() override { unplug(); }
 
     // One polling pass: the status read, then the main window's position update.
     void pollingPass() {
@@ -53,17 +43,6 @@ protected:
     QToolButton* button(const char* name) { return panel_.findChild<QToolButton*>(name); }
 
     QApplication& app_ = panelTestApp(); // before the first widget
-    test_support::TemporaryBoardFolder boardFolder_{"panel-e2e"};
-    board::SimulatedBoard board_;
-    std::optional<board::BoardFolderServer> server_;
-    TempFolder programFolder_;
-    MachineState state_;
-    TFconfig config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
-    FakeHost host_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    VirtualClock clock_;
-    TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
     ControllerOutputPort port_{com_, state_};
     ControlButtonsPanel panel_{port_};
 };
