@@ -39,6 +39,12 @@ TEST(JogDistances, OperatorDistancesFirstInFirstOut) {
     EXPECT_FALSE(list.AddJogDistance("10"));  // a configured distance
     EXPECT_EQ(list.UpdateJogDistValues(), (std::array<double, 5>{0.7, 1.2, 2.5, 4.0, 6.0}));
 
+    // Only numbers above 0 are distances: a 0 would be read back as the end
+    // of the list and lose the distances after it.
+    for (const char* notADistance : {"0", "0.000", ".", ""})
+        EXPECT_FALSE(list.AddJogDistance(notADistance)) << notADistance;
+    EXPECT_EQ(list.UpdateJogDistValues(), (std::array<double, 5>{0.7, 1.2, 2.5, 4.0, 6.0}));
+
     // Saved and loaded again, the same five come back.
     config.IniJogDistValues = list.UpdateJogDistValues();
     JogDistCombo again;

@@ -75,7 +75,11 @@ int JogDistCombo::FindByValue(std::string_view text) const {
 }
 
 bool JogDistCombo::AddJogDistance(std::string_view text) {
-    if (FindByValue(text) >= 0)
+    // A zero would be kept as an empty place, which ends the list when it is
+    // read again and so drops the distances after it; a text that is no
+    // number is no distance at all.
+    const std::optional<double> value = jogDistanceValue(text);
+    if (!value || !(*value > 0) || FindByValue(text) >= 0)
         return false;
     if (items_.size() >= kConfiguredJogDistances + kOperatorJogDistances)
         items_.erase(items_.begin() + kConfiguredJogDistances);

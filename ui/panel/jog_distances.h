@@ -42,8 +42,8 @@ public:
     // First item whose number equals the text's number; -1 when none.
     int FindByValue(std::string_view text) const;
     // Remembers a distance the operator jogged by: nothing when the list holds
-    // it already; else the oldest operator distance makes room when the list
-    // is full. True when the list changed.
+    // it already or the text is not a number above 0; else the oldest operator
+    // distance makes room when the list is full. True when the list changed.
     bool AddJogDistance(std::string_view text);
     // Items 5 and later as numbers, 0 for the empty places.
     std::array<double, kOperatorJogDistances> UpdateJogDistValues() const;
