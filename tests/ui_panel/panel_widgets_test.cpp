@@ -144,6 +144,25 @@ TEST_F(PanelWidgets, JogPadStartsAndStopsJogsOfTheKeyPressed) {
     EXPECT_EQ(pad.keys().picture(), JogPicture::AllUp2);
 }
 
+TEST_F(PanelWidgets, AJogStartedOnThePadEndsWhenThePadIsDisabledOrHidden) {
+    JogPad pad;
+    pad.show();
+    QSignalSpy stopped(&pad, &JogPad::jogStopped);
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(86, 100)); // Z-
+    pad.setEnabled(false); // the rules take the pad away while the button is held
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(stopped.at(0).at(1).toInt(), -1);
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(86, 100));
+    EXPECT_EQ(stopped.count(), 1); // stopped once
+
+    pad.setEnabled(true);
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(150, 87)); // X+
+    pad.hide();
+    ASSERT_EQ(stopped.count(), 2);
+    EXPECT_EQ(stopped.at(1).at(0).toInt(), 0);
+}
+
 TEST_F(PanelWidgets, JogDistanceBoxFiltersClampsAndRemembers) {
     ConfigSnapshot config;
     config.MaxJogDist = 50;

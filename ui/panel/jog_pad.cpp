@@ -37,11 +37,22 @@ void JogPad::mousePressEvent(QMouseEvent* event) {
 }
 
 void JogPad::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || pressedKey_ < 0)
+    if (event->button() == Qt::LeftButton)
+        endPress();
+}
+
+void JogPad::endPress() {
+    if (pressedKey_ < 0)
         return;
     const JogMotion m = jogMotionOf(pressedKey_);
     pressedKey_ = -1;
     emit jogStopped(m.axis, m.dir);
+}
+
+void JogPad::hideEvent(QHideEvent* event) {
+    // A hidden pad gets no release: the jog it started ends now.
+    endPress();
+    QWidget::hideEvent(event);
 }
 
 void JogPad::mouseMoveEvent(QMouseEvent* event) {
@@ -60,6 +71,9 @@ void JogPad::leaveEvent(QEvent* event) {
 void JogPad::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         update();
+    // A disabled pad gets no release either.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        endPress();
     QWidget::changeEvent(event);
 }
 

@@ -2,7 +2,8 @@
 // JogImage: the six-key jog pad. A left press on a key starts a jog of its
 // axis and direction, the release ends it; moving over the pad highlights the
 // key under the mouse. The jog itself is the main window's: the pad only says
-// which key the operator pressed and released.
+// which key the operator pressed and released. A jog it started is always
+// stopped, also when the pad is disabled or hidden before the release.
 
 #include "ui/panel/jog_buttons.h"
 
@@ -38,8 +39,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // The press under way ends: its jog is stopped.
+    void endPress();
+
     JogButtons keys_;
     bool jogging_ = false;
     int pressedKey_ = -1; // key of the press under way, -1 for none
