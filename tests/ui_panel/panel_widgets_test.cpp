@@ -8,7 +8,6 @@
 #include "ui/panel/jog_distance_box.h"
 #include "ui/panel/jog_pad.h"
 #include "ui/panel/message_bar.h"
-#include "ui/panel/status_lights_view.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -194,19 +193,15 @@ TEST_F(PanelWidgets, JogDistanceBoxFiltersClampsAndRemembers) {
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(PanelWidgets, StatusLightsAndPauseStopButtons) {
-    StatusLightsView view;
-    EXPECT_EQ(view.frame().RedLED, kLightDisconnected);
+TEST_F(PanelWidgets, PauseAndStopButtonsFollowTheLights) {
     StatusLights lights;
-    view.showFrame(lights.DrawLedAndButtons(TControllerStatus::csStop, true));
-    EXPECT_EQ(view.frame().RedLED, 5);
-
     QAction stop, pause;
-    applyButtonPosition(&stop, PanelButtonPosition::Down);
-    applyButtonPosition(&pause, PanelButtonPosition::Unchanged);
+    const StatusLightFrame stopped = lights.DrawLedAndButtons(TControllerStatus::csStop, true);
+    applyButtonPosition(stop, stopped.stop);
+    applyButtonPosition(pause, stopped.pause);
     EXPECT_TRUE(stop.isChecked());
-    EXPECT_FALSE(pause.isCheckable());
-    applyButtonPosition(&stop, PanelButtonPosition::Up);
+    EXPECT_FALSE(pause.isCheckable()); // left as it was
+    applyButtonPosition(stop, lights.DrawLedAndButtons(TControllerStatus::csIdle, true).stop);
     EXPECT_FALSE(stop.isChecked());
 }
 

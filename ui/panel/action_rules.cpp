@@ -33,8 +33,8 @@ ActionStates computeActionStates(const ActionInputs& in) {
     ActionStates s;
     const bool notBusy = !in.SimON && !in.Running && !in.Homing;
     const bool still = !in.Running && !in.Homing; // nothing moves on the operator's behalf
-    const bool scanIdle = in.ScannerStatus == TScannerStatus::scsIdle;
-    const bool scanIdleOrPreparing = in.ScannerStatus != TScannerStatus::scsScanning;
+    const bool scanIdle = in.ScannerStatus == ScanPhase::Idle;
+    const bool scanIdleOrPreparing = in.ScannerStatus != ScanPhase::Scanning;
     const bool connected = in.CommStatus == TSparvelComm::ccConnected;
     const EditorFacts& ed = in.editor;
     const ActionOptions& opt = in.options;

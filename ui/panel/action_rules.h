@@ -7,7 +7,6 @@
 #include "config/config_snapshot.h"
 #include "controller_library/MorvaneController.h"
 #include "machine/machine_types.h"
-#include "ui/panel/scanner_status.h"
 
 #include <array>
 #include <string_view>
@@ -51,6 +50,10 @@ struct ActionOptions {
     static ActionOptions from(const ConfigSnapshot& config);
 };
 
+// The state of the 3D scan, numbered as the window's ScannerStatus
+// (scsIdle 0, scsPreparing 1: the scanner window is open, scsScanning 2).
+enum class ScanPhase : uint8_t { Idle = 0, Preparing = 1, Scanning = 2 };
+
 struct ActionInputs {
     bool Running = false;
     bool Homing = false;
@@ -59,7 +62,7 @@ struct ActionInputs {
     bool CompiledOK = false;
     bool IsoEmpty = true;
     bool SimON = false;
-    TScannerStatus ScannerStatus = TScannerStatus::scsIdle;
+    ScanPhase ScannerStatus = ScanPhase::Idle;
     TControllerStatus boardState = TControllerStatus::csIdle; // CInfo.MStatus
     TSparvelComm CommStatus = TSparvelComm::ccNone;
     bool workPageShown = false; // the left page control shows the "Work" page

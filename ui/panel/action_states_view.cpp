@@ -27,4 +27,11 @@ void applyActionStates(const ActionStates& states, QObject& root) {
     }
 }
 
+void applyButtonPosition(QAction& action, PanelButtonPosition position) {
+    if (position == PanelButtonPosition::Unchanged)
+        return;
+    action.setCheckable(true);
+    action.setChecked(position == PanelButtonPosition::Down);
+}
+
 } // namespace sparvel

@@ -4,11 +4,17 @@
 // is shown or hidden instead.
 
 #include "ui/panel/action_rules.h"
+#include "ui/panel/status_lights.h"
 
+class QAction;
 class QObject;
 
 namespace sparvel {
 
 void applyActionStates(const ActionStates& states, QObject& root);
+
+// Puts the Pause or Stop button down or up (the action becomes checkable);
+// Unchanged leaves it as it is.
+void applyButtonPosition(QAction& action, PanelButtonPosition position);
 
 } // namespace sparvel

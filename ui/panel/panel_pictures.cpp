@@ -29,14 +29,6 @@ QPixmap roundLight(const QColor& colour, int size, bool outlineOnly = false) {
 
 } // namespace
 
-QPixmap statusLightPicture(int image, int size) {
-    static const QColor colours[] = {QColor(0, 90, 0),    QColor(40, 230, 40), QColor(110, 70, 0),
-                                     QColor(255, 160, 0), QColor(100, 0, 0),   QColor(255, 30, 30)};
-    if (image < 0 || image > 5)
-        return roundLight(QColor(60, 60, 60), size);
-    return roundLight(colours[image], size);
-}
-
 QPixmap smallLedPicture(int image, int size) {
     switch (image) {
     case 0:

@@ -1,6 +1,6 @@
 #pragma once
-// The panel's pictures, drawn rather than loaded: the status lights by image
-// number, the small input LEDs and the output buttons' on and off pictures.
+// The panel's pictures, drawn rather than loaded: the small input LEDs and the
+// output buttons' on and off pictures.
 
 #include "ui/panel/control_buttons.h"
 
@@ -9,8 +9,6 @@
 
 namespace sparvel {
 
-// LEDImages: 0/1 green, 2/3 orange, 4/5 red (dim, bright), 6 dark.
-QPixmap statusLightPicture(int image, int size);
 // SmallLed: 0 off, 1 on, any other number a disabled (greyed) LED.
 QPixmap smallLedPicture(int image, int size);
 // An output button's picture, lit or not.
