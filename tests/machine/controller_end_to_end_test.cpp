@@ -3,14 +3,10 @@
 // The board's time is stepped by the controller's own waits, so a homing that
 // takes seconds of machine time runs in milliseconds.
 
-#include "controller_test_support.h"
+#include "simulated_controller_rig.h"
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/usb_link.h"
 #include "machine/config_block.h"
-#include "machine/library_board_port.h"
-#include "tests/support/simulated_board_fixture.h"
-#include "tests/support/test_event_log.h"
 
 #include <cstdlib>
 
@@ -51,43 +47,19 @@ void oddMachine(ConfigSnapshot& c) {
     c.OutBitsCombo = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0};
 }
 
-class ControllerEndToEnd : public ::testing::Test {
+class ControllerEndToEnd : public ::testing::Test, protected SimulatedControllerRig {
 protected:
-    ControllerEndToEnd() {
+    ControllerEndToEnd() : SimulatedControllerRig("ccom-e2e") {
         config_.edit(oddMachine);
         state_.HomeDelayValue = 20;
         // Every wait of the controller moves the board's time on.
         clock_.onSleep = [this](uint32_t) { board_.advance(kBoardMsPerWait); };
     }
-    void SetUp() override {
-        test_support::installBoardFolderLink();
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "CCOM001"));
-    }
-    void TearDown() override {
-        com_.CloseUSB();
-        server_.reset();
-    }
+    void SetUp() override { ASSERT_TRUE(plugIn("CCOM001")); }
+    void TearDown() override { unplug(); }
 
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
     std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
-    // Connected and configured, as the connection handler leaves a new board.
-    void connectAndConfigure() {
-        ASSERT_TRUE(com_.ConnectBoard());
-        if (!com_.CheckConfig())
-            ASSERT_TRUE(com_.StoreConfig(false));
-    }
-
-    test_support::TemporaryBoardFolder boardFolder_{"ccom-e2e"};
-    board::SimulatedBoard board_;
-    std::optional<board::BoardFolderServer> server_;
-    TempFolder programFolder_;
-    MachineState state_;
-    TFconfig config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
-    FakeHost host_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    VirtualClock clock_;
-    TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
 };
 
 TEST_F(ControllerEndToEnd, ConnectsAndDropsAnUnpluggedBoard) {

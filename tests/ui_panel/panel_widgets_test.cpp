@@ -1,0 +1,237 @@
+// The panel's widgets offscreen: they show what they are given and forward
+// the operator's acts.
+
+#include "tests/ui_panel/panel_test_app.h"
+#include "ui/panel/action_states_view.h"
+#include "ui/panel/control_buttons_panel.h"
+#include "ui/panel/input_frame.h"
+#include "ui/panel/jog_distance_box.h"
+#include "ui/panel/jog_pad.h"
+#include "ui/panel/message_bar.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace sparvel {
+namespace {
+
+class PanelWidgets : public ::testing::Test {
+protected:
+    PanelWidgets() { test::panelTestApp(); }
+};
+
+class RecordingPort : public OutputPort {
+public:
+    bool isConnected = true;
+    std::vector<std::pair<int, bool>> aux;
+    std::vector<std::pair<bool, bool>> spindle;
+    bool connected() override { return isConnected; }
+    bool CWON() override { return false; }
+    bool CCWON() override { return false; }
+    void SetSpindle(bool cw, bool ccw) override { spindle.emplace_back(cw, ccw); }
+    void SetFlood(bool) override {}
+    void SetMist(bool) override {}
+    void SetAux(int n, bool on) override { aux.emplace_back(n, on); }
+    void SetTHC(bool) override {}
+};
+
+TEST_F(PanelWidgets, OutputButtonClicksReachThePortAndTheButtonShowsTheRecord) {
+    RecordingPort port;
+    ControlButtonsPanel panel(port);
+    panel.show();
+    QToolButton* aux3 = panel.findChild<QToolButton*>("tbaux3");
+    ASSERT_NE(aux3, nullptr);
+    QTest::mouseClick(aux3, Qt::LeftButton);
+    EXPECT_EQ(port.aux, (std::vector<std::pair<int, bool>>{{3, true}}));
+    EXPECT_TRUE(aux3->isChecked());
+    QTest::mouseClick(aux3, Qt::LeftButton);
+    EXPECT_EQ(port.aux.back(), (std::pair<int, bool>{3, false}));
+    EXPECT_FALSE(aux3->isChecked());
+
+    // A blinking button never stays down.
+    QToolButton* cw = panel.findChild<QToolButton*>("tbcw");
+    ASSERT_NE(cw, nullptr);
+    QTest::mouseClick(cw, Qt::LeftButton);
+    EXPECT_EQ(port.spindle, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_FALSE(cw->isChecked());
+}
+
+TEST_F(PanelWidgets, TheMainWindowsActionDrivesItsButton) {
+    RecordingPort port;
+    ControlButtonsPanel panel(port);
+    QAction aux8;
+    aux8.setObjectName("Aux8");
+    panel.bindAction(auxButton(8), &aux8);
+    EXPECT_EQ(panel.button(auxButton(8))->defaultAction(), &aux8);
+    aux8.trigger(); // as the action Aux8Execute would
+    EXPECT_EQ(port.aux, (std::vector<std::pair<int, bool>>{{8, true}}));
+    EXPECT_TRUE(aux8.isChecked());
+
+    // The board disagrees at its next change: the button follows the board.
+    BoardOutputs board;
+    board.aux[0] = true;
+    panel.showBoardState(board);
+    EXPECT_FALSE(aux8.isChecked());
+    EXPECT_TRUE(panel.action(auxButton(1))->isChecked());
+
+    // The enabled state the rules give the action is the button's.
+    aux8.setEnabled(false);
+    EXPECT_FALSE(panel.button(auxButton(8))->isEnabled());
+}
+
+TEST_F(PanelWidgets, InputFrameDrawsLitAndDarkLeds) {
+    InputFrame frame;
+    frame.resize(frame.sizeHint());
+    frame.setInputs({0b00000001, 0, 0}, 0, 0, true);
+    QImage image = frame.grab().toImage();
+    // Centre of UI0 (lit) and UI1 (off).
+    const QColor lit = image.pixelColor(34 + 8, 15 + 8);
+    const QColor dark = image.pixelColor(34 + 8, 39 + 8);
+    EXPECT_GT(lit.green(), 150);
+    EXPECT_LT(dark.green(), 120);
+
+    frame.setInputs({0xFF, 0xFF, 0xFF}, 0, 0, false);
+    for (const InputLed& led : frame.leds())
+        EXPECT_NE(led.image, kLedOn) << led.label;
+}
+
+TEST_F(PanelWidgets, MessageBarTextAndBackground) {
+    MessageBar bar;
+    bar.showError("The toolpath is out of limits");
+    EXPECT_EQ(bar.text(), "The toolpath is out of limits");
+    EXPECT_EQ(bar.palette().color(QPalette::Window), QColor(Qt::red));
+    bar.showInfo("Machine mode");
+    EXPECT_EQ(bar.background(), bar.buttonFaceColour());
+    EXPECT_EQ(bar.palette().color(QPalette::Window), bar.buttonFaceColour());
+}
+
+TEST_F(PanelWidgets, JogPadStartsAndStopsJogsOfTheKeyPressed) {
+    JogPad pad;
+    pad.resize(215, 215); // 20 pixels of correction
+    pad.show();
+    QSignalSpy started(&pad, &JogPad::jogStarted);
+    QSignalSpy stopped(&pad, &JogPad::jogStopped);
+
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(106, 50)); // Y+
+    EXPECT_EQ(pad.keys().picture(), JogPicture::YPlus);
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(106, 50));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(started.at(0).at(1).toInt(), 1);
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toInt(), 1);
+    pad.releasePad();
+    EXPECT_EQ(pad.keys().picture(), JogPicture::AllUp);
+
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(106, 106)); // between the keys
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(106, 106));
+    QTest::mousePress(&pad, Qt::RightButton, {}, QPoint(45, 108)); // X-, right button
+    QTest::mouseRelease(&pad, Qt::RightButton, {}, QPoint(45, 108));
+    pad.setJogging(true);
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(45, 108)); // a jog is held
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(45, 108));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(stopped.count(), 1);
+
+    pad.setJogging(false);
+    QTest::mouseMove(&pad, QPoint(170, 107)); // hover over X+
+    EXPECT_EQ(pad.keys().picture(), JogPicture::AllUp2);
+}
+
+TEST_F(PanelWidgets, AJogStartedOnThePadEndsWhenThePadIsDisabledOrHidden) {
+    JogPad pad;
+    pad.show();
+    QSignalSpy stopped(&pad, &JogPad::jogStopped);
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(86, 100)); // Z-
+    pad.setEnabled(false); // the rules take the pad away while the button is held
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(stopped.at(0).at(1).toInt(), -1);
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(86, 100));
+    EXPECT_EQ(stopped.count(), 1); // stopped once
+
+    pad.setEnabled(true);
+    QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(150, 87)); // X+
+    pad.hide();
+    ASSERT_EQ(stopped.count(), 2);
+    EXPECT_EQ(stopped.at(1).at(0).toInt(), 0);
+}
+
+TEST_F(PanelWidgets, JogDistanceBoxFiltersClampsAndRemembers) {
+    ConfigSnapshot config;
+    config.MaxJogDist = 50;
+    config.IniJogDistValues = {2.5, 0, 0, 0, 0};
+    JogDistanceBox box;
+    box.InitDistCombo(config);
+    box.show();
+    ASSERT_EQ(box.count(), 6);
+    EXPECT_EQ(box.itemText(5), "2.500");
+    EXPECT_EQ(box.currentText(), "0.100");
+
+    QLineEdit* edit = box.lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, "1.2.5x");
+    EXPECT_EQ(box.currentText(), "1.25");
+    edit->clear();
+    QTest::keyClicks(edit, "7a5");
+    EXPECT_EQ(box.currentText(), "50.000");
+    EXPECT_EQ(edit->selectedText(), "50.000");
+
+    QSignalSpy changed(&box, &JogDistanceBox::operatorDistancesChanged);
+    edit->setText("0.3");
+    box.AddJogDistance();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QList<double>>(), (QList<double>{2.5, 0.3, 0, 0, 0}));
+    EXPECT_EQ(box.count(), 7);
+    EXPECT_EQ(box.currentText(), "0.3"); // the text typed stays
+    box.AddJogDistance();                // the same again: nothing
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PanelWidgets, PauseAndStopButtonsFollowTheLights) {
+    StatusLights lights;
+    QAction stop, pause;
+    const StatusLightFrame stopped = lights.DrawLedAndButtons(TControllerStatus::csStop, true);
+    applyButtonPosition(stop, stopped.stop);
+    applyButtonPosition(pause, stopped.pause);
+    EXPECT_TRUE(stop.isChecked());
+    EXPECT_FALSE(pause.isCheckable()); // left as it was
+    applyButtonPosition(stop, lights.DrawLedAndButtons(TControllerStatus::csIdle, true).stop);
+    EXPECT_FALSE(stop.isChecked());
+}
+
+TEST_F(PanelWidgets, ActionStatesReachTheWindowsActionsAndControlsByName) {
+    QWidget window;
+    auto* run = new QAction(&window);
+    run->setObjectName("RunP");
+    auto* stop = new QAction(&window);
+    stop->setObjectName("StopP");
+    auto* jog = new JogPad(&window); // object name JogImage
+    auto* simPanel = new QWidget(&window);
+    simPanel->setObjectName("SimPanel");
+    window.show();
+
+    ActionInputs in;
+    in.CommStatus = TSparvelComm::ccConnected; // safe mode, connected, nothing compiled
+    in.SimON = true;
+    applyActionStates(computeActionStates(in), window);
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(jog->isEnabled());
+    EXPECT_TRUE(simPanel->isVisible());
+    EXPECT_TRUE(simPanel->isEnabled());
+
+    in.SimON = false;
+    in.MachineEnabled = true;
+    applyActionStates(computeActionStates(in), window);
+    EXPECT_TRUE(jog->isEnabled());
+    EXPECT_FALSE(simPanel->isVisible());
+}
+
+} // namespace
+} // namespace sparvel

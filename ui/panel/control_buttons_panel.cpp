@@ -1,0 +1,94 @@
+#include "ui/panel/control_buttons_panel.h"
+
+#include "ui/panel/panel_pictures.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace sparvel {
+
+namespace {
+
+constexpr std::array<const char*, kOutputButtonCount> kActionNames = {
+    "THCbt", "SPCW", "SPCCW", "Flood", "Mist", "Aux1", "Aux2",
+    "Aux3",  "Aux4", "Aux5",  "Aux6",  "Aux7", "Aux8"};
+constexpr std::array<const char*, kOutputButtonCount> kButtonNames = {
+    "tbTHC",  "tbcw",   "tbccw",  "tbflood", "tbmist", "tbaux1", "tbaux2",
+    "tbaux3", "tbaux4", "tbAux5", "tbAux6",  "tbAux7", "tbAux8"};
+
+} // namespace
+
+const char* ControlButtonsPanel::actionName(OutputButton b) {
+    return kActionNames[index(b)];
+}
+const char* ControlButtonsPanel::buttonName(OutputButton b) {
+    return kButtonNames[index(b)];
+}
+
+ControlButtonsPanel::ControlButtonsPanel(OutputPort& port, QWidget* parent)
+    : QWidget(parent), port_(port) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    for (std::size_t i = 0; i < kOutputButtonCount; ++i) {
+        const auto b = static_cast<OutputButton>(i);
+        litIcons_[i] = outputButtonIcon(b, true);
+        darkIcons_[i] = outputButtonIcon(b, false);
+        buttons_[i] = new QToolButton(this);
+        buttons_[i]->setObjectName(QString::fromLatin1(kButtonNames[i]));
+        buttons_[i]->setAutoRaise(true);
+        layout->addWidget(buttons_[i]);
+        auto* own = new QAction(this);
+        own->setObjectName(QString::fromLatin1(kActionNames[i]));
+        bindAction(b, own);
+    }
+    layout->addStretch();
+}
+
+void ControlButtonsPanel::bindAction(OutputButton b, QAction* action) {
+    QAction*& slot = actions_[index(b)];
+    if (slot)
+        disconnect(slot, &QAction::triggered, this, nullptr);
+    slot = action;
+    // Latching buttons show their down state through the action's check.
+    action->setCheckable(isLatching(b));
+    connect(action, &QAction::triggered, this, [this, b] { click(b); });
+    buttons_[index(b)]->setDefaultAction(action);
+    showButton(b);
+}
+
+void ControlButtonsPanel::showButton(OutputButton b) {
+    const TSpindleButton& r = model_.button(b);
+    QAction* a = actions_[index(b)];
+    a->setIcon(r.shownImage == r.activeImage ? litIcons_[index(b)] : darkIcons_[index(b)]);
+    if (a->isCheckable())
+        a->setChecked(r.down);
+}
+
+void ControlButtonsPanel::refresh() {
+    for (std::size_t i = 0; i < kOutputButtonCount; ++i)
+        showButton(static_cast<OutputButton>(i));
+}
+
+void ControlButtonsPanel::showBoardState(const BoardOutputs& outputs) {
+    if (model_.showBoardState(outputs))
+        refresh();
+}
+
+void ControlButtonsPanel::ButtonsTimer() {
+    if (model_.ButtonsTimer())
+        refresh();
+}
+
+void ControlButtonsPanel::click(OutputButton b) {
+    model_.click(b, port_);
+    // A checkable action has toggled itself already; the record decides.
+    showButton(b);
+    if (b == OutputButton::CW || b == OutputButton::CCW) {
+        showButton(OutputButton::CW);
+        showButton(OutputButton::CCW);
+    }
+}
+
+} // namespace sparvel

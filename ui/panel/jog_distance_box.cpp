@@ -1,0 +1,66 @@
+#include "ui/panel/jog_distance_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace sparvel {
+
+JogDistanceBox::JogDistanceBox(QWidget* parent) : QComboBox(parent) {
+    setObjectName(QStringLiteral("CBJogDist"));
+    setEditable(true);
+    // Typed distances join the list only when jogged by, not on Enter.
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &JogDistanceBox::ComboChange);
+}
+
+void JogDistanceBox::InitDistCombo(const ConfigSnapshot& config) {
+    maxJogDist_ = config.MaxJogDist;
+    list_.InitDistCombo(config);
+    fillItems();
+    setCurrentIndex(0);
+}
+
+void JogDistanceBox::fillItems() {
+    const QString text = currentText();
+    QSignalBlocker block(this);
+    clear();
+    for (const std::string& item : list_.items())
+        addItem(QString::fromStdString(item));
+    setEditText(text);
+}
+
+bool JogDistanceBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Editing and moving keys pass; of the typed characters, only those
+        // of an unsigned decimal number.
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint()) {
+            const std::string text = currentText().toStdString();
+            for (QChar c : typed)
+                if (!ComboKeyPress(c.unicode(), text))
+                    return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void JogDistanceBox::ComboChange(const QString& text) {
+    const std::optional<std::string> replacement =
+        sparvel::ComboChange(text.toStdString(), maxJogDist_);
+    if (!replacement)
+        return;
+    setEditText(QString::fromStdString(*replacement));
+    lineEdit()->selectAll();
+}
+
+void JogDistanceBox::AddJogDistance() {
+    if (!list_.AddJogDistance(currentText().toStdString()))
+        return;
+    fillItems();
+    const auto values = list_.UpdateJogDistValues();
+    emit operatorDistancesChanged(QList<double>(values.begin(), values.end()));
+}
+
+} // namespace sparvel

@@ -1,0 +1,32 @@
+#pragma once
+// MsgBar: the one-line message of the main window's second status bar, on a
+// background of the caller's colour (red for errors).
+
+#include <QColor>
+#include <QLabel>
+
+namespace sparvel {
+
+class MessageBar : public QLabel {
+    Q_OBJECT
+public:
+    explicit MessageBar(QWidget* parent = nullptr);
+
+    // The colours the callers use: the ordinary button face and the error red.
+    QColor buttonFaceColour() const;
+    static QColor errorColour() { return QColor(Qt::red); }
+
+public slots:
+    // The text (already translated by the caller) on the given background.
+    void SetMsgBar(const QString& text, const QColor& backg);
+    void showError(const QString& text) { SetMsgBar(text, errorColour()); }
+    void showInfo(const QString& text) { SetMsgBar(text, buttonFaceColour()); }
+
+public:
+    QColor background() const { return background_; }
+
+private:
+    QColor background_;
+};
+
+} // namespace sparvel
