@@ -5,26 +5,16 @@
 
 #include <functional>
 
+#include "tests/wizards_drilling/drilling_options_fixture.h"
 #include "wizards/drilling/drilling_checks.h"
 
 namespace sparvel::drilling {
 namespace {
 
+using test::validOptions;
+
 using Kind = CheckMessage::Kind;
 
-DrillingOptions goodOptions(DrillingMode mode) {
-    DrillingOptions o;
-    o.mode = mode;
-    o.depth = 5;
-    o.safeHeight = 2;
-    o.feed = 100;
-    o.spindleSpeed = 1000;
-    o.pause = 0.5;
-    o.increment = 1;
-    o.holeDiameter = 10;
-    o.plungeFeed = 50;
-    return o;
-}
 
 struct Case {
     const char* name;
@@ -91,7 +81,7 @@ TEST(DrillingChecks, EachFailureNamesItsFieldInBothWizards) {
         EXPECT_EQ(messages[0], (CheckMessage{Kind::Error, error})) << name;
     };
     for (const Case& c : cases) {
-        DrillingOptions o = goodOptions(c.mode);
+        DrillingOptions o = validOptions(c.mode);
         c.change(o);
         expectOutcome(checkLinear(grid, 4, o), c.linearError, c.name);
         expectOutcome(checkCircular(circle, 4, o), c.circularError, c.name);
@@ -99,7 +89,7 @@ TEST(DrillingChecks, EachFailureNamesItsFieldInBothWizards) {
 }
 
 TEST(DrillingChecks, GeometryComesFirstAndAnEmptySelectionFails) {
-    const DrillingOptions o = goodOptions(DrillingMode::Simple);
+    const DrillingOptions o = validOptions(DrillingMode::Simple);
     EXPECT_EQ(checkCircular({.diameter = 0, .holeCount = 4}, 0, o),
               (std::vector<CheckMessage>{{Kind::Error, "Circle diameter must be > 0.0"}}));
     EXPECT_EQ(checkCircular({.diameter = 10, .holeCount = 4}, 0, o),
@@ -119,7 +109,7 @@ TEST(DrillingChecks, GeometryComesFirstAndAnEmptySelectionFails) {
 TEST(DrillingChecks, OverlapWarnsAndGenerationGoesOn) {
     const CheckMessage overlap{Kind::OverlapWarning,
                                "The increment is equal or less than the hole diameter."};
-    DrillingOptions o = goodOptions(DrillingMode::Simple); // tool 3 mm
+    DrillingOptions o = validOptions(DrillingMode::Simple); // tool 3 mm
     // Rows 3 apart (equal to the tool) warn, columns 4 apart do not.
     EXPECT_EQ(checkLinear({.colIncrem = 4, .rowIncrem = 3, .colNumber = 2, .rowNumber = 2}, 4, o),
               std::vector<CheckMessage>{overlap});
@@ -128,7 +118,7 @@ TEST(DrillingChecks, OverlapWarnsAndGenerationGoesOn) {
         checkLinear({.colIncrem = -10, .rowIncrem = 10, .colNumber = 2, .rowNumber = 2}, 4, o)
             .empty());
     // Milled holes compare with the hole diameter; both warnings, then the error.
-    o = goodOptions(DrillingMode::Milled); // hole 10 mm
+    o = validOptions(DrillingMode::Milled); // hole 10 mm
     o.feed = 0;
     const auto messages =
         checkLinear({.colIncrem = 10, .rowIncrem = 8, .colNumber = 2, .rowNumber = 2}, 4, o);
@@ -138,7 +128,7 @@ TEST(DrillingChecks, OverlapWarnsAndGenerationGoesOn) {
     EXPECT_TRUE(passed({overlap}));
     // The circular wizard has no overlap warning.
     EXPECT_TRUE(checkCircular({.diameter = 1, .holeCount = 40}, 40,
-                              goodOptions(DrillingMode::Simple))
+                              validOptions(DrillingMode::Simple))
                     .empty());
 }
 

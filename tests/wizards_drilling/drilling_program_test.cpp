@@ -15,26 +15,16 @@
 #include "interpreter/error_codes.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/numbers.h"
+#include "tests/wizards_drilling/drilling_options_fixture.h"
 #include "wizards/drilling/drilling_program.h"
 
 namespace sparvel::drilling {
 namespace {
 
+using test::validOptions;
+
 using Lines = std::vector<std::string>;
 
-DrillingOptions options(DrillingMode mode) {
-    DrillingOptions o;
-    o.mode = mode;
-    o.depth = 5;
-    o.safeHeight = 2;
-    o.feed = 150;
-    o.spindleSpeed = 1000;
-    o.pause = 0.5;
-    o.increment = 2;
-    o.holeDiameter = 10;
-    o.plungeFeed = 40;
-    return o;
-}
 
 std::vector<Hole> linear(const LinearGrid& grid, const std::vector<size_t>& unchecked = {}) {
     std::vector<bool> checks(static_cast<size_t>(gridHoleCount(grid)), true);
@@ -198,7 +188,7 @@ Lines milledHole(const Lines& head) {
 
 std::vector<Golden> goldenPrograms() {
     using M = DrillingMode;
-    const DrillingOptions milled = with(options(M::Milled), [](DrillingOptions& o) {
+    const DrillingOptions milled = with(validOptions(M::Milled), [](DrillingOptions& o) {
         o.depth = 3;
         o.safeHeight = 5;
         o.orientation = Orientation::CCW;
@@ -217,7 +207,7 @@ std::vector<Golden> goldenPrograms() {
          linear({.cx = 10, .cy = 20, .colIncrem = 15, .rowIncrem = 10, .colNumber = 2,
                  .rowNumber = 2, .angle = 90},
                 {1}),
-         with(options(M::Simple),
+         with(validOptions(M::Simple),
               [](DrillingOptions& o) {
                   o.toolIndex = 1;
                   o.retractMode = RetractMode::G98;
@@ -231,7 +221,7 @@ std::vector<Golden> goldenPrograms() {
          WizardKind::Linear,
          linear({.colIncrem = 10, .rowIncrem = 10, .rowOffset = 5, .colNumber = 2,
                  .rowNumber = 2}),
-         with(options(M::Increment),
+         with(validOptions(M::Increment),
               [](DrillingOptions& o) {
                   o.toolIndex = 2;
                   o.depth = 4;
@@ -246,7 +236,7 @@ std::vector<Golden> goldenPrograms() {
         {"circular G82, arc",
          WizardKind::Circular,
          circular({.diameter = 20, .a1 = 0, .a2 = 90, .holeCount = 4}, {1}),
-         with(options(M::Pause),
+         with(validOptions(M::Pause),
               [](DrillingOptions& o) {
                   o.depth = -3;
                   o.safeHeight = 1.5;
@@ -259,14 +249,14 @@ std::vector<Golden> goldenPrograms() {
         {"linear G82, one hole",
          WizardKind::Linear,
          linear({.cx = -4, .cy = 2.5}),
-         options(M::Pause),
+         validOptions(M::Pause),
          {"G99", "T1M6", "M3 S1000.00000",
           "G82 X-4.0000 Y2.5000 Z-5.0000 R2.0000 P0.500 F150.000", "G80"}},
         // Full circle of two holes about (50, 50): at 0 and 180 degrees.
         {"circular chip break, coolant",
          WizardKind::Circular,
          circular({.cx = 50, .cy = 50, .diameter = 20, .holeCount = 2}),
-         with(options(M::ChipBreak), [](DrillingOptions& o) { o.coolant = true; }),
+         with(validOptions(M::ChipBreak), [](DrillingOptions& o) { o.coolant = true; }),
          {"T1M6", "M3M8 S1000.00000", "G0 Z2.0000", "G0 X60.0000 Y50.0000",
           "G1 Z-2.0000 G4 P0.500 F150.000", "Z-4.0000 G4 P0.500", "Z-5.0000 G4 P0.500",
           "G0 Z2.0000", "G0 X40.0000 Y50.0000", "G1 Z-2.0000 G4 P0.500", "Z-4.0000 G4 P0.500",
@@ -275,7 +265,7 @@ std::vector<Golden> goldenPrograms() {
         {"linear chip break, increment past the depth",
          WizardKind::Linear,
          linear({.colIncrem = 10, .colNumber = 2}, {0}),
-         with(options(M::ChipBreak),
+         with(validOptions(M::ChipBreak),
               [](DrillingOptions& o) {
                   o.depth = 3;
                   o.increment = 10;
@@ -312,7 +302,7 @@ TEST(DrillingProgram, EveryModeRunsInsideItsExtentsInBothWizards) {
                               {3});
     for (M mode : {M::Simple, M::Pause, M::Increment, M::ChipBreak, M::Milled}) {
         for (RetractMode retract : {RetractMode::G98, RetractMode::G99}) {
-            DrillingOptions o = options(mode);
+            DrillingOptions o = validOptions(mode);
             o.retractMode = retract;
             o.depth = 4.3;
             o.increment = 1.1;
@@ -342,7 +332,7 @@ TEST(DrillingProgram, ChipBreakPecksCountFromTheFaceAndEndAtTheDepth) {
         {0, 5, 5, {"G1 Z-5.0000 G4 P0.500 F150.000"}},
     };
     for (const Case& c : cases) {
-        DrillingOptions o = options(DrillingMode::ChipBreak);
+        DrillingOptions o = validOptions(DrillingMode::ChipBreak);
         o.safeHeight = c.safeHeight;
         o.increment = c.increment;
         o.depth = c.depth;

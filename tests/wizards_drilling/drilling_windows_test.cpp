@@ -75,8 +75,8 @@ template <typename T> T* field(QWidget& dialog, const char* name) {
     return found;
 }
 
-struct WindowTest : ::testing::Test {
-    WindowTest() { ensureApplication(); }
+struct DrillingWindows : ::testing::Test {
+    DrillingWindows() { ensureApplication(); }
 };
 
 void saveScreenshot(QWidget& dialog, const QString& file) {
@@ -87,7 +87,7 @@ void saveScreenshot(QWidget& dialog, const QString& file) {
     EXPECT_TRUE(dialog.grab().save(QString(SCREENSHOT_DIR) + "/" + file));
 }
 
-TEST_F(WindowTest, ModesShowTheirOptionsInBothWizards) {
+TEST_F(DrillingWindows, ModesShowTheirOptionsInBothWizards) {
     struct Case {
         int mode;
         bool pause, increment, milling;
@@ -129,7 +129,7 @@ TEST_F(WindowTest, ModesShowTheirOptionsInBothWizards) {
     }
 }
 
-TEST_F(WindowTest, LinearGridGeneratesTheCheckedHolesAndCloses) {
+TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     FormLineari dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
@@ -160,7 +160,7 @@ TEST_F(WindowTest, LinearGridGeneratesTheCheckedHolesAndCloses) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(WindowTest, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
+TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     FormLineari dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
@@ -184,7 +184,7 @@ TEST_F(WindowTest, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     EXPECT_EQ(generated.count(), 1);
 }
 
-TEST_F(WindowTest, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
+TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
     struct Case {
         std::optional<QString> answer;
         double diameter;
@@ -227,7 +227,7 @@ TEST_F(WindowTest, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
                                       "x non è un numero valido"}));
 }
 
-TEST_F(WindowTest, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
+TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
     FormForature dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
@@ -251,7 +251,7 @@ TEST_F(WindowTest, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
               "G81 X8.6603 Y5.0000 Z-5.0000 R2.0000 F100.000\nG80\n");
 }
 
-TEST_F(WindowTest, ScreenshotsOfBothWizardsWithTheirPreviews) {
+TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
     FormLineari linear;
     field<QSpinBox>(linear, "RowNumber")->setValue(4);
     field<QSpinBox>(linear, "ColNumber")->setValue(5);

@@ -139,23 +139,22 @@ QWidget* DrillingDialog::pair(QWidget* first, QWidget* second) {
     return both;
 }
 
-QLabel* DrillingDialog::addGeometryRow(const char* label, QWidget* field) {
+QLabel* DrillingDialog::addRow(QFormLayout* form, const char* label, QWidget* field) {
     auto* text = new QLabel(this);
     text->setBuddy(field);
     labels_.emplace_back(text, label);
-    geometryForm_->addRow(text, field);
+    form->addRow(text, field);
     return text;
+}
+
+QLabel* DrillingDialog::addGeometryRow(const char* label, QWidget* field) {
+    return addRow(geometryForm_, label, field);
 }
 
 void DrillingDialog::buildMachiningFields(const char* depthName, const char* depthLabel) {
     machining_ = new QGroupBox(this);
     machiningForm_ = new QFormLayout(machining_);
-    const auto row = [this](const char* label, QWidget* field) {
-        auto* text = new QLabel(this);
-        text->setBuddy(field);
-        labels_.emplace_back(text, label);
-        machiningForm_->addRow(text, field);
-    };
+    const auto row = [this](const char* label, QWidget* field) { addRow(machiningForm_, label, field); };
     depth_ = number(depthName, 3, 0, 0, 5);
     retract_ = number("retract", 3, 0, 0, 2);
     feed_ = number("feed", 3, 0, 500000, 100);
@@ -165,17 +164,12 @@ void DrillingDialog::buildMachiningFields(const char* depthName, const char* dep
     row(QT_TR_NOOP("Feed:"), feed_);
     row(QT_TR_NOOP("Spindle speed:"), spindlespeed_);
 
-    auto* tool = new QHBoxLayout;
     toolid_ = new QComboBox(this);
     toolid_->setObjectName("toolid");
     toolButton_ = new QPushButton(QStringLiteral("Ø"), this);
     toolButton_->setObjectName("SpeedButton1");
     toolButton_->setFixedWidth(32);
-    tool->addWidget(toolid_, 1);
-    tool->addWidget(toolButton_);
-    auto* toolLabel = new QLabel(this);
-    labels_.emplace_back(toolLabel, QT_TR_NOOP("Tool:"));
-    machiningForm_->addRow(toolLabel, tool);
+    row(QT_TR_NOOP("Tool:"), pair(toolid_, toolButton_));
 
     rMode_ = new QComboBox(this);
     rMode_->setObjectName("RMode");
@@ -189,12 +183,7 @@ void DrillingDialog::buildMachiningFields(const char* depthName, const char* dep
 void DrillingDialog::buildOptions() {
     options_ = new QGroupBox(this);
     optionsForm_ = new QFormLayout(options_);
-    const auto row = [this](const char* label, QWidget* field) {
-        auto* text = new QLabel(this);
-        text->setBuddy(field);
-        labels_.emplace_back(text, label);
-        optionsForm_->addRow(text, field);
-    };
+    const auto row = [this](const char* label, QWidget* field) { addRow(optionsForm_, label, field); };
     pause_ = number("Pause", 3, 0, 1000000, 0.5);
     increment_ = number("Increment", 3, 0, 0, 1);
     holeDiameter_ = number("HoleDiameter", 3, 0, 0, 6);
@@ -220,6 +209,9 @@ void DrillingDialog::retranslateUi() {
     excludeLabel_->setText(tr("Exclude holes:"));
     generate_->setText(tr("Generate code"));
     cancel_->setText(tr("Cancel"));
+    // The selection stays; FillModes, which the configuration calls, resets it.
+    for (int mode = 0; mode < gMode_->count() && mode < int(std::size(kModeNames)); ++mode)
+        gMode_->setItemText(mode, tr(kModeNames[mode]));
     retranslateGeometry();
     redraw();
 }

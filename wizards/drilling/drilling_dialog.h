@@ -104,6 +104,7 @@ protected:
 
 private:
     DialogService& service();
+    QLabel* addRow(QFormLayout* form, const char* label, QWidget* field);
     void buildMachiningFields(const char* depthName, const char* depthLabel);
     void buildOptions();
     void retranslateUi();
