@@ -20,6 +20,7 @@
 #include <QSpinBox>
 
 #include <deque>
+#include <memory>
 
 #include "wizards/drilling/form_forature.h"
 #include "wizards/drilling/form_lineari.h"
@@ -28,16 +29,26 @@
 namespace sparvel::drilling {
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "wizards_drilling_window_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
+// One application for the whole run, offscreen unless told otherwise; it is
+// destroyed after the last test so that the font caches go with it.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // lives for the whole test run
+        app_ = std::make_unique<QApplication>(argc_, argv_);
     }
-}
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[32] = "wizards_drilling_window_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // Records every message; answers input boxes from a script.
 class ScriptedDialogs : public DialogService {
@@ -75,9 +86,7 @@ template <typename T> T* field(QWidget& dialog, const char* name) {
     return found;
 }
 
-struct DrillingWindows : ::testing::Test {
-    DrillingWindows() { ensureApplication(); }
-};
+using DrillingWindows = ::testing::Test;
 
 void saveScreenshot(QWidget& dialog, const QString& file) {
     dialog.adjustSize();

@@ -84,8 +84,9 @@ TEST(CircularHoles, PositionsAboutTheCentre) {
     const auto holes =
         circularHoles({.cx = 10, .cy = -5, .diameter = 20, .a1 = 0, .a2 = 90, .holeCount = 1});
     expectNear(holes, {{20, -5}});
-    expectNear(circularHoles({.cx = 10, .cy = -5, .diameter = 20, .holeCount = 4}),
-               {{20, -5}, {10, 5}, {0, -5}, {10, -15}});
+    for (double diameter : {20.0, -20.0})
+        expectNear(circularHoles({.cx = 10, .cy = -5, .diameter = diameter, .holeCount = 4}),
+                   {{20, -5}, {10, 5}, {0, -5}, {10, -15}});
     EXPECT_TRUE(isFullCircle(-180, 180));
     EXPECT_FALSE(isFullCircle(0, 90));
     EXPECT_DOUBLE_EQ(angleBetween(0, 0), 360);

@@ -92,7 +92,9 @@ std::vector<double> circularHoleAngles(const CircularPattern& pattern) {
 }
 
 std::vector<HolePoint> circularHoles(const CircularPattern& pattern) {
-    const double r = pattern.diameter / 2;
+    // A diameter is a length: a minus typed before it must not move every
+    // hole to the opposite side of the centre.
+    const double r = std::fabs(pattern.diameter) / 2;
     std::vector<HolePoint> holes;
     for (double angle : circularHoleAngles(pattern)) {
         const double a = angle * kDegToRad;
