@@ -15,7 +15,6 @@ using test::validOptions;
 
 using Kind = CheckMessage::Kind;
 
-
 struct Case {
     const char* name;
     DrillingMode mode;
@@ -31,8 +30,8 @@ TEST(DrillingChecks, EachFailureNamesItsFieldInBothWizards) {
         {"depth", M::Simple, [](auto& o) { o.depth = 0; }, "Hole Depth must be > 0.0",
          "Holes Depth must be > 0.0"},
         {"negative depth is a depth", M::Simple, [](auto& o) { o.depth = -5; }, nullptr, nullptr},
-        {"safe height 0", M::Simple, [](auto& o) { o.safeHeight = 0; },
-         "Safe height must be > 0.0", "Safe height must be > 0.0"},
+        {"safe height 0", M::Simple, [](auto& o) { o.safeHeight = 0; }, "Safe height must be > 0.0",
+         "Safe height must be > 0.0"},
         {"safe height below the face", M::ChipBreak, [](auto& o) { o.safeHeight = -1; },
          "Safe height must be > 0.0", "Safe height must be > 0.0"},
         {"depth before safe height", M::Simple,
@@ -48,8 +47,8 @@ TEST(DrillingChecks, EachFailureNamesItsFieldInBothWizards) {
         {"G82 pause", M::Pause, [](auto& o) { o.pause = 0; }, "Pause time must be > 0.0",
          "Pause Time must be > 0.0"},
         {"G81 ignores pause", M::Simple, [](auto& o) { o.pause = 0; }, nullptr, nullptr},
-        {"G83 increment", M::Increment, [](auto& o) { o.increment = 0; },
-         "Increment must be > 0.0", "Increment must be > 0.0"},
+        {"G83 increment", M::Increment, [](auto& o) { o.increment = 0; }, "Increment must be > 0.0",
+         "Increment must be > 0.0"},
         {"chip break pause first", M::ChipBreak,
          [](auto& o) {
              o.pause = 0;
@@ -58,8 +57,8 @@ TEST(DrillingChecks, EachFailureNamesItsFieldInBothWizards) {
          "Pause time must be > 0.0", "Pause Time must be > 0.0"},
         {"chip break increment", M::ChipBreak, [](auto& o) { o.increment = 0; },
          "Increment must be > 0.0", "Increment must be > 0.0"},
-        {"milled increment", M::Milled, [](auto& o) { o.increment = 0; },
-         "Increment must be > 0.0", "Increment must be > 0.0"},
+        {"milled increment", M::Milled, [](auto& o) { o.increment = 0; }, "Increment must be > 0.0",
+         "Increment must be > 0.0"},
         {"milled hole diameter", M::Milled, [](auto& o) { o.holeDiameter = 0; },
          "Hole diameter must be > 0.0", "Hole Diameter must be > 0.0"},
         {"milled hole as wide as the tool", M::Milled, [](auto& o) { o.holeDiameter = 3; },
@@ -127,9 +126,9 @@ TEST(DrillingChecks, OverlapWarnsAndGenerationGoesOn) {
     EXPECT_FALSE(passed(messages));
     EXPECT_TRUE(passed({overlap}));
     // The circular wizard has no overlap warning.
-    EXPECT_TRUE(checkCircular({.diameter = 1, .holeCount = 40}, 40,
-                              validOptions(DrillingMode::Simple))
-                    .empty());
+    EXPECT_TRUE(
+        checkCircular({.diameter = 1, .holeCount = 40}, 40, validOptions(DrillingMode::Simple))
+            .empty());
 }
 
 } // namespace

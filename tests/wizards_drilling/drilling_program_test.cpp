@@ -25,7 +25,6 @@ using test::validOptions;
 
 using Lines = std::vector<std::string>;
 
-
 std::vector<Hole> linear(const LinearGrid& grid, const std::vector<size_t>& unchecked = {}) {
     std::vector<bool> checks(static_cast<size_t>(gridHoleCount(grid)), true);
     for (size_t k : unchecked)
@@ -204,8 +203,13 @@ std::vector<Golden> goldenPrograms() {
         // the second hole unchecked.
         {"linear G81, rotated, coolant",
          WizardKind::Linear,
-         linear({.cx = 10, .cy = 20, .colIncrem = 15, .rowIncrem = 10, .colNumber = 2,
-                 .rowNumber = 2, .angle = 90},
+         linear({.cx = 10,
+                 .cy = 20,
+                 .colIncrem = 15,
+                 .rowIncrem = 10,
+                 .colNumber = 2,
+                 .rowNumber = 2,
+                 .angle = 90},
                 {1}),
          with(validOptions(M::Simple),
               [](DrillingOptions& o) {
@@ -219,8 +223,7 @@ std::vector<Golden> goldenPrograms() {
         // Row offset 5: the second row, run backward, is 5 to the right.
         {"linear G83, row offset",
          WizardKind::Linear,
-         linear({.colIncrem = 10, .rowIncrem = 10, .rowOffset = 5, .colNumber = 2,
-                 .rowNumber = 2}),
+         linear({.colIncrem = 10, .rowIncrem = 10, .rowOffset = 5, .colNumber = 2, .rowNumber = 2}),
          with(validOptions(M::Increment),
               [](DrillingOptions& o) {
                   o.toolIndex = 2;
@@ -229,9 +232,8 @@ std::vector<Golden> goldenPrograms() {
                   o.increment = -1.5;
                   o.feed = 100;
               }),
-         {"G99", "T3M6", "M3 S1000.00000",
-          "G83 X0.0000 Y0.0000 Z-4.0000 R3.0000 Q1.5000 F100.000", "X10.0000 Y0.0000",
-          "X15.0000 Y10.0000", "X5.0000 Y10.0000", "G80"}},
+         {"G99", "T3M6", "M3 S1000.00000", "G83 X0.0000 Y0.0000 Z-4.0000 R3.0000 Q1.5000 F100.000",
+          "X10.0000 Y0.0000", "X15.0000 Y10.0000", "X5.0000 Y10.0000", "G80"}},
         // Arc 0 to 90 degrees, 4 holes at 0, 30, 60, 90 on radius 10; 30 unchecked.
         {"circular G82, arc",
          WizardKind::Circular,
@@ -246,12 +248,39 @@ std::vector<Golden> goldenPrograms() {
               }),
          {"G99", "T1M6", "M3 S800.50000", "G82 X10.0000 Y0.0000 Z-3.0000 R1.5000 P0.250 F60.000",
           "X5.0000 Y8.6603", "X0.0000 Y10.0000", "G80"}},
+        // Full circle of 4 about (5, 5), the third (180 degrees) unchecked.
+        {"circular G83, coolant",
+         WizardKind::Circular,
+         circular({.cx = 5, .cy = 5, .diameter = 10, .holeCount = 4}, {2}),
+         with(validOptions(M::Increment),
+              [](DrillingOptions& o) {
+                  o.retractMode = RetractMode::G98;
+                  o.coolant = true;
+                  o.increment = 1.25;
+                  o.depth = 6;
+                  o.safeHeight = 3;
+                  o.feed = 90;
+              }),
+         {"G98", "T1M6", "M3M8 S1000.00000",
+          "G83 X10.0000 Y5.0000 Z-6.0000 R3.0000 Q1.2500 F90.000", "X5.0000 Y10.0000",
+          "X5.0000 Y0.0000", "G80"}},
+        // 90 and 270 degrees: X lands a hair either side of 0 and is written 0.
+        {"circular G81",
+         WizardKind::Circular,
+         circular({.diameter = 20, .a1 = 90, .a2 = 90, .holeCount = 2}),
+         with(validOptions(M::Simple),
+              [](DrillingOptions& o) {
+                  o.toolIndex = 3;
+                  o.safeHeight = 1;
+              }),
+         {"G99", "T4M6", "M3 S1000.00000", "G81 X0.0000 Y10.0000 Z-5.0000 R1.0000 F150.000",
+          "X0.0000 Y-10.0000", "G80"}},
         {"linear G82, one hole",
          WizardKind::Linear,
          linear({.cx = -4, .cy = 2.5}),
          validOptions(M::Pause),
-         {"G99", "T1M6", "M3 S1000.00000",
-          "G82 X-4.0000 Y2.5000 Z-5.0000 R2.0000 P0.500 F150.000", "G80"}},
+         {"G99", "T1M6", "M3 S1000.00000", "G82 X-4.0000 Y2.5000 Z-5.0000 R2.0000 P0.500 F150.000",
+          "G80"}},
         // Full circle of two holes about (50, 50): at 0 and 180 degrees.
         {"circular chip break, coolant",
          WizardKind::Circular,
@@ -274,8 +303,7 @@ std::vector<Golden> goldenPrograms() {
           "G1 Z-3.0000 G4 P0.500 F150.000", "G0 Z2.0000", "G80"}},
         // The first of the two holes unchecked: one milled hole at (30, 10), two levels.
         {"linear milled", WizardKind::Linear,
-         linear({.cx = 10, .cy = 10, .colIncrem = 20, .colNumber = 2}, {0}), milled,
-         linearMilled},
+         linear({.cx = 10, .cy = 10, .colIncrem = 20, .colNumber = 2}, {0}), milled, linearMilled},
         {"circular milled", WizardKind::Circular,
          circular({.cx = 20, .cy = 10, .diameter = 20, .a1 = 180, .a2 = 0, .holeCount = 2}, {0}),
          milled, circularMilled},
@@ -293,13 +321,18 @@ TEST(DrillingProgram, GoldenProgramsRunInsideTheirExtents) {
 TEST(DrillingProgram, EveryModeRunsInsideItsExtentsInBothWizards) {
     using M = DrillingMode;
     // A turned grid with offsets and unchecked holes, and an arc across 0.
-    const auto grid = linear({.cx = -20, .cy = 15, .colIncrem = 12, .rowIncrem = -9,
-                              .rowOffset = 4, .alternate = true, .colNumber = 4, .rowNumber = 3,
+    const auto grid = linear({.cx = -20,
+                              .cy = 15,
+                              .colIncrem = 12,
+                              .rowIncrem = -9,
+                              .rowOffset = 4,
+                              .alternate = true,
+                              .colNumber = 4,
+                              .rowNumber = 3,
                               .angle = 33},
                              {0, 5, 11});
-    const auto arc = circular({.cx = 7, .cy = -3, .diameter = 80, .a1 = 300, .a2 = 45,
-                               .holeCount = 7},
-                              {3});
+    const auto arc =
+        circular({.cx = 7, .cy = -3, .diameter = 80, .a1 = 300, .a2 = 45, .holeCount = 7}, {3});
     for (M mode : {M::Simple, M::Pause, M::Increment, M::ChipBreak, M::Milled}) {
         for (RetractMode retract : {RetractMode::G98, RetractMode::G99}) {
             DrillingOptions o = validOptions(mode);
@@ -307,8 +340,8 @@ TEST(DrillingProgram, EveryModeRunsInsideItsExtentsInBothWizards) {
             o.depth = 4.3;
             o.increment = 1.1;
             o.coolant = retract == RetractMode::G98;
-            const std::string name = "mode " + std::to_string(int(mode)) + " retract " +
-                                     std::to_string(int(retract));
+            const std::string name =
+                "mode " + std::to_string(int(mode)) + " retract " + std::to_string(int(retract));
             expectRunsInsideItsExtents(drillingProgram(WizardKind::Linear, grid, o), grid, o,
                                        "linear " + name);
             expectRunsInsideItsExtents(drillingProgram(WizardKind::Circular, arc, o), arc, o,
@@ -325,7 +358,9 @@ TEST(DrillingProgram, ChipBreakPecksCountFromTheFaceAndEndAtTheDepth) {
     const Case cases[] = {
         {2, 2, 5, {"G1 Z-2.0000 G4 P0.500 F150.000", "Z-4.0000 G4 P0.500", "Z-5.0000 G4 P0.500"}},
         {2, 2.5, 5, {"G1 Z-2.5000 G4 P0.500 F150.000", "Z-5.0000 G4 P0.500"}},
-        {0.1, 0.1, 0.3,
+        {0.1,
+         0.1,
+         0.3,
          {"G1 Z-0.1000 G4 P0.500 F150.000", "Z-0.2000 G4 P0.500", "Z-0.3000 G4 P0.500"}},
         {2, 7, 5, {"G1 Z-5.0000 G4 P0.500 F150.000"}},
         // Even from the face itself the one peck is fed, not rapid.

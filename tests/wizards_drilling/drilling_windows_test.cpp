@@ -13,8 +13,8 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -101,8 +101,10 @@ TEST_F(DrillingWindows, ModesShowTheirOptionsInBothWizards) {
         int mode;
         bool pause, increment, milling;
     };
-    const Case cases[] = {{0, false, false, false}, {1, true, false, false},
-                          {2, false, true, false},  {3, true, true, false},
+    const Case cases[] = {{0, false, false, false},
+                          {1, true, false, false},
+                          {2, false, true, false},
+                          {3, true, true, false},
                           {4, false, true, true}};
     FormLineari linear;
     FormForature circular;
@@ -178,11 +180,10 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
     field<QDoubleSpinBox>(dialog, "hDepth")->setValue(0);
     dialog.Button2Click();
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<ScriptedDialogs::Shown>{
-                  {"question", "Warning. Overlapped holes",
-                   "The increment is equal or less than the hole diameter."},
-                  {"warning", "Error", "Hole Depth must be > 0.0"}}));
+    EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
+                                 {"question", "Warning. Overlapped holes",
+                                  "The increment is equal or less than the hole diameter."},
+                                 {"warning", "Error", "Hole Depth must be > 0.0"}}));
     EXPECT_EQ(generated.count(), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
@@ -225,15 +226,14 @@ TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
     }
     dialogs.inputs = {"1"};
     dialog.SpeedButton1Click();
-    EXPECT_EQ(dialogs.shown.back(), (ScriptedDialogs::Shown{"input", "Tool diameter",
-                                                            "Diameter: |4.00"}));
+    EXPECT_EQ(dialogs.shown.back(),
+              (ScriptedDialogs::Shown{"input", "Tool diameter", "Diameter: |4.00"}));
     FormForature circular;
     circular.setDialogService(&dialogs);
     dialogs.inputs = {"x"};
     circular.SpeedButton1Click();
-    EXPECT_EQ(dialogs.shown.back(),
-              (ScriptedDialogs::Shown{"information", "Diametro utensile",
-                                      "x non è un numero valido"}));
+    EXPECT_EQ(dialogs.shown.back(), (ScriptedDialogs::Shown{"information", "Diametro utensile",
+                                                            "x non è un numero valido"}));
 }
 
 TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
@@ -254,7 +254,8 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
     dialog.Button2Click();
-    ASSERT_EQ(generated.count(), 1) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text.toStdString());
+    ASSERT_EQ(generated.count(), 1)
+        << (dialogs.shown.empty() ? "" : dialogs.shown[0].text.toStdString());
     EXPECT_EQ(generated.at(0).at(0).toString(),
               "G99\nT1M6\nM3 S1000.00000\n"
               "G81 X8.6603 Y5.0000 Z-5.0000 R2.0000 F100.000\nG80\n");

@@ -21,8 +21,8 @@ void expectNear(const std::vector<HolePoint>& actual, const std::vector<HolePoin
 TEST(LinearHoles, RowsRunForwardAndBackInSerpentineOrder) {
     // 3 rows, 2 columns, steps 10 and 20 from (1, 2): (0,0) (1,0) (1,1) (0,1) (0,2) (1,2)
     // in column and row steps.
-    const LinearGrid grid{.cx = 1, .cy = 2, .colIncrem = 10, .rowIncrem = 20, .colNumber = 2,
-                          .rowNumber = 3};
+    const LinearGrid grid{
+        .cx = 1, .cy = 2, .colIncrem = 10, .rowIncrem = 20, .colNumber = 2, .rowNumber = 3};
     expectNear(linearHoles(grid), {{1, 2}, {11, 2}, {11, 22}, {1, 22}, {1, 42}, {11, 42}});
 }
 
@@ -32,19 +32,28 @@ TEST(LinearHoles, RowOffsetGrowsEveryRowOrAlternates) {
         double offsets[4];
     };
     for (const Case& c : {Case{false, {0, 5, 10, 15}}, Case{true, {0, 5, 0, 5}}}) {
-        const LinearGrid grid{.colIncrem = 10, .rowIncrem = 10, .rowOffset = 5,
-                              .alternate = c.alternate, .colNumber = 1, .rowNumber = 4};
+        const LinearGrid grid{.colIncrem = 10,
+                              .rowIncrem = 10,
+                              .rowOffset = 5,
+                              .alternate = c.alternate,
+                              .colNumber = 1,
+                              .rowNumber = 4};
         const auto holes = linearHoles(grid);
         ASSERT_EQ(holes.size(), 4u);
         for (size_t row = 0; row < 4; ++row)
-            EXPECT_DOUBLE_EQ(holes[row].x, c.offsets[row]) << "row " << row << " alternate "
-                                                           << c.alternate;
+            EXPECT_DOUBLE_EQ(holes[row].x, c.offsets[row])
+                << "row " << row << " alternate " << c.alternate;
     }
 }
 
 TEST(LinearHoles, NinetyDegreesPutsTheSecondColumnAboveTheFirstHole) {
-    const LinearGrid grid{.cx = 5, .cy = 7, .colIncrem = 10, .rowIncrem = 4, .colNumber = 2,
-                          .rowNumber = 2, .angle = 90};
+    const LinearGrid grid{.cx = 5,
+                          .cy = 7,
+                          .colIncrem = 10,
+                          .rowIncrem = 4,
+                          .colNumber = 2,
+                          .rowNumber = 2,
+                          .angle = 90};
     // Row 1 (back toward the first column) turns to the left of the first hole.
     expectNear(linearHoles(grid), {{5, 7}, {5, 17}, {1, 17}, {1, 7}});
 }
@@ -72,8 +81,8 @@ TEST(CircularHoles, AnglesOnTheFullCircleAndOnArcs) {
         {30, 30, 1, {30}},
     };
     for (const Case& c : cases) {
-        const auto angles = circularHoleAngles({.diameter = 10, .a1 = c.a1, .a2 = c.a2,
-                                                .holeCount = c.n});
+        const auto angles =
+            circularHoleAngles({.diameter = 10, .a1 = c.a1, .a2 = c.a2, .holeCount = c.n});
         ASSERT_EQ(angles.size(), c.angles.size()) << c.a1 << " to " << c.a2;
         for (size_t k = 0; k < angles.size(); ++k)
             EXPECT_NEAR(angles[k], c.angles[k], 1e-4) << c.a1 << " to " << c.a2 << " hole " << k;

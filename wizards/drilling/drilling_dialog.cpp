@@ -154,7 +154,9 @@ QLabel* DrillingDialog::addGeometryRow(const char* label, QWidget* field) {
 void DrillingDialog::buildMachiningFields(const char* depthName, const char* depthLabel) {
     machining_ = new QGroupBox(this);
     machiningForm_ = new QFormLayout(machining_);
-    const auto row = [this](const char* label, QWidget* field) { addRow(machiningForm_, label, field); };
+    const auto row = [this](const char* label, QWidget* field) {
+        addRow(machiningForm_, label, field);
+    };
     depth_ = number(depthName, 3, 0, 0, 5);
     retract_ = number("retract", 3, 0, 0, 2);
     feed_ = number("feed", 3, 0, 500000, 100);
@@ -183,7 +185,9 @@ void DrillingDialog::buildMachiningFields(const char* depthName, const char* dep
 void DrillingDialog::buildOptions() {
     options_ = new QGroupBox(this);
     optionsForm_ = new QFormLayout(options_);
-    const auto row = [this](const char* label, QWidget* field) { addRow(optionsForm_, label, field); };
+    const auto row = [this](const char* label, QWidget* field) {
+        addRow(optionsForm_, label, field);
+    };
     pause_ = number("Pause", 3, 0, 1000000, 0.5);
     increment_ = number("Increment", 3, 0, 0, 1);
     holeDiameter_ = number("HoleDiameter", 3, 0, 0, 6);
@@ -237,11 +241,12 @@ void DrillingDialog::FillTools() {
 }
 
 void DrillingDialog::GModeChange() {
-    const ModeOptions shown = optionsOf(static_cast<DrillingMode>(std::max(0, gMode_->currentIndex())));
+    const ModeOptions shown =
+        optionsOf(static_cast<DrillingMode>(std::max(0, gMode_->currentIndex())));
     optionsForm_->setRowVisible(pause_, shown.pause);
     optionsForm_->setRowVisible(increment_, shown.increment);
-    for (QWidget* field : std::initializer_list<QWidget*>{holeDiameter_, overlap_, orientation_,
-                                                          velTuffo_})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{holeDiameter_, overlap_, orientation_, velTuffo_})
         optionsForm_->setRowVisible(field, shown.milling);
 }
 
@@ -258,8 +263,8 @@ DrillingOptions DrillingDialog::drillingOptions() const {
     o.increment = increment_->value();
     o.holeDiameter = holeDiameter_->value();
     o.overlapPercent = overlap_->value();
-    o.orientation = orientation_->currentIndex() == 1 ? drilling::Orientation::CCW
-                                                      : drilling::Orientation::CW;
+    o.orientation =
+        orientation_->currentIndex() == 1 ? drilling::Orientation::CCW : drilling::Orientation::CW;
     o.plungeFeed = velTuffo_->value();
     o.coolant = coolant_->isChecked();
     o.toolDiameter = ToolDiameter;

@@ -7,7 +7,13 @@
 namespace sparvel::drilling {
 
 // Indices of the mode list; the dialogs keep their list in this order.
-enum class DrillingMode : int32_t { Simple = 0, Pause = 1, Increment = 2, ChipBreak = 3, Milled = 4 };
+enum class DrillingMode : int32_t {
+    Simple = 0,
+    Pause = 1,
+    Increment = 2,
+    ChipBreak = 3,
+    Milled = 4
+};
 enum class RetractMode : int32_t { G98 = 0, G99 = 1 };
 enum class Orientation : int32_t { CW = 0, CCW = 1 };
 

@@ -151,8 +151,8 @@ std::vector<Hole> withChecks(const std::vector<HolePoint>& points,
     return holes;
 }
 
-void makePocket(std::vector<std::string>& code, double spacing, double lastRadius,
-                double py, bool upperArc, Orientation orientation, double feed) {
+void makePocket(std::vector<std::string>& code, double spacing, double lastRadius, double py,
+                bool upperArc, Orientation orientation, double feed) {
     if (!(spacing > 0) || !(lastRadius > 0))
         throw std::invalid_argument("a milled hole needs a positive spacing and radius");
     const std::string word = orientation == Orientation::CW ? "G2" : "G3";

@@ -17,7 +17,8 @@ struct Hole {
     bool drilled = true; // its item in the exclusion list is checked
 };
 
-std::vector<Hole> withChecks(const std::vector<HolePoint>& points, const std::vector<bool>& checked);
+std::vector<Hole> withChecks(const std::vector<HolePoint>& points,
+                             const std::vector<bool>& checked);
 
 // The lines of the program, "G80" last. Expects options that passed the
 // wizard's checks (at least one drilled hole, the values the checks demand).
@@ -30,8 +31,8 @@ std::string programText(const std::vector<std::string>& lines);
 // along Y from the centre, alternately above and below it, each one spacing
 // wider, until the last upward one ends at py + lastRadius; then the full
 // circle there and a half circle back to the centre. Needs spacing > 0.
-void makePocket(std::vector<std::string>& code, double spacing, double lastRadius,
-                double py, bool upperArc, Orientation orientation, double feed);
+void makePocket(std::vector<std::string>& code, double spacing, double lastRadius, double py,
+                bool upperArc, Orientation orientation, double feed);
 
 // The box the tool centre stays in: the drilled holes (widened by the milled
 // hole's last radius), from the depth up to the safe height.

@@ -84,8 +84,8 @@ void FormForature::paintPreview(QPainter& p) {
     const CircularPreview layout =
         circularPreview(circularHoleAngles(c), c.a1, c.a2, IsFullCircle(), checkedHoles());
     const QPointF centre(layout.centre.x, layout.centre.y);
-    const QRectF circle(centre.x() - layout.radius, centre.y() - layout.radius,
-                        2 * layout.radius, 2 * layout.radius);
+    const QRectF circle(centre.x() - layout.radius, centre.y() - layout.radius, 2 * layout.radius,
+                        2 * layout.radius);
     p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
     p.drawEllipse(circle);
     if (layout.end) {
