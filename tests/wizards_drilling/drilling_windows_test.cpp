@@ -1,0 +1,307 @@
+// The two drilling windows offscreen: options shown by mode, the exclusion
+// list, the checks' messages through a scripted dialog service, the program
+// handed out, the tool diameter box, the angles, and a screenshot of each
+// window with its preview.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <deque>
+#include <memory>
+
+#include "wizards/drilling/form_forature.h"
+#include "wizards/drilling/form_lineari.h"
+#include "wizards/drilling/preview_box.h"
+
+namespace sparvel::drilling {
+namespace {
+
+// One application for the whole run, offscreen unless told otherwise; it is
+// destroyed after the last test so that the font caches go with it.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[32] = "wizards_drilling_window_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Records every message; answers input boxes from a script.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Shown {
+        std::string kind;
+        QString caption, text;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    std::deque<std::optional<QString>> inputs;
+
+    void warning(QString caption, QString text) override {
+        shown.push_back({"warning", caption, text});
+    }
+    void information(QString caption, QString text) override {
+        shown.push_back({"information", caption, text});
+    }
+    QMessageBox::StandardButton question(QString caption, QString text,
+                                         QMessageBox::StandardButtons) override {
+        shown.push_back({"question", caption, text});
+        return QMessageBox::Ok;
+    }
+    std::optional<QString> getText(QString caption, QString prompt, QString text) override {
+        shown.push_back({"input", caption, prompt + "|" + text});
+        auto answer = inputs.front();
+        inputs.pop_front();
+        return answer;
+    }
+};
+
+template <typename T> T* field(QWidget& dialog, const char* name) {
+    T* found = dialog.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+using DrillingWindows = ::testing::Test;
+
+void saveScreenshot(QWidget& dialog, const QString& file) {
+    dialog.adjustSize();
+    dialog.show();
+    QApplication::processEvents();
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(dialog.grab().save(QString(SCREENSHOT_DIR) + "/" + file));
+}
+
+TEST_F(DrillingWindows, ModesShowTheirOptionsInBothWizards) {
+    struct Case {
+        int mode;
+        bool pause, increment, milling;
+    };
+    const Case cases[] = {{0, false, false, false},
+                          {1, true, false, false},
+                          {2, false, true, false},
+                          {3, true, true, false},
+                          {4, false, true, true}};
+    FormLineari linear;
+    FormForature circular;
+    for (DrillingDialog* dialog : std::initializer_list<DrillingDialog*>{&linear, &circular}) {
+        auto* modes = field<QComboBox>(*dialog, "GMode");
+        ASSERT_EQ(modes->count(), 5);
+        EXPECT_EQ(modes->currentIndex(), 0);
+        EXPECT_EQ(modes->itemText(3), "Chip Break");
+        EXPECT_EQ(field<QComboBox>(*dialog, "RMode")->currentText(), "G99");
+        auto* tools = field<QComboBox>(*dialog, "toolid");
+        EXPECT_EQ(tools->count(), 256);
+        EXPECT_EQ(tools->itemText(255), "T256");
+        EXPECT_EQ(dialog->toolDiameter(), 3.0);
+        for (const Case& c : cases) {
+            modes->setCurrentIndex(c.mode);
+            const auto shown = [&](const char* name) {
+                QWidget* w = field<QWidget>(*dialog, name);
+                if (!w)
+                    return false;
+                // The label follows its field.
+                for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                    if (label->buddy() == w) {
+                        EXPECT_EQ(label->isHidden(), w->isHidden()) << name;
+                    }
+                }
+                return !w->isHidden();
+            };
+            EXPECT_EQ(shown("Pause"), c.pause) << c.mode;
+            EXPECT_EQ(shown("Increment"), c.increment) << c.mode;
+            for (const char* name : {"HoleDiameter", "Overlap", "Orientation", "VelTuffo"})
+                EXPECT_EQ(shown(name), c.milling) << c.mode << " " << name;
+        }
+    }
+}
+
+TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
+    FormLineari dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    field<QSpinBox>(dialog, "RowNumber")->setValue(3);
+    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
+    auto* holes = field<QListWidget>(dialog, "CBHoles");
+    ASSERT_EQ(holes->count(), 6);
+    EXPECT_EQ(holes->item(5)->text(), "6");
+    EXPECT_EQ(holes->currentRow(), 0);
+    holes->item(3)->setCheckState(Qt::Unchecked); // the hole (0, 1)
+    EXPECT_EQ(dialog.drilledHoleCount(), 5);
+    const auto labels = dialog.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == "5 Holes"; }));
+    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(10);
+    field<QDoubleSpinBox>(dialog, "RowIncrem")->setValue(20);
+    field<QCheckBox>(dialog, "Coolant")->setChecked(true);
+
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    dialog.Button2Click();
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(generated.count(), 1);
+    EXPECT_EQ(generated.at(0).at(0).toString(),
+              "G99\nT1M6\nM3M8 S1000.00000\n"
+              "G81 X0.0000 Y0.0000 Z-5.0000 R2.0000 F100.000\n"
+              "X10.0000 Y0.0000\nX10.0000 Y20.0000\nX0.0000 Y40.0000\nX10.0000 Y40.0000\n"
+              "G80\n");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
+    FormLineari dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
+    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
+    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(0);
+    dialog.Button2Click();
+    EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
+                                 {"question", "Warning. Overlapped holes",
+                                  "The increment is equal or less than the hole diameter."},
+                                 {"warning", "Error", "Hole Depth must be > 0.0"}}));
+    EXPECT_EQ(generated.count(), 0);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    dialogs.shown.clear();
+    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(4);
+    dialog.Button2Click();
+    EXPECT_EQ(dialogs.shown.size(), 1u); // the warning again, then the program
+    EXPECT_EQ(generated.count(), 1);
+}
+
+TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
+    struct Case {
+        std::optional<QString> answer;
+        double diameter;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"6.5", 6.5, std::nullopt},
+        {"-4", 4, std::nullopt},
+        {std::nullopt, 4, std::nullopt}, // cancelled
+        {"abc", 4, "abc is not a valid number"},
+        {"0", 4, "0 is not a valid number"},
+    };
+    FormLineari dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    for (const Case& c : cases) {
+        dialogs.shown.clear();
+        dialogs.inputs = {c.answer};
+        dialog.SpeedButton1Click();
+        EXPECT_EQ(dialog.toolDiameter(), c.diameter);
+        ASSERT_GE(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].caption, "Tool diameter");
+        if (c.message) {
+            ASSERT_EQ(dialogs.shown.size(), 2u);
+            EXPECT_EQ(dialogs.shown[1].text, *c.message);
+        } else {
+            EXPECT_EQ(dialogs.shown.size(), 1u);
+        }
+    }
+    dialogs.inputs = {"1"};
+    dialog.SpeedButton1Click();
+    EXPECT_EQ(dialogs.shown.back(),
+              (ScriptedDialogs::Shown{"input", "Tool diameter", "Diameter: |4.00"}));
+    FormForature circular;
+    circular.setDialogService(&dialogs);
+    dialogs.inputs = {"x"};
+    circular.SpeedButton1Click();
+    EXPECT_EQ(dialogs.shown.back(), (ScriptedDialogs::Shown{"information", "Diametro utensile",
+                                                            "x non è un numero valido"}));
+}
+
+TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
+    FormForature dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    auto* a1 = field<QDoubleSpinBox>(dialog, "a1");
+    auto* a2 = field<QDoubleSpinBox>(dialog, "a2");
+    a1->setValue(30);
+    EXPECT_EQ(a2->value(), 30); // the end follows the start
+    a2->setValue(120);
+    EXPECT_EQ(a1->value(), 30);
+    EXPECT_FALSE(dialog.IsFullCircle());
+    field<QSpinBox>(dialog, "hnumber")->setValue(4);
+    EXPECT_EQ(field<QListWidget>(dialog, "CBHoles")->count(), 4);
+    field<QSpinBox>(dialog, "hnumber")->setValue(1);
+    field<QDoubleSpinBox>(dialog, "diameter")->setValue(20);
+
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    dialog.Button2Click();
+    ASSERT_EQ(generated.count(), 1)
+        << (dialogs.shown.empty() ? "" : dialogs.shown[0].text.toStdString());
+    EXPECT_EQ(generated.at(0).at(0).toString(),
+              "G99\nT1M6\nM3 S1000.00000\n"
+              "G81 X8.6603 Y5.0000 Z-5.0000 R2.0000 F100.000\nG80\n");
+}
+
+TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
+    FormLineari linear;
+    field<QSpinBox>(linear, "RowNumber")->setValue(4);
+    field<QSpinBox>(linear, "ColNumber")->setValue(5);
+    field<QListWidget>(linear, "CBHoles")->item(7)->setCheckState(Qt::Unchecked);
+    field<QListWidget>(linear, "CBHoles")->item(12)->setCheckState(Qt::Unchecked);
+    field<QComboBox>(linear, "GMode")->setCurrentIndex(4);
+    saveScreenshot(linear, "drilling_linear.png");
+
+    FormForature circular;
+    field<QDoubleSpinBox>(circular, "a1")->setValue(20);
+    field<QDoubleSpinBox>(circular, "a2")->setValue(250);
+    field<QSpinBox>(circular, "hnumber")->setValue(8);
+    field<QListWidget>(circular, "CBHoles")->item(2)->setCheckState(Qt::Unchecked);
+    field<QComboBox>(circular, "GMode")->setCurrentIndex(3);
+    saveScreenshot(circular, "drilling_circular.png");
+
+    // The pointer over the safe height shows its help picture until it leaves.
+    QWidget* safeHeight = field<QWidget>(circular, "retract");
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(safeHeight, &enter);
+    EXPECT_EQ(circular.currentHelpImage(), 0);
+    saveScreenshot(circular, "drilling_circular_help.png");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(safeHeight, &leave);
+    EXPECT_EQ(circular.currentHelpImage(), -1);
+
+    // Every help picture side by side, for people to look at.
+    QImage pictures(7 * 200, 200, QImage::Format_RGB32);
+    pictures.fill(Qt::white);
+    QPainter painter(&pictures);
+    for (int picture = 0; picture < 7; ++picture) {
+        painter.save();
+        painter.translate(picture * 200, 0);
+        painter.drawRect(0, 0, 199, 199);
+        drawHelpPicture(painter, picture);
+        painter.restore();
+    }
+    painter.end();
+    EXPECT_TRUE(pictures.save(QString(SCREENSHOT_DIR) + "/drilling_help_pictures.png"));
+}
+
+} // namespace
+} // namespace sparvel::drilling

@@ -1,0 +1,41 @@
+#pragma once
+// "Circular drilling": holes on a circle, or on an arc from a1 to a2
+// counter-clockwise, about a centre.
+
+#include "wizards/drilling/drilling_dialog.h"
+
+namespace sparvel::drilling {
+
+class FormForature : public DrillingDialog {
+    Q_OBJECT
+public:
+    explicit FormForature(QWidget* parent = nullptr);
+
+    CircularPattern pattern() const;
+    bool IsFullCircle() const;
+
+public slots:
+    void hnumberChange();
+    // The end angle follows the start angle until the operator sets it.
+    void a1Change();
+    void a2Change();
+
+protected:
+    WizardKind kind() const override { return WizardKind::Circular; }
+    std::vector<HolePoint> holePoints() const override;
+    std::vector<CheckMessage> checks(int64_t drilled,
+                                     const DrillingOptions& options) const override;
+    void paintPreview(QPainter& painter) override;
+    ToolDiameterTexts toolDiameterTexts() const override;
+    void retranslateGeometry() override;
+
+private:
+    QDoubleSpinBox* cx_;
+    QDoubleSpinBox* cy_;
+    QDoubleSpinBox* diameter_;
+    QDoubleSpinBox* a1_;
+    QDoubleSpinBox* a2_;
+    QSpinBox* hnumber_;
+};
+
+} // namespace sparvel::drilling

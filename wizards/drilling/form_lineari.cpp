@@ -1,0 +1,111 @@
+#include "wizards/drilling/form_lineari.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+
+#include "wizards/drilling/drilling_preview.h"
+#include "wizards/drilling/preview_box.h"
+
+namespace sparvel::drilling {
+
+FormLineari::FormLineari(QWidget* parent)
+    : DrillingDialog(parent, "hDepth", QT_TR_NOOP("Hole depth:")) {
+    setObjectName("FormLineari");
+    cx_ = number("cx", 3, 0, 0, 0);
+    cy_ = number("cy", 3, 0, 0, 0);
+    colIncrem_ = number("ColIncrem", 3, 0, 0, 10);
+    rowIncrem_ = number("RowIncrem", 3, 0, 0, 10);
+    rowOffset_ = number("RowOffset", 3, 0, 0, 0);
+    alternate_ = new QCheckBox(this);
+    alternate_->setObjectName("Alternate");
+    colNumber_ = count("ColNumber", 1, 99999, 1);
+    rowNumber_ = count("RowNumber", 1, 99999, 1);
+    angle_ = number("Angle", 3, 0, 500000, 0);
+
+    addGeometryRow(QT_TR_NOOP("First hole coordinates:"), pair(cx_, cy_));
+    addGeometryRow(QT_TR_NOOP("Column increment (X):"), colIncrem_);
+    addGeometryRow(QT_TR_NOOP("Row Increment (Y):"), rowIncrem_);
+    addGeometryRow(QT_TR_NOOP("Row Offset:"), pair(rowOffset_, alternate_));
+    addGeometryRow(QT_TR_NOOP("Number of Columns:"), colNumber_);
+    addGeometryRow(QT_TR_NOOP("Number of Row:"), rowNumber_);
+    addGeometryRow(QT_TR_NOOP("Angle:"), angle_);
+
+    for (QSpinBox* counts : {colNumber_, rowNumber_})
+        connect(counts, &QSpinBox::valueChanged, this, &FormLineari::RowNumberChange);
+    for (QDoubleSpinBox* steps : {colIncrem_, rowIncrem_, rowOffset_, angle_})
+        connect(steps, &QDoubleSpinBox::valueChanged, this, &FormLineari::redraw);
+    connect(alternate_, &QCheckBox::toggled, this, &FormLineari::redraw);
+    for (QWidget* field : std::initializer_list<QWidget*>{colIncrem_, rowIncrem_, rowOffset_})
+        watchHelp(field, HelpOffsets);
+
+    finishCreation();
+    RowNumberChange();
+}
+
+LinearGrid FormLineari::grid() const {
+    LinearGrid g;
+    g.cx = cx_->value();
+    g.cy = cy_->value();
+    g.colIncrem = colIncrem_->value();
+    g.rowIncrem = rowIncrem_->value();
+    g.rowOffset = rowOffset_->value();
+    g.alternate = alternate_->isChecked();
+    g.colNumber = colNumber_->value();
+    g.rowNumber = rowNumber_->value();
+    g.angle = angle_->value();
+    return g;
+}
+
+void FormLineari::RowNumberChange() {
+    fillHoleList(gridHoleCount(grid()));
+}
+
+std::vector<HolePoint> FormLineari::holePoints() const {
+    return linearHoles(grid());
+}
+
+std::vector<CheckMessage> FormLineari::checks(int64_t drilled,
+                                              const DrillingOptions& options) const {
+    return checkLinear(grid(), drilled, options);
+}
+
+void FormLineari::previewChanged() {
+    int64_t drilled = drilledHoleCount();
+    holesLabel()->setText(tr("%d Holes").replace("%d", QString::number(drilled)));
+}
+
+void FormLineari::paintPreview(QPainter& p) {
+    const LinearGrid g = grid();
+    if (gridHoleCount(g) > kMaxGridHoles)
+        return;
+    const LinearPreview layout = linearPreview(g.rowNumber, g.colNumber, checkedHoles());
+    p.setPen(QPen(Qt::blue, 1));
+    for (const PreviewLine& line : layout.rowLinks)
+        p.drawLine(QPointF(line.from.x, line.from.y), QPointF(line.to.x, line.to.y));
+    for (const PreviewMark& mark : layout.marks) {
+        const QColor colour = mark.role == MarkRole::First  ? QColor(0, 160, 0)
+                              : mark.role == MarkRole::Last ? QColor(220, 0, 0)
+                                                            : QColor(Qt::blue);
+        p.setPen(QPen(colour, 1));
+        p.setBrush(colour.lighter(170));
+        p.drawEllipse(QPointF(mark.at.x, mark.at.y), layout.radius, layout.radius);
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+DrillingDialog::ToolDiameterTexts FormLineari::toolDiameterTexts() const {
+    return {tr("Tool diameter"), tr("Diameter: "), tr(" is not a valid number")};
+}
+
+void FormLineari::retranslateGeometry() {
+    setWindowTitle(tr("Linear grid drilling"));
+    geometryGroup()->setTitle(tr("Grid"));
+    alternate_->setText(tr("Altern."));
+}
+
+} // namespace sparvel::drilling

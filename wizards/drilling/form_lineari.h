@@ -1,0 +1,42 @@
+#pragma once
+// "Linear grid drilling": rows and columns of holes from a first hole, with a
+// row offset and a rotation about the first hole.
+
+#include "wizards/drilling/drilling_dialog.h"
+
+namespace sparvel::drilling {
+
+class FormLineari : public DrillingDialog {
+    Q_OBJECT
+public:
+    explicit FormLineari(QWidget* parent = nullptr);
+
+    LinearGrid grid() const;
+
+public slots:
+    // Either count changed: the exclusion list gets one item a hole.
+    void RowNumberChange();
+
+protected:
+    WizardKind kind() const override { return WizardKind::Linear; }
+    std::vector<HolePoint> holePoints() const override;
+    std::vector<CheckMessage> checks(int64_t drilled,
+                                     const DrillingOptions& options) const override;
+    void paintPreview(QPainter& painter) override;
+    ToolDiameterTexts toolDiameterTexts() const override;
+    void retranslateGeometry() override;
+    void previewChanged() override;
+
+private:
+    QDoubleSpinBox* cx_;
+    QDoubleSpinBox* cy_;
+    QDoubleSpinBox* colIncrem_;
+    QDoubleSpinBox* rowIncrem_;
+    QDoubleSpinBox* rowOffset_;
+    QCheckBox* alternate_;
+    QSpinBox* colNumber_;
+    QSpinBox* rowNumber_;
+    QDoubleSpinBox* angle_;
+};
+
+} // namespace sparvel::drilling
