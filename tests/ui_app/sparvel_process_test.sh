@@ -18,6 +18,9 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 export SPARVEL_BOARD_DIR="$work/boards"
+# The single-instance guard lives in the runtime folder: one of our own.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$SPARVEL_BOARD_DIR"
 
 wait_for() { # seconds, command...
@@ -33,7 +36,13 @@ run_program() { # name, expected log text
   "$sparvel" --home "$home" >"$work/$1.out" 2>&1 &
   local pid=$!
   wait_for 30 grep -q 'SessionFlag=1' "$home/Sparvel.ini" || fail "$1: the program did not start"
-  sleep 2
+  # A second start hands over to the running program and ends at once.
+  mkdir -p "$work/$1-second"
+  timeout 20 "$sparvel" --home "$work/$1-second" >"$work/$1-second.out" 2>&1 \
+    || fail "$1: the second start did not end by itself"
+  [ ! -e "$work/$1-second/Sparvel.ini" ] || fail "$1: the second start made a program folder"
+  kill -0 "$pid" 2>/dev/null || fail "$1: the first program ended"
+  sleep 1
   kill -TERM "$pid"
   local status=0
   wait "$pid" || status=$?

@@ -1,6 +1,13 @@
 #include "ui/app/startup.h"
 
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/splash_info.h"
+#include "ui/dialogs/splash_screen.h"
 #include "ui/main_window/main_window.h"
+
+#include "machine/machine_state.h"
+#include "platform/crash.h"
+#include "platform/single_instance.h"
 
 #include "platform/program_path.h"
 #include "platform/qt/catalogue_translator.h"
@@ -8,6 +15,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -53,9 +61,45 @@ int runProgram(QApplication& app, int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     keepNumericLocaleC();
 
+    // One program per user: a later start brings the running one forward.
+    SingleInstance guard;
+    switch (guard.acquire()) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Failed: {
+        QtDialogService dialogs(nullptr);
+        dialogs.warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(guard.reason()));
+        return 1;
+    }
+    case SingleInstance::Outcome::First:
+        break;
+    }
+
+    // A crash or a frozen window leaves "bugreport.txt" in the program folder.
+    const CrashReportSettings crash{programPath, programVersionText(compiledProgramVersion()),
+                                    TranslateMadExcept()};
+    std::string crashError;
+    installFatalSignalHandler(crash, &crashError);
+    FreezeWatchdog watchdog(crash);
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&watchdog] { watchdog.heartbeat(); });
+    heartbeat.start(1000);
+
+    // The splash also reads the branding file the main window's menu uses.
+    {
+        SplashScreen splash(programPath, machineState());
+        splash.exec();
+    }
+
     MainWindowOptions options;
     options.programPath = programPath;
     MainWindow window(options);
+    QObject::connect(&guard, &SingleInstance::activationRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     closeOnTerminationSignals(window);
     window.show();
     if (window.closedAtStart())

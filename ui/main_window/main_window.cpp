@@ -3,7 +3,9 @@
 
 #include "ui/main_window/main_window.h"
 
+#include "ui/dialogs/change_log_window.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/splash_screen.h"
 #include "ui/main_window/close_decision.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
@@ -558,19 +560,21 @@ void MainWindow::FormClose() {
 // --- small windows -----------------------------------------------------------------
 
 void MainWindow::showAbout() {
-    const MVCInfo info = runtime_->state().CInfo();
+    SplashScreen about(runtime_->ProgramPath(), runtime_->state(), this);
     const auto& c = runtime_->CCom();
-    QString text = fromStd(runtime_->state().ProgramVersion.get());
-    if (c.cv1 != 0)
-        text += QStringLiteral("\nFW: %1.%2%3%4")
-                    .arg(QChar(c.cv1))
-                    .arg(QChar(c.cv2))
-                    .arg(QChar(c.cv3))
-                    .arg(QChar(c.cv4));
-    text += QStringLiteral("\nSN: ") + fromStd(toStdString(info.SerialNumber));
-    dialogs_->information(QStringLiteral("Sparvel-CNC"), text);
+    about.SetFirmwareVersion(c.cv1, c.cv2, c.cv3, c.cv4,
+                             toStdString(runtime_->state().CInfo().SerialNumber));
+    about.exec();
 }
 
-void MainWindow::showChangeLog() {}
+void MainWindow::showChangeLog() {
+    if (!FormChangeLog) {
+        FormChangeLog = new ChangeLogWindow(this);
+        FormChangeLog->setWindowFlag(Qt::Window);
+    }
+    FormChangeLog->Update();
+    FormChangeLog->show();
+    FormChangeLog->raise();
+}
 
 } // namespace sparvel

@@ -37,6 +37,7 @@ class QComboBox;
 
 namespace sparvel {
 
+class ChangeLogWindow;
 class DialogService;
 class GCodeEditor;
 class ExecuteThreadRunSide;
@@ -275,6 +276,7 @@ private:
     std::unique_ptr<ExecuteThreadRunSide> runSide_;
     std::unique_ptr<WorkerThread> InterpreterThread;
     QMenu* axisMenu_ = nullptr;
+    ChangeLogWindow* FormChangeLog = nullptr;
     int AxisButton = 0;
     QLabel* LGCode1 = nullptr;
     QLabel* LGCode2 = nullptr;
