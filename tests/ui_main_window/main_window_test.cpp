@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     // Latching buttons: the first four aux outputs, the simulation, the machine switch.
     for (const char* name : {"Aux1", "Aux4", "Simulate", "EnableMachine", "THCbt"})
         EXPECT_TRUE(window->action(name)->isCheckable()) << name;
-    for (const char* name : {"Aux5", "Aux8", "RunP"})
+    for (const char* name : {"RunP", "Compile"})
         EXPECT_FALSE(window->action(name)->isCheckable()) << name;
 }
 

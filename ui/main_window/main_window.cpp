@@ -11,6 +11,8 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
+#include "ui/panel/control_buttons_panel.h"
+#include "ui/panel/message_bar.h"
 
 #include "machine/connection_handler.h"
 #include "interpreter/run_steps.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -74,10 +77,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildToolBars();
     buildPanels();
     buildStatusBars();
+    buildOperatorPanel();
     FormCreate();
 }
 
 MainWindow::~MainWindow() {
+    QCoreApplication::instance()->removeEventFilter(this);
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
     if (InterpreterThread)
@@ -153,6 +158,7 @@ void MainWindow::FormCreate() {
     if (auto message = runtime_->loadSettings())
         dialogs_->warning(tr("Tool library"), fromStd(*message));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
+    loadPanelSettings();
 
     const MachineState& state = runtime_->state();
     if (const std::string custom = state.CustomMenu.get(); !custom.empty()) {
@@ -173,8 +179,13 @@ void MainWindow::FormCreate() {
     // as well as after every change the window makes itself.
     auto* actionTimer = new QTimer(this);
     actionTimer->setObjectName("ActionTimer");
-    connect(actionTimer, &QTimer::timeout, this, [this] { updateActions(); });
+    connect(actionTimer, &QTimer::timeout, this, [this] {
+        outputButtons_->ButtonsTimer();
+        updateActions();
+    });
     actionTimer->start(250);
+    // The PC keyboard jogs from wherever the focus is in the window.
+    QCoreApplication::instance()->installEventFilter(this);
     updateActions();
 }
 
@@ -185,12 +196,26 @@ void MainWindow::SetProgramCaption() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        stopKeyboardJog();
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
         SetProgramCaption();
         ShowStartBlock();
     }
     QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        isActiveWindow() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (handleJogKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    if (event->type() == QEvent::FocusOut && Jogging && !isActiveWindow())
+        stopKeyboardJog();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // --- first show and first activation ----------------------------------------------
@@ -332,50 +357,6 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-void MainWindow::DrawLedAndButtons() {
-    // One blink step: every light toggles, then the state fixes some of them.
-    st_.RedLED = st_.RedLED == 4 ? 5 : 4;
-    st_.OrangeLED = st_.OrangeLED == 2 ? 3 : 2;
-    st_.GreenLed = st_.GreenLed == 0 ? 1 : 0;
-    const MachineState& state = runtime_->state();
-    using CS = TControllerStatus;
-    bool pauseDown = pauseButton_->isDown();
-    bool stopDown = stopButton_->isDown();
-    switch (state.CInfo().MStatus) {
-    case CS::csIdle:
-        st_.OrangeLED = 2, st_.RedLED = 4, st_.GreenLed = 0;
-        pauseDown = stopDown = false;
-        break;
-    case CS::csStop:
-        st_.OrangeLED = 2, st_.GreenLed = 0;
-        stopDown = true;
-        break;
-    case CS::csStopPause:
-        st_.GreenLed = 0;
-        stopDown = pauseDown = true;
-        break;
-    case CS::csPause:
-        st_.RedLED = 4, st_.GreenLed = 0;
-        pauseDown = true, stopDown = false;
-        break;
-    case CS::csLimit:
-        st_.OrangeLED = 2, st_.GreenLed = 0;
-        break;
-    default:
-        st_.OrangeLED = 2, st_.RedLED = 4;
-        pauseDown = false;
-        break;
-    }
-    if (state.CommStatus != TSparvelComm::ccConnected) {
-        st_.RedLED = st_.OrangeLED = st_.GreenLed = 6;
-        pauseDown = stopDown = false;
-    }
-    lights_[0]->setImage(st_.RedLED);
-    lights_[1]->setImage(st_.OrangeLED);
-    lights_[2]->setImage(st_.GreenLed);
-    pauseButton_->setDown(pauseDown);
-    stopButton_->setDown(stopDown);
-}
 
 void MainWindow::UpdatePosition() {
     using CS = TControllerStatus;
@@ -461,53 +442,12 @@ void MainWindow::showBoardVersion() {
 }
 
 void MainWindow::showMessage(const QString& text, bool error) {
-    MsgBar->setText(text);
-    QPalette pal = MsgBar->palette();
-    pal.setColor(QPalette::Window, error ? QColor(220, 40, 40) : palette().color(QPalette::Window));
-    pal.setColor(QPalette::WindowText, error ? Qt::white : palette().color(QPalette::WindowText));
-    MsgBar->setPalette(pal);
+    if (error)
+        MsgBar->showError(text);
+    else
+        MsgBar->showInfo(text);
 }
 
-void MainWindow::updateActions() {
-    using CS = TControllerStatus;
-    const auto config = runtime_->config().snapshot();
-    const MachineState& state = runtime_->state();
-    const CS board = state.CInfo().MStatus;
-    const bool connected = state.CommStatus == TSparvelComm::ccConnected;
-    const bool busy = st_.SimON || st_.Running || st_.Homing;
-    const bool scanIdle = st_.ScannerStatus == TScannerStatus::scsIdle;
-    const bool scanIdleOrPreparing = st_.ScannerStatus != TScannerStatus::scsScanning;
-    const bool enabled = st_.MachineEnabled;
-    auto set = [this](const char* name, bool on) { action(name)->setEnabled(on); };
-
-    set("Compile", !busy && scanIdle && !st_.IsoEmpty);
-    for (const char* file : {"OpenNC", "NewFile", "SaveAs", "Reopen"})
-        set(file, !busy && scanIdle);
-    set("Save", !busy && scanIdle && IsoEdit->isModified());
-    const bool runOrHome = st_.Running || st_.Homing;
-    set("StartHere", st_.CompiledOK && !runOrHome);
-    const bool focus = IsoEdit->hasFocus();
-    set("Cut", focus && IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly());
-    set("Copytext", focus && IsoEdit->hasSelectedText() && !runOrHome);
-    set("Paste", focus && !busy && !IsoEdit->isReadOnly());
-    set("Undo", focus && IsoEdit->isUndoAvailable() && !runOrHome);
-    set("Select_all", IsoEdit->lineCount() > 0);
-    const bool run = st_.CompiledOK && !busy && !st_.RunningSD && enabled &&
-                     !runtime_->CCom().InStop() && PGControl->currentWidget() == WorkPage &&
-                     board != CS::csLimit;
-    set("RunP", run);
-    set("PauseP", !st_.SimON && enabled);
-    // A board that moves can always be stopped, in safe mode too.
-    set("StopP", !st_.SimON && (enabled || connected));
-    set("HomeBt", !busy && !st_.RunningSD && enabled && scanIdle);
-    for (const char* zero : {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"})
-        set(zero, !busy && !st_.RunningSD && !config->DisableZeroButtons && scanIdleOrPreparing);
-    const char* macros[] = {"MacroA", "MacroB", "MacroC", "MacroD"};
-    for (size_t i = 0; i < 4; ++i)
-        set(macros[i], enabled && !config->FCustomButton.DisableMacro[i] && !busy &&
-                           !st_.RunningSD && scanIdle);
-    MDI->setEnabled(!st_.SimON && enabled && scanIdleOrPreparing && !st_.Running);
-}
 
 // --- closing -------------------------------------------------------------------------
 

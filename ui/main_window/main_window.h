@@ -8,6 +8,7 @@
 
 #include "ui/main_window/origin_lines.h"
 #include "ui/main_window/window_state.h"
+#include "ui/panel/status_lights.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -33,12 +34,19 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QComboBox;
+class QKeyEvent;
+class QPushButton;
 
 
 namespace sparvel {
 
 class ChangeLogWindow;
+class ControlButtonsPanel;
+class ControllerOutputPort;
 class DialogService;
+class JogDistanceBox;
+class JogPad;
+class MessageBar;
 class GCodeEditor;
 class ExecuteThreadRunSide;
 class MainWindowRunHost;
@@ -143,7 +151,14 @@ public:
     GCodeEditor* editor() const { return IsoEdit; }
     QComboBox* mdiBox() const { return MDI; }
 
+    // Jogging: pad, buttons and keys.
+    void JogAxisDown(int axis, int dir);
+    void JogAxisUp(int axis, int dir);
+    void AppendPositionToFile();
+    bool isJogging() const { return Jogging; }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -233,7 +248,7 @@ private:
     // message bar.
     std::array<QLabel*, 8> SB1{};
     std::array<QLabel*, 2> SB2{};
-    QLabel* MsgBar = nullptr;
+    MessageBar* MsgBar = nullptr;
     QProgressBar* BufProgress = nullptr;
     QProgressBar* ProgProgress = nullptr;
 
@@ -260,6 +275,14 @@ private:
     void ExternalZero(int axis);
     void interpretOriginLine(const std::string& line);
     OriginInputs originInputs() const;
+    void buildOperatorPanel();
+    void retranslatePanel();
+    void loadPanelSettings();
+    void TBJSChange();
+    bool keyboardMayJog() const;
+    static bool jogKey(int key, int& axis, int& dir);
+    bool handleJogKey(QKeyEvent* event);
+    void stopKeyboardJog();
     bool ProcessIsoRow();
 
     std::vector<std::string> IsoFile;
@@ -284,6 +307,22 @@ private:
     QLabel* LFS = nullptr;
     QLabel* LTimeToEnd = nullptr;
     QProgressBar* PB1 = nullptr;
+
+    // The operator panel.
+    std::unique_ptr<ControllerOutputPort> outputPort_;
+    ControlButtonsPanel* outputButtons_ = nullptr;
+    StatusLights lightsModel_;
+    JogPad* JogImage = nullptr;
+    std::array<QPushButton*, 6> rotaryJog_{};
+    QTabWidget* PGJVD = nullptr;
+    QSlider* TBJS = nullptr;
+    QLabel* LJS = nullptr;
+    JogDistanceBox* CBJogDist = nullptr;
+    QLabel* distanceUnit_ = nullptr;
+    double JOGSpeed = 0;
+    bool Jogging = false;
+    int JogAxis = 0;
+    int JogDir = 1;
 };
 
 } // namespace sparvel

@@ -5,6 +5,7 @@
 #include "ui/main_window/action_table.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/status_light.h"
+#include "ui/panel/message_bar.h"
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/dialogs/dialog_service.h"
@@ -436,8 +437,8 @@ void MainWindow::buildStatusBars() {
         SB2[i] = panel(bars, ("SB2_" + std::to_string(i)).c_str(), i == 0 ? 420 : 240);
         row2->addWidget(SB2[i]);
     }
-    MsgBar = panel(bars, "MsgBar", 200);
-    MsgBar->setAutoFillBackground(true);
+    MsgBar = new MessageBar(bars);
+    MsgBar->setMinimumWidth(200);
     row2->addWidget(MsgBar, 1);
     PB1 = new QProgressBar(bars);
     PB1->setObjectName("PB1");
@@ -466,6 +467,7 @@ void MainWindow::retranslateUi() {
     PageControl1->setTabText(0, tr("Editor"));
     PageControl1->setTabText(1, tr("SD Disk"));
     showOverrides();
+    retranslatePanel();
     WorkTree->topLevelItem(0)->setText(0, tr("NC Program"));
     readoutDock_->setWindowTitle(QString());
     toolBar("ToolBar1")->setWindowTitle(tr("File"));

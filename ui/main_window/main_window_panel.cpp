@@ -1,0 +1,306 @@
+// The operator panel in the main window: the enabling of every command from
+// the rules, the status lights, the output buttons bound to their commands,
+// and jogging from the pad, the A/B/C buttons and the PC keyboard.
+
+#include "ui/main_window/main_window.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/status_light.h"
+#include "ui/panel/action_states_view.h"
+#include "ui/panel/control_buttons_panel.h"
+#include "ui/panel/jog_distance_box.h"
+#include "ui/panel/jog_distances.h"
+#include "ui/panel/jog_pad.h"
+#include "ui/panel/status_lights.h"
+
+#include "platform/numbers.h"
+#include "platform/qt/catalogue_translator.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace sparvel {
+namespace {
+
+// Commands whose windows or handlers come with later work: present, never enabled.
+constexpr const char* kNotYetAvailable[] = {
+    "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
+    "SaveSD",     "CycleA",      "Configure",    "CoordSystem",   "ToolLib",      "SetVar",
+    "Maintenance", "OpScanner3D", "TaglioTubi",  "RefreshSD",     "NewFolderSD",  "DeleteSD",
+    "StartSD",    "Help1",       "ProductWeb1",  "Checkforupdates1", "ToolButton14", "ToolButton35",
+};
+
+ScanPhase scanPhase(TScannerStatus s) {
+    return static_cast<ScanPhase>(static_cast<int>(s));
+}
+
+} // namespace
+
+void MainWindow::buildOperatorPanel() {
+    outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->CCom(), runtime_->state());
+    outputButtons_ = new ControlButtonsPanel(*outputPort_, this);
+    outputButtons_->hide(); // the machine tool bar shows them through their commands
+    for (int b = 0; b < kOutputButtonCount; ++b) {
+        const auto button = static_cast<OutputButton>(b);
+        outputButtons_->bindAction(button, action(ControlButtonsPanel::actionName(button)));
+    }
+
+    // The jog page: the pad, the rotary axes' buttons, speed or distance.
+    auto* jogLayout = qobject_cast<QVBoxLayout*>(JogPage->layout());
+    JogImage = new JogPad(JogPage);
+    JogImage->setObjectName("JogImage");
+    JogImage->setMinimumSize(180, 180);
+    jogLayout->addWidget(JogImage, 1);
+    connect(JogImage, &JogPad::jogStarted, this, [this](int axis, int dir) {
+        JogAxis = axis;
+        JogDir = dir;
+        JogAxisDown(axis, dir);
+    });
+    connect(JogImage, &JogPad::jogStopped, this, [this](int axis, int dir) { JogAxisUp(axis, dir); });
+    auto* rotary = new QHBoxLayout();
+    const char* names[] = {"btJogAm", "btJogAp", "BtJogBm", "btJogBp", "BtJogCm", "btJogCp"};
+    const char* captions[] = {"A-", "A+", "B-", "B+", "C-", "C+"};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), JogPage);
+        b->setObjectName(names[i]);
+        const int axis = 3 + i / 2;
+        const int dir = i % 2 == 0 ? -1 : 1;
+        connect(b, &QPushButton::pressed, this, [this, axis, dir] {
+            if (Jogging)
+                return;
+            JogAxis = axis;
+            JogDir = dir;
+            JogAxisDown(axis, dir);
+        });
+        connect(b, &QPushButton::released, this, [this, axis, dir] { JogAxisUp(axis, dir); });
+        rotaryJog_[static_cast<size_t>(i)] = b;
+        rotary->addWidget(b);
+    }
+    jogLayout->addLayout(rotary);
+
+    PGJVD = new QTabWidget(JogPage);
+    PGJVD->setObjectName("PGJVD");
+    auto* velocity = new QWidget(PGJVD);
+    velocity->setObjectName("VelJMode");
+    auto* vl = new QVBoxLayout(velocity);
+    TBJS = new QSlider(Qt::Horizontal, velocity);
+    TBJS->setObjectName("TBJS");
+    TBJS->setRange(1, 5);
+    TBJS->setPageStep(1);
+    TBJS->setTickPosition(QSlider::TicksBelow);
+    LJS = new QLabel(velocity);
+    LJS->setObjectName("LJS");
+    vl->addWidget(TBJS);
+    vl->addWidget(LJS);
+    connect(TBJS, &QSlider::valueChanged, this, [this] { TBJSChange(); });
+    auto* distance = new QWidget(PGJVD);
+    distance->setObjectName("DistJMode");
+    auto* dl = new QHBoxLayout(distance);
+    CBJogDist = new JogDistanceBox(distance);
+    dl->addWidget(CBJogDist, 1);
+    distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
+    dl->addWidget(distanceUnit_);
+    PGJVD->addTab(velocity, QString());
+    PGJVD->addTab(distance, QString());
+    jogLayout->addWidget(PGJVD);
+    TBJS->setValue(2);
+}
+
+void MainWindow::retranslatePanel() {
+    PGJVD->setTabText(0, tr("Velocity"));
+    PGJVD->setTabText(1, tr("Distance"));
+    TBJSChange();
+}
+
+void MainWindow::loadPanelSettings() {
+    const auto config = runtime_->config().snapshot();
+    CBJogDist->InitDistCombo(*config);
+    TBJSChange();
+}
+
+// --- the rules ------------------------------------------------------------------------
+
+void MainWindow::updateActions() {
+    const auto config = runtime_->config().snapshot();
+    const MachineState& state = runtime_->state();
+    ActionInputs in;
+    in.Running = st_.Running;
+    in.Homing = st_.Homing;
+    in.RunningSD = st_.RunningSD;
+    in.MachineEnabled = st_.MachineEnabled;
+    in.CompiledOK = st_.CompiledOK;
+    in.IsoEmpty = st_.IsoEmpty;
+    in.SimON = st_.SimON;
+    in.ScannerStatus = scanPhase(st_.ScannerStatus);
+    in.boardState = state.CInfo().MStatus;
+    in.CommStatus = state.CommStatus;
+    in.workPageShown = PGControl->currentWidget() == WorkPage;
+    in.editor.focused = IsoEdit->hasFocus();
+    in.editor.canCut = IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly();
+    in.editor.canCopy = IsoEdit->hasSelectedText();
+    in.editor.canPaste = !IsoEdit->isReadOnly();
+    in.editor.canUndo = IsoEdit->isUndoAvailable();
+    in.editor.modified = IsoEdit->isModified();
+    in.editor.lineCount = IsoEdit->lineCount();
+    in.options = ActionOptions::from(*config);
+    const ActionStates states = computeActionStates(in);
+    applyActionStates(states, *this);
+    for (const char* later : kNotYetAvailable)
+        action(later)->setEnabled(false);
+    // Homing must be repeated after an emergency stop with an automatic tool changer.
+    if (states.ResetHome)
+        ResetHome();
+    // The jog page follows its own rule; a running line also holds the MDI box.
+    if (st_.Running)
+        MDI->setEnabled(false);
+    for (QPushButton* b : rotaryJog_)
+        b->setEnabled(states.JogButtons);
+}
+
+void MainWindow::DrawLedAndButtons() {
+    const MachineState& state = runtime_->state();
+    const StatusLightFrame f = lightsModel_.DrawLedAndButtons(
+        state.CInfo().MStatus, state.CommStatus == TSparvelComm::ccConnected);
+    st_.RedLED = f.RedLED;
+    st_.OrangeLED = f.OrangeLED;
+    st_.GreenLed = f.GreenLed;
+    lights_[0]->setImage(f.RedLED);
+    lights_[1]->setImage(f.OrangeLED);
+    lights_[2]->setImage(f.GreenLed);
+    applyButtonPosition(*action("PauseP"), f.pause);
+    applyButtonPosition(*action("StopP"), f.stop);
+}
+
+// --- jogging ---------------------------------------------------------------------------
+
+void MainWindow::TBJSChange() {
+    const auto config = runtime_->config().snapshot();
+    const double speeds[] = {config->JS1, config->JS2, config->JS3, config->JS4, config->JS5};
+    JOGSpeed = speeds[std::clamp(TBJS->value(), 1, 5) - 1];
+    LJS->setText(QString::fromStdString(formatFixed(JOGSpeed, 2)) + QStringLiteral(" mm/min"));
+}
+
+void MainWindow::JogAxisDown(int axis, int dir) {
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled)
+        return;
+    const auto config = runtime_->config().snapshot();
+    const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
+    st_.OverrideChanged = false;
+    TBFOV->setEnabled(false);
+    const int32_t speed = roundSingle(JOGSpeed / 60.0 * resolution);
+    const TNCPosition p = st_.ControllerPosition.get();
+    const AxisValues at = {p.x, p.y, p.z, p.a, p.b, p.c};
+    if (PGJVD->currentIndex() == 0) {
+        runtime_->maintenance().StartJog(at);
+        BoardCall lock(runtime_->state());
+        Jogging = true;
+        const int32_t steps =
+            GetJogDistance(axis, dir, runtime_->state().CInfo().Position, *config);
+        runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
+    } else {
+        CBJogDist->AddJogDistance();
+        Jogging = true;
+        const auto d = jogDistanceValue(CBJogDist->distanceText().toStdString());
+        const MVCInfo info = runtime_->state().CInfo();
+        if (!d || !CheckJogDist(axis, dir, *d, info.Position, info.MStatus, *config)) {
+            dialogs_->warning(tr("Jog"), tr("Distance is out of limit"));
+        } else {
+            BoardCall lock(runtime_->state());
+            runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
+                                     roundSingle(dir * *d * resolution));
+        }
+        JogImage->releasePad();
+        Jogging = false;
+    }
+    JogImage->setJogging(Jogging);
+    TBFOV->setEnabled(!config->UseADFOverride);
+}
+
+void MainWindow::JogAxisUp(int axis, int /*dir*/) {
+    if (PGJVD->currentIndex() == 0) {
+        if (Jogging) {
+            {
+                BoardCall lock(runtime_->state());
+                runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0);
+            }
+            const TNCPosition p = st_.ControllerPosition.get();
+            runtime_->maintenance().Endjog({p.x, p.y, p.z, p.a, p.b, p.c});
+        }
+        Jogging = false;
+        JogImage->releasePad();
+        JogImage->setJogging(false);
+    } else {
+        PGJVD->setCurrentIndex(0);
+    }
+}
+
+bool MainWindow::keyboardMayJog() const {
+    return PGControl->currentWidget() == JogPage && !st_.Running && st_.MachineEnabled &&
+           runtime_->config().snapshot()->cbENAPCKeyJog;
+}
+
+bool MainWindow::jogKey(int key, int& axis, int& dir) {
+    switch (key) {
+    case Qt::Key_PageUp: axis = 2, dir = 1; return true;
+    case Qt::Key_PageDown: axis = 2, dir = -1; return true;
+    case Qt::Key_Up: axis = 1, dir = 1; return true;
+    case Qt::Key_Down: axis = 1, dir = -1; return true;
+    case Qt::Key_Right: axis = 0, dir = 1; return true;
+    case Qt::Key_Left: axis = 0, dir = -1; return true;
+    default: return false;
+    }
+}
+
+bool MainWindow::handleJogKey(QKeyEvent* event) {
+    int axis = 0;
+    int dir = 0;
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_F5) {
+        if (!event->isAutoRepeat())
+            AppendPositionToFile();
+        return true;
+    }
+    if (!jogKey(event->key(), axis, dir) || !keyboardMayJog())
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        if (!event->isAutoRepeat() && !Jogging) {
+            JogAxis = axis;
+            JogDir = dir;
+            JogAxisDown(axis, dir);
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat()) {
+        JogAxisUp(JogAxis, JogDir);
+        return true;
+    }
+    return true;
+}
+
+void MainWindow::stopKeyboardJog() {
+    // A jog never runs on with no key held: losing the keyboard ends it.
+    if (Jogging && PGJVD->currentIndex() == 0)
+        JogAxisUp(JogAxis, JogDir);
+}
+
+void MainWindow::AppendPositionToFile() {
+    const TNCPosition m = st_.ControllerPosition.get();
+    const TNCPosition o = st_.CurrentOffset.get();
+    const double tlo = runtime_->state().ToolOffsetValue;
+    const std::string line = "G1X" + formatFixed(m.x - o.x, 4) + "Y" + formatFixed(m.y - o.y, 4) +
+                             "Z" + formatFixed(m.z - o.z - tlo, 4) + "A" +
+                             formatFixed(m.a - o.a, 4);
+    if (IsoEdit->lineCount() > 0 && !IsoEdit->text(IsoEdit->lineCount() - 1).isEmpty())
+        IsoEdit->append(QStringLiteral("\n"));
+    IsoEdit->append(QString::fromStdString(line));
+}
+
+} // namespace sparvel
