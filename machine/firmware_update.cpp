@@ -18,18 +18,6 @@ std::string firmwareImageName(int32_t version) {
 
 namespace {
 
-// Clears USBBusy however the update ends.
-class BusyFlag {
-public:
-    explicit BusyFlag(TControllerCom& c) : c_(c) { c_.setUSBBusy(true); }
-    ~BusyFlag() { c_.setUSBBusy(false); }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    TControllerCom& c_;
-};
-
 bool isOldImage(const SdNode& node) {
     if (!node.entry() || node.entry()->isFolder())
         return false;
@@ -72,7 +60,7 @@ bool FirmwareUpdater::run() {
     bool ok = false;
     {
         BoardCall call(ctx_.state);
-        BusyFlag busy(ctx_.CCom);
+        UsbBusyScope busy(ctx_.CCom);
         ok = runLocked();
     }
     for (SdMessage& m : ctx_.files.takeMessages())
@@ -80,8 +68,6 @@ bool FirmwareUpdater::run() {
     if (ok) {
         message(_("Firmware updated with success"));
         ctx_.log.LogFirmwareUpdateSuccess();
-    } else {
-        ctx_.log.LogFirmwareUpdateFail();
     }
     return ok;
 }
@@ -145,6 +131,7 @@ bool FirmwareUpdater::runLocked() {
     }
     if (VerStatus != 0) {
         message(_("A problem occurred while programming the firmware."));
+        ctx_.log.LogFirmwareUpdateFail();
         return false;
     }
     try {

@@ -19,6 +19,19 @@
 
 namespace sparvel {
 
+// The controller object's USBBusy for a stretch of card transfers, so that
+// the polling thread leaves the board alone; cleared however the stretch ends.
+class UsbBusyScope {
+public:
+    explicit UsbBusyScope(TControllerCom& c) : c_(c) { c_.setUSBBusy(true); }
+    ~UsbBusyScope() { c_.setUSBBusy(false); }
+    UsbBusyScope(const UsbBusyScope&) = delete;
+    UsbBusyScope& operator=(const UsbBusyScope&) = delete;
+
+private:
+    TControllerCom& c_;
+};
+
 // "SparvelFW0049.rom": the name of the image the program carries.
 std::string firmwareImageName(int32_t version = kRequiredFirmwareVersion);
 

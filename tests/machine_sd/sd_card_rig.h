@@ -67,6 +67,23 @@ inline std::vector<uint8_t> readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The node at `path` below `root` ("Sparvel/Work/JOB.SPV", by node text), or null.
+inline SdNode* findNode(const SdNode& root, const std::string& path) {
+    const SdNode* node = &root;
+    size_t at = 0;
+    while (node && at < path.size()) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        const std::string name = path.substr(at, slash - at);
+        const SdNode* next = nullptr;
+        for (const auto& c : node->children())
+            if (c->text() == name)
+                next = c.get();
+        node = next;
+        at = slash + 1;
+    }
+    return const_cast<SdNode*>(node);
+}
+
 class SdCardRig {
 public:
     explicit SdCardRig(std::string version = "0049", bool cardPresent = true)
@@ -103,24 +120,7 @@ public:
     std::string tempDir() const { return tempFolder().string() + "/"; }
 
     // The node at `path` ("Sparvel/Work/JOB.SPV", by node text), or null.
-    const SdNode* find(const std::string& path) const {
-        const SdNode* node = &files.root();
-        size_t at = 0;
-        while (node && at < path.size()) {
-            const size_t slash = std::min(path.find('/', at), path.size());
-            const std::string name = path.substr(at, slash - at);
-            const SdNode* next = nullptr;
-            for (const auto& c : node->children())
-                if (c->text() == name)
-                    next = c.get();
-            node = next;
-            at = slash + 1;
-        }
-        return node;
-    }
-    SdNode* find(const std::string& path) {
-        return const_cast<SdNode*>(std::as_const(*this).find(path));
-    }
+    SdNode* find(const std::string& path) { return findNode(files.root(), path); }
     std::vector<std::string> messageTexts() {
         std::vector<std::string> texts;
         for (const auto& m : files.takeMessages())
