@@ -18,6 +18,7 @@
 #include "machine/sd_card_port.h"
 #include "machine/sd_file_manager.h"
 #include "tests/machine/controller_test_support.h"
+#include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_event_log.h"
@@ -65,6 +66,34 @@ inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
 inline std::vector<uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A card program of two moves, (400, 300) then (-200, 100) steps, laid out as
+// the SD program writer lays it out.
+inline std::vector<uint8_t> twoMoveSdProgram() {
+    std::vector<uint8_t> spv(1024, 0);
+    spv[0] = 'V', spv[1] = '0', spv[2] = '2';
+    auto put32 = [&](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            spv[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    size_t at = 512;
+    for (auto [x, y] : {std::pair{400, 300}, std::pair{-200, 100}}) {
+        spv[at] = CM_MOVE;
+        put32(at + 1, x);
+        put32(at + 5, y);
+        put32(at + 21, 4000);
+        at += 30;
+    }
+    spv[at] = 127;
+    return spv;
+}
+
+// Reads the board's status until it is idle again; true when it got there.
+inline bool boardBecomesIdle(MVCInfo& info) {
+    return eventually([&] {
+        return MVGetPosition(&info) && info.MStatus == TControllerStatus::csIdle;
+    }, 20000);
 }
 
 // The node at `path` below `root` ("Sparvel/Work/JOB.SPV", by node text), or null.

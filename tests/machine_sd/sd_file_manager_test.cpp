@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
-#include <thread>
 
 using namespace sparvel;
 using namespace sparvel::test_support;
@@ -307,23 +305,7 @@ TEST_F(SdFiles, ACardThatIsNotReadyLeavesAnEmptyTreeWithTheFailedPicture) {
 }
 
 TEST_F(SdFiles, AProgramOnTheCardIsStartedByItsShortNameAndRunsToItsEnd) {
-    // Two moves as the SD program writer lays them out.
-    std::vector<uint8_t> spv(1024, 0);
-    spv[0] = 'V', spv[1] = '0', spv[2] = '2';
-    auto put32 = [&](size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            spv[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-    };
-    size_t at = 512;
-    for (auto [x, y] : {std::pair{400, 300}, std::pair{-200, 100}}) {
-        spv[at] = CM_MOVE;
-        put32(at + 1, x);
-        put32(at + 5, y);
-        put32(at + 21, 4000);
-        at += 30;
-    }
-    spv[at] = 127;
-    writeBytes(rig.cardFolder() / "Sparvel/Work/Two moves.spv", spv);
+    writeBytes(rig.cardFolder() / "Sparvel/Work/Two moves.spv", twoMoveSdProgram());
     writeBytes(rig.cardFolder() / "Sparvel/Work/readme.spv", bytePattern(100));
     ASSERT_TRUE(rig.files.GetDiskDirStruct());
 
@@ -341,12 +323,7 @@ TEST_F(SdFiles, AProgramOnTheCardIsStartedByItsShortNameAndRunsToItsEnd) {
     MVCInfo info{};
     ASSERT_TRUE(MVGetPosition(&info));
     EXPECT_EQ(info.MStatus, csExecuteSD);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (info.MStatus != csIdle && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(MVGetPosition(&info));
-    }
-    EXPECT_EQ(info.MStatus, csIdle);
+    ASSERT_TRUE(boardBecomesIdle(info));
     EXPECT_EQ(info.Position.x, -200);
     EXPECT_EQ(info.Position.y, 100);
 }

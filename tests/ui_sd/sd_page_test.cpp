@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include <chrono>
-#include <thread>
 
 using namespace sparvel;
 using namespace sparvel::test_support;
@@ -144,12 +142,7 @@ TEST_F(SdPageTest, AProgramSavedOnTheCardIsStartedFromItAndRunsToItsEnd) {
     MVCInfo info{};
     ASSERT_TRUE(MVGetPosition(&info));
     EXPECT_EQ(info.MStatus, csExecuteSD);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (info.MStatus != csIdle && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(MVGetPosition(&info));
-    }
-    EXPECT_EQ(info.MStatus, csIdle);
+    ASSERT_TRUE(boardBecomesIdle(info));
     const double resolution = rig.config.snapshot()->Axis[0].resolution;
     EXPECT_EQ(info.Position.x, static_cast<int32_t>(std::lround(4 * resolution)));
     EXPECT_EQ(dialogs.askedUnderLock, 0);
