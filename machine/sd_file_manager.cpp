@@ -703,7 +703,13 @@ bool SdFileManager::CopyFilesToDisk(const std::vector<fs::path>& paths, SdNode& 
         const std::string name = trimmedName(fileNameOf(path));
         const auto existing = LongfilenameExist(name, target.siblings());
         std::error_code ec;
-        if (fs::is_directory(path, ec)) {
+        const bool folder = fs::is_directory(path, ec);
+        // A file never replaces a folder (with all it holds) nor the other way round.
+        if (existing && target.children_[*existing]->entry_->isFolder() != folder) {
+            message(_("An entry of that name already exists on the SD disk: ") + name);
+            return false;
+        }
+        if (folder) {
             if (folderAnswer != ReplaceAnswer::YesToAll && existing) {
                 const ReplaceAnswer a = ask(ReplaceKind::Folder, name);
                 if (a == ReplaceAnswer::Cancel)

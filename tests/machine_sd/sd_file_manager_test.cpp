@@ -221,6 +221,23 @@ TEST_F(SdFiles, ADropWithANameTheCardCannotHoldWritesNothing) {
     EXPECT_FALSE(fs::exists(rig.cardFolder() / "Parts"));
 }
 
+TEST_F(SdFiles, ADroppedFileNeverReplacesAFolderOfItsNameNorTheOtherWayRound) {
+    writeBytes(rig.cardFolder() / "Jobs/keep.nc", bytePattern(10));
+    writeBytes(rig.cardFolder() / "notes", bytePattern(10));
+    ASSERT_TRUE(rig.files.GetDiskDirStruct());
+    for (const fs::path& dropped : {pcFile("Jobs", 20), pcFile("Sub/notes/a.nc", 5).parent_path()}) {
+        EXPECT_FALSE(rig.files.CopyFilesToDisk({dropped}, rig.files.root(),
+                                               answering({ReplaceAnswer::YesToAll})));
+        const auto texts = rig.messageTexts();
+        ASSERT_EQ(texts.size(), 1u) << dropped;
+        EXPECT_EQ(texts[0], "An entry of that name already exists on the SD disk: " +
+                                dropped.filename().string());
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(readBytes(rig.cardFolder() / "Jobs/keep.nc"), bytePattern(10));
+    EXPECT_EQ(readBytes(rig.cardFolder() / "notes"), bytePattern(10));
+}
+
 TEST_F(SdFiles, NewFoldersAreCheckedAndDeletingRemovesEntriesWithTheirContents) {
     writeBytes(rig.cardFolder() / "Keep/a.nc", bytePattern(10));
     writeBytes(rig.cardFolder() / "Gone/Inner/b.nc", bytePattern(10));

@@ -251,6 +251,40 @@ TEST_F(SdPageTest, DraggingOutCopiesTheSelectionIntoTheTempFolder) {
         EXPECT_EQ(SdTreeView::isDragMove({100, 100}, {100 + dx, 100 + dy}), drags) << dx << dy;
 }
 
+TEST_F(SdPageTest, TheCommandsFollowTheBoardAndTheWindowState) {
+    writeBytes(rig.cardFolder() / "Sparvel/Work/job.spv", twoMoveSdProgram());
+    page.RefreshSDExecute();
+    select(findNode(page.files().root(), "Sparvel/Work/job.spv"));
+    auto boardIn = [&](TControllerStatus status) {
+        MVCInfo info = rig.state.CInfo();
+        info.MStatus = status;
+        rig.state.setCInfo(info);
+    };
+    struct Case {
+        TControllerStatus board;
+        bool running, enabled;
+        bool refresh, start;
+    } cases[] = {{csIdle, false, true, true, true},
+                 {csPause, false, true, false, false},
+                 {csExecuteSD, false, true, true, false},
+                 {csIdle, true, true, false, false},
+                 {csIdle, false, false, true, false}};
+    for (const Case& c : cases) {
+        boardIn(c.board);
+        host.running = c.running;
+        host.enabled = c.enabled;
+        const SdActionStates s = page.actionStates();
+        EXPECT_EQ(s.RefreshSD, c.refresh) << static_cast<int>(c.board) << c.running << c.enabled;
+        EXPECT_EQ(s.StartSD, c.start) << static_cast<int>(c.board) << c.running << c.enabled;
+        EXPECT_EQ(s.DeleteSD, c.refresh);
+        EXPECT_FALSE(s.NewFolderSD); // a file is selected
+    }
+    // A disabled start sends nothing.
+    boardIn(csPause);
+    EXPECT_FALSE(page.StartSDExecute());
+    EXPECT_EQ(host.workPageShown, 0);
+}
+
 class FirmwareDialogTest : public ::testing::Test {
 protected:
     explicit FirmwareDialogTest(bool card = true) : rig("0048", card) {

@@ -105,7 +105,8 @@ TFFwUpdate::TFFwUpdate(FirmwareDialogContext context, QWidget* parent)
 TFFwUpdate::~TFFwUpdate() = default;
 
 std::vector<uint8_t> TFFwUpdate::firmwareImage() {
-    initSdResources();
+    static const bool registered = (initSdResources(), true);
+    (void)registered;
     QFile file(QStringLiteral(":/firmware/image.rom"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
