@@ -174,6 +174,10 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
 }
 
 SdPage::~SdPage() {
+    // The model and the view point into the file manager's tree, which goes
+    // with the members, before Qt deletes the children.
+    SDTv->setModel(nullptr);
+    delete model_;
     files_->setObserver(nullptr);
 }
 
