@@ -698,7 +698,20 @@ bool SdFileManager::CopyFilesToDisk(const std::vector<fs::path>& paths, SdNode& 
         return false;
     SdNode& target = NodeIsFolder(selected) ? selected : *selected.parent();
     std::optional<ReplaceAnswer> folderAnswer, fileAnswer;
-    bool replaceFolder = false;
+    // The operator's word on replacing an entry: true to replace it, false to
+    // skip the dropped item, nothing to end the drop. "Yes to all" is kept.
+    auto replaceWanted = [&](ReplaceKind kind, const std::string& name,
+                             std::optional<ReplaceAnswer>& kept) -> std::optional<bool> {
+        if (kept == ReplaceAnswer::YesToAll)
+            return true;
+        const ReplaceAnswer a = ask(kind, name);
+        if (a == ReplaceAnswer::Cancel)
+            return std::nullopt;
+        if (a == ReplaceAnswer::No)
+            return false;
+        kept = a;
+        return true;
+    };
     for (const fs::path& path : paths) {
         const std::string name = trimmedName(fileNameOf(path));
         const auto existing = LongfilenameExist(name, target.siblings());
@@ -709,34 +722,23 @@ bool SdFileManager::CopyFilesToDisk(const std::vector<fs::path>& paths, SdNode& 
             message(_("An entry of that name already exists on the SD disk: ") + name);
             return false;
         }
-        if (folder) {
-            if (folderAnswer != ReplaceAnswer::YesToAll && existing) {
-                const ReplaceAnswer a = ask(ReplaceKind::Folder, name);
-                if (a == ReplaceAnswer::Cancel)
-                    return false;
-                if (a == ReplaceAnswer::No)
-                    continue;
-                folderAnswer = a;
-                replaceFolder = true;
-            }
-            if (!CopyDirToDisk(path, target, replaceFolder))
+        if (existing) {
+            const auto wanted =
+                replaceWanted(folder ? ReplaceKind::Folder : ReplaceKind::File, name,
+                              folder ? folderAnswer : fileAnswer);
+            if (!wanted)
                 return false;
-            if (folderAnswer != ReplaceAnswer::YesToAll)
-                replaceFolder = false;
+            if (!*wanted)
+                continue;
+        }
+        if (folder) {
+            // A folder the operator let replace is merged into the one there.
+            if (!CopyDirToDisk(path, target, existing.has_value()))
+                return false;
             continue;
         }
-        if (existing) {
-            if (fileAnswer != ReplaceAnswer::YesToAll) {
-                const ReplaceAnswer a = ask(ReplaceKind::File, name);
-                if (a == ReplaceAnswer::Cancel)
-                    return false;
-                if (a == ReplaceAnswer::No)
-                    continue;
-                fileAnswer = a;
-            }
-            if (!RemoveFile(*target.children_[*existing]))
-                return false;
-        }
+        if (existing && !RemoveFile(*target.children_[*existing]))
+            return false;
         BoardCall call(ctx_.state);
         if (!ChNodeDir(target))
             return false;
