@@ -1,0 +1,184 @@
+#include "ui/sd/firmware_update_dialog.h"
+
+#include "ui/dialogs/dialog_service.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initSdResources() {
+    Q_INIT_RESOURCE(sd_resources);
+}
+
+namespace sparvel {
+
+// The status bar and the progress bar as the update reports to them.
+class TFFwUpdate::Observer final : public FirmwareUpdateObserver, public SdTransferObserver {
+public:
+    explicit Observer(TFFwUpdate& d) : d_(d) {}
+    void status(const std::string& text) override {
+        d_.FupdSB->showMessage(QString::fromStdString(text));
+        d_.FupdSB->repaint();
+    }
+    void progressRange(int maximum) override { d_.fwPb->setRange(0, maximum); }
+    void progressPosition(int position) override { d_.fwPb->setValue(position); }
+    void processMessages() override { QCoreApplication::processEvents(); }
+
+    // The image's copy onto the card, in percent.
+    void transferStarted(uint64_t totalBytes) override {
+        total_ = totalBytes;
+        done_ = 0;
+        d_.fwPb->setRange(0, 100);
+        d_.fwPb->setValue(0);
+        d_.fwPb->show();
+    }
+    void transferAdvanced(uint64_t bytes) override {
+        done_ += bytes;
+        d_.fwPb->setValue(total_ ? static_cast<int>(std::min<uint64_t>(done_ * 100 / total_, 100))
+                                 : 100);
+        d_.fwPb->repaint();
+    }
+    void transferEnded() override {}
+
+private:
+    TFFwUpdate& d_;
+    uint64_t total_ = 0, done_ = 0;
+};
+
+TFFwUpdate::TFFwUpdate(FirmwareDialogContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowTitleHint),
+      ctx_(std::move(context)) {
+    setObjectName("TFFwUpdate");
+    auto* layout = new QVBoxLayout(this);
+    title_ = new QLabel(this);
+    layout->addWidget(title_);
+    auto* versions = new QGridLayout;
+    QFont bold = font();
+    bold.setBold(true);
+    foundCaption_ = new QLabel(this);
+    found_ = new QLabel(this);
+    found_->setFont(bold);
+    requiredCaption_ = new QLabel(this);
+    required_ = new QLabel(this);
+    required_->setFont(bold);
+    versions->addWidget(foundCaption_, 0, 0);
+    versions->addWidget(found_, 0, 1);
+    versions->addWidget(requiredCaption_, 1, 0);
+    versions->addWidget(required_, 1, 1);
+    layout->addLayout(versions);
+    hint_ = new QLabel(this);
+    hint_->setWordWrap(true);
+    layout->addWidget(hint_);
+    fwPb = new QProgressBar(this);
+    fwPb->setObjectName("fwPb");
+    fwPb->setRange(0, 100);
+    fwPb->setValue(0);
+    layout->addWidget(fwPb);
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(this);
+    Button1->setObjectName("Button1");
+    Button1->setDefault(true);
+    Button2 = new QPushButton(this);
+    Button2->setObjectName("Button2");
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+    FupdSB = new QStatusBar(this);
+    FupdSB->setObjectName("FupdSB");
+    FupdSB->setSizeGripEnabled(false);
+    layout->addWidget(FupdSB);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    showModal = [this] { return exec(); };
+    retranslateUi();
+}
+
+TFFwUpdate::~TFFwUpdate() = default;
+
+std::vector<uint8_t> TFFwUpdate::firmwareImage() {
+    static const bool registered = (initSdResources(), true);
+    (void)registered;
+    QFile file(QStringLiteral(":/firmware/image.rom"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+void TFFwUpdate::retranslateUi() {
+    setWindowTitle(tr("Firmware update"));
+    title_->setText(tr("The firmware must be updated."));
+    foundCaption_->setText(tr("Controller Version:"));
+    requiredCaption_->setText(tr("Required version:"));
+    hint_->setText(
+        tr("Please be sure that the SD flash is inserted and press ok to start the update."));
+    Button1->setText(tr("Ok"));
+    Button2->setText(tr("Cancel"));
+}
+
+void TFFwUpdate::VersionRequired(const QString& current, const QString& required) {
+    found_->setText(current);
+    required_->setText(required);
+}
+
+bool TFFwUpdate::runUpdate(const std::string& found, const std::string& required) {
+    VersionRequired(QString::fromStdString(found), QString::fromStdString(required));
+    UpdateSuccess_ = false;
+    showModal();
+    return UpdateSuccess_;
+}
+
+void TFFwUpdate::showEvent(QShowEvent* event) {
+    UpdateSuccess_ = false;
+    QDialog::showEvent(event);
+}
+
+void TFFwUpdate::reject() {
+    // Closing the window cannot cut the update short.
+    if (!updating_)
+        QDialog::reject();
+}
+
+void TFFwUpdate::Button1Click() {
+    if (updating_)
+        return;
+    updating_ = true;
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    Observer observer(*this);
+    SdTransferObserver* pageObserver = ctx_.files.observer();
+    ctx_.files.setObserver(&observer);
+    std::vector<uint8_t> image = firmwareImage();
+    bool ok = false;
+    std::vector<SdMessage> messages;
+    if (image.empty()) {
+        messages.push_back({tr("The firmware image is missing.").toStdString(), {}});
+    } else {
+        FirmwareUpdater updater(FirmwareUpdateContext{ctx_.state, ctx_.CCom, ctx_.files, ctx_.log,
+                                                      ctx_.clock, ctx_.tempDir, std::move(image),
+                                                      observer});
+        ok = updater.run();
+        messages = updater.takeMessages();
+    }
+    ctx_.files.setObserver(pageObserver);
+    // The board lock is free again: now the operator may be kept waiting.
+    for (const SdMessage& m : messages)
+        ctx_.dialogs.message(ok ? DialogService::Icon::Information : DialogService::Icon::Warning,
+                             QString::fromStdString(m.caption), QString::fromStdString(m.text));
+    UpdateSuccess_ = ok;
+    Button1->setEnabled(true);
+    Button2->setEnabled(true);
+    updating_ = false;
+    accept();
+}
+
+} // namespace sparvel
