@@ -45,6 +45,8 @@ protected:
         options.dialogs = &dialogs;
         options.connectBoard = connectBoard;
         options.state = &state;
+        // No update window waits on a test: an update that cannot succeed.
+        options.firmwareUpdate = [](const std::string&, const std::string&) { return false; };
         window = std::make_unique<MainWindow>(options);
     }
     void TearDown() override {

@@ -6,6 +6,8 @@
 #include "ui/dialogs/change_log_window.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/splash_screen.h"
+#include "ui/sd/firmware_update_dialog.h"
+#include "ui/sd/sd_page.h"
 #include "ui/main_window/close_decision.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -78,6 +81,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildPanels();
     buildStatusBars();
     buildOperatorPanel();
+    buildCardPage();
     FormCreate();
 }
 
@@ -200,6 +204,10 @@ void MainWindow::changeEvent(QEvent* event) {
         stopKeyboardJog();
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        if (sdPage_)
+            sdPage_->retranslateUi();
+        if (FFwUpdate)
+            FFwUpdate->retranslateUi();
         SetProgramCaption();
         ShowStartBlock();
     }
@@ -312,11 +320,10 @@ bool MainWindow::CheckVersion() {
     if (!runtime_->CCom().CheckVersion(VerStatus, foundver) || VerStatus == 0)
         return true;
     runtime_->log().LogNewVersionFound(foundver);
-    const bool updated =
-        options_.firmwareUpdate && options_.firmwareUpdate(foundver, std::string("0.049"));
-    if (!updated)
-        runtime_->log().LogFirmwareUpdateFail();
-    return updated;
+    // The update window logs its own outcome.
+    if (options_.firmwareUpdate)
+        return options_.firmwareUpdate(foundver, std::string("0.049"));
+    return FFwUpdate->runUpdate(foundver, "0.049");
 }
 
 void MainWindow::CheckConfiguration() {
@@ -498,6 +505,28 @@ void MainWindow::FormClose() {
 }
 
 // --- small windows -----------------------------------------------------------------
+
+void MainWindow::buildCardPage() {
+    auto* page = findChild<QWidget*>("TabSheet6");
+    sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
+                                       runtime_->log(), runtime_->session().generator(),
+                                       runtime_->config(), *dialogs_, *hosts_,
+                                       runtime_->TempDir()},
+                         page);
+    sdPage_->setObjectName("SDPage");
+    page->layout()->addWidget(sdPage_);
+    connect(sdPage_, &SdPage::selectionChanged, this, [this] { updateActions(); });
+    connect(action("RefreshSD"), &QAction::triggered, sdPage_, &SdPage::RefreshSDExecute);
+    connect(action("NewFolderSD"), &QAction::triggered, sdPage_, &SdPage::NewFolderSDExecute);
+    connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
+    connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
+    connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
+    FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
+                                                     sdPage_->files(), runtime_->log(),
+                                                     runtime_->clock(), *dialogs_,
+                                                     runtime_->TempDir()},
+                               this);
+}
 
 void MainWindow::showAbout() {
     SplashScreen about(runtime_->ProgramPath(), runtime_->state(), this);

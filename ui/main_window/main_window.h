@@ -41,6 +41,8 @@ class QPushButton;
 namespace sparvel {
 
 class ChangeLogWindow;
+class SdPage;
+class TFFwUpdate;
 class ControlButtonsPanel;
 class ControllerOutputPort;
 class DialogService;
@@ -93,6 +95,7 @@ public:
     QMenu* menu(std::string_view place) const;
     QToolBar* toolBar(std::string_view place) const;
     QMenu* editorPopup() const { return editorPopup_; }
+    SdPage* sdPage() const { return sdPage_; }
 
     // True once the first-show work has run (interpreter, board, polling).
     bool InterpreterInit() const { return InterpreterInit_; }
@@ -276,6 +279,7 @@ private:
     void interpretOriginLine(const std::string& line);
     OriginInputs originInputs() const;
     void buildOperatorPanel();
+    void buildCardPage();
     void retranslatePanel();
     void loadPanelSettings();
     void TBJSChange();
@@ -300,6 +304,8 @@ private:
     std::unique_ptr<WorkerThread> InterpreterThread;
     QMenu* axisMenu_ = nullptr;
     ChangeLogWindow* FormChangeLog = nullptr;
+    SdPage* sdPage_ = nullptr;
+    TFFwUpdate* FFwUpdate = nullptr;
     int AxisButton = 0;
     QLabel* LGCode1 = nullptr;
     QLabel* LGCode2 = nullptr;

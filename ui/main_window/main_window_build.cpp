@@ -386,10 +386,6 @@ void MainWindow::buildPanels() {
     place("SDToolBar", sdBar);
     toolBars_.emplace("SDToolBar", sdBar);
     sdLayout->addWidget(sdBar);
-    auto* sdTree = new QTreeWidget(sdPage);
-    sdTree->setObjectName("SDTv");
-    sdTree->header()->hide();
-    sdLayout->addWidget(sdTree, 1);
     PageControl1->addTab(editorPage, QString());
     PageControl1->addTab(sdPage, QString());
     right->addWidget(WorkTree);

@@ -11,6 +11,7 @@
 
 #include <QProgressBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QThread>
 
 namespace sparvel {
@@ -235,5 +236,37 @@ int32_t MainWindowHosts::AddPointsToScan() {
 void MainWindowHosts::NewAcquiredSample(int32_t) {}
 
 void MainWindowHosts::SaveScan() {}
+
+// --- SdPageHost ----------------------------------------------------------------------
+
+bool MainWindowHosts::RunningSD() {
+    return w_.st_.RunningSD;
+}
+
+bool MainWindowHosts::ScannerStatus() {
+    return w_.st_.ScannerStatus != TScannerStatus::scsIdle;
+}
+
+bool MainWindowHosts::MachineEnabled() {
+    return w_.st_.MachineEnabled;
+}
+
+bool MainWindowHosts::IsoEmpty() {
+    return w_.st_.IsoEmpty;
+}
+
+bool MainWindowHosts::compileProgram() {
+    return w_.ProcessIsoFile1();
+}
+
+void MainWindowHosts::showSdPage() {
+    w_.PageControl1->setCurrentIndex(1);
+}
+
+void MainWindowHosts::showWorkPage() {
+    w_.PGControl->setCurrentWidget(w_.WorkPage);
+}
+
+void MainWindowHosts::Followtool() {}
 
 } // namespace sparvel

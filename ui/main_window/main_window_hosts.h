@@ -10,6 +10,7 @@
 #include "machine/controller_host.h"
 #include "machine/polling_thread.h"
 #include "machine/run_thread.h"
+#include "ui/sd/sd_page_host.h"
 
 #include <mutex>
 #include <string>
@@ -21,7 +22,8 @@ class MainWindow;
 class MainWindowHosts final : public FrontEndHost,
                               public ControllerHost,
                               public ConnectionHost,
-                              public PollingHost {
+                              public PollingHost,
+                              public SdPageHost {
 public:
     explicit MainWindowHosts(MainWindow& window) : w_(window) {}
 
@@ -78,6 +80,16 @@ public:
     int32_t AddPointsToScan() override;
     void NewAcquiredSample(int32_t added) override;
     void SaveScan() override;
+
+    // SdPageHost (Running, Homing and IsoFileName as above).
+    bool RunningSD() override;
+    bool ScannerStatus() override;
+    bool MachineEnabled() override;
+    bool IsoEmpty() override;
+    bool compileProgram() override;
+    void showSdPage() override;
+    void showWorkPage() override;
+    void Followtool() override;
 
 private:
     // Runs `call` on the window's thread, without waiting.

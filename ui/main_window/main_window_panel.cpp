@@ -14,6 +14,7 @@
 #include "ui/panel/jog_distances.h"
 #include "ui/panel/jog_pad.h"
 #include "ui/panel/status_lights.h"
+#include "ui/sd/sd_page.h"
 
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
@@ -34,9 +35,8 @@ namespace {
 // Commands whose windows or handlers come with later work: present, never enabled.
 constexpr const char* kNotYetAvailable[] = {
     "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
-    "SaveSD",     "CycleA",      "Configure",    "CoordSystem",   "ToolLib",      "SetVar",
-    "Maintenance", "OpScanner3D", "TaglioTubi",  "RefreshSD",     "NewFolderSD",  "DeleteSD",
-    "StartSD",    "Help1",       "ProductWeb1",  "Checkforupdates1", "ToolButton14", "ToolButton35",
+    "CycleA",      "Configure",    "CoordSystem",   "ToolLib",      "SetVar",
+    "Maintenance", "OpScanner3D", "TaglioTubi",  "Help1",       "ProductWeb1",  "Checkforupdates1", "ToolButton14", "ToolButton35",
 };
 
 ScanPhase scanPhase(TScannerStatus s) {
@@ -156,6 +156,12 @@ void MainWindow::updateActions() {
     applyActionStates(states, *this);
     for (const char* later : kNotYetAvailable)
         action(later)->setEnabled(false);
+    // The card page knows its tree's selection.
+    const SdActionStates sd = sdPage_->actionStates();
+    action("RefreshSD")->setEnabled(sd.RefreshSD);
+    action("NewFolderSD")->setEnabled(sd.NewFolderSD);
+    action("DeleteSD")->setEnabled(sd.DeleteSD);
+    action("StartSD")->setEnabled(sd.StartSD);
     // Homing must be repeated after an emergency stop with an automatic tool changer.
     if (states.ResetHome)
         ResetHome();

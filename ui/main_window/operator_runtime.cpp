@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace sparvel {
 
 std::string catalogueFolder(const std::string& programPath) {
@@ -40,6 +42,13 @@ OperatorRuntime::OperatorRuntime(std::string programPath, RuntimeHosts hosts, Ma
                                  &maintenance_}),
       session_(InterpreterSessionContext{state_, config_, hosts.frontEnd, log_, clock_}) {
     setTranslationFolder(catalogueFolder(programPath_));
+    // Files dragged out of the card land here; one folder per user, kept
+    // between runs so that a drop still being read is not pulled away.
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec) /
+                      ("sparvel-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(temp, ec);
+    tempDir_ = temp.string() + "/";
 }
 
 void OperatorRuntime::CheckINI() {

@@ -16,6 +16,7 @@
 #include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/machine_state.h"
+#include "machine/sd_card_port.h"
 #include "platform/clock.h"
 
 #include <memory>
@@ -56,6 +57,9 @@ public:
     EventLog& log() { return log_; }
     BoardPort& boardPort() { return boardPort_; }
     RunBoardPort& runBoardPort() { return runBoardPort_; }
+    SdCardPort& sdCard() { return sdCard_; }
+    // The program's own temporary folder (TempDir), with its trailing '/'.
+    const std::string& TempDir() const { return tempDir_; }
     TControllerCom& CCom() { return CCom_; }
     InterpreterSession& session() { return session_; }
     InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
@@ -71,6 +75,8 @@ private:
     EventLog log_;
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runBoardPort_;
+    LibrarySdCardPort sdCard_;
+    std::string tempDir_;
     TMaintenanceCounters maintenance_;
     TControllerCom CCom_;
     InterpreterSession session_;
