@@ -293,6 +293,31 @@ TEST_F(ProgramEndToEnd, AStopInTheMiddleEndsBothThreads) {
     MVReset(call.info());
 }
 
+TEST_F(ProgramEndToEnd, AHugeSubroutineRepeatIsThrottledAndEndsAtAStop) {
+    const std::vector<std::string> program{
+        "G21 G90 F600",         // 1
+        "M98 P100 L2000000000", // 2
+        "M2",                   // 3
+        "O100",                 // 4
+        "G91 G1 X0.05",         // 5
+        "M99",                  // 6
+    };
+    Run run = start(program);
+    ASSERT_TRUE(eventually([&] { return session_.queue().count() >= 4900; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(session_.queue().count(), 5000u + 2) << "the repeats ran past the throttle";
+    {
+        BoardCall call(state_);
+        com_.DoStop();
+    }
+    // Ended by the stop alone, before the main window terminates it.
+    EXPECT_TRUE(eventually([&] { return run.interpreter->Finished(); }, 10000))
+        << "the interpreter ran on after the stop";
+    finish(run);
+    BoardCall call(state_);
+    MVReset(call.info());
+}
+
 TEST_F(ProgramEndToEnd, MDILinesMoveTheBoard) {
     for (const auto& [line, x, y] : std::vector<std::tuple<std::string, double, double>>{
              {"G21 G90 G0 X12 Y3", 12, 3}, {"G91 G1 X-2 Y4 F2000", 10, 7}, {"G90", 10, 7}}) {
