@@ -255,12 +255,18 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     s.parameter_occurrence = 0;
     if (s.line_length == 0)
         return RS274NGC_OK;
+    canon_.takeMoveRefused(); // a refusal outside any block is not this line's
     const int32_t status = execute_block(s.block1, s, *this);
     write_g_codes(&s.block1);
     write_m_codes(&s.block1);
     write_settings();
-    if (status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH)
+    // A move the machine cannot be told about was left out of the path: the
+    // line fails, rather than the program passing as if it had moved.
+    const bool refused = canon_.takeMoveRefused();
+    if (status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH && !refused)
         return status;
+    if (refused && status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH)
+        return ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name);
     return ERP(s, status, name);
 }
 

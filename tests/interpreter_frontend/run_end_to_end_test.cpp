@@ -318,6 +318,22 @@ TEST_F(ProgramEndToEnd, AHugeSubroutineRepeatIsThrottledAndEndsAtAStop) {
     MVReset(call.info());
 }
 
+TEST_F(ProgramEndToEnd, AMoveBeyondTheStepRangeFailsItsLineBeforeAnythingMoves) {
+    // 6000000 mm is 2.4e9 steps at 400 steps/mm: no step count holds it.
+    const std::vector<std::string> program{"G21 G90", "G0 Z6000000", "G0 X10", "M2"};
+    EXPECT_EQ(preview(program), interp::NCE_MOVE_BEYOND_STEP_RANGE);
+    const auto before = boardSteps();
+    Run run = start(program);
+    finish(run);
+    EXPECT_EQ(static_cast<TInterpreterThread&>(*run.interpreter).FailedCode(),
+              interp::NCE_MOVE_BEYOND_STEP_RANGE);
+    const auto failures = host_.failuresSeen();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].row, 1) << "another line was named";
+    EXPECT_EQ(boardSteps(), before) << "the lines around the refused move ran";
+    EXPECT_EQ(state_.PrgProgress.get().CMDSent, 0);
+}
+
 TEST_F(ProgramEndToEnd, MDILinesMoveTheBoard) {
     for (const auto& [line, x, y] : std::vector<std::tuple<std::string, double, double>>{
              {"G21 G90 G0 X12 Y3", 12, 3}, {"G91 G1 X-2 Y4 F2000", 10, 7}, {"G90", 10, 7}}) {
