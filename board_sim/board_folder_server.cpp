@@ -168,21 +168,9 @@ void BoardFolderServer::serve() {
             continue;
         if (n < 0 || (fds[0].revents & POLLIN))
             break;
-        if (fds[1].revents & POLLIN) {
-            int incoming = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (incoming >= 0 && client >= 0) {
-                ::close(incoming); // the device is already open
-            } else if (incoming >= 0) {
-                // A reader that stops reading must not hold the board (and its
-                // unplug) forever: a stalled answer ends the link.
-                timeval sendTimeout{2, 0};
-                ::setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-                client = incoming;
-                board_.linkOpened();
-                linkOpen_ = true;
-            }
-        }
         if (client >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+            // Before any new connection: a link that just closed (a plug
+            // check, or the last open) frees the board for the one waiting.
             ssize_t got = ::recv(client, buffer.data(), buffer.size(), 0);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -195,6 +183,20 @@ void BoardFolderServer::serve() {
                 ::close(client);
                 client = -1;
                 linkOpen_ = false;
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            int incoming = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (incoming >= 0 && client >= 0) {
+                ::close(incoming); // the device is already open
+            } else if (incoming >= 0) {
+                // A reader that stops reading must not hold the board (and its
+                // unplug) forever: a stalled answer ends the link.
+                timeval sendTimeout{2, 0};
+                ::setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+                client = incoming;
+                board_.linkOpened();
+                linkOpen_ = true;
             }
         }
     }
