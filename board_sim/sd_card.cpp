@@ -201,6 +201,9 @@ SdCard::SdCard(CardOptions options) : options_(std::move(options)) {
         image_ = std::make_unique<CardImage>(options_.image);
         options_.folder = image_->ok() ? image_->folder() : fs::path();
     }
+    // Writes a killed board did not finish would stay on the card for ever.
+    if (!options_.folder.empty())
+        removeStaleTemporaries(options_.folder, true);
 }
 
 SdCard::~SdCard() = default;
