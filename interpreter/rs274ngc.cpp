@@ -161,7 +161,7 @@ int32_t Rs274ngc::rs274ngc_open_stream(const std::vector<std::string>& afile) {
             res, name))
         return res;
     s.FILE_POINTER = &afile;
-    if (trimmed(afile[0]) == "%") {
+    if (trimmed(withoutByteOrderMark(afile[0])) == "%") {
         s.percent_flag = ONN;
         s.sequence_number = 1;
     } else {
