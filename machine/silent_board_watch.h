@@ -20,20 +20,25 @@ inline constexpr uint32_t kSilentBoardMs = 2000;
 
 class SilentBoardWatch {
 public:
-    // Notes one status read; true once reads have failed without a break for
-    // longer than kSilentBoardMs.
+    // Notes one status read; true once per silence: at the first read when
+    // reads have failed without a break for longer than kSilentBoardMs.
     bool statusRead(bool answered, uint32_t nowMs) {
         if (answered) {
             firstFailureMs_.reset();
+            reported_ = false;
             return false;
         }
         if (!firstFailureMs_)
             firstFailureMs_ = nowMs;
-        return elapsedMs(*firstFailureMs_, nowMs) > kSilentBoardMs;
+        if (reported_ || elapsedMs(*firstFailureMs_, nowMs) <= kSilentBoardMs)
+            return false;
+        reported_ = true;
+        return true;
     }
 
 private:
     std::optional<uint32_t> firstFailureMs_; // tick of the first failed read in a row
+    bool reported_ = false;                  // this silence was reported
 };
 
 } // namespace sparvel

@@ -133,6 +133,7 @@ public:
     int32_t AddPointsToScan() override { return 0; }
     void NewAcquiredSample(int32_t) override {}
     void SaveScan() override {}
+    void boardSilent() override {}
 
 private:
     MachineState& state_;
