@@ -263,11 +263,11 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     // A move the machine cannot be told about was left out of the path: the
     // line fails, rather than the program passing as if it had moved.
     const bool refused = canon_.takeMoveRefused();
-    if (status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH && !refused)
-        return status;
-    if (refused && status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH)
+    if (status < RS274NGC_OK || status > RS274NGC_EXECUTE_FINISH)
+        return ERP(s, status, name);
+    if (refused)
         return ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name);
-    return ERP(s, status, name);
+    return status;
 }
 
 void Rs274ngc::write_g_codes(const TBlock_struct* block) {

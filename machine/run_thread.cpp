@@ -49,23 +49,19 @@ void TExecuteThread::noteStatusRead(bool answered) {
     ctx_.host.boardSilent();
 }
 
-void TExecuteThread::readStatus() {
+void TExecuteThread::readStatus(bool withOverrides) {
     bool answered = false;
     {
         BoardCall call(ctx_.state);
         answered = ctx_.board.MVGetPosition(call.info());
+        if (withOverrides)
+            ctx_.CCom.ProcessOverride();
     }
     noteStatusRead(answered);
 }
 
 void TExecuteThread::readStatusAndOverrides() {
-    bool answered = false;
-    {
-        BoardCall call(ctx_.state);
-        answered = ctx_.board.MVGetPosition(call.info());
-        ctx_.CCom.ProcessOverride();
-    }
-    noteStatusRead(answered);
+    readStatus(true);
 }
 
 std::optional<TSparvelCommand> TExecuteThread::GetCommand() {
@@ -308,7 +304,7 @@ void TExecuteThread::Execute() {
         }
         if (elapsedMs(lastStatusMs, ctx_.clock.tickCountMs()) > kRunStatusEveryMs) {
             lastStatusMs = ctx_.clock.tickCountMs();
-            readStatus();
+            readStatus(false);
             ctx_.clock.sleepMs(kRunYieldMs);
         }
         if (!mayContinue())

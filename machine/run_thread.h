@@ -112,8 +112,9 @@ private:
     bool mayContinue() const;
     std::optional<TSparvelCommand> GetCommand();
     void readStatusAndOverrides();
-    // Reads the status into CInfo, holding coCCom, and watches for a silent board.
-    void readStatus();
+    // Reads the status into CInfo (and sends pending overrides), holding
+    // coCCom, and watches for a silent board.
+    void readStatus(bool withOverrides);
     void noteStatusRead(bool answered);
     bool connected() const;
     void WaitInPosition();
