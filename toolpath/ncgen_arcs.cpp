@@ -48,7 +48,7 @@ struct NCGenerator::ArcPiece {
 };
 
 struct NCGenerator::ArcExtent {
-    int axes[3]; // first, second, third axis
+    PlaneAxes axes;
     TVector3f start, end;
     double center1, center2, radius, startAngle, sweep;
     bool clockwise;
@@ -110,8 +110,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         return false;
     // A mistyped radius would be cut into billions of pieces before any of
     // them met the step range: such an arc is refused whole, uncut.
-    if (!arcWithinStepRange({{axes.first, axes.second, axes.third},
-                             start, end, c1, c2, radius, startAngle, sweep, clockwise}))
+    const ArcExtent extent{axes, start, end, c1, c2, radius, startAngle, sweep, clockwise};
+    if (!arcWithinStepRange(extent))
         return false;
 
     const double arcSpeed = CalcArcSpeed(speed, radius);
@@ -191,8 +191,8 @@ bool NCGenerator::CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, dou
 
 bool NCGenerator::arcWithinStepRange(const ArcExtent& arc) {
     const auto fits = [&](double first, double second, double third) {
-        return stepsFit(arc.axes[0], first) && stepsFit(arc.axes[1], second) &&
-               stepsFit(arc.axes[2], third);
+        return stepsFit(arc.axes.first, first) && stepsFit(arc.axes.second, second) &&
+               stepsFit(arc.axes.third, third);
     };
     bool ok = fits(arc.start.x, arc.start.y, arc.start.z) && fits(arc.end.x, arc.end.y, arc.end.z);
     // The farthest the arc reaches on its plane's axes: the quadrant points it sweeps over.

@@ -397,7 +397,8 @@ TEST_F(RunEndToEnd, ABoardThatStopsAnsweringIsLostAndEndsTheRunEvenWhenWaitingOr
         EXPECT_EQ(state_.CommStatus, CC::ccLost);
         EXPECT_FALSE(state_.USBConnected);
         const auto lines = logTexts();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Controller disconnected. "), paused ? 2 : 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Controller disconnected. "),
+                  paused ? 2 : 1);
 
         // Started again, the board is connected by the arrival notice's handling.
         fs::remove(boardFolder_.path() / "RUN0001.sock");

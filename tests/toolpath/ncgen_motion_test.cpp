@@ -354,8 +354,8 @@ TEST_F(NCGenTest, TargetsAndArcsBeyondTheStepRangeAreRefusedWholeAndReported) {
     // 200 steps/mm: the step range ends a little past 1.07e7 mm.
     struct Case {
         const char* name;
-        double x, y;           // end
-        double cx, cy;         // centre; NAN for a straight feed
+        double x, y;   // end
+        double cx, cy; // centre; NAN for a straight feed
         bool clockwise;
         bool refused;
     };
