@@ -1,5 +1,7 @@
 #include "board_sim/board_folder_server.h"
 
+#include "platform/text_file.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -26,19 +28,6 @@ bool fillAddress(const fs::path& path, sockaddr_un& address) {
         return false;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
-}
-
-// A socket some live board still answers on.
-bool socketAnswers(const fs::path& path) {
-    sockaddr_un address;
-    if (!fillAddress(path, address))
-        return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool live = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return live;
 }
 
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
@@ -105,13 +94,15 @@ bool BoardFolderServer::start(std::string& error) {
         error = "socket path too long: " + sock.string();
         return false;
     }
-    if (socketAnswers(sock)) {
+    if (usb::boardAnswers(sock)) {
         error = "a board with serial number " + options_.serialNumber + " is already running in " +
                 options_.folder.string();
         return false;
     }
     std::error_code ec;
     fs::remove(sock, ec); // left behind by a board that did not end cleanly
+    // So may be the temporary file of a .dev write it did not finish.
+    removeStaleTemporaries(options_.folder);
 
     usb::BoardDescriptor descriptor;
     descriptor.serialNumber = options_.serialNumber;
@@ -168,21 +159,9 @@ void BoardFolderServer::serve() {
             continue;
         if (n < 0 || (fds[0].revents & POLLIN))
             break;
-        if (fds[1].revents & POLLIN) {
-            int incoming = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (incoming >= 0 && client >= 0) {
-                ::close(incoming); // the device is already open
-            } else if (incoming >= 0) {
-                // A reader that stops reading must not hold the board (and its
-                // unplug) forever: a stalled answer ends the link.
-                timeval sendTimeout{2, 0};
-                ::setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-                client = incoming;
-                board_.linkOpened();
-                linkOpen_ = true;
-            }
-        }
         if (client >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+            // Before any new connection: a link that just closed (a plug
+            // check, or the last open) frees the board for the one waiting.
             ssize_t got = ::recv(client, buffer.data(), buffer.size(), 0);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -195,6 +174,20 @@ void BoardFolderServer::serve() {
                 ::close(client);
                 client = -1;
                 linkOpen_ = false;
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            int incoming = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (incoming >= 0 && client >= 0) {
+                ::close(incoming); // the device is already open
+            } else if (incoming >= 0) {
+                // A reader that stops reading must not hold the board (and its
+                // unplug) forever: a stalled answer ends the link.
+                timeval sendTimeout{2, 0};
+                ::setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+                client = incoming;
+                board_.linkOpened();
+                linkOpen_ = true;
             }
         }
     }

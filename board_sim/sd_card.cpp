@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -201,6 +202,9 @@ SdCard::SdCard(CardOptions options) : options_(std::move(options)) {
         image_ = std::make_unique<CardImage>(options_.image);
         options_.folder = image_->ok() ? image_->folder() : fs::path();
     }
+    // Writes a killed board did not finish would stay on the card for ever.
+    if (!options_.folder.empty())
+        removeStaleTemporaries(options_.folder, true);
 }
 
 SdCard::~SdCard() = default;
@@ -257,13 +261,13 @@ SdCard::Index SdCard::loadIndex(const std::vector<std::string>& folder) const {
     return index;
 }
 
-void SdCard::saveIndex(const std::vector<std::string>& folder, const Index& index) const {
+bool SdCard::saveIndex(const std::vector<std::string>& folder, const Index& index) const {
     std::ostringstream out;
     for (const auto& [host, m] : index)
         out << m.name83 << '\t' << int(m.attr) << '\t' << m.createTime << '\t' << m.createDate
             << '\t' << m.writeTime << '\t' << m.writeDate << '\t' << host << '\n';
     // The index only adds names and times to the files; a failed write keeps the old one.
-    tryWriteFileAtomically(hostPath(folder) / kCardIndexName, out.str());
+    return tryWriteFileAtomically(hostPath(folder) / kCardIndexName, out.str());
 }
 
 std::vector<CardEntry> SdCard::entries(const std::vector<std::string>& folder) {
@@ -346,12 +350,21 @@ uint64_t SdCard::usedBytes() const {
     return used;
 }
 
+uint32_t cardFreeBytes(uint64_t capacityBytes, uint64_t usedBytes, uint64_t hostAvailableBytes) {
+    const uint64_t free = usedBytes >= capacityBytes ? 0 : capacityBytes - usedBytes;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>({free, hostAvailableBytes, std::numeric_limits<uint32_t>::max()}));
+}
+
 uint32_t SdCard::freeBytes() const {
     if (!present())
         return 0;
-    uint64_t used = usedBytes();
-    return used >= options_.capacityBytes ? 0
-                                          : static_cast<uint32_t>(options_.capacityBytes - used);
+    std::error_code ec;
+    const fs::space_info host = fs::space(options_.folder, ec);
+    // A host that cannot say leaves the card's own count.
+    const uint64_t available =
+        ec || host.available == static_cast<std::uintmax_t>(-1) ? UINT64_MAX : host.available;
+    return cardFreeBytes(options_.capacityBytes, usedBytes(), available);
 }
 
 bool SdCard::changeFolder(std::string_view path) {
@@ -434,7 +447,12 @@ bool SdCard::makeFolder(const std::string& longName, std::string_view name83, do
     m.writeTime = m.createTime;
     m.writeDate = m.createDate;
     index[host] = m;
-    saveIndex(current_, index);
+    // A folder whose 8.3 name could not be recorded would be listed under
+    // another name: it is not made at all.
+    if (!saveIndex(current_, index)) {
+        fs::remove(hostPath(current_) / host, ec);
+        return false;
+    }
     persist();
     return true;
 }

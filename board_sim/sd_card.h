@@ -33,6 +33,11 @@ inline constexpr uint8_t kAttrArchive = 32;
 inline constexpr size_t kCardSectorSize = 512;
 inline constexpr size_t kMaxLongName = 255;
 
+// What the card reports as free: its capacity less what its files use, and
+// never more than the host disk under it still takes, so a full host disk is
+// a full card rather than one whose writes fail.
+uint32_t cardFreeBytes(uint64_t capacityBytes, uint64_t usedBytes, uint64_t hostAvailableBytes);
+
 struct CardOptions {
     // The host folder holding the card; empty: no card in the slot.
     std::filesystem::path folder;
@@ -162,7 +167,8 @@ private:
 
     std::filesystem::path hostPath(const std::vector<std::string>& folder) const;
     Index loadIndex(const std::vector<std::string>& folder) const;
-    void saveIndex(const std::vector<std::string>& folder, const Index& index) const;
+    // False when the index could not be written (the old one stays).
+    bool saveIndex(const std::vector<std::string>& folder, const Index& index) const;
     // Entries of a folder, giving 8.3 names to those that have none yet.
     std::vector<CardEntry> entries(const std::vector<std::string>& folder);
     std::optional<CardEntry> find(const std::vector<std::string>& folder, std::string_view name);

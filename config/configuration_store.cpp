@@ -8,7 +8,12 @@ namespace sparvel {
 
 TFconfig::TFconfig(std::string programPath)
     : programPath_(std::move(programPath)), macros_(programPath_),
-      current_(std::make_shared<const ConfigSnapshot>()) {}
+      current_(std::make_shared<const ConfigSnapshot>()) {
+    // A save cut short by a crash or a kill leaves its temporary file beside
+    // the settings; the program folder is ours, so they go when we start.
+    if (!programPath_.empty())
+        removeStaleTemporaries(programPath_);
+}
 
 std::shared_ptr<const ConfigSnapshot> TFconfig::snapshot() const {
     std::lock_guard lock(publishMutex_);

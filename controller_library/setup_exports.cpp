@@ -85,14 +85,17 @@ MVBoolean MVReprogramFirmware(MVCInfo* info) {
     return 1;
 }
 
-// A name longer than an 8.3 name is refused before anything is sent and the
-// status record is left alone, as the card exports do: cut short it could
-// name another program on the card.
+// A name longer than an 8.3 name is refused before anything is sent: cut
+// short it could name another program on the card. The error number is
+// cleared first, as every command does, so that a refusal is never read as
+// the previous call's error.
 MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info) {
     std::string_view name =
         name83 ? std::string_view(name83->text, name83->length) : std::string_view();
-    if (name.size() > kName83Size)
+    if (name.size() > kName83Size) {
+        orScratch(info).ErrNo = ER_NONE;
         return 0;
+    }
     return acknowledgedCommand(CM_START_FROM_SD, orScratch(info), [&](ByteWriter& out) {
         for (char c : name)
             out.u8(static_cast<uint8_t>(c));

@@ -49,6 +49,10 @@ public:
     virtual void UseToolLenghtOffset(double tlov, int32_t lr) = 0;
     virtual void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) = 0;
     virtual void AddInternalCMD(int32_t cmd, int32_t lr) = 0;
+    // Whether a move or arc passed on since the last call was refused because
+    // the machine cannot be told its target (no step count holds it); clears
+    // the note. A sink that refuses nothing keeps the default.
+    virtual bool takeMoveRefused() { return false; }
 };
 
 // A sink that drops everything: the default downstream and the benchmark's.

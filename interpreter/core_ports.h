@@ -33,4 +33,15 @@ public:
     virtual bool SaveDataToFile(std::span<const double> currentValues) = 0;
 };
 
+// Asked before each line that a subroutine call or a macro runs from within
+// one block. A single M98 line may stand for billions of lines; a run must hold
+// them back while its queue is full and end them when it is told to stop, as
+// it does between the program's own lines. The default never waits.
+class NestedLinePace {
+public:
+    virtual ~NestedLinePace() = default;
+    // False when the run is to stop: the call then ends as at a program end.
+    virtual bool mayRunNestedLine() { return true; }
+};
+
 } // namespace sparvel::interp

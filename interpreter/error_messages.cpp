@@ -225,6 +225,7 @@ const Trs274_err_array _rs274ngc_errors = {
     "The End",                                                // 216
     "Home search speed is zero",                              // 217
     "No valid tool measurement for M89",                      // 218
+    "Move beyond the machine's step range",                   // 219
 };
 
 const Trs274_err_array _rs274ngc_errorsIT = {
@@ -447,6 +448,7 @@ const Trs274_err_array _rs274ngc_errorsIT = {
     "The End",                                                                         // 216
     "Velocità di ricerca home nulla",                                                  // 217
     "Nessuna misura utensile valida per M89",                                          // 218
+    "Movimento oltre il campo di passi della macchina",                                // 219
 };
 
 const Trs274_err_array _rs274ngc_errorsDE = {
@@ -669,6 +671,7 @@ const Trs274_err_array _rs274ngc_errorsDE = {
     "The End",                                                                            // 216
     "Referenzfahrt-Geschwindigkeit ist null",                                             // 217
     "Keine gültige Werkzeugmessung für M89",                                              // 218
+    "Bewegung außerhalb des Schrittbereichs der Maschine",                                // 219
 };
 
 } // namespace sparvel::interp

@@ -324,6 +324,10 @@ int32_t read_items(ReadContext& ctx, TBlock_struct& block, const ShortString& li
     while (counter <= line.length)
         if (CHP(s, read_one_item(ctx, line, counter, block), res, name))
             return res;
+    // Read whole: an error found from now on (the block's checks, its
+    // execution) is the line's, and is marked at its start rather than past
+    // its end.
+    counter = 1;
     return RS274NGC_OK;
 }
 

@@ -109,6 +109,13 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
     return RS274NGC_OK;
 }
 
+std::string_view withoutByteOrderMark(std::string_view firstLine) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (firstLine.starts_with(mark))
+        firstLine.remove_prefix(mark.size());
+    return firstLine;
+}
+
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) {
     static constexpr std::string_view name = "read_text";
     TSetup_struct& s = ctx.settings;
@@ -125,7 +132,9 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
                                              : NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN_OR_PROGRAM_END,
                        name);
         }
-        const std::string& raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        std::string_view raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        if (s.sequence_number == 0)
+            raw = withoutByteOrderMark(raw);
         ++s.sequence_number;
         if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
                 name))

@@ -14,6 +14,10 @@ namespace sparvel::interp {
 // line beginning with "/", RS274NGC_ENDFILE for the closing "%", or an error.
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram);
 
+// A program's first line without the UTF-8 byte-order mark that editors on
+// other systems put before it.
+std::string_view withoutByteOrderMark(std::string_view firstLine);
+
 // Normalises `raw` into `line`; 0 or an error code.
 int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& line);
 

@@ -21,6 +21,7 @@ void TLineInterpreterThread::Execute() {
     InterpreterSession& s = ctx_.session;
     MachineState& state = s.state();
     s.setStopRequest([this] { return steps_.stopped(); });
+    s.core().setNestedLinePace(&steps_);
     state.ToolChangeFlag = false;
     FCurrentTool = state.ActiveTool.load();
     s.frontEnd().setMode(interp::TInterpreterMode::imExecute);
@@ -42,6 +43,7 @@ void TLineInterpreterThread::Execute() {
     s.core().rs274ngc_exitf();
     s.generator().CloseNCGen();
     s.setStopRequest(nullptr);
+    s.core().setNestedLinePace(nullptr);
     failedCode_ = steps_.failedCode();
     ctx_.RunThread.setEndQueue();
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -152,10 +154,12 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
             appendParameterLine(text, r, parameters[static_cast<size_t>(r)]);
         }
     };
+    std::optional<std::string> oldBytes;
     if (hadFile) {
-        std::ifstream old(target, std::ios::binary);
-        if (!old)
+        oldBytes = readTextFile(filename);
+        if (!oldBytes)
             return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
+        std::istringstream old(*oldBytes);
         const int32_t read = forEachParameterLine(old, [&](int32_t n, double) {
             writeRequiredBelow(n);
             if (_required_parameters[required] == n)
@@ -168,15 +172,11 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
     }
     writeRequiredBelow(RS274NGC_MAX_PARAMETERS); // the end mark itself is never written
 
-    // The old file is kept as the backup, and the new one takes its place in a
-    // single rename once it is whole on disk: a failed or interrupted save leaves
-    // the old file readable where the next start looks for it.
-    if (hadFile) {
-        fs::remove(backup, ec);
-        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            return ERM(s, NCE_CANNOT_CREATE_BACKUP_FILE, name);
-    }
+    // The old file becomes the backup, and the new one takes its place, each in
+    // a single rename once it is whole on disk: a failed or interrupted save
+    // (a full disk) leaves the old file and the old backup as they were.
+    if (oldBytes && !tryWriteFileAtomically(backup, *oldBytes))
+        return ERM(s, NCE_CANNOT_CREATE_BACKUP_FILE, name);
     if (!tryWriteFileAtomically(target, text))
         return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
     return RS274NGC_OK;

@@ -28,6 +28,7 @@ TInterpreterThread::~TInterpreterThread() {
 
 void TInterpreterThread::Execute() {
     ctx_.session.setStopRequest([this] { return steps_.stopped(); });
+    ctx_.session.core().setNestedLinePace(&steps_);
     if (start()) {
         size_t waiting = 0;
         uint32_t lastYieldMs = ctx_.session.clock().tickCountMs();
@@ -248,6 +249,7 @@ void TInterpreterThread::finish() {
     s.core().rs274ngc_close();
     s.generator().CloseNCGen();
     s.setStopRequest(nullptr);
+    s.core().setNestedLinePace(nullptr);
     failedCode_ = steps_.failedCode();
     ctx_.RunThread.setEndQueue();
 }

@@ -161,7 +161,7 @@ int32_t Rs274ngc::rs274ngc_open_stream(const std::vector<std::string>& afile) {
             res, name))
         return res;
     s.FILE_POINTER = &afile;
-    if (trimmed(afile[0]) == "%") {
+    if (trimmed(withoutByteOrderMark(afile[0])) == "%") {
         s.percent_flag = ONN;
         s.sequence_number = 1;
     } else {
@@ -255,13 +255,19 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     s.parameter_occurrence = 0;
     if (s.line_length == 0)
         return RS274NGC_OK;
+    canon_.takeMoveRefused(); // a refusal outside any block is not this line's
     const int32_t status = execute_block(s.block1, s, *this);
     write_g_codes(&s.block1);
     write_m_codes(&s.block1);
     write_settings();
-    if (status >= RS274NGC_OK && status <= RS274NGC_EXECUTE_FINISH)
-        return status;
-    return ERP(s, status, name);
+    // A move the machine cannot be told about was left out of the path: the
+    // line fails, rather than the program passing as if it had moved.
+    const bool refused = canon_.takeMoveRefused();
+    if (status < RS274NGC_OK || status > RS274NGC_EXECUTE_FINISH)
+        return ERP(s, status, name);
+    if (refused)
+        return ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name);
+    return status;
 }
 
 void Rs274ngc::write_g_codes(const TBlock_struct* block) {

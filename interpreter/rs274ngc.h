@@ -84,6 +84,7 @@ public:
     Canon& canon() { return canon_; }
     void setMacroSource(const MacroSource* macros) { macros_ = macros ? macros : &noMacros_; }
     void setUserVariableStore(UserVariableStore* store) { userVariableStore_ = store; }
+    void setNestedLinePace(NestedLinePace* pace) { pace_ = pace ? pace : &noPace_; }
     // The run side's flag, set while an SD program file is being written.
     void setSaveToSDFile(const std::atomic<bool>* flag) { saveToSDFile_ = flag; }
     bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
@@ -136,6 +137,8 @@ private:
     MacroSource noMacros_;
     const MacroSource* macros_ = &noMacros_;
     UserVariableStore* userVariableStore_ = nullptr;
+    NestedLinePace noPace_;
+    NestedLinePace* pace_ = &noPace_;
     const std::atomic<bool>* saveToSDFile_ = nullptr;
     Clock* clock_ = &realClock();
     std::vector<ActiveCall> activeCalls_;

@@ -27,6 +27,15 @@ bool InterpreterRunSteps::stopped() const {
     return terminated_() || ctx_.RunThread.runEnded();
 }
 
+bool InterpreterRunSteps::mayRunNestedLine() {
+    while (ctx_.session.queue().count() >= kInterpQueueHigh) {
+        if (stopped())
+            return false;
+        ctx_.session.clock().sleepMs(kInterpIdlePollMs);
+    }
+    return !stopped();
+}
+
 bool InterpreterRunSteps::IsQueueEmptyAndIdle() const {
     return ctx_.session.state().CInfo().MStatus == TControllerStatus::csIdle &&
            ctx_.session.queue().count() == 0 && ctx_.RunThread.GetCmdInBuff() == 0;

@@ -58,12 +58,17 @@ inline constexpr uint32_t kInterpYieldMs = 10;
 // No line is read while this many records wait in the queue.
 inline constexpr size_t kInterpQueueHigh = 5000;
 
-class InterpreterRunSteps {
+// Also the pace of the lines a subroutine call or a macro runs inside one
+// block: they wait for room in the queue and end at a stop, as the program's
+// own lines do.
+class InterpreterRunSteps final : public interp::NestedLinePace {
 public:
     InterpreterRunSteps(InterpreterThreadContext context, std::function<bool()> terminated);
 
     // The thread was told to stop, or the run thread has ended.
     bool stopped() const;
+    // Waits while the queue is full; false when stopped.
+    bool mayRunNestedLine() override;
     // The board is idle, the queue empty and nothing sent is left in the board.
     bool IsQueueEmptyAndIdle() const;
     // Waits for IsQueueEmptyAndIdle; false when stopped meanwhile.

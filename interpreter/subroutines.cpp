@@ -159,6 +159,10 @@ int32_t Rs274ngc::convert_execute_sub() {
         subcall_stack.push_back(s.sequence_number);
         s.sequence_number = row; // the label line reads as a line number
         while (!ReturnFromSub) {
+            if (!pace_->mayRunNestedLine()) {
+                result = RS274NGC_EXIT;
+                break;
+            }
             int32_t r = rs274ngc_read("");
             if (r == RS274NGC_OK || r == RS274NGC_EXECUTE_FINISH)
                 r = rs274ngc_execute("");
@@ -204,6 +208,8 @@ int32_t Rs274ngc::runMacroLines(const MacroLines& lines, bool toolChange) {
     for (const std::string& line : lines) {
         if (isBlank(line))
             continue;
+        if (!pace_->mayRunNestedLine())
+            return RS274NGC_EXIT;
         int32_t r = rs274ngc_read(line);
         if (r == RS274NGC_OK || r == RS274NGC_EXECUTE_FINISH)
             r = rs274ngc_execute("");
@@ -256,8 +262,8 @@ int32_t Rs274ngc::rs274ngc_do_toolchange(int32_t cur_slot, int32_t slot) {
     if (result == RS274NGC_OK)
         result = runMacroLines(load, true);
     activeCalls_.pop_back();
-    if (result == RS274NGC_OK)
-        return RS274NGC_OK;
+    if (result == RS274NGC_OK || result == RS274NGC_EXIT)
+        return result;
     return ERP(s, result, name);
 }
 

@@ -54,4 +54,13 @@ bool USBConnect(ConnectionContext& ctx) {
     return true;
 }
 
+void USBDropSilentBoard(ConnectionContext& ctx) {
+    BoardCall call(ctx.state);
+    if (!ctx.state.USBConnected)
+        return;
+    ctx.state.USBConnected = false;
+    ctx.CCom.CloseUSB();
+    USBHandleConnection(ctx, false);
+}
+
 } // namespace sparvel

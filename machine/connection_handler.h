@@ -52,4 +52,10 @@ bool USBHandleConnection(ConnectionContext& ctx, bool present);
 // told. Any other case does nothing. False when the program must close.
 bool USBConnect(ConnectionContext& ctx);
 
+// The main window's handling of a board that stopped answering while it stays
+// attached (a hung processor behind a live USB chip): holding coCCom, the link
+// is closed and the handler told the board is gone, as for an unplug. A later
+// arrival notification connects it again. Nothing when no board is connected.
+void USBDropSilentBoard(ConnectionContext& ctx);
+
 } // namespace sparvel

@@ -82,16 +82,25 @@ void TFormUpdaterThread::CheckUpdatePosition() {
     if (ctx_.host.SimON())
         return;
     ctx_.state.UpdateStatus = TUpdateStatus::usCheckUpdatePosition;
+    bool silent = false;
     if (!boardInExclusiveUse()) {
         BoardCall call(ctx_.state);
+        const bool linked =
+            ctx_.state.USBConnected && ctx_.state.CommStatus == TSparvelComm::ccConnected;
         // Only a fresh answer carries a new event: a read that failed or was
         // not made (board unplugged) leaves the last event in the record, and
         // taking it again would repeat it every pass, marking an axis homed or
         // adding the same scan points once more.
-        if (ctx_.CCom.GetUpdatePosition())
+        const bool answered = ctx_.CCom.GetUpdatePosition();
+        if (answered)
             LastEvent = call->Event;
         ctx_.CCom.ProcSpindleOvr();
+        // A board nobody is connected to is not silent, only absent.
+        if (linked)
+            silent = silentWatch_.statusRead(answered, ctx_.clock.tickCountMs());
     }
+    if (silent)
+        onMainThread([this] { ctx_.host.boardSilent(); });
     const MVCInfo info = ctx_.state.CInfo();
     Moving_ = std::memcmp(&info.Position, &FLastPosition, sizeof(TPosition)) != 0 ||
               info.MStatus != FLastStatus || info.outbits != FLastOutBits;

@@ -16,6 +16,7 @@
 #include "config/configuration_store.h"
 #include "machine/controller_com.h"
 #include "machine/machine_state.h"
+#include "machine/silent_board_watch.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
 
@@ -72,6 +73,11 @@ public:
     // The scanner window counts the points added.
     virtual void NewAcquiredSample(int32_t added) = 0;
     virtual void SaveScan() = 0;
+
+    // Main thread: the board has failed every status read for longer than a
+    // board can be busy (kSilentBoardMs) though nothing was unplugged; the
+    // main window drops it as unplugged (USBDropSilentBoard).
+    virtual void boardSilent() = 0;
 };
 
 struct PollingContext {
@@ -138,6 +144,7 @@ private:
     TControllerStatus FLastStatus = TControllerStatus::csIdle;
     std::atomic<bool> ThreadDone_{false};
     std::atomic<bool> Moving_{false};
+    SilentBoardWatch silentWatch_;
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;
 };

@@ -32,15 +32,36 @@ bool TExecuteThread::boardStopped() const {
     return isStopped(ctx_.state.CInfo().MStatus);
 }
 
+// A board that stopped answering is as gone as an unplugged one, though the
+// connection handler has not heard of it yet.
+bool TExecuteThread::connected() const {
+    return !FBoardSilent && ctx_.state.CommStatus == TSparvelComm::ccConnected;
+}
+
 bool TExecuteThread::mayContinue() const {
-    return !boardStopped() && !FProbeError && !FCommandFailed &&
-           ctx_.state.CommStatus == TSparvelComm::ccConnected;
+    return !boardStopped() && !FProbeError && !FCommandFailed && connected();
+}
+
+void TExecuteThread::noteStatusRead(bool answered) {
+    if (FBoardSilent || !silentWatch_.statusRead(answered, ctx_.clock.tickCountMs()))
+        return;
+    FBoardSilent = true;
+    ctx_.host.boardSilent();
+}
+
+void TExecuteThread::readStatus(bool withOverrides) {
+    bool answered = false;
+    {
+        BoardCall call(ctx_.state);
+        answered = ctx_.board.MVGetPosition(call.info());
+        if (withOverrides)
+            ctx_.CCom.ProcessOverride();
+    }
+    noteStatusRead(answered);
 }
 
 void TExecuteThread::readStatusAndOverrides() {
-    BoardCall call(ctx_.state);
-    ctx_.board.MVGetPosition(call.info());
-    ctx_.CCom.ProcessOverride();
+    readStatus(true);
 }
 
 std::optional<TSparvelCommand> TExecuteThread::GetCommand() {
@@ -50,7 +71,7 @@ std::optional<TSparvelCommand> TExecuteThread::GetCommand() {
         const bool ended = FEndQueue;
         // A lost connection ends the run as a stop does: nothing more could be
         // sent, and the interpreter may be waiting for a probe that never comes.
-        if (boardStopped() || ctx_.state.CommStatus != TSparvelComm::ccConnected)
+        if (boardStopped() || !connected())
             return std::nullopt;
         if (auto record = ctx_.queue.pop())
             return record;
@@ -66,7 +87,7 @@ void TExecuteThread::WaitInPosition() {
         readStatusAndOverrides();
         ctx_.clock.sleepMs(kRunPollMs);
         const CS s = ctx_.state.CInfo().MStatus;
-        if (s == CS::csIdle || isStopped(s) || ctx_.state.CommStatus != TSparvelComm::ccConnected)
+        if (s == CS::csIdle || isStopped(s) || !connected())
             return;
     }
 }
@@ -147,9 +168,9 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         }
         if (!sent)
             return SendResult::Dropped;
-        const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
+        const bool linked = connected();
         if (*sent) {
-            if (answer.MStatus == CS::csStop || answer.MStatus == CS::csStopPause || !connected)
+            if (answer.MStatus == CS::csStop || answer.MStatus == CS::csStopPause || !linked)
                 return SendResult::Halted;
             BoardCall call(ctx_.state);
             ctx_.state.PrgProgress.update([](TProgramProgress& p) { ++p.CMDSent; });
@@ -158,7 +179,7 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         }
         if (answer.ErrNo == ER_BUFFER_FULL) {
             ctx_.clock.sleepMs(kRunPollMs);
-            if (isStopped(answer.MStatus) || !connected)
+            if (isStopped(answer.MStatus) || !linked)
                 return SendResult::Halted;
             continue;
         }
@@ -277,17 +298,13 @@ void TExecuteThread::Execute() {
             }
             break;
         }
-        while (ctx_.state.CInfo().MStatus == CS::csPause &&
-               ctx_.state.CommStatus == TSparvelComm::ccConnected) {
+        while (ctx_.state.CInfo().MStatus == CS::csPause && connected()) {
             readStatusAndOverrides();
             ctx_.clock.sleepMs(kRunPollMs);
         }
         if (elapsedMs(lastStatusMs, ctx_.clock.tickCountMs()) > kRunStatusEveryMs) {
             lastStatusMs = ctx_.clock.tickCountMs();
-            {
-                BoardCall call(ctx_.state);
-                ctx_.board.MVGetPosition(call.info());
-            }
+            readStatus(false);
             ctx_.clock.sleepMs(kRunYieldMs);
         }
         if (!mayContinue())
@@ -296,7 +313,7 @@ void TExecuteThread::Execute() {
 
     // A run that failed ends now: the board's answers can no longer be trusted
     // to bring it to rest.
-    if (!boardStopped() && ctx_.state.CommStatus == TSparvelComm::ccConnected && !FCommandFailed)
+    if (!boardStopped() && connected() && !FCommandFailed)
         WaitInPosition();
     for (int i = 0; i < kRunRetireWaits && ctx_.CCom.CommandsInBuffer() > 0; ++i)
         ctx_.clock.sleepMs(kRunPollMs);

@@ -18,6 +18,7 @@
 #include "machine/event_log.h"
 #include "machine/machine_state.h"
 #include "machine/run_board_port.h"
+#include "machine/silent_board_watch.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
 #include "toolpath/command_queue.h"
@@ -50,6 +51,11 @@ public:
     // The run has ended; the last call of the run thread, made on it. The main
     // window hands this on to its own thread without waiting.
     virtual void runEnded() = 0;
+    // The board has failed every status read for longer than a board can be
+    // busy (kSilentBoardMs): it counts as lost though nothing was unplugged.
+    // Called on the run thread before the run ends; the main window drops the
+    // board on its own thread (USBDropSilentBoard) without waiting.
+    virtual void boardSilent() = 0;
 };
 
 struct RunThreadContext {
@@ -87,6 +93,8 @@ public:
     bool ProbeError() const { return FProbeError; }
     // A command the board refused, or that got no answer, ended the run.
     bool CommandFailed() const { return FCommandFailed; }
+    // The board stopped answering status reads and the run ended for it.
+    bool BoardSilent() const { return FBoardSilent; }
 
     // The run itself; Start() runs it on the thread. Public so that a test can
     // run it on its own thread against a prepared queue.
@@ -104,6 +112,11 @@ private:
     bool mayContinue() const;
     std::optional<TSparvelCommand> GetCommand();
     void readStatusAndOverrides();
+    // Reads the status into CInfo (and sends pending overrides), holding
+    // coCCom, and watches for a silent board.
+    void readStatus(bool withOverrides);
+    void noteStatusRead(bool answered);
+    bool connected() const;
     void WaitInPosition();
     void GetProbePosition();
     SendResult SendCMD(const TSparvelCommand& record);
@@ -121,6 +134,8 @@ private:
     std::atomic<int32_t> FNullCMD{0};
     std::atomic<bool> FProbeError{false};
     std::atomic<bool> FCommandFailed{false};
+    std::atomic<bool> FBoardSilent{false};
+    SilentBoardWatch silentWatch_;
     double zResolution_ = 0; // steps per mm of Z, read at the start of the run
 };
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -90,6 +92,57 @@ bool tryWriteFileAtomically(const fs::path& path, std::string_view bytes) {
         ::close(dirFd);
     }
     return true;
+}
+
+namespace {
+
+// The writer's process id when `name` is one of createTemporary's names:
+// "." + target + ".tmp" + pid + "-" + counter.
+std::optional<pid_t> temporaryWriter(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.')
+        return std::nullopt;
+    const size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash + 1 == name.size())
+        return std::nullopt;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return std::nullopt;
+    const size_t tmp = name.rfind(".tmp", dash);
+    if (tmp == std::string::npos || tmp == 0 || tmp + 4 == dash)
+        return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data() + tmp + 4, name.data() + dash, pid);
+    if (ec != std::errc() || end != name.data() + dash || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+size_t removeStaleTemporaries(const fs::path& folder, bool recursive) {
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        const fs::file_status status = it->symlink_status(typeEc);
+        if (recursive && fs::is_directory(status)) {
+            removed += removeStaleTemporaries(it->path(), true);
+            continue;
+        }
+        if (!fs::is_regular_file(status))
+            continue;
+        const auto pid = temporaryWriter(it->path().filename().string());
+        if (!pid || *pid == ::getpid() || !processGone(*pid))
+            continue;
+        std::error_code removeEc;
+        if (fs::remove(it->path(), removeEc))
+            ++removed;
+    }
+    return removed;
 }
 
 void writeTextFileAtomically(const std::string& path, std::string_view text) {

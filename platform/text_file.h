@@ -30,6 +30,12 @@ bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view 
 // The same; throws FileWriteError.
 void writeTextFileAtomically(const std::string& path, std::string_view text);
 
+// Removes the hidden temporary files that writes above left in `folder` (and,
+// when `recursive`, in its subfolders) when the process writing them died
+// before it could rename or remove them. A file of a process still running is
+// left alone. For start-up; returns how many were removed.
+size_t removeStaleTemporaries(const std::filesystem::path& folder, bool recursive = false);
+
 // Lines without their CR LF or LF; a final line break adds no empty line.
 std::vector<std::string_view> splitLines(std::string_view text);
 

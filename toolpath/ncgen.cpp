@@ -78,6 +78,7 @@ void NCGenerator::InitNCGen() {
     IMinPos_ = IPosition_;
     IMaxPos_ = IPosition_;
     beyondStepRange_ = false;
+    refusedUntaken_ = false;
 
     Contouring_ = s.Contouring;
     SkipContouring_ = false;
@@ -170,6 +171,17 @@ double NCGenerator::toolOffset() const {
     return host_.toolOffsetValue();
 }
 
+void NCGenerator::noteStepRangeRefusal() {
+    beyondStepRange_ = true;
+    refusedUntaken_ = true;
+}
+
+bool NCGenerator::stepsFit(int axis, double mm) {
+    if (axis == 2)
+        mm += toolOffset();
+    return tryRoundSingle(mm * settings_.Axis[axis].resolution).has_value();
+}
+
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, bool withToolOffset) {
     TAxisSteps steps;
@@ -181,7 +193,7 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
         // rather than sent as some arbitrary position.
         const auto rounded = tryRoundSingle(value * settings_.Axis[k].resolution);
         if (!rounded) {
-            beyondStepRange_ = true;
+            noteStepRangeRefusal();
             return std::nullopt;
         }
         steps[k] = *rounded;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace sparvel {
 
@@ -50,6 +51,10 @@ public:
     void ClearPathListData() { path_.ClearPathList(); }
     // True when the range reached since InitNCGen leaves the travel limits.
     bool CheckIposLimits() const;
+    // Whether a move or an arc was refused since the last call because its
+    // target or extent lies beyond the step range; clears the note.
+    bool takeStepRangeRefusal() { return std::exchange(refusedUntaken_, false); }
+    bool stepRangeRefusalPending() const { return refusedUntaken_; }
 
     // --- motion ---
     // True when the move must stop at its start corner (it begins a new path).
@@ -145,6 +150,13 @@ private:
 
     struct ArcPiece; // what every piece of one arc shares
     bool CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, double sagitta);
+    // Whether every point the arc passes fits the step range; a refusal is
+    // noted as one of a target. `arc` holds its axes, the ends in plane order,
+    // and its centre, radius, start angle and sweep in degrees.
+    struct ArcExtent;
+    bool arcWithinStepRange(const ArcExtent& arc);
+    bool stepsFit(int axis, double mm);
+    void noteStepRangeRefusal();
 
     NCGenHost& host_;
     CommandQueue& queue_;
@@ -159,6 +171,7 @@ private:
     TAxisSteps IMinPos_{};
     TAxisSteps IMaxPos_{};
     bool beyondStepRange_ = false; // a target was refused: the range is unknown
+    bool refusedUntaken_ = false;  // a refusal the interpreter has not yet been told of
     TAxisSteps backldir_{};        // last direction of travel per axis, +1 or -1
     TAxisSteps backlsteps_{};      // backlash per axis in steps
     double Contouring_ = 0;

@@ -47,6 +47,13 @@ struct NCGenerator::ArcPiece {
     bool clockwise;
 };
 
+struct NCGenerator::ArcExtent {
+    PlaneAxes axes;
+    TVector3f start, end;
+    double center1, center2, radius, startAngle, sweep;
+    bool clockwise;
+};
+
 double NCGenerator::CalcArcSpeed(double speed, double radius) const {
     if (!settings_.EnableArcVelOpt)
         return speed;
@@ -100,6 +107,11 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     // An arc whose geometry is not a number has no path to follow: refused whole,
     // rather than cut short into a straight move to its end.
     if (!std::isfinite(radius) || !std::isfinite(sweep) || !std::isfinite(end.z - start.z))
+        return false;
+    // A mistyped radius would be cut into billions of pieces before any of
+    // them met the step range: such an arc is refused whole, uncut.
+    const ArcExtent extent{axes, start, end, c1, c2, radius, startAngle, sweep, clockwise};
+    if (!arcWithinStepRange(extent))
         return false;
 
     const double arcSpeed = CalcArcSpeed(speed, radius);
@@ -175,6 +187,29 @@ bool NCGenerator::CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, dou
     const bool first = CreateArc(arc, p0, bulge, sagitta / 4);
     CreateArc(arc, bulge, p1, sagitta / 4);
     return first;
+}
+
+bool NCGenerator::arcWithinStepRange(const ArcExtent& arc) {
+    const auto fits = [&](double first, double second, double third) {
+        return stepsFit(arc.axes.first, first) && stepsFit(arc.axes.second, second) &&
+               stepsFit(arc.axes.third, third);
+    };
+    bool ok = fits(arc.start.x, arc.start.y, arc.start.z) && fits(arc.end.x, arc.end.y, arc.end.z);
+    // The farthest the arc reaches on its plane's axes: the quadrant points it sweeps over.
+    for (int quadrant = 0; ok && quadrant < 4; ++quadrant) {
+        const double at = 90.0 * quadrant;
+        double along = arc.clockwise ? arc.startAngle - at : at - arc.startAngle;
+        if (along < 0)
+            along += 360.0;
+        if (along > arc.sweep)
+            continue;
+        const double c = quadrant == 0 ? 1 : quadrant == 2 ? -1 : 0;
+        const double s = quadrant == 1 ? 1 : quadrant == 3 ? -1 : 0;
+        ok = fits(arc.center1 + arc.radius * c, arc.center2 + arc.radius * s, arc.start.z);
+    }
+    if (!ok)
+        noteStepRangeRefusal();
+    return ok;
 }
 
 } // namespace sparvel

@@ -77,6 +77,7 @@ public:
     void setToolChangeErrFlag() override {}
     void showToolMessage(const std::string&) override {}
     void runEnded() override { ended = true; }
+    void boardSilent() override {}
 };
 
 // A simulated board served on a private board folder, with the library's link

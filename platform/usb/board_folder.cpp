@@ -8,7 +8,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace sparvel::usb {
@@ -39,6 +45,37 @@ std::optional<uint32_t> parseNumber(const std::string& text, int base) {
     if (ec != std::errc() || ptr != last || first == last)
         return std::nullopt;
     return value;
+}
+
+// The whole of a small regular file, read without ever blocking.
+std::optional<std::string> readSmallRegularFile(const fs::path& path, size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<size_t>(st.st_size) <= maxBytes) {
+        std::string bytes(maxBytes + 1, '\0');
+        size_t got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+            if (got == bytes.size())
+                break;
+        }
+        // A file that grew past the cap while being read is refused as well.
+        if (got <= maxBytes) {
+            bytes.resize(got);
+            text = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string hex4(uint16_t v) {
@@ -104,7 +141,8 @@ BoardDescriptor parseDevFile(const std::string& text) {
 
 std::optional<BoardDescriptor> readDevFile(const fs::path& folder,
                                            const std::string& serialNumber) {
-    std::optional<std::string> text = readTextFile(boardDevPath(folder, serialNumber).string());
+    std::optional<std::string> text =
+        readSmallRegularFile(boardDevPath(folder, serialNumber), kDevFileMaxBytes);
     if (!text)
         return std::nullopt;
     BoardDescriptor board = parseDevFile(*text);
@@ -123,7 +161,26 @@ bool writeDevFile(const fs::path& folder, const BoardDescriptor& board) {
     return tryWriteFileAtomically(boardDevPath(folder, board.serialNumber), formatDevFile(board));
 }
 
-std::vector<BoardDescriptor> listBoards(const fs::path& folder) {
+bool boardAnswers(const fs::path& socketPath) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.native().size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    int result = 0;
+    do
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    while (result != 0 && errno == EINTR);
+    // A full backlog (EAGAIN) is a board busy accepting, not a dead one.
+    const bool answers = result == 0 || errno == EAGAIN;
+    ::close(fd);
+    return answers;
+}
+
+std::vector<BoardDescriptor> listBoards(const fs::path& folder, bool answeringOnly) {
     std::vector<BoardDescriptor> boards;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -139,7 +196,8 @@ std::vector<BoardDescriptor> listBoards(const fs::path& folder) {
         std::string serial = p.stem().string();
         if (serial.empty())
             continue;
-        if (auto board = readDevFile(folder, serial))
+        auto board = readDevFile(folder, serial);
+        if (board && (!answeringOnly || boardAnswers(p)))
             boards.push_back(std::move(*board));
     }
     std::sort(boards.begin(), boards.end(),

@@ -44,14 +44,26 @@ std::string formatDevFile(const BoardDescriptor& board);
 // Parses a .dev file's text; unknown keys are ignored, a missing or malformed
 // vid/pid keeps its default. serialNumber is left empty.
 BoardDescriptor parseDevFile(const std::string& text);
-// Reads S.dev; nothing when it cannot be read.
+// A .dev file holds four short lines; anything longer is not one.
+inline constexpr size_t kDevFileMaxBytes = 4096;
+
+// Reads S.dev; nothing when it cannot be read or is not a regular file of at
+// most kDevFileMaxBytes (a FIFO, a device or a huge file in the folder must
+// neither block nor flood a scan).
 std::optional<BoardDescriptor> readDevFile(const std::filesystem::path& folder,
                                            const std::string& serialNumber);
 // Writes S.dev whole through a temporary file and a rename, creating the folder
 // (mode 0700) when needed. For the simulator, before it creates its socket.
 bool writeDevFile(const std::filesystem::path& folder, const BoardDescriptor& board);
 
-// The boards present (a socket and a readable .dev file), ordered by serial number.
-std::vector<BoardDescriptor> listBoards(const std::filesystem::path& folder);
+// Whether a board listens on S.sock: a socket left behind by a board that was
+// killed refuses every connection. A live board sees the connection open and
+// close at once, as a plug check.
+bool boardAnswers(const std::filesystem::path& socketPath);
+
+// The boards present (a socket and a readable .dev file), ordered by serial
+// number; with `answeringOnly`, only those whose socket takes a connection.
+std::vector<BoardDescriptor> listBoards(const std::filesystem::path& folder,
+                                        bool answeringOnly = true);
 
 } // namespace sparvel::usb

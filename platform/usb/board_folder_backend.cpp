@@ -32,7 +32,9 @@ Status BoardFolderBackend::listDevices(std::vector<DeviceInfo>& devices) {
 }
 
 Status BoardFolderBackend::open(std::string_view serialNumber, std::unique_ptr<Device>& device) {
-    for (const auto& board : listBoards(folder())) {
+    // No plug check here: the open's own connection tells a dead socket, and a
+    // check just before it would only race it for the board's one link.
+    for (const auto& board : listBoards(folder(), false)) {
         // The list shows serial numbers cut to the driver's field; match as shown.
         if (board.serialNumber.substr(0, kSerialNumberSize) == serialNumber)
             return BoardSocketDevice::open(folder(), board.serialNumber, device);

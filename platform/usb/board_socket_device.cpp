@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,11 +54,18 @@ std::string hex4(uint16_t v) {
 Status BoardSocketDevice::open(const std::filesystem::path& folder, const std::string& serialNumber,
                                std::unique_ptr<Device>& device) {
     auto devPath = boardDevPath(folder, serialNumber);
-    int lockFd = ::open(devPath.c_str(), O_RDWR | O_CLOEXEC);
+    // Non-blocking: a FIFO in the .dev file's place must not hang the open.
+    const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int lockFd = ::open(devPath.c_str(), O_RDWR | flags);
     if (lockFd < 0)
-        lockFd = ::open(devPath.c_str(), O_RDONLY | O_CLOEXEC);
+        lockFd = ::open(devPath.c_str(), O_RDONLY | flags);
     if (lockFd < 0)
         return Status::DeviceNotFound;
+    struct stat st {};
+    if (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(lockFd);
+        return Status::DeviceNotFound;
+    }
     // The driver refuses a device that is already open, in this process or another.
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(lockFd);

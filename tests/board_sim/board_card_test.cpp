@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "controller_library/sd_crc.h"
 #include "tests/board_sim/board_test_support.h"
 #include "tests/support/temp_folder.h"
+
+#include <sys/resource.h>
 
 using namespace sparvel::board;
 using namespace sparvel::board::testing;
@@ -431,6 +434,47 @@ TEST(BoardCard, InjectedFaults) {
     CardLink small(tiny);
     uint8_t hs = small.open("x.bin", "X.BIN", F_WRITE);
     EXPECT_EQ(small.request(CM_FWRITE, cat({{hs, 200, 0}, Bytes(200, 1)})).type, COMMAND_EXEC);
+}
+
+TEST(BoardCard, FreeSpaceNeverExceedsWhatTheHostDiskTakes) {
+    struct Case {
+        uint64_t capacity, used, host;
+        uint32_t free;
+    };
+    const Case cases[] = {
+        {1000000, 1000, UINT64_MAX, 999000},
+        {1000000, 1000, 0, 0}, // the host disk is full: so is the card
+        {1000000, 1000, 5000, 5000},
+        {1000000, 2000000, 5000, 0},
+        {uint64_t{1} << 33, 0, uint64_t{1} << 34, UINT32_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cardFreeBytes(c.capacity, c.used, c.host), c.free)
+            << c.capacity << " " << c.used << " " << c.host;
+}
+
+TEST(BoardCard, AFolderWhoseNameCannotBeRecordedIsNotMade) {
+    TempFolder host;
+    CardOptions options;
+    options.folder = host.path();
+    SdCard card(options);
+    ASSERT_TRUE(card.present());
+    {
+        // The host disk takes no more bytes: the card's index cannot be written.
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = old;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        const bool made = card.makeFolder("Long folder name", "LONGFO~1", 0);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(made);
+    }
+    EXPECT_FALSE(fs::exists(host.path() / "Long folder name"));
+    EXPECT_TRUE(card.list().empty());
+    EXPECT_TRUE(card.makeFolder("Long folder name", "LONGFO~1", 0));
 }
 
 TEST(BoardCard, ACardKeptInAnImageFile) {

@@ -165,13 +165,16 @@ TEST_F(Request, CardProgramWithANameLongerThanEightThreeIsRefusedUnsent) {
     for (const char* tooLong : {"PROGRAM1.SPV2", "PROGRAM123.SPV"}) {
         SCOPED_TRACE(tooLong);
         MVCInfo info = filledInfo();
-        const MVCInfo untouched = info;
+        info.ErrNo = ER_BUFFER_FULL; // left by an earlier call
+        MVCInfo expected = info;
+        expected.ErrNo = ER_NONE; // cleared first, as by every command
         sparvel::ShortString n = name(tooLong);
         board().answer(accepted());
         const size_t before = writeCount();
         EXPECT_EQ(MVStartFromSD(&n, &info), 0);
         EXPECT_EQ(writeCount(), before);
-        EXPECT_EQ(std::memcmp(&info, &untouched, sizeof info), 0) << "status record written";
+        EXPECT_EQ(info.ErrNo, ER_NONE) << "the earlier call's error is still there";
+        EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0) << "status record written";
     }
 }
 

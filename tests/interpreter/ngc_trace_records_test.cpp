@@ -360,6 +360,7 @@ TEST_F(NgcTraceOutput, AnSdProgramFileIsWrittenWholeOrNotAtAll) {
         int exitCode;
         std::string message; // a line of stderr
         bool traced;         // the program was interpreted
+        std::string result = "RESULT 41 Cannot do g1 with zero feed rate";
     };
     const std::string out = outDir().string();
     const std::vector<Case> cases = {
@@ -371,6 +372,10 @@ TEST_F(NgcTraceOutput, AnSdProgramFileIsWrittenWholeOrNotAtAll) {
          "ngc-trace: cannot write " + out + "/folder.spv: Is a directory\n", false},
         {"a program stopping at an error", failing, out + "/old.spv", 1,
          "ngc-trace: " + out + "/old.spv not written: the program stopped at an error\n", true},
+        // 2.4e9 steps at 400 steps/mm: no step count holds it.
+        {"a move beyond the step range", "G0 X10\nG0 Z6000000\nM2\n", out + "/old.spv", 1,
+         "ngc-trace: " + out + "/old.spv not written: the program stopped at an error\n", true,
+         "RESULT 219 Move beyond the machine's step range"},
     };
     const std::set<std::string> before = namesIn(outDir());
     for (const Case& c : cases) {
@@ -380,7 +385,7 @@ TEST_F(NgcTraceOutput, AnSdProgramFileIsWrittenWholeOrNotAtAll) {
         EXPECT_EQ(r.err, c.message);
         if (c.traced) {
             EXPECT_TRUE(r.out.starts_with("0 INIT_CANON()\n")) << r.out;
-            EXPECT_TRUE(r.out.ends_with("\nRESULT 41 Cannot do g1 with zero feed rate\n")) << r.out;
+            EXPECT_TRUE(r.out.ends_with("\n" + c.result + "\n")) << r.out;
         } else {
             EXPECT_EQ(r.out, "");
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "interpreter/error_codes.h"
 #include "interpreter/modal_tables.h"
 #include "interpreter/rs274ngc.h"
+
+#include <sys/resource.h>
 
 namespace sparvel::interp {
 namespace {
@@ -161,16 +164,15 @@ TEST_F(ParameterFile, AFailedSaveLeavesTheOldFileInPlace) {
     EXPECT_EQ(readFile(file), "200 1\n100 1\n" + before);
     EXPECT_FALSE(fs::exists(dir / "rs274ngc.var.bak"));
 
-    // The new text cannot be written: beside a name this long there is no room
-    // for the name of the file the new text goes to first.
+    // Nothing can be written: beside a name this long there is no room for the
+    // names of the files the backup and the new text go to first.
     const fs::path longName = dir / std::string(250, 'v');
     writeFile(longName, before);
     EXPECT_EQ(interp.rs274ngc_save_parameters(longName.string(), interp._setup.parameters),
-              NCE_CANNOT_OPEN_VARIABLE_FILE);
+              NCE_CANNOT_CREATE_BACKUP_FILE);
     EXPECT_EQ(readFile(longName), before);
-    EXPECT_EQ(readFile(longName.string() + ".bak"), before);
+    EXPECT_FALSE(fs::exists(longName.string() + ".bak"));
     fs::remove(longName);
-    fs::remove(longName.string() + ".bak");
 
     writeFile(file, before);
     EXPECT_TRUE(interp.rs274ngc_save_parameter_file());
@@ -181,6 +183,48 @@ TEST_F(ParameterFile, AFailedSaveLeavesTheOldFileInPlace) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+// A full disk, as far as this process can tell: no file may grow past a few bytes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ParameterFile, ASaveOnAFullDiskKeepsTheOldBackupWhole) {
+    writeFile(file, requiredLines({{5221, "4"}}));
+    writeFile(dir / "rs274ngc.var.bak", "the backup of an earlier save\n");
+    ASSERT_EQ(interp.rs274ngc_init(), RS274NGC_OK);
+    interp._setup.parameters[5221] = 99;
+    const std::string before = readFile(file);
+    {
+        FileSizeLimit full(64);
+        EXPECT_EQ(interp.rs274ngc_save_parameters(file.string(), interp._setup.parameters),
+                  NCE_CANNOT_CREATE_BACKUP_FILE);
+    }
+    EXPECT_EQ(readFile(dir / "rs274ngc.var.bak"), "the backup of an earlier save\n");
+    EXPECT_EQ(readFile(file), before);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "a partial file was left behind";
+
+    EXPECT_TRUE(interp.rs274ngc_save_parameter_file());
+    EXPECT_EQ(readFile(dir / "rs274ngc.var.bak"), before);
 }
 
 TEST_F(ParameterFile, NothingIsSavedAfterAFailedInitialisation) {

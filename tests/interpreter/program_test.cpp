@@ -255,5 +255,26 @@ TEST(ProgramEnd, FeedIsRequiredForG1) {
     EXPECT_EQ(h.interp._setup.length_units, CANON_UNITS_MM);
 }
 
+TEST(ProgramStart, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::vector<std::string> program;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {{bom + "G21 G0 X3", "M2"}, RS274NGC_EXIT},
+        {{bom + "%", "G0 X3", "%"}, RS274NGC_ENDFILE},
+        // Only before the first line: elsewhere it is a character like any other.
+        {{"G21", bom + "G0 X3", "M2"}, NCE_BAD_CHARACTER_USED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program[0]);
+        test::InterpHarness h;
+        EXPECT_EQ(h.program(c.program), c.result);
+        if (c.result != NCE_BAD_CHARACTER_USED)
+            EXPECT_EQ(h.interp._setup.current_x, 3.0);
+    }
+}
+
 } // namespace
 } // namespace sparvel::interp

@@ -165,6 +165,14 @@ TEST(LineReader, ErrorColumnPointsAtTheOffendingPlace) {
     EXPECT_EQ(h.interp.rs274ngc_c_counter(), 5);
     EXPECT_EQ(h.interp.rs274ngc_read("G0 (a (b)"), NCE_NESTED_COMMENT_FOUND);
     EXPECT_EQ(h.interp.rs274ngc_c_counter(), 7);
+
+    // Errors found once the whole line was read point at its start, never
+    // past its end: the block's checks, and its execution.
+    EXPECT_EQ(h.interp.rs274ngc_read("G80 X1 Y2"), NCE_CANNOT_USE_AXIS_VALUES_WITH_G80);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 1);
+    ASSERT_EQ(h.interp.rs274ngc_read("G1 X1 Y2"), RS274NGC_OK);
+    EXPECT_EQ(h.interp.rs274ngc_execute(""), NCE_CANNOT_DO_G1_WITH_ZERO_FEED_RATE);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 1);
 }
 
 TEST(LineReader, BlockDeleteAndEmptyLines) {

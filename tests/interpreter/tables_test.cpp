@@ -51,7 +51,8 @@ TEST(MessageTables, NamesAndTextsMatch) {
     EXPECT_EQ(errorText(100, 1), "M code greater than 199");
     EXPECT_EQ(errorText(207, 1), "Only G21 (mm) is supported actually.");
     EXPECT_EQ(errorText(216, 1), "The End");
-    EXPECT_EQ(errorText(219, 1), "");
+    EXPECT_EQ(errorText(219, 1), "Move beyond the machine's step range");
+    EXPECT_EQ(errorText(220, 1), "");
     EXPECT_EQ(errorText(-1, 1), "");
 }
 

@@ -89,6 +89,7 @@ public:
     void setToolChangeErrFlag() override {}
     void showToolMessage(const std::string&) override {}
     void runEnded() override { ended = true; }
+    void boardSilent() override {}
 
 private:
     InterpreterFrontEnd& frontEnd_;
@@ -290,6 +291,47 @@ TEST_F(ProgramEndToEnd, AStopInTheMiddleEndsBothThreads) {
     EXPECT_FALSE(session_.queue().exists());
     BoardCall call(state_);
     MVReset(call.info());
+}
+
+TEST_F(ProgramEndToEnd, AHugeSubroutineRepeatIsThrottledAndEndsAtAStop) {
+    const std::vector<std::string> program{
+        "G21 G90 F600",         // 1
+        "M98 P100 L2000000000", // 2
+        "M2",                   // 3
+        "O100",                 // 4
+        "G91 G1 X0.05",         // 5
+        "M99",                  // 6
+    };
+    Run run = start(program);
+    ASSERT_TRUE(eventually([&] { return session_.queue().count() >= 4900; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(session_.queue().count(), 5000u + 2) << "the repeats ran past the throttle";
+    {
+        BoardCall call(state_);
+        com_.DoStop();
+    }
+    // Ended by the stop alone, before the main window terminates it.
+    EXPECT_TRUE(eventually([&] { return run.interpreter->Finished(); }, 10000))
+        << "the interpreter ran on after the stop";
+    finish(run);
+    BoardCall call(state_);
+    MVReset(call.info());
+}
+
+TEST_F(ProgramEndToEnd, AMoveBeyondTheStepRangeFailsItsLineBeforeAnythingMoves) {
+    // 6000000 mm is 2.4e9 steps at 400 steps/mm: no step count holds it.
+    const std::vector<std::string> program{"G21 G90", "G0 Z6000000", "G0 X10", "M2"};
+    EXPECT_EQ(preview(program), interp::NCE_MOVE_BEYOND_STEP_RANGE);
+    const auto before = boardSteps();
+    Run run = start(program);
+    finish(run);
+    EXPECT_EQ(static_cast<TInterpreterThread&>(*run.interpreter).FailedCode(),
+              interp::NCE_MOVE_BEYOND_STEP_RANGE);
+    const auto failures = host_.failuresSeen();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].row, 1) << "another line was named";
+    EXPECT_EQ(boardSteps(), before) << "the lines around the refused move ran";
+    EXPECT_EQ(state_.PrgProgress.get().CMDSent, 0);
 }
 
 TEST_F(ProgramEndToEnd, MDILinesMoveTheBoard) {

@@ -64,6 +64,7 @@ public:
         calls.push_back("NewAcquiredSample(" + std::to_string(added) + ")");
     }
     void SaveScan() override { calls.push_back("SaveScan"); }
+    void boardSilent() override { calls.push_back("boardSilent"); }
 
     // The calls other than the ones every pass makes.
     std::vector<std::string> notable() const {
@@ -114,6 +115,43 @@ struct PollRig {
 };
 
 struct PollingTest : ::testing::Test, PollRig {};
+
+TEST_F(PollingTest, ABoardThatStopsAnsweringIsReportedSilentOnceAfterTwoSeconds) {
+    // Hung, though still attached: every status read fails.
+    auto silence = [&] { board.readStates.assign(1000, std::nullopt); };
+    auto answer = [&] { board.readStates.clear(); };
+    step();
+    pollHost.calls.clear();
+    silence();
+    const uint32_t silentAt = clock.tickCountMs();
+    while (clock.tickCountMs() - silentAt <= kSilentBoardMs) {
+        EXPECT_TRUE(pollHost.notable().empty()) << "reported before the time allowed";
+        step();
+    }
+    step();
+    EXPECT_EQ(pollHost.notable(), std::vector<std::string>{"boardSilent"});
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_EQ(pollHost.notable(), std::vector<std::string>{"boardSilent"}) << "reported again";
+
+    // Answering again, then silent again: a new silence.
+    answer();
+    step();
+    silence();
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_EQ(pollHost.notable(), (std::vector<std::string>{"boardSilent", "boardSilent"}));
+
+    // Dropped as unplugged, the board is absent, not silent.
+    pollHost.calls.clear();
+    answer();
+    step();
+    silence();
+    state.CommStatus = TSparvelComm::ccLost;
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_TRUE(pollHost.notable().empty());
+}
 
 TEST_F(PollingTest, PausesLongerWhenNothingChanged) {
     struct Step {

@@ -81,7 +81,7 @@ private:
 
 class E2ERunHost : public RunThreadHost {
 public:
-    std::atomic<bool> probeError{false}, toolChangeError{false}, ended{false};
+    std::atomic<bool> probeError{false}, toolChangeError{false}, ended{false}, silent{false};
     std::mutex mutex; // guards messages
     std::vector<std::string> messages;
     bool MDIPageShown() override { return false; }
@@ -94,6 +94,7 @@ public:
         messages.push_back(text);
     }
     void runEnded() override { ended = true; }
+    void boardSilent() override { silent = true; }
 };
 
 // The main window as the polling thread sees it: its position update retires
@@ -132,6 +133,7 @@ public:
     int32_t AddPointsToScan() override { return 0; }
     void NewAcquiredSample(int32_t) override {}
     void SaveScan() override {}
+    void boardSilent() override {}
 
 private:
     MachineState& state_;
@@ -203,6 +205,20 @@ protected:
         queue_.ClearCommands();
     }
     int32_t sent() const { return state_.PrgProgress.get().CMDSent; }
+    // The board's process dies at once, as under kill -9 or a hung processor
+    // behind a live USB chip: the link goes dead, yet its entries stay in the
+    // board folder, so no unplug is ever noticed.
+    void killBoardLeavingEntries() {
+        const fs::path sock = server_->socketPath();
+        const fs::path dev = server_->devPath();
+        const fs::path keptSock = boardFolder_.path() / "kept.sock";
+        const fs::path keptDev = boardFolder_.path() / "kept.dev.txt";
+        fs::create_hard_link(sock, keptSock);
+        fs::copy_file(dev, keptDev);
+        server_->stop();
+        fs::rename(keptDev, dev);
+        fs::rename(keptSock, sock);
+    }
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
     std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
 
@@ -345,6 +361,54 @@ TEST_F(RunEndToEnd, ToolChangeInBothModes) {
     EXPECT_FALSE(runHost_.toolChangeError);
     EXPECT_EQ(sent(), 3);
     EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 6000);
+}
+
+TEST_F(RunEndToEnd, ABoardThatStopsAnsweringIsLostAndEndsTheRunEvenWhenWaitingOrPaused) {
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "waiting for the last move");
+        // One long move, at least 1 s of our time and within the limits, so
+        // the run is waiting for the board to come to rest when the board dies.
+        const int32_t x = onBoard([](board::BoardMachine& m) { return m.status().position[0]; });
+        TSparvelCommand slow = move(x >= 2000 ? 0 : 4000, 1);
+        slow.speed = 200;
+        slow.stop = true;
+        startRun({slow});
+        ASSERT_TRUE(eventually([&] { return sent() == 1; }));
+        if (paused) {
+            {
+                BoardCall call(state_);
+                com_.DoPause();
+            }
+            ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csPause; }));
+        }
+        killBoardLeavingEntries();
+        const auto killedAt = std::chrono::steady_clock::now();
+        {
+            // The operator's stop reaches nobody; the run must end all the same.
+            BoardCall call(state_);
+            com_.DoStop();
+        }
+        finishRun();
+        EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(6));
+        EXPECT_TRUE(run_->BoardSilent());
+        EXPECT_TRUE(runHost_.silent);
+        // The main window drops the silent board as it would an unplugged one.
+        USBDropSilentBoard(connection_);
+        EXPECT_EQ(state_.CommStatus, CC::ccLost);
+        EXPECT_FALSE(state_.USBConnected);
+        const auto lines = logTexts();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Controller disconnected. "),
+                  paused ? 2 : 1);
+
+        // Started again, the board is connected by the arrival notice's handling.
+        fs::remove(boardFolder_.path() / "RUN0001.sock");
+        board_.stopRunning();
+        plugIn();
+        ASSERT_TRUE(USBConnect(connection_));
+        ASSERT_EQ(state_.CommStatus, CC::ccConnected);
+        runHost_.ended = false;
+        runHost_.silent = false;
+    }
 }
 
 TEST_F(RunEndToEnd, UnplugInTheMiddleEndsTheRunAndAPlugInLaterReconnects) {

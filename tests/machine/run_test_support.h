@@ -199,6 +199,8 @@ public:
     void setToolChangeErrFlag() override { toolChangeError = true; }
     void showToolMessage(const std::string& text) override { messages.push_back(text); }
     void runEnded() override { ++ended; }
+    void boardSilent() override { ++silent; }
+    int silent = 0;
 };
 
 // Runs calls at once, noting whether the calling thread held the board lock.

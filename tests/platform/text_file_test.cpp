@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sparvel;
@@ -64,6 +65,43 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + missing);
     }
     EXPECT_EQ(readTextFile(missing), std::nullopt);
+}
+
+TEST_F(TextFileTest, StaleTemporariesOfDeadWritersAreClearedAndNothingElse) {
+    // A writer that died before it could rename its temporary file.
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadTag = ".tmp" + std::to_string(dead) + "-";
+    const std::string ownTag = ".tmp" + std::to_string(::getpid()) + "-";
+    fs::create_directories(dir_ / "sub");
+    const std::vector<fs::path> stale = {dir_ / (".Sparvel.ini" + deadTag + "0"),
+                                         dir_ / (".rs274ngc.var" + deadTag + "17")};
+    const fs::path staleInSub = dir_ / "sub" / (".card.idx" + deadTag + "2");
+    const std::vector<fs::path> kept = {
+        dir_ / (".Sparvel.ini" + ownTag + "3"), // a write of ours under way
+        dir_ / ".Sparvel.ini.tmp1-0",           // a live process (init) may still rename it
+        dir_ / ".hidden",                       // not one of our names
+        dir_ / ("Sparvel.ini" + deadTag + "0"), // not hidden: not ours
+        dir_ / ("." + deadTag + "x"),
+        dir_ / "Sparvel.ini"};
+    for (const auto& p : stale)
+        std::ofstream(p) << "half";
+    for (const auto& p : kept)
+        std::ofstream(p) << "keep";
+    std::ofstream(staleInSub) << "half";
+
+    EXPECT_EQ(removeStaleTemporaries(dir_), stale.size());
+    for (const auto& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(staleInSub)) << "a subfolder is cleared only when asked";
+    EXPECT_EQ(removeStaleTemporaries(dir_, true), 1u);
+    EXPECT_FALSE(fs::exists(staleInSub));
+    EXPECT_EQ(removeStaleTemporaries(dir_ / "missing"), 0u);
 }
 
 TEST(SplitLines, CutsAtLineBreaksOfEitherKind) {

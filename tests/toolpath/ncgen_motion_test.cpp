@@ -350,5 +350,47 @@ TEST_F(NCGenTest, AMoveBeyondTheStepRangeFailsTheSoftLimitCheck) {
     EXPECT_TRUE(gen.CheckIposLimits());
 }
 
+TEST_F(NCGenTest, TargetsAndArcsBeyondTheStepRangeAreRefusedWholeAndReported) {
+    // 200 steps/mm: the step range ends a little past 1.07e7 mm.
+    struct Case {
+        const char* name;
+        double x, y;   // end
+        double cx, cy; // centre; NAN for a straight feed
+        bool clockwise;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"feed within", 5, 0, NAN, NAN, false, false},
+        {"feed beyond", 1e11, 0, NAN, NAN, false, true},
+        // A mistyped radius: cut, it would take minutes and gigabytes.
+        {"arc of radius 1e13", 2e13, 0, 1e13, 0, true, true},
+        {"arc of radius 5e14", 1e15, 0, 5e14, 0, true, true},
+        // Both ends within, but the long way round passes beyond.
+        {"ends within, sweep beyond", 6e6, -6e6, 6e6, 0, true, true},
+        {"ends within, short way", 6e6, -6e6, 6e6, 0, false, false},
+        {"small arc", 10, 0, 5, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.config.Axis[0].MinLim = host.config.Axis[1].MinLim = -1e16;
+        host.config.Axis[0].MaxLim = host.config.Axis[1].MaxLim = 1e16;
+        host.board = TIPosition{};
+        init();
+        if (std::isnan(c.cx))
+            feed(c.x, c.y);
+        else if (c.clockwise)
+            gen.AddArcFeedCW(TNCPosition{}, pos(0), c.x, c.y, 0, c.cx, c.cy, 600, false, 7, 1);
+        else
+            gen.AddArcFeedCCW(TNCPosition{}, pos(0), c.x, c.y, 0, c.cx, c.cy, 600, false, 7, 1);
+        gen.CloseNCGen();
+        EXPECT_EQ(gen.takeStepRangeRefusal(), c.refused);
+        EXPECT_FALSE(gen.takeStepRangeRefusal()) << "the note is taken once";
+        if (c.refused)
+            EXPECT_TRUE(drain().empty()) << "part of a refused move was sent";
+        else
+            EXPECT_FALSE(drain().empty());
+    }
+}
+
 } // namespace
 } // namespace sparvel::testing

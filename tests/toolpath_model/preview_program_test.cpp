@@ -55,6 +55,27 @@ private:
     std::vector<std::string> program_;
 };
 
+TEST(PreviewProgramTest, AMoveOrArcBeyondTheStepRangeIsAnErrorOfItsLine) {
+    ConfigSnapshot config = roomyConfig();
+    config.Axis[2].MinLim = -1e13;
+    config.Axis[2].MaxLim = 1e13;
+    const std::string arc = "G2 X20000000000000 Y0 I10000000000000 J0 F100";
+    for (const Mode mode : {Mode::imGraphic, Mode::imExecute}) {
+        for (const std::string& bad : {std::string("G0 Z6000000"), arc}) {
+            SCOPED_TRACE(bad);
+            ProgramPreview p(config);
+            EXPECT_EQ(p.run({"G21 G90 G0 X0", bad, "G0 X2", "M2"}, mode),
+                      interp::NCE_MOVE_BEYOND_STEP_RANGE);
+            EXPECT_EQ(p.interp.rs274ngc_seq_number(), 2) << "the error names another line";
+        }
+    }
+    ConfigSnapshot fine = roomyConfig();
+    for (auto& axis : fine.Axis)
+        axis.resolution = 1e12;
+    ProgramPreview p(fine);
+    EXPECT_EQ(p.run({"G21 G90 G1 X1 F100", "M2"}), interp::NCE_MOVE_BEYOND_STEP_RANGE);
+}
+
 TEST(PreviewProgramTest, SummaryOfASmallProgram) {
     ProgramPreview p(roomyConfig());
     EXPECT_EQ(p.run({"G21 G90 G17", "F1000", "G0 X10 Y10", "G1 X20", "G2 X30 Y20 I0 J10", "T2",

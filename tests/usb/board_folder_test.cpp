@@ -1,4 +1,5 @@
 #include "platform/usb/board_folder.h"
+#include "platform/usb/board_socket_device.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -121,4 +123,47 @@ TEST(BoardFolder, ListsBoardsWithSocketAndDevFileBySerial) {
     ::close(s2);
     ::close(s3);
     EXPECT_TRUE(listBoards(folder.path() / "missing").empty());
+}
+
+TEST(BoardFolder, OddEntriesAreNoBoardsAndNeverHoldAScan) {
+    TempFolder folder;
+    auto devFor = [&](const char* serial) { return boardDevPath(folder.path(), serial); };
+    BoardDescriptor good;
+    good.serialNumber = "GOOD";
+    good.description = "Sparvel GOOD";
+    ASSERT_TRUE(writeDevFile(folder.path(), good));
+    // A .dev file that is a FIFO (an open would wait for a writer), one that
+    // leads to an endless device, and one far too large to be a .dev file.
+    ASSERT_EQ(::mkfifo(devFor("FIFO").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", devFor("ZERO"));
+    {
+        std::ofstream(devFor("HUGE")) << "description=Sparvel HUGE\n";
+        fs::resize_file(devFor("HUGE"), 300u << 20); // sparse: costs no disk
+    }
+    // A board killed without cleaning up: its socket stays, nobody listens.
+    BoardDescriptor dead = good;
+    dead.serialNumber = "DEAD";
+    ASSERT_TRUE(writeDevFile(folder.path(), dead));
+    ::close(makeSocket(boardSocketPath(folder.path(), "DEAD")));
+
+    std::vector<int> sockets;
+    for (const char* serial : {"GOOD", "FIFO", "ZERO", "HUGE"})
+        sockets.push_back(makeSocket(boardSocketPath(folder.path(), serial)));
+
+    const auto boards = listBoards(folder.path());
+    ASSERT_EQ(boards.size(), 1u);
+    EXPECT_EQ(boards[0].serialNumber, "GOOD");
+    EXPECT_EQ(listBoards(folder.path(), false).size(), 2u) << "without the plug check, DEAD counts";
+    for (const char* serial : {"FIFO", "ZERO", "HUGE"}) {
+        SCOPED_TRACE(serial);
+        EXPECT_FALSE(readDevFile(folder.path(), serial));
+    }
+    // An open takes its lock on the .dev file: a FIFO or a device is refused there too.
+    for (const char* serial : {"FIFO", "ZERO"}) {
+        SCOPED_TRACE(serial);
+        std::unique_ptr<Device> device;
+        EXPECT_EQ(BoardSocketDevice::open(folder.path(), serial, device), Status::DeviceNotFound);
+    }
+    for (int fd : sockets)
+        ::close(fd);
 }

@@ -256,7 +256,9 @@ void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t tur
                                                         FCurrentFeed, false, linenum, plane)
                              : generator_.AddArcFeedCW(FOffset, start, e1, e2, e3, c1, c2,
                                                        FCurrentFeed, false, linenum, plane);
-    if (!graphic()) {
+    // An arc the generator refused for its extent ends the program at its
+    // line; drawing it would cost as much as cutting it.
+    if (!graphic() || generator_.stepRangeRefusalPending()) {
         // The generator's arcs carry no rotary end values: A, B and C stay.
         switch (plane) {
         case 1:

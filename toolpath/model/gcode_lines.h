@@ -69,6 +69,7 @@ public:
     void UseToolLenghtOffset(double tlov, int32_t lr) override;
     void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
     void AddInternalCMD(int32_t cmd, int32_t lr) override;
+    bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }
 
     // --- queries ---
     int32_t GetToolCount() const { return store_.toolCount(); }
