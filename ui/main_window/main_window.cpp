@@ -314,6 +314,13 @@ void MainWindow::USBConnect() {
     }
 }
 
+void MainWindow::dropSilentBoard() {
+    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    USBDropSilentBoard(ctx);
+    showBoardVersion();
+    updateActions();
+}
+
 bool MainWindow::CheckVersion() {
     int32_t VerStatus = 0;
     std::string foundver;

@@ -115,6 +115,8 @@ public:
     void showMessage(const QString& text, bool error);
     // USB arrival or removal (main thread).
     void USBConnect();
+    // A board that stopped answering counts as unplugged (main thread).
+    void dropSilentBoard();
 
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)

@@ -237,6 +237,10 @@ void MainWindowHosts::NewAcquiredSample(int32_t) {}
 
 void MainWindowHosts::SaveScan() {}
 
+void MainWindowHosts::boardSilent() {
+    w_.dropSilentBoard();
+}
+
 // --- SdPageHost ----------------------------------------------------------------------
 
 bool MainWindowHosts::RunningSD() {

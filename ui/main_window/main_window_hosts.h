@@ -80,6 +80,7 @@ public:
     int32_t AddPointsToScan() override;
     void NewAcquiredSample(int32_t added) override;
     void SaveScan() override;
+    void boardSilent() override;
 
     // SdPageHost (Running, Homing and IsoFileName as above).
     bool RunningSD() override;
@@ -113,6 +114,7 @@ public:
     // On the window's thread: the run thread hands it over and waits.
     void showToolMessage(const std::string& text) override;
     void runEnded() override;
+    void boardSilent() override;
 
 private:
     MainWindow& w_;

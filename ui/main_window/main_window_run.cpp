@@ -88,6 +88,10 @@ void MainWindowRunHost::showToolMessage(const std::string& text) {
     w_.dialogs().information(QString(), fromStd(text));
 }
 
+void MainWindowRunHost::boardSilent() {
+    QMetaObject::invokeMethod(&w_, [w = &w_] { w->dropSilentBoard(); }, Qt::QueuedConnection);
+}
+
 void MainWindowRunHost::runEnded() {
     QMetaObject::invokeMethod(
         &w_, [w = &w_, mdi = mdi_] { mdi ? w->EndExecMDI() : w->EndExecFile(); },
