@@ -59,6 +59,8 @@ void FeedFinderWindow::fill() {
         item->setText(kLine, QString::number(feed.line));
         item->setText(kFeed, QString::fromStdString(feed.feed));
         item->setData(kLine, Qt::UserRole, feed.line);
+        item->setTextAlignment(kLine, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(kFeed, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
     }
     list_->addTopLevelItems(items);
