@@ -71,6 +71,11 @@ std::unique_ptr<sparvel::GCodeEditor> shownEditor() {
     return editor;
 }
 
+std::unique_ptr<sparvel::GCodeEditor> loadedEditor() {
+    auto editor = loadedEditor();
+    return editor;
+}
+
 void OpenAndShow(benchmark::State& state) {
     programPath();
     auto editor = shownEditor();
@@ -83,8 +88,7 @@ void OpenAndShow(benchmark::State& state) {
 BENCHMARK(OpenAndShow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ColourWholeDocument(benchmark::State& state) {
-    auto editor = shownEditor();
-    editor->loadText(readProgram());
+    auto editor = loadedEditor();
     int row = 2;
     for (auto _ : state) {
         editor->setStartBlock(row); // recolours from the top
@@ -95,8 +99,7 @@ void ColourWholeDocument(benchmark::State& state) {
 BENCHMARK(ColourWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ScrollAndPaint(benchmark::State& state) {
-    auto editor = shownEditor();
-    editor->loadText(readProgram());
+    auto editor = loadedEditor();
     int line = 0;
     for (auto _ : state) {
         line = (line + 104729) % kLines;
@@ -107,8 +110,7 @@ void ScrollAndPaint(benchmark::State& state) {
 BENCHMARK(ScrollAndPaint)->Unit(benchmark::kMillisecond);
 
 void WheelScroll(benchmark::State& state) {
-    auto editor = shownEditor();
-    editor->loadText(readProgram());
+    auto editor = loadedEditor();
     editor->setFirstVisibleLine(kLines / 3);
     for (auto _ : state) {
         editor->SendScintilla(QsciScintillaBase::SCI_LINESCROLL, 0, 3L);
@@ -118,8 +120,7 @@ void WheelScroll(benchmark::State& state) {
 BENCHMARK(WheelScroll)->Unit(benchmark::kMillisecond);
 
 void ProgramLines(benchmark::State& state) {
-    auto editor = shownEditor();
-    editor->loadText(readProgram());
+    auto editor = loadedEditor();
     for (auto _ : state)
         benchmark::DoNotOptimize(editor->programLines());
 }

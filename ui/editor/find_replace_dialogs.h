@@ -8,84 +8,92 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace sparvel {
 
-class FindDialog : public QDialog {
+// What both dialogs have: the find text, match case, "Find Next" and "Cancel".
+class SearchDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FindDialog(QWidget* parent = nullptr);
-
-    // Find text, match case, whole words; backward unless "Down" is chosen.
-    SearchArgs args() const;
+    virtual SearchArgs args() const;
 
     QLineEdit* findText() const { return findText_; }
     QCheckBox* matchCase() const { return matchCase_; }
-    QCheckBox* wholeWord() const { return wholeWord_; }
-    QRadioButton* up() const { return up_; }
-    QRadioButton* down() const { return down_; }
     QPushButton* findNext() const { return findNext_; }
 
 signals:
     void findRequested();
 
 protected:
+    explicit SearchDialog(QWidget* parent);
+    // A button below "Find Next", usable only with a text to find.
+    QPushButton* addButton();
+    // Lays out the fields beside the buttons; the dialogs call it once built.
+    void finishLayout(QGridLayout* fields);
+    virtual void retranslate();
     void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
 
     QLabel* findLabel_ = nullptr;
     QLineEdit* findText_ = nullptr;
     QCheckBox* matchCase_ = nullptr;
-    QCheckBox* wholeWord_ = nullptr;
-    QGroupBox* direction_ = nullptr;
-    QRadioButton* up_ = nullptr;
-    QRadioButton* down_ = nullptr;
+
+private:
+    QVBoxLayout* buttons_ = nullptr;
     QPushButton* findNext_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
 
-class ReplaceDialog : public QDialog {
+class FindDialog : public SearchDialog {
+    Q_OBJECT
+public:
+    explicit FindDialog(QWidget* parent = nullptr);
+
+    // Adds whole words and the direction: backward unless "Down" is chosen.
+    SearchArgs args() const override;
+
+    QCheckBox* wholeWord() const { return wholeWord_; }
+    QRadioButton* up() const { return up_; }
+    QRadioButton* down() const { return down_; }
+
+private:
+    void retranslate() override;
+
+    QCheckBox* wholeWord_ = nullptr;
+    QGroupBox* direction_ = nullptr;
+    QRadioButton* up_ = nullptr;
+    QRadioButton* down_ = nullptr;
+};
+
+class ReplaceDialog : public SearchDialog {
     Q_OBJECT
 public:
     explicit ReplaceDialog(QWidget* parent = nullptr);
 
-    // Find and replace text and match case; a replace always searches forward.
-    SearchArgs args() const;
+    // Adds the replace text; a replace always searches forward.
+    SearchArgs args() const override;
 
-    QLineEdit* findText() const { return findText_; }
     QLineEdit* replaceText() const { return replaceText_; }
-    QCheckBox* matchCase() const { return matchCase_; }
-    QPushButton* findNext() const { return findNext_; }
     QPushButton* replace() const { return replace_; }
     QPushButton* replaceAll() const { return replaceAll_; }
 
 signals:
-    void findRequested();
     void replaceRequested();
     void replaceAllRequested();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    QLabel* findLabel_ = nullptr;
     QLabel* replaceLabel_ = nullptr;
-    QLineEdit* findText_ = nullptr;
     QLineEdit* replaceText_ = nullptr;
-    QCheckBox* matchCase_ = nullptr;
-    QPushButton* findNext_ = nullptr;
     QPushButton* replace_ = nullptr;
     QPushButton* replaceAll_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };
 
 } // namespace sparvel
