@@ -72,7 +72,8 @@ std::unique_ptr<sparvel::GCodeEditor> shownEditor() {
 }
 
 std::unique_ptr<sparvel::GCodeEditor> loadedEditor() {
-    auto editor = loadedEditor();
+    auto editor = shownEditor();
+    editor->loadText(readProgram());
     return editor;
 }
 
