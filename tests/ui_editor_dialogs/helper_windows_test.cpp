@@ -77,6 +77,10 @@ TEST_F(FeedFinderTest, ListsTheFeedsPerToolAndScrollsTheEditorToTheChosenLine) {
     EXPECT_EQ(editor.firstVisibleLine(), 11);
     list.setCurrentItem(list.topLevelItem(2));
     EXPECT_EQ(editor.firstVisibleLine(), 40);
+    editor.setFirstVisibleLine(150);
+    const QRect rect = list.visualItemRect(list.topLevelItem(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(editor.firstVisibleLine(), 40) << "the chosen row again";
     screenshot(window, "feed_finder.png");
 
     // Rebuilt on every show: without a compiled program it is empty.

@@ -34,6 +34,10 @@ FeedFinderWindow::FeedFinderWindow(GCodeEditor& editor,
     list_->setColumnWidth(kFeed, 160);
     connect(list_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) { select(item); });
+    // A click on the row already chosen jumps back to it after the operator
+    // scrolled the program elsewhere.
+    connect(list_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { select(item); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);
