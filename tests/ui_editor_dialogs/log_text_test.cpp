@@ -1,0 +1,54 @@
+#include "ui/dialogs/log_text.h"
+
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+namespace {
+
+using test_support::TempFolder;
+using test_support::writeFile;
+using Lines = std::vector<std::string>;
+
+TEST(LogWindowTextTest, FileLinesThenPendingLines) {
+    struct Case {
+        const char* what;
+        const char* content; // nullptr: no file
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF as written", "a\r\nb\r\n\r\n", {"a", "b", "", "p1", "p2"}},
+        {"LF only", "a\nb\n", {"a", "b", "p1", "p2"}},
+        {"no end of line at the end", "a\r\nb", {"a", "b", "p1", "p2"}},
+        {"empty file", "", {"p1", "p2"}},
+        {"no file yet", nullptr, {"p1", "p2"}},
+        {"UTF-8 kept", "Velocit\xC3\xA0\r\n", {"Velocit\xC3\xA0", "p1", "p2"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("logtext");
+        const auto path = folder.path() / "Sparvel.log";
+        if (c.content)
+            writeFile(path, c.content);
+        const LogText text = logWindowText(path.string(), {"p1", "p2"});
+        EXPECT_EQ(text.lines, c.expected) << c.what;
+        EXPECT_EQ(text.readError, "") << c.what;
+    }
+}
+
+TEST(LogWindowTextTest, AnUnreadableLogIsReportedAndThePendingLinesStillShown) {
+    TempFolder folder("logtext");
+    const auto path = folder.path() / "Sparvel.log";
+    std::filesystem::create_directory(path); // something in the way of the file
+    const LogText text = logWindowText(path.string(), {"p1"});
+    EXPECT_NE(text.readError, "");
+    EXPECT_EQ(text.lines, Lines{"p1"});
+}
+
+} // namespace
+} // namespace sparvel
