@@ -47,16 +47,15 @@ protected:
     std::vector<QUrl> browsed;
     bool browserStarts = true;
 
-    std::unique_ptr<TFCheckUpdates> makeWindow(const QString& server,
-                                               const char* programVersion = "V 1.9.0") {
+    std::unique_ptr<TFCheckUpdates> makeWindow(const QString& server) {
         CheckUpdatesOptions options;
         options.server = server.toStdString();
-        options.programVersion = programVersion;
+        options.programVersion = "V 1.9.0";
         options.openBrowser = [this](const QUrl& url) {
             browsed.push_back(url);
             return browserStarts;
         };
-        options.timeoutMs = 10000;
+        options.timeoutMs = 1500; // for the silent server
         return std::make_unique<TFCheckUpdates>(dialogs, host, options);
     }
     static void waitForChecks(TFCheckUpdates& window) {
@@ -96,6 +95,9 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
         {"cut short", httpAnswer(200, "V2.0.0 (20", 500), refused, none, false},
         {"missing", httpAnswer(404, "V9.0.0 (not a list)\n"), refused, none, false},
         {"server error", httpAnswer(500, "V9.0.0 (not a list)\n"), refused, none, false},
+        {"too long", httpAnswer(200, "V9.0.0 (2026)\n" + QByteArray(2 << 20, 'x')), refused, none,
+         false},
+        {"silent server", QByteArray(), {"Connecting", "Disconnect"}, none, false},
         {"server down", std::nullopt, {"Connecting", "Disconnect"}, none, false},
     };
     for (const Case& c : cases) {
@@ -110,6 +112,9 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
         window->show();
         waitForChecks(*window);
         EXPECT_EQ(window->progressLines(), QStringList(c.log) << c.result);
+        if (c.log != fetched) {
+            EXPECT_EQ(window->releaseNotes(), ""); // nothing of a failed answer is shown
+        }
         EXPECT_EQ(window->NewVerAvail(), c.offered);
         EXPECT_EQ(downloadOffered(*window), c.offered);
         if (server) {

@@ -1,6 +1,7 @@
 #pragma once
 // A one-answer web server on the loopback address for the update check's
-// tests: every request gets the same bytes, then the connection is closed.
+// tests: every request gets the same bytes, then the connection is closed;
+// with no bytes to send it keeps the connection open and says nothing.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -33,6 +34,8 @@ public:
                         return;
                     paths_ << QString::fromLatin1(request_.split(' ').value(1));
                     request_.clear();
+                    if (answer_.isEmpty())
+                        return;
                     socket->write(answer_);
                     socket->disconnectFromHost();
                 });
