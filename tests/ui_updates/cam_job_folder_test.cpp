@@ -21,10 +21,10 @@ TEST(CamJobName, FollowsTheJobPattern) {
         bool valid;
     };
     const Case cases[] = {
-        {"JOB_12.iso", true},     {"job_0012.ISO", true}, {"JOB_.iso", true},
-        {"JOB_12a.iso", false},   {"JOB12.iso", false},   {"JOB_-1.iso", false},
-        {"JOB_ 1.iso", false},    {"JOB_1.nc", false},    {"JOB_1.iso.bak", false},
-        {"MYJOB_1.iso", false},   {".iso", false},        {"JOB_1iso", false},
+        {"JOB_12.iso", true},   {"job_0012.ISO", true}, {"JOB_.iso", true},
+        {"JOB_12a.iso", false}, {"JOB12.iso", false},   {"JOB_-1.iso", false},
+        {"JOB_ 1.iso", false},  {"JOB_1.nc", false},    {"JOB_1.iso.bak", false},
+        {"MYJOB_1.iso", false}, {".iso", false},        {"JOB_1iso", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckValidVant3DFile(c.name), c.valid) << c.name;
@@ -83,8 +83,8 @@ TEST_F(CamJobFolderTest, ListsOnlyPlainWritableJobFilesInNameOrder) {
     for (const char* name : {"JOB_2.iso", "job_10.ISO", "JOB_1.iso", "notes.txt", "JOB_x.iso"})
         writeFile(dir / name, "G0 X0\n");
     writeFile(dir / "JOB_3.iso", "G0 X0\n");
-    fs::permissions(dir / "JOB_3.iso", fs::perms::owner_write | fs::perms::group_write |
-                                           fs::perms::others_write,
+    fs::permissions(dir / "JOB_3.iso",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     fs::create_symlink(dir / "JOB_1.iso", dir / "JOB_4.iso");
     fs::create_directory(dir / "JOB_5.iso");

@@ -5,8 +5,8 @@
 #include "ui/dialogs/check_updates_window.h"
 
 #include "local_http_server.h"
-#include "ui/dialogs/scripted_dialog_service.h"
 #include "tests/support/qt/wait.h"
+#include "ui/dialogs/scripted_dialog_service.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +59,17 @@ protected:
         return std::make_unique<TFCheckUpdates>(dialogs, host, options);
     }
     static void waitForChecks(TFCheckUpdates& window) {
-        ASSERT_TRUE(test_support::eventuallyWithEvents(
-            [&] { return window.checksRunning() == 0; }, 20000));
+        ASSERT_TRUE(
+            test_support::eventuallyWithEvents([&] { return window.checksRunning() == 0; }, 20000));
     }
     static bool downloadOffered(TFCheckUpdates& window) {
         return window.findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled();
     }
     int balloons() const {
-        return static_cast<int>(std::count_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& s) {
-            return s.kind == ScriptedDialogService::Shown::Kind::Balloon;
-        }));
+        return static_cast<int>(
+            std::count_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& s) {
+                return s.kind == ScriptedDialogService::Shown::Kind::Balloon;
+            }));
     }
 };
 

@@ -112,9 +112,9 @@ std::optional<fs::path> Vant3DJobFolder::moveAside(const std::string& name) cons
     const fs::path stem = fs::path(name).stem();
     const fs::path ext = fs::path(name).extension();
     for (int n = 1; n < 10000; ++n) {
-        fs::path to = aside / (n == 1 ? fs::path(name)
-                                      : fs::path(stem.string() + "-" + std::to_string(n) +
-                                                 ext.string()));
+        fs::path to =
+            aside / (n == 1 ? fs::path(name)
+                            : fs::path(stem.string() + "-" + std::to_string(n) + ext.string()));
         if (fs::exists(fs::symlink_status(to, ec)))
             continue;
         fs::rename(from, to, ec);
@@ -202,8 +202,8 @@ bool Vant3DJobFolder::PollVant3DJob() {
     std::optional<Seen> first;
     for (const std::string& name : GetVant3DFilenames()) {
         first = look(name);
-        if (first && std::find(keptInPlace_.begin(), keptInPlace_.end(), *first) ==
-                         keptInPlace_.end())
+        if (first &&
+            std::find(keptInPlace_.begin(), keptInPlace_.end(), *first) == keptInPlace_.end())
             break;
         first.reset();
     }

@@ -112,7 +112,8 @@ QString TFCheckUpdates::releaseNotes() const {
 
 void TFCheckUpdates::AddProgress(std::string_view line) {
     auto* item = new QListWidgetItem(qtr(line), ListBox1);
-    item->setData(Qt::UserRole, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    item->setData(Qt::UserRole,
+                  QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     ListBox1->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
