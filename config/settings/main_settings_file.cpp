@@ -105,6 +105,7 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     s.ShowFSScene = r.flag("ShowFSScene", false);
     globals.DebugButton = r.flag("DebugButton", false);
     globals.Vant3DFileFolder = r.text("Vant3DJobFolder");
+    globals.UpdateServer = r.text("UpdateServer");
     s.RadiusTolerance = r.number("RadiusTolerance", RadiusTolerance, 0.005);
     radiusToleranceMm_ = s.RadiusTolerance;
     s.CheckFeedRate = r.flag("CheckFeedRate", true);

@@ -50,6 +50,7 @@ struct TProgramGlobals {
     std::string SaveDialogScanID; // ... of the scanner's save dialog
     bool DebugButton = false;     // set by hand in the file; never written
     std::string Vant3DFileFolder; // job folder of the outside CAM program
+    std::string UpdateServer;     // the update check's server; set by hand, never written
     bool operator==(const TProgramGlobals&) const = default;
 };
 

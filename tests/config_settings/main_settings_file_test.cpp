@@ -121,6 +121,7 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
                                                    "InitialView=0x1\n"
                                                    "TipSize=not a number\n"
                                                    "Vant3DJobFolder=\"/srv/jobs\"\n"
+                                                   "UpdateServer=https://updates.example\n"
                                                    "ScanResY=0.12345\n"
                                                    "AAxisRotation=0\n"
                                                    "BAxisRotation=-5\n"
@@ -145,6 +146,7 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     EXPECT_EQ(s->InitialView, 1);
     EXPECT_EQ(s->TipSize, 8);
     EXPECT_EQ(p.settings.globals.Vant3DFileFolder, "/srv/jobs");
+    EXPECT_EQ(p.settings.globals.UpdateServer, "https://updates.example");
     EXPECT_EQ(p.settings.scanner.ScanResY, 0.123);
     EXPECT_EQ(p.settings.pipeCut.Lunghezzatubo, 2500);
     EXPECT_EQ(p.settings.pipeCut.CMTorciaON, "M80");

@@ -1,0 +1,225 @@
+// The update check against a web server on the loopback address that the
+// test runs itself: each kind of answer with its progress log and result, the
+// start-up check's hint, and the download button.
+
+#include "ui/dialogs/check_updates_window.h"
+
+#include "local_http_server.h"
+#include "tests/support/qt/wait.h"
+#include "ui/dialogs/scripted_dialog_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& s : list)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << '}';
+}
+QT_END_NAMESPACE
+
+namespace sparvel {
+namespace {
+
+using test_support::httpAnswer;
+using test_support::LocalHttpServer;
+
+struct Host final : CheckUpdatesHost {
+    std::vector<bool> menuItem; // each change of "Check for updates"
+    int closed = 0;
+    void setCheckForUpdatesEnabled(bool enabled) override { menuItem.push_back(enabled); }
+    void closeProgram() override { ++closed; }
+};
+
+class CheckUpdatesTest : public ::testing::Test {
+protected:
+    ScriptedDialogService dialogs;
+    Host host;
+    std::vector<QUrl> browsed;
+    bool browserStarts = true;
+
+    std::unique_ptr<TFCheckUpdates> makeWindow(const QString& server) {
+        CheckUpdatesOptions options;
+        options.server = server.toStdString();
+        options.programVersion = "V 1.9.0";
+        options.openBrowser = [this](const QUrl& url) {
+            browsed.push_back(url);
+            return browserStarts;
+        };
+        options.timeoutMs = 1500; // for the silent server
+        return std::make_unique<TFCheckUpdates>(dialogs, host, options);
+    }
+    static void waitForChecks(TFCheckUpdates& window) {
+        ASSERT_TRUE(
+            test_support::eventuallyWithEvents([&] { return window.checksRunning() == 0; }, 20000));
+    }
+    static bool downloadOffered(TFCheckUpdates& window) {
+        return window.findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled();
+    }
+    int balloons() const {
+        return static_cast<int>(
+            std::count_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& s) {
+                return s.kind == ScriptedDialogService::Shown::Kind::Balloon;
+            }));
+    }
+};
+
+TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
+    const QStringList fetched{"Connecting", "Connected", "Success", "Disconnect"};
+    const QStringList refused{"Connecting", "Connected", "Disconnect"};
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> answer; // nothing: no server at all
+        QStringList log;
+        QString result;
+        bool offered;
+    };
+    const QString newer = "New version found";
+    const QString same = "Program is up to date";
+    const QString none = "Inpossible to get version informations.";
+    const Case cases[] = {
+        {"newer", httpAnswer(200, "V1.10.0 (December 2026)\r\n- Faster compile.\r\n"), fetched,
+         newer, true},
+        {"same", httpAnswer(200, "V1.9.0 (November 2026)\n- Notes.\n"), fetched, same, false},
+        {"older", httpAnswer(200, "V1.8.9 (2025)\n"), fetched, same, false},
+        {"empty", httpAnswer(200, ""), fetched, none, false},
+        {"broken", httpAnswer(200, "<html><body>Welcome</body></html>"), fetched, none, false},
+        {"cut short", httpAnswer(200, "V2.0.0 (20", 500), refused, none, false},
+        {"missing", httpAnswer(404, "V9.0.0 (not a list)\n"), refused, none, false},
+        {"server error", httpAnswer(500, "V9.0.0 (not a list)\n"), refused, none, false},
+        {"too long", httpAnswer(200, "V9.0.0 (2026)\n" + QByteArray(2 << 20, 'x')), refused, none,
+         false},
+        {"silent server", QByteArray(), {"Connecting", "Disconnect"}, none, false},
+        {"server down", std::nullopt, {"Connecting", "Disconnect"}, none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LocalHttpServer> server;
+        QString address = test_support::addressOfNoServer();
+        if (c.answer) {
+            server = std::make_unique<LocalHttpServer>(*c.answer);
+            address = server->address();
+        }
+        auto window = makeWindow(address);
+        window->show();
+        waitForChecks(*window);
+        EXPECT_EQ(window->progressLines(), QStringList(c.log) << c.result);
+        if (c.log != fetched) {
+            EXPECT_EQ(window->releaseNotes(), ""); // nothing of a failed answer is shown
+        }
+        EXPECT_EQ(window->NewVerAvail(), c.offered);
+        EXPECT_EQ(downloadOffered(*window), c.offered);
+        if (server) {
+            EXPECT_EQ(server->paths(), QStringList{"/Download/Updates/updates.txt"});
+        }
+        window->hide();
+    }
+}
+
+TEST_F(CheckUpdatesTest, ShowsTheVersionAndTheListAsReleaseNotes) {
+    LocalHttpServer server(httpAnswer(200, "V1.10.0 (December 2026)\r\n- Faster compile.\r\n"));
+    auto window = makeWindow(server.address());
+    window->show();
+    waitForChecks(*window);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label4"))->text(), "V 1.9.0");
+    EXPECT_EQ(window->releaseNotes(), "V1.10.0 (December 2026)\n- Faster compile.\n");
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->textCursor().position(),
+              0);
+#ifdef SPARVEL_SCREENSHOT_DIR
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/check_updates_newer.png"));
+#endif
+
+    // Shown again: a fresh check, nothing kept from the last one.
+    window->hide();
+    window->show();
+    EXPECT_EQ(window->progressLines(), QStringList{"Connecting"});
+    EXPECT_EQ(window->releaseNotes(), "");
+    EXPECT_FALSE(downloadOffered(*window));
+    waitForChecks(*window);
+    EXPECT_EQ(window->progressLines().size(), 5);
+}
+
+TEST_F(CheckUpdatesTest, TheStartUpCheckLeavesAHintAndAFailedCheckForgetsIt) {
+    auto newer = std::make_unique<LocalHttpServer>(httpAnswer(200, "V1.10.0 (2026)\n"));
+    auto window = makeWindow(newer->address());
+    window->startupCheck();
+    EXPECT_EQ(host.menuItem, std::vector<bool>{false});
+    waitForChecks(*window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.menuItem, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(window->NewVerAvail());
+    ASSERT_EQ(balloons(), 1);
+    EXPECT_EQ(dialogs.shown.back().text, "An update is available.\nClick on ? Check Updates");
+
+    // The next check fails: no release is known any more, so no hint and no offer.
+    newer.reset();
+    window->startupCheck();
+    waitForChecks(*window);
+    EXPECT_FALSE(window->NewVerAvail());
+    EXPECT_FALSE(downloadOffered(*window));
+    EXPECT_EQ(balloons(), 1);
+}
+
+TEST_F(CheckUpdatesTest, AnUpToDateStartUpCheckShowsNoHint) {
+    LocalHttpServer same(httpAnswer(200, "V1.9.0 (2026)\n"));
+    auto window = makeWindow(same.address());
+    window->startupCheck();
+    waitForChecks(*window);
+    EXPECT_EQ(balloons(), 0);
+    EXPECT_EQ(host.menuItem, (std::vector<bool>{false, true}));
+}
+
+TEST_F(CheckUpdatesTest, TheDownloadButtonOpensTheBrowserAndClosesOnlyWhenItStarted) {
+    LocalHttpServer server(httpAnswer(200, "V1.10.0 (December 2026)\n"));
+    const QUrl setup(server.address() + "/download/sparvelsetup.zip");
+    auto press = [&](TFCheckUpdates& window) {
+        window.show();
+        waitForChecks(window);
+        ASSERT_TRUE(downloadOffered(window));
+        window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    };
+    auto window = makeWindow(server.address());
+
+    // No: nothing is launched, the window closes, the program stays.
+    dialogs.answers = {QMessageBox::No};
+    press(*window);
+    EXPECT_TRUE(browsed.empty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(dialogs.shown.back().caption, "Sparvel-CNC update");
+    EXPECT_EQ(dialogs.shown.back().text,
+              "This will close the program and launch the browser for downloading the update.\n"
+              "Are you sure you want to close the program?");
+
+    // Yes, but no browser starts: the program stays and says where to go.
+    dialogs.answers = {QMessageBox::Yes};
+    browserStarts = false;
+    press(*window);
+    ASSERT_EQ(browsed.size(), 1u);
+    EXPECT_EQ(browsed[0], setup);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(dialogs.shown.back().text.contains(setup.toString()));
+    window->hide();
+
+    // Yes with a browser: the window and the program close.
+    dialogs.answers = {QMessageBox::Yes};
+    browserStarts = true;
+    press(*window);
+    EXPECT_EQ(browsed.size(), 2u);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.closed, 1);
+}
+
+} // namespace
+} // namespace sparvel

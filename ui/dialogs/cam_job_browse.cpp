@@ -1,0 +1,16 @@
+#include "cam_job_browse.h"
+
+#include "ui/dialogs/dialog_service.h"
+
+#include "platform/qt/catalogue_translator.h"
+
+namespace sparvel {
+
+QString Vant3DJobsBrowseDialog(DialogService& dialogs, const QString& startFolder) {
+    return dialogs.existingFolder(
+        qtr("Seleziona o crea una cartella con nome Vant3DJobs. Se il programma Vant3D si trova "
+            "su un altro PC ablitare la condivisione con il pulsante destro."),
+        startFolder);
+}
+
+} // namespace sparvel
