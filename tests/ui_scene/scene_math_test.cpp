@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace sparvel::scene {
 namespace {
@@ -334,29 +335,57 @@ TEST(ScanTest, EmptyEntriesAreSkipped) {
     EXPECT_EQ(points[0], (TVector3f{1, 2, -0.5f}));
 }
 
-TEST(LodTest, TinyConnectedRunsMergeAndColoursBreakThem) {
+TEST(LodTest, StraightConnectedRunsMergeAndColoursBreakThem) {
     std::vector<TVector3f> nodes;
     std::vector<uint32_t> colours;
     const auto segment = [&](TVector3f a, TVector3f b, uint32_t colour) {
         nodes.insert(nodes.end(), {a, b});
         colours.insert(colours.end(), {colour, colour});
     };
-    for (int i = 0; i < 100; ++i) // a chain of 0.01 steps along X
-        segment({i * 0.01f, 0, 0}, {(i + 1) * 0.01f, 0, 0}, 1);
-    segment({1, 0, 0}, {1.01f, 0, 0}, 2);  // continues, other colour
-    segment({5, 5, 0}, {5.01f, 5, 0}, 2);  // not connected
-    EXPECT_EQ(coarseSegments(nodes, colours, 0.001f).size(), 2u * 102);
-    const auto coarse = coarseSegments(nodes, colours, 0.25f);
-    // Runs of about 25 steps, then the colour change and the gap break the run.
-    EXPECT_EQ(coarse.size(), 2u * 6);
-    EXPECT_EQ(coarse[0], 0u);
-    EXPECT_EQ(nodes[coarse[coarse.size() - 3]], (TVector3f{1.01f, 0, 0}));
-    for (size_t i = 0; i + 1 < coarse.size(); i += 2)
-        EXPECT_LE(length(nodes[coarse[i + 1]] - nodes[coarse[i]]), 0.25f * std::sqrt(3.0f) + 0.02f);
-    const std::vector<float> t = lodTolerances(100);
-    EXPECT_EQ(chooseLod(t, t[0] / 2), -1);
-    EXPECT_EQ(chooseLod(t, t[1]), 1);
-    EXPECT_EQ(chooseLod(t, 1e9), 2);
+    for (int i = 0; i < 40; ++i) // a straight chain along X
+        segment({i * 1.0f, 0, 0}, {(i + 1) * 1.0f, 0, 0}, 1);
+    segment({40, 0, 0}, {41, 0, 0}, 2);           // continues in another colour
+    segment({50, 5, 0}, {51, 5, 0}, 2);           // not connected
+    segment({51, 5, 0}, {52, 6, 0}, 2);           // a corner
+    const auto nodeAt = [&](uint32_t i) { return nodes[i]; };
+    const auto colourAt = [&](uint32_t i) { return colours[i]; };
+    const auto coarse = coarseSegments(nodeAt, colourAt, nodes.size(), {}, 0.1f);
+    // 40 straight segments in runs of at most 16: 16, 16, 8; then the colour
+    // change, the gap and the corner each keep their own segment.
+    const std::vector<uint32_t> expected = {0, 31, 32, 63, 64, 79, 80, 81, 82, 83, 84, 85};
+    EXPECT_EQ(coarse, expected);
+    // A copy of the copy merges its segments in turn.
+    const auto coarser = coarseSegments(nodeAt, colourAt, nodes.size(), coarse, 0.1f);
+    EXPECT_EQ(coarser.size(), 2u * 4);
+    EXPECT_EQ(coarser[1], 79u);
+}
+
+TEST(LodTest, ACurveMergesOnlyWithinTheTolerance) {
+    // A quarter circle of radius 10 in 90 segments.
+    std::vector<TVector3f> nodes;
+    for (int i = 0; i < 90; ++i) {
+        const double a0 = i * std::numbers::pi / 180, a1 = (i + 1) * std::numbers::pi / 180;
+        nodes.push_back({static_cast<float>(10 * std::cos(a0)), static_cast<float>(10 * std::sin(a0)), 0});
+        nodes.push_back({static_cast<float>(10 * std::cos(a1)), static_cast<float>(10 * std::sin(a1)), 0});
+    }
+    const auto nodeAt = [&](uint32_t i) { return nodes[i]; };
+    const auto colourAt = [](uint32_t) { return 1u; };
+    for (float tolerance : {0.001f, 0.01f, 0.05f}) {
+        const auto coarse = coarseSegments(nodeAt, colourAt, nodes.size(), {}, tolerance);
+        // Every dropped node stays within the tolerance of the segment drawn for it.
+        size_t k = 0;
+        for (size_t s = 0; s < coarse.size(); s += 2) {
+            for (; k < coarse[s + 1]; k += 2)
+                EXPECT_LE(distanceToChord(nodes[k], nodes[coarse[s]], nodes[coarse[s + 1]]),
+                          tolerance * 1.001f);
+            k = coarse[s + 1] + 1;
+        }
+        if (tolerance < 0.002f) {
+            EXPECT_EQ(coarse.size(), 2u * 90); // two segments bulge 0.0015 from their chord
+        } else {
+            EXPECT_LT(coarse.size(), 2u * 30);
+        }
+    }
 }
 
 class PickTest : public sparvel::testing::ModelTest {};

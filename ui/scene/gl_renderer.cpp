@@ -116,10 +116,14 @@ struct GLRenderer::Impl {
         bool dashed;
         GLint first;
         GLsizei count;
-        std::vector<std::pair<size_t, GLsizei>> lod; // index offset, index count per level
+        struct Level {
+            float tolerance;
+            size_t offset; // in indices
+            GLsizei count;
+        };
+        std::vector<Level> lod; // finest first
     };
     std::vector<PathSet> sets;
-    std::vector<float> tolerances;
     struct Mesh {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
@@ -193,7 +197,6 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
     const auto started = std::chrono::steady_clock::now();
     d_->sets.clear();
     size_t total = 0;
-    TExtent box;
     for (const PathSetInput& in : inputs)
         total += static_cast<size_t>(in.set->nodeCount() / 2 * 2);
     glBindVertexArray(0);
@@ -205,6 +208,7 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
     // Chunks hold an even number of nodes, so no segment straddles two.
     size_t at = 0;
     std::vector<uint32_t> colours;
+    TExtent box;
     for (const PathSetInput& in : inputs) {
         const auto& nodes = in.set->nodes();
         const size_t count = static_cast<size_t>(in.set->nodeCount() / 2 * 2);
@@ -234,29 +238,31 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
     // Coarser copies of the solid sets; the dashed rapids are few and their
     // pattern needs the real segment starts.
     const TVector3f size = box.empty() ? TVector3f{} : box.max - box.min;
-    d_->tolerances = lodTolerances(std::max({size.x, size.y, size.z}));
+    const std::vector<float> tolerances = lodTolerances(std::max({size.x, size.y, size.z}));
     std::vector<uint32_t> indices;
-    for (size_t level = 0; level < d_->tolerances.size(); ++level) {
-        for (size_t s = 0; s < inputs.size(); ++s) {
-            Impl::PathSet& set = d_->sets[s];
-            const size_t offset = indices.size();
-            if (!set.dashed) {
-                const auto& nodes = inputs[s].set->nodes();
-                size_t done = 0;
-                const auto count = static_cast<size_t>(set.count);
-                for (size_t c = 0; c < nodes.chunkCount() && done < count; ++c) {
-                    std::span<const TVector3f> chunk = nodes.chunk(c);
-                    chunk = chunk.first(std::min(chunk.size(), count - done));
-                    colours.resize(chunk.size());
-                    for (size_t i = 0; i < chunk.size(); ++i)
-                        colours[i] = rgba(inputs[s].set->nodeColour(static_cast<int32_t>(done + i)));
-                    const auto base = static_cast<uint32_t>(static_cast<size_t>(set.first) + done);
-                    for (uint32_t i : coarseSegments(chunk, colours, d_->tolerances[level]))
-                        indices.push_back(base + i);
-                    done += chunk.size();
-                }
-            }
-            set.lod.emplace_back(offset, static_cast<GLsizei>(indices.size() - offset));
+    for (size_t s = 0; s < inputs.size(); ++s) {
+        Impl::PathSet& set = d_->sets[s];
+        if (set.dashed)
+            continue;
+        const LineSet* lines = inputs[s].set;
+        const auto& nodes = lines->nodes();
+        const auto nodeAt = [&nodes](uint32_t i) { return nodes[i]; };
+        const auto colourAt = [lines](uint32_t i) {
+            return rgba(lines->nodeColour(static_cast<int32_t>(i)));
+        };
+        std::vector<uint32_t> previous; // empty: the full path
+        size_t previousSize = static_cast<size_t>(set.count);
+        for (float tolerance : tolerances) {
+            std::vector<uint32_t> level = coarseSegments(
+                nodeAt, colourAt, static_cast<size_t>(set.count), previous, tolerance);
+            if (static_cast<double>(level.size()) > kLodKeepRatio * static_cast<double>(previousSize))
+                continue;
+            set.lod.push_back({tolerance, indices.size(), static_cast<GLsizei>(level.size())});
+            const auto base = static_cast<uint32_t>(set.first);
+            for (uint32_t i : level)
+                indices.push_back(base + i);
+            previousSize = level.size();
+            previous = std::move(level);
         }
     }
     glBindVertexArray(d_->pathVao);
@@ -320,22 +326,24 @@ void GLRenderer::drawPath(const RenderFrame& f) {
     QOpenGLShaderProgram& p = d_->lines;
     setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
     p.setUniformValue("useFixed", false);
-    const int level =
-        f.lodPixels > 0 ? chooseLod(d_->tolerances, f.lodPixels / f.camera.pixelsPerUnit()) : -1;
+    const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
     glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
         const auto tool = static_cast<size_t>(s.tool);
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
             continue;
         p.setUniformValue("dashed", s.dashed);
-        if (level < 0 || s.dashed) {
+        const Impl::PathSet::Level* level = nullptr;
+        for (const auto& l : s.lod)
+            if (f.lodPixels > 0 && l.tolerance <= maxWorld)
+                level = &l;
+        if (!level) {
             glDrawArrays(GL_LINES, s.first, s.count);
             stats_.drawnPathSegments += s.count / 2;
         } else {
-            const auto [offset, count] = s.lod[static_cast<size_t>(level)];
-            glDrawElements(GL_LINES, count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(offset * sizeof(uint32_t)));
-            stats_.drawnPathSegments += count / 2;
+            glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(level->offset * sizeof(uint32_t)));
+            stats_.drawnPathSegments += level->count / 2;
         }
     }
     glBindVertexArray(0);
