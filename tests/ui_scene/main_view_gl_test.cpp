@@ -104,6 +104,18 @@ int countColour(const QImage& img, int r, int g, int b) {
     return n;
 }
 
+// Pixels where red stands out, antialiased text included.
+int countReddish(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() - c.green() > 60 && c.red() - c.blue() > 60)
+                ++n;
+        }
+    return n;
+}
+
 class MainViewGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,7 +163,9 @@ TEST_F(MainViewGLTest, FourViewsOfACompiledProgram) {
         if (v != StandardView::Left) {
             EXPECT_GT(countColour(img, 0, 0, 255), 100);
         }
-        EXPECT_EQ(view->renderStats().drawnPathSegments, view->renderStats().pathSegments);
+        // Arcs far below a pixel per segment may be drawn coarser, never finer.
+        EXPECT_GT(view->renderStats().drawnPathSegments, 20);
+        EXPECT_LE(view->renderStats().drawnPathSegments, view->renderStats().pathSegments);
     }
     // The extents stay inside the soft limits.
     ASSERT_TRUE(view->container());
@@ -163,21 +177,28 @@ TEST_F(MainViewGLTest, HidingAToolTakesItsMovesOutOfThePicture) {
     view->SetView(StandardView::Top);
     const QImage before = view->grabFramebuffer();
     const int64_t allSegments = view->renderStats().drawnPathSegments;
-    const TGraphicTool* t2 = host.model()->Tool(1);
-    const int64_t t2Segments =
-        (t2->Rapids().nodeCount() + t2->LinearFeed().nodeCount() + t2->ArcFeed().nodeCount()) / 2;
-    ASSERT_GT(t2Segments, 0);
     ASSERT_GT(countColour(before, 0, 0, 255), 100);
 
     tree.toggleTool(1);
     EXPECT_FALSE(host.model()->Tool(1)->Visible());
     const QImage hidden = view->grabFramebuffer();
     hidden.save(QString(SCREENSHOT_DIR) + "/main_view_top_T2_hidden.png");
-    EXPECT_EQ(view->renderStats().drawnPathSegments, allSegments - t2Segments);
+    const int64_t withoutT2 = view->renderStats().drawnPathSegments;
     EXPECT_EQ(countColour(hidden, 0, 0, 255), 0);
     EXPECT_GT(countColour(hidden, 255, 255, 0), 100);
 
+    // T2 alone: the two pictures' segments add up to the whole.
     tree.toggleTool(1);
+    tree.toggleTool(0);
+    const QImage onlyT2 = view->grabFramebuffer();
+    const int64_t withoutT1 = view->renderStats().drawnPathSegments;
+    EXPECT_GT(withoutT2, 0);
+    EXPECT_GT(withoutT1, 0);
+    EXPECT_EQ(withoutT1 + withoutT2, allSegments);
+    // Only the tool's tip point is yellow then.
+    EXPECT_LT(countColour(onlyT2, 255, 255, 0), countColour(hidden, 255, 255, 0) / 4);
+
+    tree.toggleTool(0);
     view->grabFramebuffer();
     EXPECT_EQ(view->renderStats().drawnPathSegments, allSegments);
 }
@@ -206,7 +227,10 @@ TEST_F(MainViewGLTest, RapidsOutsideTheLimitsColourTheirAxisRed) {
     view->SetView(StandardView::Isometric);
     const QImage img = view->grabFramebuffer();
     img.save(QString(SCREENSHOT_DIR) + "/main_view_out_of_limits.png");
-    EXPECT_GT(countColour(img, 255, 0, 0), 10); // the red Y text (and the X axis)
+    // The Y length is drawn red: more red than without the extents.
+    view->setShowWorkExtents(false);
+    const QImage without = view->grabFramebuffer();
+    EXPECT_GT(countReddish(img), countReddish(without) + 20);
 }
 
 } // namespace

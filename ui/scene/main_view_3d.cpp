@@ -303,7 +303,10 @@ void MainView3D::buildFrame(RenderFrame& f) {
 
 void MainView3D::paintOverlay(QPainter& p, const RenderFrame& f) {
     const ConfigSnapshot& c = *config_;
-    const auto drawAt = [&](Vec3 world, const QString& text, QColor colour, double angle) {
+    // `centred`: the text's middle sits on the point, just below it (the
+    // extents lengths under their edges); else it starts there (axis letters).
+    const auto drawAt = [&](Vec3 world, const QString& text, QColor colour, double angle,
+                            bool centred) {
         const auto s = f.camera.worldToScreen(world, f.viewport);
         if (!s || !IsValidInteger(s->x) || !IsValidInteger(s->y))
             return;
@@ -311,7 +314,11 @@ void MainView3D::paintOverlay(QPainter& p, const RenderFrame& f) {
         p.setPen(colour);
         p.translate(s->x, s->y);
         p.rotate(-angle);
-        p.drawText(0, 0, text);
+        const QFontMetrics fm(p.font());
+        if (centred)
+            p.drawText(-fm.horizontalAdvance(text) / 2, fm.ascent() + 2, text);
+        else
+            p.drawText(2, -2, text);
         p.restore();
     };
     QFont font = p.font();
@@ -333,16 +340,16 @@ void MainView3D::paintOverlay(QPainter& p, const RenderFrame& f) {
                 angle = -angle;
             const auto i = static_cast<size_t>(k);
             drawAt(w, QString::fromStdString(container_->texts[i]),
-                   container_->outOfLimits[i] ? Qt::red : Qt::white, angle);
+                   container_->outOfLimits[i] ? Qt::red : Qt::white, angle, true);
         }
     }
 
     font.setPointSize(8);
     p.setFont(font);
     const double axis = kAxisCrossLength * orgScale_;
-    drawAt({axis, 0, 0}, QStringLiteral("X"), Qt::white, 0);
-    drawAt({0, axis, 0}, QStringLiteral("Y"), Qt::white, 0);
-    drawAt({0, 0, axis}, QStringLiteral("Z"), Qt::white, 0);
+    drawAt({axis, 0, 0}, QStringLiteral("X"), Qt::white, 0, false);
+    drawAt({0, axis, 0}, QStringLiteral("Y"), Qt::white, 0, false);
+    drawAt({0, 0, axis}, QStringLiteral("Z"), Qt::white, 0, false);
 
     const OverlayState o = host_.overlay();
     const auto corner = [&](int size, int x, int y, const std::string& text) {
