@@ -85,7 +85,8 @@ double GetVectorToScreenAngle(const Camera& camera, Viewport vp, Vec3 at, Vec3 v
     double angle = std::atan2(a->y - b->y, b->x - a->x) * 180 / std::numbers::pi;
     if (angle < 0)
         angle += 360;
-    if ((angle > 90 && angle < 180) || (angle > 180 && angle < 270))
+    // Exactly 180 is turned too: a length along -X would read upside down.
+    if (angle > 90 && angle < 270)
         angle = std::fmod(angle + 180, 360);
     return angle;
 }
