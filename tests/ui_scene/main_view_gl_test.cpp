@@ -6,10 +6,8 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 
-#include "interpreter/canon.h"
-#include "interpreter/error_codes.h"
-#include "interpreter/rs274ngc.h"
 #include "tests/toolpath_model/model_fixture.h"
+#include "tests/toolpath_model/program_preview.h"
 #include "toolpath/model/gcode_lines.h"
 
 #include <QApplication>
@@ -24,8 +22,6 @@
 
 namespace sparvel::scene {
 namespace {
-
-using Mode = interp::TInterpreterMode;
 
 // A small job with two tools: a pocket outline and a drilled circle of holes
 // with the first, a ring of arcs with the second; rapids between them.
@@ -46,7 +42,23 @@ std::vector<std::string> sampleProgram() {
 
 class ViewHost : public MainView3DHost {
 public:
-    ViewHost() {
+    ViewHost() : preview(limits()) {}
+    std::shared_ptr<const ConfigSnapshot> config() const override { return config_; }
+    TGCodeLines* model() override { return &preview.model(); }
+    bool CompiledOK() const override { return compiled; }
+
+    void compile(std::vector<std::string> lines) {
+        compiled = preview.run(std::move(lines)) == interp::RS274NGC_EXIT;
+    }
+
+    testing::ProgramPreview preview;
+    bool compiled = false;
+
+private:
+    std::shared_ptr<const ConfigSnapshot> config_ =
+        std::make_shared<const ConfigSnapshot>(preview.session->config());
+
+    static ConfigSnapshot limits() {
         ConfigSnapshot c = testing::roomyConfig();
         c.Axis[0].MinLim = -20;
         c.Axis[0].MaxLim = 200;
@@ -54,41 +66,8 @@ public:
         c.Axis[1].MaxLim = 150;
         c.Axis[2].MinLim = -50;
         c.Axis[2].MaxLim = 100;
-        config_ = std::make_shared<const ConfigSnapshot>(c);
-        canon.setProgramFolder(::testing::TempDir() + "sparvel-scene-no-such-folder/");
-        canon.setInterpreterMode(Mode::imGraphic);
-        session = std::make_unique<PreviewSession>(canon, config_);
-        EXPECT_EQ(interp.rs274ngc_init(), interp::RS274NGC_OK);
+        return c;
     }
-    std::shared_ptr<const ConfigSnapshot> config() const override { return config_; }
-    TGCodeLines* model() override { return &session->model(); }
-    bool CompiledOK() const override { return compiled; }
-
-    void compile(std::vector<std::string> lines) {
-        session->begin();
-        program_ = std::move(lines);
-        int32_t result = interp.rs274ngc_open_stream(program_);
-        while (result == interp::RS274NGC_OK) {
-            result = interp.rs274ngc_read("");
-            if (result != interp::RS274NGC_OK && result != interp::RS274NGC_EXECUTE_FINISH)
-                break;
-            result = interp.rs274ngc_execute("");
-            if (result == interp::RS274NGC_EXECUTE_FINISH)
-                result = interp::RS274NGC_OK;
-        }
-        interp.rs274ngc_close();
-        session->end();
-        compiled = result == interp::RS274NGC_EXIT;
-    }
-
-    interp::Canon canon;
-    interp::Rs274ngc interp{canon};
-    std::unique_ptr<PreviewSession> session;
-    bool compiled = false;
-
-private:
-    std::shared_ptr<const ConfigSnapshot> config_;
-    std::vector<std::string> program_;
 };
 
 // Pixels near a colour (r, g, b).
