@@ -182,6 +182,22 @@ TEST_F(MainViewGLTest, HidingAToolTakesItsMovesOutOfThePicture) {
     EXPECT_EQ(view->renderStats().drawnPathSegments, allSegments);
 }
 
+TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
+    // Docking gives the view a new context: meshes and path are uploaded again.
+    QWidget window;
+    window.resize(900, 700);
+    view->setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->show();
+    view->SetView(StandardView::Top);
+    const QImage img = view->grabFramebuffer();
+    EXPECT_GT(view->renderStats().drawnPathSegments, 20);
+    EXPECT_GT(countColour(img, 255, 255, 0), 100);
+    EXPECT_GT(countColour(img, 0, 0, 255), 100);
+    view->setParent(nullptr);
+}
+
 TEST_F(MainViewGLTest, ClickOnAMoveNamesItsLine) {
     view->SetView(StandardView::Top);
     view->grabFramebuffer();

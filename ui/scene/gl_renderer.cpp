@@ -187,7 +187,9 @@ void GLRenderer::release() {
     glDeleteVertexArrays(1, &d_->pathVao);
     const GLuint buffers[] = {d_->streamVbo, d_->pathPos, d_->pathColour, d_->pathIndex};
     glDeleteBuffers(4, buffers);
-    d_->sets.clear();
+    // The shader programs belong to this context; a new context gets new ones.
+    d_ = std::make_unique<Impl>();
+    stats_ = {};
     initialized_ = false;
 }
 

@@ -106,7 +106,7 @@ void MainView3D::setWorkOrigin(const TNCPosition& offset) {
 void MainView3D::SetView(StandardView v) {
     view_ = v;
     scene::SetView(camera(), v, workFrame(), viewport());
-    framedOnce_ = true;
+    cameraMoved_ = false;
     ScaleOrigin();
     update();
 }
@@ -184,8 +184,8 @@ bool MainView3D::tipVisible() const {
 }
 
 void MainView3D::resizeGL(int, int) {
-    // The first size the view gets frames the start-up view.
-    if (!framedOnce_)
+    // A new size frames the view again until the operator moves the camera.
+    if (!cameraMoved_)
         SetView(view_);
 }
 
@@ -200,6 +200,7 @@ void MainView3D::uploadMeshes(GLRenderer& renderer) {
 void MainView3D::glInitialized(GLRenderer& renderer) {
     uploadMeshes(renderer);
     pathDirty_ = true;
+    scanMeshDirty_ = true;
 }
 
 void MainView3D::beforeFrame(GLRenderer& renderer) {
@@ -397,6 +398,7 @@ void MainView3D::mouseMoveEvent(QMouseEvent* e) {
     if (effect == MouseRules::Effect::None)
         return;
     dragged_ = true;
+    cameraMoved_ = true;
     if (effect == MouseRules::Effect::Zoomed)
         ScaleOrigin();
     update();
@@ -417,6 +419,7 @@ void MainView3D::mouseReleaseEvent(QMouseEvent* e) {
 
 void MainView3D::wheelEvent(QWheelEvent* e) {
     zoomByWheel(e->angleDelta().y());
+    cameraMoved_ = true;
     e->accept();
 }
 

@@ -148,7 +148,7 @@ private:
     std::optional<std::pair<TVector3f, TVector3f>> scanVolume_;
     int pressX_ = 0, pressY_ = 0;
     bool dragged_ = false;
-    bool framedOnce_ = false;
+    bool cameraMoved_ = false; // by the operator since the last SetView
 };
 
 } // namespace sparvel::scene

@@ -36,10 +36,9 @@ void SceneGLWidget::releaseGL() {
     doneCurrent();
 }
 
+// Called again with a new context when the widget moves to another window
+// (docking): everything is uploaded afresh then.
 void SceneGLWidget::initializeGL() {
-    if (triedInit_)
-        return;
-    triedInit_ = true;
     if (!renderer_.initialize()) {
         emit glUnavailable();
         return;

@@ -36,7 +36,8 @@ protected:
     void initializeGL() override;
     void paintGL() override;
 
-    // With the context current, once the renderer is ready: upload meshes.
+    // With the context current, whenever the renderer is ready on a new
+    // context: upload meshes and mark the path for upload.
     virtual void glInitialized(GLRenderer& /*renderer*/) {}
     // With the context current, before each frame: upload what changed.
     virtual void beforeFrame(GLRenderer& /*renderer*/) {}
@@ -48,7 +49,6 @@ private:
 
     GLRenderer renderer_;
     Camera camera_;
-    bool triedInit_ = false;
 };
 
 } // namespace sparvel::scene
