@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace sparvel::scene {
@@ -196,6 +197,25 @@ TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
     EXPECT_GT(countColour(img, 255, 255, 0), 100);
     EXPECT_GT(countColour(img, 0, 0, 255), 100);
     view->setParent(nullptr);
+}
+
+TEST_F(MainViewGLTest, ToolTreeNodeTakesTheEditorToTheToolsLine) {
+    tree.resize(200, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_EQ(tree.toolNodeCount(), 2);
+    const QModelIndex t2 = tree.model()->index(1, 0, tree.model()->index(0, 0));
+    EXPECT_EQ(t2.data().toString(), "T2");
+    QSignalSpy selected(&tree, &ToolTree::toolLineSelected);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(t2).center());
+    ASSERT_EQ(selected.count(), 1);
+    const auto program = sampleProgram();
+    const auto line = std::find(program.begin(), program.end(), "T2") - program.begin() + 1;
+    EXPECT_EQ(selected.at(0).at(0).toInt(), line);
+    // Nothing while the program did not compile.
+    tree.setCompiledOK(false);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(t2).center());
+    EXPECT_EQ(selected.count(), 1);
 }
 
 TEST_F(MainViewGLTest, ClickOnAMoveNamesItsLine) {
