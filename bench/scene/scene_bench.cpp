@@ -27,6 +27,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 #include <cmath>
@@ -154,7 +155,7 @@ void frames(benchmark::State& state, double lodPixels, double turnDeg) {
     for (auto _ : state) {
         f.camera.moveAroundTarget(0, turnDeg);
         gl().renderer.render(f);
-        glFinish();
+        QOpenGLContext::currentContext()->functions()->glFinish();
     }
     state.counters["drawn"] = static_cast<double>(gl().renderer.stats().drawnPathSegments);
 }

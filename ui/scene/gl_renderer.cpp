@@ -5,6 +5,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
 
 #include <algorithm>
 #include <chrono>
@@ -141,7 +142,9 @@ bool GLRenderer::initialize() {
     const QSurfaceFormat f = context->format();
     if (f.majorVersion() < 3 || (f.majorVersion() == 3 && f.minorVersion() < 3))
         return false;
-    if (!initializeOpenGLFunctions())
+    // Owned by the context: nothing to free when it goes.
+    gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
+    if (!gl_)
         return false;
     const auto build = [](QOpenGLShaderProgram& p, const char* vs, const char* fs) {
         return p.addShaderFromSourceCode(QOpenGLShader::Vertex, vs) &&
@@ -151,26 +154,26 @@ bool GLRenderer::initialize() {
         !build(d_->points, kPointVertex, kPointFragment) ||
         !build(d_->meshes, kMeshVertex, kMeshFragment))
         return false;
-    glGenVertexArrays(1, &d_->streamVao);
-    glGenBuffers(1, &d_->streamVbo);
-    glBindVertexArray(d_->streamVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TVector3f), nullptr);
+    gl_->glGenVertexArrays(1, &d_->streamVao);
+    gl_->glGenBuffers(1, &d_->streamVbo);
+    gl_->glBindVertexArray(d_->streamVao);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TVector3f), nullptr);
 
-    glGenVertexArrays(1, &d_->pathVao);
-    glGenBuffers(1, &d_->pathPos);
-    glGenBuffers(1, &d_->pathColour);
-    glGenBuffers(1, &d_->pathIndex);
-    glBindVertexArray(d_->pathVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TVector3f), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4, nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_->pathIndex);
-    glBindVertexArray(0);
+    gl_->glGenVertexArrays(1, &d_->pathVao);
+    gl_->glGenBuffers(1, &d_->pathPos);
+    gl_->glGenBuffers(1, &d_->pathColour);
+    gl_->glGenBuffers(1, &d_->pathIndex);
+    gl_->glBindVertexArray(d_->pathVao);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TVector3f), nullptr);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+    gl_->glEnableVertexAttribArray(1);
+    gl_->glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4, nullptr);
+    gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_->pathIndex);
+    gl_->glBindVertexArray(0);
     initialized_ = true;
     return true;
 }
@@ -179,14 +182,14 @@ void GLRenderer::release() {
     if (!initialized_)
         return;
     for (auto& [id, m] : d_->meshList) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
+        gl_->glDeleteVertexArrays(1, &m.vao);
+        gl_->glDeleteBuffers(1, &m.vbo);
     }
     d_->meshList.clear();
-    glDeleteVertexArrays(1, &d_->streamVao);
-    glDeleteVertexArrays(1, &d_->pathVao);
+    gl_->glDeleteVertexArrays(1, &d_->streamVao);
+    gl_->glDeleteVertexArrays(1, &d_->pathVao);
     const GLuint buffers[] = {d_->streamVbo, d_->pathPos, d_->pathColour, d_->pathIndex};
-    glDeleteBuffers(4, buffers);
+    gl_->glDeleteBuffers(4, buffers);
     // The shader programs belong to this context; a new context gets new ones.
     d_ = std::make_unique<Impl>();
     stats_ = {};
@@ -201,12 +204,12 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
     size_t total = 0;
     for (const PathSetInput& in : inputs)
         total += static_cast<size_t>(in.set->nodeCount() / 2 * 2);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(TVector3f)), nullptr,
+    gl_->glBindVertexArray(0);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(TVector3f)), nullptr,
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 4), nullptr, GL_STATIC_DRAW);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 4), nullptr, GL_STATIC_DRAW);
     // Chunks hold an even number of nodes, so no segment straddles two.
     size_t at = 0;
     std::vector<uint32_t> colours;
@@ -225,11 +228,11 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
                 colours[i] = rgba(in.set->nodeColour(static_cast<int32_t>(done + i)));
                 box.add(chunk[i]);
             }
-            glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * sizeof(TVector3f)),
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
+            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * sizeof(TVector3f)),
                             static_cast<GLsizeiptr>(chunk.size() * sizeof(TVector3f)), chunk.data());
-            glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * 4),
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * 4),
                             static_cast<GLsizeiptr>(chunk.size() * 4), colours.data());
             done += chunk.size();
         }
@@ -267,11 +270,11 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
             previous = std::move(level);
         }
     }
-    glBindVertexArray(d_->pathVao);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+    gl_->glBindVertexArray(d_->pathVao);
+    gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
                  indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    glFinish();
+    gl_->glBindVertexArray(0);
+    gl_->glFinish();
     stats_.uploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                 started)
                           .count();
@@ -282,8 +285,8 @@ void GLRenderer::uploadMesh(int id, const TMeshObject& mesh) {
         return;
     Impl::Mesh& m = d_->meshList[id];
     if (!m.vao) {
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
+        gl_->glGenVertexArrays(1, &m.vao);
+        gl_->glGenBuffers(1, &m.vbo);
     }
     std::vector<TVector3f> interleaved;
     interleaved.reserve(mesh.Vertices.size() * 2);
@@ -291,16 +294,16 @@ void GLRenderer::uploadMesh(int id, const TMeshObject& mesh) {
         interleaved.push_back(mesh.Vertices[i]);
         interleaved.push_back(i < mesh.Normals.size() ? mesh.Normals[i] : TVector3f{0, 0, 1});
     }
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(TVector3f)),
+    gl_->glBindVertexArray(m.vao);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(TVector3f)),
                  interleaved.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(TVector3f), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(TVector3f),
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(TVector3f), nullptr);
+    gl_->glEnableVertexAttribArray(1);
+    gl_->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(TVector3f),
                           reinterpret_cast<void*>(sizeof(TVector3f)));
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(0);
     m.count = static_cast<GLsizei>(mesh.Vertices.size());
 }
 
@@ -312,13 +315,13 @@ void GLRenderer::drawLines(const RenderFrame& f, const LineBatch& b) {
     p.setUniformValue("useFixed", true);
     setColour(p, "fixedColour", b.colour);
     p.setUniformValue("dashed", b.dashed);
-    glLineWidth(b.width);
-    glBindVertexArray(d_->streamVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.nodes.size() * sizeof(TVector3f)),
+    gl_->glLineWidth(b.width);
+    gl_->glBindVertexArray(d_->streamVao);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.nodes.size() * sizeof(TVector3f)),
                  b.nodes.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(b.nodes.size()));
-    glLineWidth(1);
+    gl_->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(b.nodes.size()));
+    gl_->glLineWidth(1);
 }
 
 void GLRenderer::drawPath(const RenderFrame& f) {
@@ -329,7 +332,7 @@ void GLRenderer::drawPath(const RenderFrame& f) {
     setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
     p.setUniformValue("useFixed", false);
     const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
-    glBindVertexArray(d_->pathVao);
+    gl_->glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
         const auto tool = static_cast<size_t>(s.tool);
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
@@ -340,30 +343,30 @@ void GLRenderer::drawPath(const RenderFrame& f) {
             if (f.lodPixels > 0 && l.tolerance <= maxWorld)
                 level = &l;
         if (!level) {
-            glDrawArrays(GL_LINES, s.first, s.count);
+            gl_->glDrawArrays(GL_LINES, s.first, s.count);
             stats_.drawnPathSegments += s.count / 2;
         } else {
-            glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
+            gl_->glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(level->offset * sizeof(uint32_t)));
             stats_.drawnPathSegments += level->count / 2;
         }
     }
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(0);
 }
 
 void GLRenderer::render(const RenderFrame& f) {
     if (!initialized_)
         return;
     const uint32_t bg = f.background;
-    glViewport(0, 0, f.viewport.width, f.viewport.height);
-    glClearColor(static_cast<float>(bg & 0xFF) / 255.0f, static_cast<float>((bg >> 8) & 0xFF) / 255.0f,
+    gl_->glViewport(0, 0, f.viewport.width, f.viewport.height);
+    gl_->glClearColor(static_cast<float>(bg & 0xFF) / 255.0f, static_cast<float>((bg >> 8) & 0xFF) / 255.0f,
                  static_cast<float>((bg >> 16) & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->glEnable(GL_DEPTH_TEST);
+    gl_->glDepthFunc(GL_LEQUAL);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glEnable(GL_PROGRAM_POINT_SIZE);
+    gl_->glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     const Mat4 viewProjection = f.camera.viewProjection(f.viewport);
 
     d_->meshes.bind();
@@ -377,8 +380,8 @@ void GLRenderer::render(const RenderFrame& f) {
         setMatrix(d_->meshes, "mvp", viewProjection * m.model);
         setMatrix(d_->meshes, "model", m.model);
         setColour(d_->meshes, "colour", m.colour);
-        glBindVertexArray(it->second.vao);
-        glDrawArrays(GL_TRIANGLES, 0, it->second.count);
+        gl_->glBindVertexArray(it->second.vao);
+        gl_->glDrawArrays(GL_TRIANGLES, 0, it->second.count);
     }
 
     d_->lines.bind();
@@ -396,15 +399,15 @@ void GLRenderer::render(const RenderFrame& f) {
         setColour(d_->points, "colour", b.colour);
         d_->points.setUniformValue("pointSize", b.size);
         d_->points.setUniformValue("smoothPoint", b.smooth);
-        glBindVertexArray(d_->streamVao);
-        glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.points.size() * sizeof(TVector3f)),
+        gl_->glBindVertexArray(d_->streamVao);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->streamVbo);
+        gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.points.size() * sizeof(TVector3f)),
                      b.points.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(b.points.size()));
+        gl_->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(b.points.size()));
     }
-    glBindVertexArray(0);
+    gl_->glBindVertexArray(0);
     d_->points.release();
-    glDisable(GL_DEPTH_TEST);
+    gl_->glDisable(GL_DEPTH_TEST);
 }
 
 } // namespace sparvel::scene

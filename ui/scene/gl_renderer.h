@@ -71,7 +71,7 @@ struct RenderStats {
     double uploadMs = 0;
 };
 
-class GLRenderer : protected QOpenGLFunctions_3_3_Core {
+class GLRenderer {
 public:
     GLRenderer();
     ~GLRenderer();
@@ -96,6 +96,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+    QOpenGLFunctions_3_3_Core* gl_ = nullptr;
     bool initialized_ = false;
     RenderStats stats_;
 

@@ -11,6 +11,8 @@ SceneGLWidget::SceneGLWidget(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 SceneGLWidget::~SceneGLWidget() {
+    // QOpenGLWidget destroys the context after this part of the object is gone.
+    QObject::disconnect(contextGone_);
     releaseGL();
 }
 
@@ -44,7 +46,8 @@ void SceneGLWidget::initializeGL() {
         return;
     }
     // The context goes before the widget when it is re-parented or destroyed.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    QObject::disconnect(contextGone_);
+    contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         renderer_.release();
         doneCurrent();

@@ -49,6 +49,7 @@ private:
 
     GLRenderer renderer_;
     Camera camera_;
+    QMetaObject::Connection contextGone_;
 };
 
 } // namespace sparvel::scene
