@@ -3,6 +3,7 @@
 // origins, rotary moves and the reduced graphic.
 
 #include "model_fixture.h"
+#include "program_preview.h"
 
 #include "interpreter/error_codes.h"
 #include "interpreter/rs274ngc.h"
@@ -17,43 +18,6 @@ namespace sparvel::testing {
 namespace {
 
 using Mode = interp::TInterpreterMode;
-
-struct ProgramPreview {
-    interp::Canon canon;
-    interp::Rs274ngc interp{canon};
-    std::unique_ptr<PreviewSession> session;
-
-    explicit ProgramPreview(const ConfigSnapshot& config) {
-        canon.setProgramFolder(::testing::TempDir() + "sparvel-toolpath-no-such-folder/");
-        canon.setInterpreterMode(Mode::imGraphic);
-        session =
-            std::make_unique<PreviewSession>(canon, std::make_shared<const ConfigSnapshot>(config));
-        EXPECT_EQ(interp.rs274ngc_init(), interp::RS274NGC_OK);
-    }
-
-    // Interprets the program in the mode given; the last result.
-    int32_t run(std::vector<std::string> lines, Mode mode = Mode::imGraphic) {
-        canon.setInterpreterMode(mode);
-        session->begin();
-        program_ = std::move(lines);
-        int32_t result = interp.rs274ngc_open_stream(program_);
-        while (result == interp::RS274NGC_OK) {
-            result = interp.rs274ngc_read("");
-            if (result != interp::RS274NGC_OK && result != interp::RS274NGC_EXECUTE_FINISH)
-                break;
-            result = interp.rs274ngc_execute("");
-            if (result == interp::RS274NGC_EXECUTE_FINISH)
-                result = interp::RS274NGC_OK;
-        }
-        interp.rs274ngc_close();
-        session->end();
-        return result;
-    }
-    TGCodeLines& model() { return session->model(); }
-
-private:
-    std::vector<std::string> program_;
-};
 
 TEST(PreviewProgramTest, AMoveOrArcBeyondTheStepRangeIsAnErrorOfItsLine) {
     ConfigSnapshot config = roomyConfig();
