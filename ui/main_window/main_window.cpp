@@ -5,9 +5,12 @@
 
 #include "ui/dialogs/change_log_window.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
+#include "ui/scene/main_view_3d.h"
+#include "ui/scene/tool_tree.h"
 #include "ui/main_window/close_decision.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
@@ -82,6 +85,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildStatusBars();
     buildOperatorPanel();
     buildCardPage();
+    buildView();
     FormCreate();
 }
 
@@ -208,6 +212,8 @@ void MainWindow::changeEvent(QEvent* event) {
             sdPage_->retranslateUi();
         if (FFwUpdate)
             FFwUpdate->retranslateUi();
+        if (WrkTree)
+            retranslateView();
         SetProgramCaption();
         ShowStartBlock();
     }

@@ -34,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QComboBox;
+class QSplitter;
 class QKeyEvent;
 class QPushButton;
 
@@ -41,6 +42,15 @@ class QPushButton;
 namespace sparvel {
 
 class ChangeLogWindow;
+class FeedFinderWindow;
+class FindReplace;
+class LogWindow;
+class MainWindowViewHost;
+class PositionDialog;
+namespace scene {
+class MainView3D;
+class ToolTree;
+} // namespace scene
 class SdPage;
 class TFFwUpdate;
 class ControlButtonsPanel;
@@ -96,6 +106,7 @@ public:
     QToolBar* toolBar(std::string_view place) const;
     QMenu* editorPopup() const { return editorPopup_; }
     SdPage* sdPage() const { return sdPage_; }
+    scene::MainView3D* view() const { return GLScene; }
 
     // True once the first-show work has run (interpreter, board, polling).
     bool InterpreterInit() const { return InterpreterInit_; }
@@ -238,7 +249,6 @@ private:
     QWidget* MDIPage = nullptr;
     QComboBox* MDI = nullptr;
     GCodeEditor* IsoEdit = nullptr;
-    QTreeWidget* WorkTree = nullptr;
     QWidget* view3D_ = nullptr;
     std::array<QLabel*, 6> readouts_{};
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
@@ -282,6 +292,11 @@ private:
     OriginInputs originInputs() const;
     void buildOperatorPanel();
     void buildCardPage();
+    void buildView();
+    void retranslateView();
+    void afterCompile();
+    void Setposition1Click();
+    void showLogWindow();
     void retranslatePanel();
     void loadPanelSettings();
     void TBJSChange();
@@ -307,6 +322,18 @@ private:
     QMenu* axisMenu_ = nullptr;
     ChangeLogWindow* FormChangeLog = nullptr;
     SdPage* sdPage_ = nullptr;
+    // The 3D view, the work tree and the editor's small windows.
+    std::unique_ptr<MainWindowViewHost> viewHost_;
+    scene::MainView3D* GLScene = nullptr;
+    scene::ToolTree* WrkTree = nullptr;
+    QMenu* viewsMenu_ = nullptr;
+    std::unique_ptr<FindReplace> findReplace_;
+    FeedFinderWindow* FFeedFind = nullptr;
+    PositionDialog* FPositions = nullptr;
+    LogWindow* FLog = nullptr;
+    QLabel* LEstTime = nullptr;
+    QLabel* LTotalLength = nullptr;
+    QSplitter* workTreeHolder_ = nullptr;
     TFFwUpdate* FFwUpdate = nullptr;
     int AxisButton = 0;
     QLabel* LGCode1 = nullptr;

@@ -112,7 +112,8 @@ void MainWindow::buildActions() {
     connect(axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { Zero1Click(AxisButton); });
     connect(axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
-    axisMenu_->addAction(QString())->setEnabled(false); // set position: its dialog comes later
+    connect(axisMenu_->addAction(QString()), &QAction::triggered, this,
+            [this] { Setposition1Click(); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
     for (int i = 0; i < 6; ++i)
         connect(action(zeros[i]), &QAction::triggered, this, [this, i] {
@@ -186,15 +187,6 @@ void MainWindow::buildToolBars() {
 void MainWindow::buildPanels() {
     setDockNestingEnabled(true);
 
-    // The 3D view fills the middle; the scene is placed here by its own module.
-    view3D_ = new QFrame(this);
-    view3D_->setObjectName("GLScene");
-    view3D_->setAutoFillBackground(true);
-    QPalette pal = view3D_->palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 0));
-    view3D_->setPalette(pal);
-    view3D_->setMinimumSize(320, 240);
-    setCentralWidget(view3D_);
 
     // Left panel: run panel and the pages Work, Jog and MDI.
     leftDock_ = new QDockWidget(this);
@@ -274,6 +266,12 @@ void MainWindow::buildPanels() {
     LTimeToEnd->setFont(timeFont);
     LTimeToEnd->setAlignment(Qt::AlignCenter);
     workLayout->addWidget(LTimeToEnd);
+    for (auto [label, name] : {std::pair{&LEstTime, "LEstTime"}, std::pair{&LTotalLength, "LTotalLength"}}) {
+        *label = new QLabel(WorkPage);
+        (*label)->setObjectName(name);
+        (*label)->setAlignment(Qt::AlignCenter);
+        workLayout->addWidget(*label);
+    }
     workLayout->addStretch();
 
     auto* mdiLayout = new QVBoxLayout(MDIPage);
@@ -344,11 +342,7 @@ void MainWindow::buildPanels() {
     rightDock_->setTitleBarWidget(new QWidget(rightDock_));
     auto* right = new QSplitter(Qt::Vertical, rightDock_);
     right->setObjectName("Splitter2");
-    WorkTree = new QTreeWidget(right);
-    WorkTree->setObjectName("WorkTree");
-    WorkTree->header()->hide();
-    auto* root = new QTreeWidgetItem(WorkTree);
-    root->setExpanded(true);
+    workTreeHolder_ = right;
     PageControl1 = new QTabWidget(right);
     PageControl1->setObjectName("PageControl1");
     auto* editorPage = new QWidget(PageControl1);
@@ -388,7 +382,6 @@ void MainWindow::buildPanels() {
     sdLayout->addWidget(sdBar);
     PageControl1->addTab(editorPage, QString());
     PageControl1->addTab(sdPage, QString());
-    right->addWidget(WorkTree);
     right->addWidget(PageControl1);
     right->setStretchFactor(1, 1);
     rightDock_->setWidget(right);
@@ -464,7 +457,7 @@ void MainWindow::retranslateUi() {
     PageControl1->setTabText(1, tr("SD Disk"));
     showOverrides();
     retranslatePanel();
-    WorkTree->topLevelItem(0)->setText(0, tr("NC Program"));
+    retranslateView();
     readoutDock_->setWindowTitle(QString());
     toolBar("ToolBar1")->setWindowTitle(tr("File"));
     const QStringList axisItems = {tr("Zero"), tr("Zero All"), tr("Set position")};

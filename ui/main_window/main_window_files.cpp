@@ -8,6 +8,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/scene/main_view_3d.h"
 
 #include "machine/polling_thread.h"
 #include "platform/qt/catalogue_translator.h"
@@ -44,6 +45,7 @@ constexpr std::string_view kOpenFilter =
 
 void MainWindow::ClearWork() {
     runtime_->session().model().ClearWork();
+    GLScene->ClearGraphics();
     IsoEdit->clearDocument();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
@@ -81,6 +83,8 @@ bool MainWindow::OpenFile(const std::string& fileName) {
     st_.IsoEmpty = false;
     QCoreApplication::processEvents();
     ProcessIsoFile1();
+    GLScene->SetView(runtime_->config().snapshot()->InitialView != 0 ? scene::StandardView::Isometric
+                                                                    : scene::StandardView::Top);
     if (fileName.size() <= 255)
         runtime_->MRUI().Add(fileName);
     return true;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include "ui/editor/gcode_editor.h"
+#include "ui/scene/tool_tree.h"
 
 #include <QProgressBar>
 #include <QSlider>
@@ -79,9 +80,14 @@ int32_t MainWindowHosts::StartBlockRow() const {
     return w_.st_.StartBlockRow;
 }
 
-void MainWindowHosts::AddTool(const TGraphicTool&) {}
+void MainWindowHosts::AddTool(const TGraphicTool& tool) {
+    if (onWindowThread(w_))
+        w_.WrkTree->AddTool(tool);
+}
 
-void MainWindowHosts::ClearTree() {}
+void MainWindowHosts::ClearTree() {
+    post([this] { w_.WrkTree->ClearTree(); });
+}
 
 void MainWindowHosts::showInformation(std::string_view text, std::string_view caption) {
     post([this, t = fromView(text), c = fromView(caption)] { w_.dialogs().information(c, t); });

@@ -10,6 +10,7 @@
 #include "machine/controller_host.h"
 #include "machine/polling_thread.h"
 #include "machine/run_thread.h"
+#include "ui/scene/main_view_3d.h"
 #include "ui/sd/sd_page_host.h"
 
 #include <mutex>
@@ -99,6 +100,19 @@ private:
     MainWindow& w_;
     mutable std::mutex fileMutex_; // guards isoFileName_
     std::string isoFileName_;
+};
+
+// What the 3D view reads of the window.
+class MainWindowViewHost final : public scene::MainView3DHost {
+public:
+    explicit MainWindowViewHost(MainWindow& w) : w_(w) {}
+    std::shared_ptr<const ConfigSnapshot> config() const override;
+    TGCodeLines* model() override;
+    bool CompiledOK() const override;
+    bool toolMoving() const override;
+
+private:
+    MainWindow& w_;
 };
 
 // The window's side of the run thread of one run or MDI line. Its calls come

@@ -9,6 +9,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/run_checks.h"
+#include "ui/scene/main_view_3d.h"
 
 #include "interpreter/mdi_thread.h"
 #include "interpreter/program_thread.h"
@@ -145,7 +146,7 @@ bool MainWindow::ProcessIsoFile1() {
         st_.CompiledOK = true;
     }
     session.model().EndInterpreter();
-    EstimatedTime = session.model().TotalTime();
+    afterCompile();
     PB1->hide();
     UpdateMDI();
     updateActions();
@@ -239,6 +240,7 @@ void MainWindow::RunPExecute() {
     runtime_->session().model().InitMDI();
     runtime_->log().LogFileStart(st_.StartBlockRow);
     StartWorkTime = std::chrono::steady_clock::now();
+    GLScene->Followtool();
     st_.ProbeError = false;
     runtime_->CCom().ResetCurrentRow();
     TBSOV->setValue(100);
@@ -318,6 +320,7 @@ void MainWindow::EndExecFile() {
     IsoEdit->setEnabled(true);
     if (InterpreterThread)
         InterpreterThread->Terminate();
+    GLScene->StopFollowTool();
     runtime_->log().LogEndExec();
     if (runtime_->config().snapshot()->CBToolch == 1)
         runtime_->frontEnd().ResetToolOffset();
@@ -485,6 +488,7 @@ void MainWindow::UpdateOriginPos() {
     runtime_->frontEnd().GetOrigin(origin);
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
     SB2[0]->setText(fromStd(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
+    GLScene->setWorkOrigin({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
     SB2[0]->setStyleSheet(workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
 }
 

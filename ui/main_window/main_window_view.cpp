@@ -1,0 +1,144 @@
+// The 3D view and the work tree in the main window, and the editor's small
+// windows: find and replace, the feed finder, the position dialog and the log.
+
+#include "ui/main_window/main_window.h"
+
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/feed_finder_window.h"
+#include "ui/dialogs/log_window.h"
+#include "ui/dialogs/position_dialog.h"
+#include "ui/editor/find_replace.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/scene/main_view_3d.h"
+#include "ui/scene/tool_tree.h"
+#include "ui/scene/work_extents.h"
+
+#include "platform/qt/catalogue_translator.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QSplitter>
+#include <QLabel>
+#include <QMenu>
+
+namespace sparvel {
+
+std::shared_ptr<const ConfigSnapshot> MainWindowViewHost::config() const {
+    return w_.runtime().config().snapshot();
+}
+
+TGCodeLines* MainWindowViewHost::model() {
+    return &w_.runtime().session().model();
+}
+
+bool MainWindowViewHost::CompiledOK() const {
+    return w_.frm().CompiledOK;
+}
+
+bool MainWindowViewHost::toolMoving() const {
+    return w_.frm().SimON || w_.frm().Running || w_.frm().RunningSD;
+}
+
+void MainWindow::buildView() {
+    viewHost_ = std::make_unique<MainWindowViewHost>(*this);
+    GLScene = new scene::MainView3D(*viewHost_, this);
+    GLScene->setObjectName("GLScene");
+    GLScene->setMinimumSize(320, 240);
+    setCentralWidget(GLScene);
+    view3D_ = GLScene;
+
+    WrkTree = new scene::ToolTree(this);
+    WrkTree->setToolpathModel(&runtime_->session().model());
+    workTreeHolder_->addWidget(WrkTree);
+    connect(WrkTree, &scene::ToolTree::toolVisibilityChanged, GLScene,
+            [this] { GLScene->refreshToolVisibility(); });
+    connect(WrkTree, &scene::ToolTree::toolLineSelected, this, [this](int line) {
+        IsoEdit->setCursorPosition(line, 0);
+        IsoEdit->setFirstVisibleLine(line);
+    });
+    connect(GLScene, &scene::MainView3D::linePicked, this, [this](int line) {
+        IsoEdit->setCursorPosition(line, 0);
+        IsoEdit->ensureLineVisible(line);
+    });
+
+    connect(action("FollowTool"), &QAction::toggled, GLScene, &scene::MainView3D::setFollowToolChecked);
+    connect(action("ShowWorkExtents"), &QAction::toggled, GLScene,
+            &scene::MainView3D::setShowWorkExtents);
+    connect(action("ShowContouringNodes"), &QAction::toggled, this, [this](bool on) {
+        GLScene->setShowContourNodes(on);
+        runtime_->session().model().SetContourVisible(on);
+    });
+    // The views: a drop-down of the "View" button.
+    viewsMenu_ = new QMenu(this);
+    viewsMenu_->setObjectName("ViewsMenu");
+    for (int v = 0; v < 4; ++v)
+        connect(viewsMenu_->addAction(QString()), &QAction::triggered, this,
+                [this, v] { GLScene->SetView(static_cast<scene::StandardView>(v)); });
+    action("ViewButton")->menu()->addSeparator();
+    action("ViewButton")->menu()->addActions(viewsMenu_->actions());
+
+    // The editor's small windows.
+    findReplace_ = std::make_unique<FindReplace>(*IsoEdit, *dialogs_, this);
+    findReplace_->editAllowed = [this] { return !st_.SimON; };
+    connect(action("MyFind"), &QAction::triggered, this, [this] { findReplace_->MyFindExecute(); });
+    connect(action("MyReplace"), &QAction::triggered, this,
+            [this] { findReplace_->MyReplaceExecute(); });
+    FFeedFind = new FeedFinderWindow(
+        *IsoEdit,
+        [this]() -> const TGCodeLines* {
+            return st_.CompiledOK ? &runtime_->session().model() : nullptr;
+        },
+        this);
+    connect(action("ToolButton14"), &QAction::triggered, this, [this] {
+        FFeedFind->show();
+        FFeedFind->raise();
+    });
+    FPositions = new PositionDialog(this);
+    FLog = new LogWindow(*dialogs_, this);
+}
+
+void MainWindow::retranslateView() {
+    const char* names[] = {QT_TR_NOOP("Top"), QT_TR_NOOP("Left"), QT_TR_NOOP("Front"),
+                           QT_TR_NOOP("Isometric")};
+    for (int v = 0; v < 4; ++v)
+        viewsMenu_->actions()[v]->setText(tr(names[v]));
+    WrkTree->retranslate();
+}
+
+void MainWindow::afterCompile() {
+    FileOutOfLimits = GLScene->SetContainer();
+    WrkTree->setCompiledOK(st_.CompiledOK);
+    const TGCodeLines& model = runtime_->session().model();
+    if (const auto dt = scene::ShowDistanceTime(model.TotalTime(), model.FixedTime(),
+                                                model.TotalDistance())) {
+        EstimatedTime = dt->EstimatedTime;
+        LEstTime->setText(QString::fromStdString(dt->LEstTime));
+        LTotalLength->setText(QString::fromStdString(dt->LTotalLength));
+    }
+}
+
+void MainWindow::Setposition1Click() {
+    st_.CompiledOK = false;
+    runtime_->config().ReadOffsets();
+    std::array<double, 6> shown{};
+    for (size_t i = 0; i < readouts_.size(); ++i)
+        shown[i] = readouts_[i]->text().toDouble();
+    FPositions->setValues(shown);
+    FPositions->CurrentAxis = AxisButton;
+    FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
+    if (FPositions->exec() != QDialog::Accepted)
+        return;
+    const std::string line = setPositionLine(originInputs(), FPositions->values());
+    runtime_->log().LogCmd(line);
+    interpretOriginLine(line);
+    updateActions();
+}
+
+void MainWindow::showLogWindow() {
+    FLog->load(runtime_->log());
+    FLog->exec();
+}
+
+} // namespace sparvel
