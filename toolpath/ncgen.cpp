@@ -163,28 +163,43 @@ bool NCGenerator::CheckIposLimits() const {
 // Steps and speeds
 
 double NCGenerator::toolOffset() const {
+    return toolOffset(host_.interpreterMode(), host_.saveToSDFile());
+}
+
+double NCGenerator::toolOffset(TInterpreterMode mode, bool sdFile) const {
     // A preview that is not compiling for the card only draws: its Z steps feed
     // the soft-limit check and must use the previewed program's own offset.
-    if (host_.interpreterMode() == TInterpreterMode::imGraphic && !host_.saveToSDFile())
+    if (mode == TInterpreterMode::imGraphic && !sdFile)
         return previewToolOffset_;
     return host_.toolOffsetValue();
 }
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, bool withToolOffset) {
+    return targetSteps(Offset, target, withToolOffset ? toolOffset() : 0.0, withToolOffset);
+}
+
+std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
+                                                   const TNCPosition& target, double zOffset,
+                                                   bool withToolOffset) {
     TAxisSteps steps;
+    bool inRange = true;
     for (int k = 0; k < kNCAxes; ++k) {
         double value = target.*kUnitAxes[k] + Offset.*kUnitAxes[k];
         if (k == 2 && withToolOffset)
-            value += toolOffset();
+            value += zOffset;
         // A target that is not a number, or beyond the step range, is refused
-        // rather than sent as some arbitrary position.
-        const auto rounded = tryRoundSingle(value * settings_.Axis[k].resolution);
-        if (!rounded) {
-            beyondStepRange_ = true;
-            return std::nullopt;
-        }
-        steps[k] = *rounded;
+        // rather than sent as some arbitrary position. Every axis is taken
+        // before the one verdict, which keeps this loop free of branches.
+        const double rounded = nearestEvenBelow2p52(
+            static_cast<double>(static_cast<float>(value * settings_.Axis[k].resolution)));
+        const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+        inRange = inRange && fits;
+        steps[k] = fits ? static_cast<int32_t>(rounded) : 0;
+    }
+    if (!inRange) {
+        beyondStepRange_ = true;
+        return std::nullopt;
     }
     return steps;
 }
@@ -211,7 +226,11 @@ double NCGenerator::axisSpaceLength(const TAxisSteps& target) const {
 }
 
 bool NCGenerator::speedsComputed() const {
-    return host_.interpreterMode() == TInterpreterMode::imExecute || host_.saveToSDFile();
+    return speedsComputed(host_.interpreterMode(), host_.saveToSDFile());
+}
+
+bool NCGenerator::speedsComputed(TInterpreterMode mode, bool sdFile) {
+    return mode == TInterpreterMode::imExecute || sdFile;
 }
 
 int32_t NCGenerator::CalculatexyzabcSpeed(const TAxisSteps& target, double velocity,
@@ -296,7 +315,10 @@ void NCGenerator::CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t l
 
 bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& target, double speed,
                                 bool stop, int32_t lref) {
-    const auto steps = targetSteps(Offset, target, true);
+    // Asked once: an arc sends dozens of these moves for every line.
+    const TInterpreterMode mode = host_.interpreterMode();
+    const bool sdFile = host_.saveToSDFile();
+    const auto steps = targetSteps(Offset, target, toolOffset(mode, sdFile), true);
     if (!steps || CheckNoMove(*steps))
         return false;
     TSparvelCommand NewCommand = makeRecord(TCCommand::cmLinearF, lref);
@@ -307,7 +329,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
 
     bool result = path_.AddPosition(target.x + Offset.x, target.y + Offset.y, target.z + Offset.z,
                                     target.a + Offset.a, target.b + Offset.b, target.c + Offset.c);
-    if (speedsComputed()) {
+    if (speedsComputed(mode, sdFile)) {
         // A move that turns an axis but has no length on the workpiece (a
         // rotary axis left out of the analysis, or the tool on the rotation
         // axis) is timed by its length in axis space, so the feed still holds.

@@ -3,7 +3,9 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace sparvel {
@@ -13,7 +15,47 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double RotInterp = 0.017453292519943295; // one degree in radians
 
+double cornerAngleDeg(double cosine) {
+    return std::acos(cosine) / kDegToRad;
+}
+
+// Doubles of [-1, 1] in their order as integers, for a search by halving.
+int64_t orderKey(double d) {
+    const auto bits = std::bit_cast<int64_t>(std::fabs(d));
+    return std::signbit(d) ? -bits : bits;
+}
+double fromOrderKey(int64_t key) {
+    const double magnitude = std::bit_cast<double>(key < 0 ? -key : key);
+    return key < 0 ? -magnitude : magnitude;
+}
+
 } // namespace
+
+double TVertexInfo::angle() const {
+    return cornerAngleDeg(cosine);
+}
+
+void PathAnalyzer::PathInitContouring(double cntr) {
+    Contouring_ = cntr;
+    // The angle falls as the cosine grows, so "angle >= Contouring_" holds for
+    // exactly the cosines up to one boundary; finding it with the same arc
+    // cosine keeps every decision what the angle itself would give.
+    auto stops = [&](double cosine) { return cornerAngleDeg(cosine) >= Contouring_; };
+    if (!stops(-1.0)) {
+        stopCosine_ = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    int64_t low = orderKey(-1.0), high = orderKey(1.0); // stops(low), and high unknown
+    if (stops(1.0)) {
+        stopCosine_ = 1.0;
+        return;
+    }
+    while (high - low > 1) {
+        const int64_t mid = low + (high - low) / 2;
+        (stops(fromOrderKey(mid)) ? low : high) = mid;
+    }
+    stopCosine_ = fromOrderKey(low);
+}
 
 TVector3f rotateAbout(TVector3f point, TRotationAxis axis, double radians, TVector3f centre) {
     const float c = static_cast<float>(std::cos(radians));
@@ -46,7 +88,8 @@ void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t ca
     rotationCenter_ = {acenter, bcenter, ccenter};
 }
 
-TVector3f PathAnalyzer::turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const {
+TVector3f PathAnalyzer::turnRotary(TVector3f point, double aaDeg, double bbDeg,
+                                   double ccDeg) const {
     // C first, then B, then A: the order the axes are stacked on the machine.
     if (ccDeg != 0)
         point = rotateAbout(point, rotFunc_[2], ccDeg * kDegToRad, rotationCenter_[2]);
@@ -137,15 +180,15 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
 
     const TVector3f incoming = start - before.vector;
     if (isZero(incoming) || isZero(outgoing)) {
-        before.angle = 0;
+        before.cosine = 1;
         return false;
     }
     const double cosine =
         static_cast<double>(dot(incoming, outgoing)) /
         (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
     // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
-    before.angle = std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegToRad;
-    return before.angle >= Contouring_;
+    before.cosine = std::clamp(cosine, -1.0, 1.0);
+    return before.cosine <= stopCosine_;
 }
 
 } // namespace sparvel
