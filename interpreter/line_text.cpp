@@ -125,7 +125,7 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
                                              : NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN_OR_PROGRAM_END,
                        name);
         }
-        const std::string& raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        const std::string_view raw = (*program)[static_cast<size_t>(s.sequence_number)];
         ++s.sequence_number;
         if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
                 name))
