@@ -20,6 +20,7 @@
 
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
+#include "interpreter/program_text.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/numbers.h"
 #include "toolpath/model/preview_session.h"
@@ -118,7 +119,7 @@ std::vector<std::string> straightProgram(int lines) {
     return p;
 }
 
-void interpret(interp::Rs274ngc& interp, const std::vector<std::string>& program,
+void interpret(interp::Rs274ngc& interp, const interp::ProgramText& program,
                benchmark::State& state) {
     if (interp.rs274ngc_open_stream(program) != interp::RS274NGC_OK)
         state.SkipWithError("open failed");
@@ -133,7 +134,7 @@ void interpret(interp::Rs274ngc& interp, const std::vector<std::string>& program
 }
 
 void MillionLinePreview(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000);
+    static const interp::ProgramText program(straightProgram(1'000'000));
     interp::Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);
@@ -154,7 +155,7 @@ void MillionLinePreview(benchmark::State& state) {
 }
 
 void MillionLineInterpretOnly(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000);
+    static const interp::ProgramText program(straightProgram(1'000'000));
     interp::Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);
