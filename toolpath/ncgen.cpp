@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,20 +12,16 @@ namespace {
 
 constexpr int32_t TIPosition::*kStepAxes[kNCAxes] = {
     &TIPosition::x, &TIPosition::y, &TIPosition::z, &TIPosition::a, &TIPosition::b, &TIPosition::c};
-constexpr int32_t TSparvelCommand::*kRecordAxes[kNCAxes] = {
-    &TSparvelCommand::x, &TSparvelCommand::y, &TSparvelCommand::z,
-    &TSparvelCommand::a, &TSparvelCommand::b, &TSparvelCommand::c};
-constexpr double TNCPosition::*kUnitAxes[kNCAxes] = {&TNCPosition::x, &TNCPosition::y,
-                                                     &TNCPosition::z, &TNCPosition::a,
-                                                     &TNCPosition::b, &TNCPosition::c};
-
 void setTarget(TSparvelCommand& record, const TAxisSteps& steps) {
-    for (int k = 0; k < kNCAxes; ++k)
-        record.*kRecordAxes[k] = steps[k];
+    record.x = steps[0], record.y = steps[1], record.z = steps[2];
+    record.a = steps[3], record.b = steps[4], record.c = steps[5];
 }
 
 TSparvelCommand makeRecord(TCCommand code, int32_t lref) {
-    TSparvelCommand record;
+    // Copied from a blank one: clearing a record in place compiles to a
+    // string store, slow to start for every move of an arc.
+    static constexpr TSparvelCommand kBlank{};
+    TSparvelCommand record = kBlank;
     record.CMD = code;
     record.lref = lref;
     return record;
@@ -182,26 +179,31 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, double zOffset,
                                                    bool withToolOffset) {
-    TAxisSteps steps;
+    // A target that is not a number, or beyond the step range, is refused
+    // rather than sent as some arbitrary position. Every axis is taken before
+    // the one verdict, which keeps the conversion free of branches.
     bool inRange = true;
-    for (int k = 0; k < kNCAxes; ++k) {
-        double value = target.*kUnitAxes[k] + Offset.*kUnitAxes[k];
-        if (k == 2 && withToolOffset)
-            value += zOffset;
-        // A target that is not a number, or beyond the step range, is refused
-        // rather than sent as some arbitrary position. Every axis is taken
-        // before the one verdict, which keeps this loop free of branches.
+    auto steps = [&](double value, int k) {
         const double rounded = nearestEvenBelow2p52(
             static_cast<double>(static_cast<float>(value * settings_.Axis[k].resolution)));
         const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
         inRange = inRange && fits;
-        steps[k] = fits ? static_cast<int32_t>(rounded) : 0;
-    }
+        return fits ? static_cast<int32_t>(rounded) : 0;
+    };
+    double z = target.z + Offset.z;
+    if (withToolOffset)
+        z += zOffset;
+    const TAxisSteps result{steps(target.x + Offset.x, 0),
+                            steps(target.y + Offset.y, 1),
+                            steps(z, 2),
+                            steps(target.a + Offset.a, 3),
+                            steps(target.b + Offset.b, 4),
+                            steps(target.c + Offset.c, 5)};
     if (!inRange) {
         beyondStepRange_ = true;
         return std::nullopt;
     }
-    return steps;
+    return result;
 }
 
 void NCGenerator::UpdateLimits(const TAxisSteps& target) {

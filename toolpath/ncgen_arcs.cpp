@@ -150,14 +150,13 @@ bool NCGenerator::CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, dou
     const bool flat = !(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta);
     const double chord = flat ? 0 : std::hypot(chord1, chord2);
     if (flat || !(chord > 0)) {
-        double xyz[3];
-        xyz[arc.axes.first] = p1.x;
-        xyz[arc.axes.second] = p1.y;
-        xyz[arc.axes.third] = p1.z;
+        // Written straight into their places: a detour through a small array
+        // read back whole stalls the processor on every piece.
         TNCPosition target;
-        target.x = xyz[0];
-        target.y = xyz[1];
-        target.z = xyz[2];
+        double* const xyz[3] = {&target.x, &target.y, &target.z};
+        *xyz[arc.axes.first] = p1.x;
+        *xyz[arc.axes.second] = p1.y;
+        *xyz[arc.axes.third] = p1.z;
         target.a = arc.a;
         target.b = arc.b;
         target.c = arc.c;

@@ -106,6 +106,7 @@ const TVertexInfo& PathAnalyzer::vertexFromEnd(size_t back) const {
 
 void PathAnalyzer::ClearPathList() {
     ring_ = {};
+    lastOutgoingKnown_ = false;
     head_ = 0;
     count_ = 0;
 }
@@ -117,21 +118,24 @@ void PathAnalyzer::InitializePath(double x, double y, double z, double a, double
 }
 
 bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b, double c) {
-    TVertexInfo fresh;
-    fresh.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    fresh.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
-    fresh.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
-    fresh.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
-
-    head_ = (head_ + 1) % ring_.size();
-    ring_[head_] = fresh;
+    // The ring's three places, newest first, without a division per move.
+    const size_t nowAt = head_ == 2 ? 0 : head_ + 1;
+    const size_t beforeAt = head_ == 0 ? 2 : head_ - 1;
+    TVertexInfo& now = ring_[nowAt];
+    TVertexInfo& prev = ring_[head_];
+    TVertexInfo& before = ring_[beforeAt];
+    head_ = nowAt;
+    now.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    now.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
+    now.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
+    now.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
+    now.cosine = 1;
+    now.lenght = 0;
     ++count_;
+    const bool outgoingKnown = lastOutgoingKnown_;
+    lastOutgoingKnown_ = false;
     if (count_ < 3)
         return false; // the previous point has no predecessor: nothing to measure yet
-
-    TVertexInfo& now = slot(0);
-    TVertexInfo& prev = slot(1);
-    TVertexInfo& before = slot(2);
 
     const TVector3f start = turn(prev.vector, prev.aa, prev.bb, prev.cc);
     const double da = (now.aa - prev.aa) * kDegToRad;
@@ -141,7 +145,8 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     double segment = 0;
     TVector3f outgoing;
     TVector3f kept = start;
-    if (da != 0 || db != 0 || dc != 0) {
+    const bool rotating = da != 0 || db != 0 || dc != 0;
+    if (rotating) {
         // The workpiece turns during the move: follow it one degree at a time.
         const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
         const int64_t n = std::max<int64_t>(1, Round(largest / RotInterp));
@@ -171,21 +176,30 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     } else {
         const TVector3f end = turn(now.vector, now.aa, now.bb, now.cc);
         outgoing = end - start;
-        segment = length(outgoing);
     }
+    const float outgoingLength = length(outgoing);
+    if (!rotating)
+        segment = outgoingLength;
 
     prev.lenght = segment;
     LastDistance_ = segment;
     prev.vector = kept;
 
-    const TVector3f incoming = start - before.vector;
+    // After a move without turning, this move starts where that one ended and
+    // its incoming direction is that move's outgoing one, to the bit: it is
+    // taken over rather than worked out again.
+    const TVector3f incoming = outgoingKnown ? lastOutgoing_ : start - before.vector;
+    const float incomingLength = outgoingKnown ? lastOutgoingLength_ : length(incoming);
+    lastOutgoingKnown_ = !rotating;
+    lastOutgoing_ = outgoing;
+    lastOutgoingLength_ = outgoingLength;
     if (isZero(incoming) || isZero(outgoing)) {
         before.cosine = 1;
         return false;
     }
     const double cosine =
         static_cast<double>(dot(incoming, outgoing)) /
-        (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
+        (static_cast<double>(incomingLength) * static_cast<double>(outgoingLength));
     // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
     before.cosine = std::clamp(cosine, -1.0, 1.0);
     return before.cosine <= stopCosine_;

@@ -72,7 +72,6 @@ private:
         return turnRotary(point, aaDeg, bbDeg, ccDeg);
     }
     TVector3f turnRotary(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const;
-    TVertexInfo& slot(size_t back) { return ring_[(head_ + ring_.size() - back) % ring_.size()]; }
 
     std::array<TVertexInfo, 3> ring_{};
     size_t head_ = 0;  // index of the newest point in ring_
@@ -86,6 +85,10 @@ private:
     // corner's is): one comparison per move in place of an arc cosine.
     double stopCosine_ = 1;
     double LastDistance_ = 0;
+    // The last move's direction and length when it turned no rotary axis.
+    bool lastOutgoingKnown_ = false;
+    TVector3f lastOutgoing_;
+    float lastOutgoingLength_ = 0;
 };
 
 // Turns a point about a centre by an angle in radians, in single precision.
