@@ -17,6 +17,7 @@
 //   text/file     the program as held (text and line index) over the file's size
 //   peak_rss_MB   the process's peak resident size so far
 
+#include "bench/support/bench_config.h"
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/program_text.h"
@@ -36,14 +37,7 @@ namespace {
 using namespace sparvel;
 namespace fs = std::filesystem;
 
-std::shared_ptr<const ConfigSnapshot> benchConfig() {
-    auto config = std::make_shared<ConfigSnapshot>();
-    for (auto& axis : config->Axis) {
-        axis.MinLim = -10000;
-        axis.MaxLim = 10000;
-    }
-    return config;
-}
+using bench::benchConfig;
 
 double peakRssMb() {
     rusage usage{};

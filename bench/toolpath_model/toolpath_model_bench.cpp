@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_config.h"
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/program_text.h"
@@ -33,14 +34,7 @@ namespace {
 
 using namespace sparvel;
 
-std::shared_ptr<const ConfigSnapshot> benchConfig() {
-    auto config = std::make_shared<ConfigSnapshot>();
-    for (auto& axis : config->Axis) {
-        axis.MinLim = -10000;
-        axis.MaxLim = 10000;
-    }
-    return config;
-}
+using bench::benchConfig;
 
 void StraightMoveBytes(benchmark::State& state) {
     const int moves = 1'000'000;
