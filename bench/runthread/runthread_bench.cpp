@@ -6,24 +6,25 @@
 //   RawLink          a tight loop of MVMoveXYZABC calls, resent at once while
 //                    the buffer is full: what the link itself can carry. Each
 //                    request waits for its answer in passes 2 ms apart, so a
-//                    request takes 2 ms or a little more: about 450 records/s
-//                    here (fewer on a loaded machine)
+//                    request takes up to 2 ms or a little more: 450 to 650
+//                    records/s here, depending on the machine's load
 //   RunThread/factor:f/records:n/move_0.1ms:t
 //                    the run thread streaming n moves (queued by a producer
 //                    thread as the interpreter does) to a board at time factor
 //                    f whose moves last t tenths of a millisecond at factor 1
 //     1/3000/50      5 ms moves, 200 records/s: a board slower than the link.
 //                    This is the case that shows the run thread itself; its
-//                    underruns must stay 0
-//     1/3000/20      2 ms moves, 500 records/s: as fast as the link or faster,
-//                    given its 2 ms answer passes. The buffer never fills and
-//                    runs dry whenever a request or the run thread's status
-//                    read (one every 100 ms, followed by a 10 ms pause, both
-//                    part of the run thread's rules) takes longer than a move:
-//                    some 200 underruns in two runs, all while the link, not
-//                    the run thread, was the bottleneck (underrunsOnceFull 0)
+//                    underruns must stay 0 (measured: 0, the buffer full)
+//     1/3000/20      2 ms moves, 500 records/s. The run thread carries about
+//                    420 records/s: nearly every answer takes a whole 2 ms
+//                    pass, and every 100 ms it reads the status and pauses
+//                    10 ms, both required of it, which costs another 12 %.
+//                    The board is faster than that: its buffer never fills
+//                    (maxInBuffer about 60 of 100) and runs dry some 200 times
+//                    in two runs (measured 213 and 231), none of them after
+//                    the buffer was full (underrunsOnceFull 0)
 //     50/10000/20    a board far faster than the link: records/s must follow
-//                    RawLink; underruns are expected, the link cannot keep up
+//                    the link; underruns are expected, the link cannot keep up
 // Counters:
 //   records/s        records taken by the board per second of real time
 //   underruns        samples (every 0.5 ms) in which the board's buffer was
