@@ -137,6 +137,17 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     if (count_ < 3)
         return false; // the previous point has no predecessor: nothing to measure yet
 
+    // Without any rotary angle the workpiece frame is the machine's: the move
+    // is the straight line between the two points, as the general route below
+    // finds after turning them by nothing.
+    if (prev.aa == 0 && prev.bb == 0 && prev.cc == 0 && now.aa == 0 && now.bb == 0 && now.cc == 0) {
+        const TVector3f outgoing = now.vector - prev.vector;
+        const float outgoingLength = length(outgoing);
+        prev.lenght = outgoingLength;
+        LastDistance_ = outgoingLength;
+        return endMove(before, prev.vector, outgoing, outgoingLength, outgoingKnown, false);
+    }
+
     const TVector3f start = turn(prev.vector, prev.aa, prev.bb, prev.cc);
     const double da = (now.aa - prev.aa) * kDegToRad;
     const double db = (now.bb - prev.bb) * kDegToRad;
@@ -184,7 +195,11 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     prev.lenght = segment;
     LastDistance_ = segment;
     prev.vector = kept;
+    return endMove(before, start, outgoing, outgoingLength, outgoingKnown, rotating);
+}
 
+bool PathAnalyzer::endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing,
+                           float outgoingLength, bool outgoingKnown, bool rotating) {
     // After a move without turning, this move starts where that one ended and
     // its incoming direction is that move's outgoing one, to the bit: it is
     // taken over rather than worked out again.

@@ -72,6 +72,11 @@ private:
         return turnRotary(point, aaDeg, bbDeg, ccDeg);
     }
     TVector3f turnRotary(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const;
+    // The corner at the previous point, between the move that came in there
+    // and the one that leaves it towards `outgoing`; stores its cosine and
+    // keeps the outgoing move for the next corner.
+    bool endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing, float outgoingLength,
+                 bool outgoingKnown, bool rotating);
 
     std::array<TVertexInfo, 3> ring_{};
     size_t head_ = 0;  // index of the newest point in ring_
