@@ -81,7 +81,7 @@ bool InterpreterFrontEnd::readAndExecute(std::string_view line, int32_t& status)
     return succeeded(status);
 }
 
-int32_t InterpreterFrontEnd::rs274interpretFile(const std::vector<std::string>& afile) {
+int32_t InterpreterFrontEnd::rs274interpretFile(const interp::ProgramText& afile) {
     StoreSetup();
     ctx_.generator.InitNCGen();
     int32_t status = ctx_.core.rs274ngc_init();

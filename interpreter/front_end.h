@@ -80,7 +80,10 @@ public:
 
     // --- interpretation entries ---
     // The preview of a whole program; the result code.
-    int32_t rs274interpretFile(const std::vector<std::string>& afile);
+    int32_t rs274interpretFile(const interp::ProgramText& afile);
+    int32_t rs274interpretFile(const std::vector<std::string>& afile) {
+        return rs274interpretFile(interp::ProgramText(afile));
+    }
     // True when the line gave 0, 1 or 2. `store` keeps the new state and saves
     // the parameter and user-variable files; otherwise everything is put back.
     bool InterpretLine(std::string_view line, bool store);

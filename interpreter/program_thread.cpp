@@ -17,7 +17,7 @@ bool executeSucceeded(int32_t status) {
 } // namespace
 
 TInterpreterThread::TInterpreterThread(InterpreterThreadContext context,
-                                       std::vector<std::string> program, int32_t StartBlockRow)
+                                       interp::ProgramText program, int32_t StartBlockRow)
     : ctx_(context), steps_(context, [this] { return Terminated(); }), program_(std::move(program)),
       startBlockRow_(StartBlockRow) {}
 

@@ -10,6 +10,7 @@
 // (FrontEndHost::interpreterFailed), nothing more is queued and the queue is
 // marked as ended.
 
+#include "interpreter/program_text.h"
 #include "interpreter/run_steps.h"
 #include "platform/worker_thread.h"
 
@@ -24,7 +25,7 @@ class TInterpreterThread : public WorkerThread {
 public:
     // `program` is the program of the run, as previewed; `StartBlockRow` the
     // 1-based row to start from (1 or less: from the start).
-    TInterpreterThread(InterpreterThreadContext context, std::vector<std::string> program,
+    TInterpreterThread(InterpreterThreadContext context, interp::ProgramText program,
                        int32_t StartBlockRow);
     ~TInterpreterThread() override;
 
@@ -61,7 +62,7 @@ private:
 
     InterpreterThreadContext ctx_;
     InterpreterRunSteps steps_;
-    std::vector<std::string> program_;
+    interp::ProgramText program_;
     int32_t startBlockRow_;
     std::atomic<int32_t> FCurrentTool{0};
     std::atomic<int32_t> failedCode_{0};

@@ -150,6 +150,14 @@ int32_t Rs274ngc::rs274ngc_load_tool_table() {
 }
 
 int32_t Rs274ngc::rs274ngc_open_stream(const std::vector<std::string>& afile) {
+    // The attached program must not be replaced under a reader.
+    if (_setup.FILE_POINTER != nullptr)
+        return rs274ngc_open_stream(listCopy_);
+    listCopy_ = ProgramText(afile);
+    return rs274ngc_open_stream(listCopy_);
+}
+
+int32_t Rs274ngc::rs274ngc_open_stream(const ProgramText& afile) {
     static constexpr std::string_view name = "rs274ngc_open_stream";
     TSetup_struct& s = _setup;
     int32_t res = 0;

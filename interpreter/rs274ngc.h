@@ -28,6 +28,10 @@ public:
     Rs274ngc& operator=(const Rs274ngc&) = delete;
 
     int32_t rs274ngc_init();
+    // The program is kept, not owned: it must outlive rs274ngc_close.
+    int32_t rs274ngc_open_stream(const ProgramText& afile);
+    // A list of lines is copied into a text the interpreter keeps until the
+    // next attach, for callers holding the program as such a list.
     int32_t rs274ngc_open_stream(const std::vector<std::string>& afile);
     int32_t rs274ngc_read(std::string_view command);
     int32_t rs274ngc_execute(std::string_view command);
@@ -145,6 +149,8 @@ private:
     // Whether block1 holds a line read without error and not yet executed: a
     // failed read must never let a stale or half-read block run.
     bool blockReady_ = false;
+    // The copy a list given to rs274ngc_open_stream is attached as.
+    ProgramText listCopy_;
 };
 
 } // namespace sparvel::interp

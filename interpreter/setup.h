@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interpreter/canon_types.h"
+#include "interpreter/program_text.h"
 #include "platform/short_string.h"
 
 namespace sparvel::interp {
@@ -157,7 +158,7 @@ struct TSetup_struct {
     double feed_rate = 0;
     ShortString filename;
     // The program being read, one entry per line; owned by the caller.
-    const std::vector<std::string>* FILE_POINTER = nullptr;
+    const ProgramText* FILE_POINTER = nullptr;
     int32_t flood = 0;
     int32_t length_offset_index = 0;
     int32_t length_units = 0;

@@ -17,38 +17,10 @@ int64_t Round(double value) {
         return std::numeric_limits<int64_t>::max();
     if (value < -limit)
         return std::numeric_limits<int64_t>::min();
-    double r = std::nearbyint(value); // default rounding mode: to nearest, ties to even
+    const double r = nearestEven(value);
     if (r >= limit)
         return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(r);
-}
-
-std::optional<int32_t> tryRoundToInt32(double value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    double r = std::nearbyint(value);
-    if (r < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
-        r > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::nullopt;
-    return static_cast<int32_t>(r);
-}
-
-int32_t roundToInt32(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (auto r = tryRoundToInt32(value))
-        return *r;
-    return value > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
-}
-
-std::optional<int32_t> tryRoundSingle(double value) {
-    float reduced = static_cast<float>(value);
-    return tryRoundToInt32(static_cast<double>(reduced));
-}
-
-int32_t roundSingle(double value) {
-    float reduced = static_cast<float>(value);
-    return roundToInt32(static_cast<double>(reduced));
 }
 
 uint8_t spindleAnalogValue(double speed, double maxSpeed) {

@@ -2,6 +2,7 @@
 // Number conversion and text that never depends on the process locale: files,
 // G-code and displays always use the point as decimal separator.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,20 +10,53 @@
 
 namespace sparvel {
 
+// Nearest whole number, ties to the even one, without a library call: every
+// step of every generated move goes through here. Adding and taking away 2^52
+// leaves no fraction bits, so the sum is rounded by the default rounding mode,
+// to nearest with ties to even. Only for magnitudes below 2^52: larger ones may
+// come back off by one, still as large; infinities and NaN come back as they are.
+inline double nearestEvenBelow2p52(double value) {
+    const double shift = std::copysign(4503599627370496.0, value); // 2^52
+    return (value + shift) - shift;
+}
+// The same for every value: magnitudes of 2^52 and more are whole already.
+inline double nearestEven(double value) {
+    return std::fabs(value) < 4503599627370496.0 ? nearestEvenBelow2p52(value) : value;
+}
+
 // Nearest integer, ties to the even one (banker's rounding).
 // NaN gives 0 and values beyond the range saturate at its ends: a NaN or an
 // infinity never reaches an integer conversion, whose result would be undefined.
 int64_t Round(double value);
-int32_t roundToInt32(double value);
-// The same, but nullopt for NaN, infinities and values outside int32, for
-// callers that must refuse rather than clamp.
-std::optional<int32_t> tryRoundToInt32(double value);
+
+// The same in int32, but nullopt for NaN, infinities and values outside int32,
+// for callers that must refuse rather than clamp.
+inline std::optional<int32_t> tryRoundToInt32(double value) {
+    // What lands beyond int32 is refused, so a value too large for the quick
+    // rounding needs no check of its own.
+    const double r = nearestEvenBelow2p52(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+inline int32_t roundToInt32(double value) {
+    if (auto r = tryRoundToInt32(value))
+        return *r;
+    if (value != value)
+        return 0;
+    return value > 0 ? INT32_MAX : INT32_MIN;
+}
 
 // R(v): reduce to single precision first, then round ties to even. This is how
 // every step count and analog value is taken, so that a product landing on .5 in
 // single precision goes to the even step on every machine.
-int32_t roundSingle(double value);
-std::optional<int32_t> tryRoundSingle(double value);
+inline int32_t roundSingle(double value) {
+    return roundToInt32(static_cast<double>(static_cast<float>(value)));
+}
+inline std::optional<int32_t> tryRoundSingle(double value) {
+    return tryRoundToInt32(static_cast<double>(static_cast<float>(value)));
+}
 
 // Axis quantity to board steps: R(value x resolution).
 inline int32_t toSteps(double value, double resolution) {

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,20 +12,16 @@ namespace {
 
 constexpr int32_t TIPosition::*kStepAxes[kNCAxes] = {
     &TIPosition::x, &TIPosition::y, &TIPosition::z, &TIPosition::a, &TIPosition::b, &TIPosition::c};
-constexpr int32_t TSparvelCommand::*kRecordAxes[kNCAxes] = {
-    &TSparvelCommand::x, &TSparvelCommand::y, &TSparvelCommand::z,
-    &TSparvelCommand::a, &TSparvelCommand::b, &TSparvelCommand::c};
-constexpr double TNCPosition::*kUnitAxes[kNCAxes] = {&TNCPosition::x, &TNCPosition::y,
-                                                     &TNCPosition::z, &TNCPosition::a,
-                                                     &TNCPosition::b, &TNCPosition::c};
-
 void setTarget(TSparvelCommand& record, const TAxisSteps& steps) {
-    for (int k = 0; k < kNCAxes; ++k)
-        record.*kRecordAxes[k] = steps[k];
+    record.x = steps[0], record.y = steps[1], record.z = steps[2];
+    record.a = steps[3], record.b = steps[4], record.c = steps[5];
 }
 
 TSparvelCommand makeRecord(TCCommand code, int32_t lref) {
-    TSparvelCommand record;
+    // Copied from a blank one: clearing a record in place compiles to a
+    // string store, slow to start for every move of an arc.
+    static constexpr TSparvelCommand kBlank{};
+    TSparvelCommand record = kBlank;
     record.CMD = code;
     record.lref = lref;
     return record;
@@ -164,9 +161,13 @@ bool NCGenerator::CheckIposLimits() const {
 // Steps and speeds
 
 double NCGenerator::toolOffset() const {
+    return toolOffset(host_.interpreterMode(), host_.saveToSDFile());
+}
+
+double NCGenerator::toolOffset(TInterpreterMode mode, bool sdFile) const {
     // A preview that is not compiling for the card only draws: its Z steps feed
     // the soft-limit check and must use the previewed program's own offset.
-    if (host_.interpreterMode() == TInterpreterMode::imGraphic && !host_.saveToSDFile())
+    if (mode == TInterpreterMode::imGraphic && !sdFile)
         return previewToolOffset_;
     return host_.toolOffsetValue();
 }
@@ -184,21 +185,37 @@ bool NCGenerator::stepsFit(int axis, double mm) {
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, bool withToolOffset) {
-    TAxisSteps steps;
-    for (int k = 0; k < kNCAxes; ++k) {
-        double value = target.*kUnitAxes[k] + Offset.*kUnitAxes[k];
-        if (k == 2 && withToolOffset)
-            value += toolOffset();
-        // A target that is not a number, or beyond the step range, is refused
-        // rather than sent as some arbitrary position.
-        const auto rounded = tryRoundSingle(value * settings_.Axis[k].resolution);
-        if (!rounded) {
-            noteStepRangeRefusal();
-            return std::nullopt;
-        }
-        steps[k] = *rounded;
+    return targetSteps(Offset, target, withToolOffset ? toolOffset() : 0.0, withToolOffset);
+}
+
+std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
+                                                   const TNCPosition& target, double zOffset,
+                                                   bool withToolOffset) {
+    // A target that is not a number, or beyond the step range, is refused
+    // rather than sent as some arbitrary position. Every axis is taken before
+    // the one verdict, which keeps the conversion free of branches.
+    bool inRange = true;
+    auto steps = [&](double value, int k) {
+        const double rounded = nearestEvenBelow2p52(
+            static_cast<double>(static_cast<float>(value * settings_.Axis[k].resolution)));
+        const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+        inRange = inRange && fits;
+        return fits ? static_cast<int32_t>(rounded) : 0;
+    };
+    double z = target.z + Offset.z;
+    if (withToolOffset)
+        z += zOffset;
+    const TAxisSteps result{steps(target.x + Offset.x, 0),
+                            steps(target.y + Offset.y, 1),
+                            steps(z, 2),
+                            steps(target.a + Offset.a, 3),
+                            steps(target.b + Offset.b, 4),
+                            steps(target.c + Offset.c, 5)};
+    if (!inRange) {
+        noteStepRangeRefusal();
+        return std::nullopt;
     }
-    return steps;
+    return result;
 }
 
 void NCGenerator::UpdateLimits(const TAxisSteps& target) {
@@ -223,7 +240,11 @@ double NCGenerator::axisSpaceLength(const TAxisSteps& target) const {
 }
 
 bool NCGenerator::speedsComputed() const {
-    return host_.interpreterMode() == TInterpreterMode::imExecute || host_.saveToSDFile();
+    return speedsComputed(host_.interpreterMode(), host_.saveToSDFile());
+}
+
+bool NCGenerator::speedsComputed(TInterpreterMode mode, bool sdFile) {
+    return mode == TInterpreterMode::imExecute || sdFile;
 }
 
 int32_t NCGenerator::CalculatexyzabcSpeed(const TAxisSteps& target, double velocity,
@@ -308,7 +329,10 @@ void NCGenerator::CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t l
 
 bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& target, double speed,
                                 bool stop, int32_t lref) {
-    const auto steps = targetSteps(Offset, target, true);
+    // Asked once: an arc sends dozens of these moves for every line.
+    const TInterpreterMode mode = host_.interpreterMode();
+    const bool sdFile = host_.saveToSDFile();
+    const auto steps = targetSteps(Offset, target, toolOffset(mode, sdFile), true);
     if (!steps || CheckNoMove(*steps))
         return false;
     TSparvelCommand NewCommand = makeRecord(TCCommand::cmLinearF, lref);
@@ -319,7 +343,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
 
     bool result = path_.AddPosition(target.x + Offset.x, target.y + Offset.y, target.z + Offset.z,
                                     target.a + Offset.a, target.b + Offset.b, target.c + Offset.c);
-    if (speedsComputed()) {
+    if (speedsComputed(mode, sdFile)) {
         // A move that turns an axis but has no length on the workpiece (a
         // rotary axis left out of the analysis, or the tool on the rotation
         // axis) is timed by its length in axis space, so the feed still holds.

@@ -135,7 +135,10 @@ private:
     void addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t lref);
     std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
                                           bool withToolOffset);
+    std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
+                                          double zOffset, bool withToolOffset);
     double toolOffset() const;
+    double toolOffset(TInterpreterMode mode, bool sdFile) const;
     bool CheckNoMove(const TAxisSteps& target) const { return target == IPosition_; }
     void UpdateLimits(const TAxisSteps& target);
     double axisSpaceLength(const TAxisSteps& target) const;
@@ -143,6 +146,7 @@ private:
                                  bool& shouldstop, int32_t lr);
     void CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t lr);
     bool speedsComputed() const;
+    static bool speedsComputed(TInterpreterMode mode, bool sdFile);
     bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                 double end3, double center1, double center2, double speed, int32_t lref,
                 int32_t plane, bool clockwise);

@@ -157,17 +157,18 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 bool NCGenerator::CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, double sagitta) {
     const double chord1 = static_cast<double>(p1.x) - p0.x;
     const double chord2 = static_cast<double>(p1.y) - p0.y;
-    const double chord = std::hypot(chord1, chord2);
     // A sagitta that is not a number ends the halving as well as a small one does.
-    if (!(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta) || !(chord > 0)) {
-        double xyz[3];
-        xyz[arc.axes.first] = p1.x;
-        xyz[arc.axes.second] = p1.y;
-        xyz[arc.axes.third] = p1.z;
+    // Most pieces end here, so the chord is measured only for those halved.
+    const bool flat = !(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta);
+    const double chord = flat ? 0 : std::hypot(chord1, chord2);
+    if (flat || !(chord > 0)) {
+        // Written straight into their places: a detour through a small array
+        // read back whole stalls the processor on every piece.
         TNCPosition target;
-        target.x = xyz[0];
-        target.y = xyz[1];
-        target.z = xyz[2];
+        double* const xyz[3] = {&target.x, &target.y, &target.z};
+        *xyz[arc.axes.first] = p1.x;
+        *xyz[arc.axes.second] = p1.y;
+        *xyz[arc.axes.third] = p1.z;
         target.a = arc.a;
         target.b = arc.b;
         target.c = arc.c;

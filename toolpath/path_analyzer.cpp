@@ -3,7 +3,9 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace sparvel {
@@ -13,7 +15,47 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double RotInterp = 0.017453292519943295; // one degree in radians
 
+double cornerAngleDeg(double cosine) {
+    return std::acos(cosine) / kDegToRad;
+}
+
+// Doubles of [-1, 1] in their order as integers, for a search by halving.
+int64_t orderKey(double d) {
+    const auto bits = std::bit_cast<int64_t>(std::fabs(d));
+    return std::signbit(d) ? -bits : bits;
+}
+double fromOrderKey(int64_t key) {
+    const double magnitude = std::bit_cast<double>(key < 0 ? -key : key);
+    return key < 0 ? -magnitude : magnitude;
+}
+
 } // namespace
+
+double TVertexInfo::angle() const {
+    return cornerAngleDeg(cosine);
+}
+
+void PathAnalyzer::PathInitContouring(double cntr) {
+    Contouring_ = cntr;
+    // The angle falls as the cosine grows, so "angle >= Contouring_" holds for
+    // exactly the cosines up to one boundary; finding it with the same arc
+    // cosine keeps every decision what the angle itself would give.
+    auto stops = [&](double cosine) { return cornerAngleDeg(cosine) >= Contouring_; };
+    if (!stops(-1.0)) {
+        stopCosine_ = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    int64_t low = orderKey(-1.0), high = orderKey(1.0); // stops(low), and high unknown
+    if (stops(1.0)) {
+        stopCosine_ = 1.0;
+        return;
+    }
+    while (high - low > 1) {
+        const int64_t mid = low + (high - low) / 2;
+        (stops(fromOrderKey(mid)) ? low : high) = mid;
+    }
+    stopCosine_ = fromOrderKey(low);
+}
 
 TVector3f rotateAbout(TVector3f point, TRotationAxis axis, double radians, TVector3f centre) {
     const float c = static_cast<float>(std::cos(radians));
@@ -46,7 +88,8 @@ void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t ca
     rotationCenter_ = {acenter, bcenter, ccenter};
 }
 
-TVector3f PathAnalyzer::turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const {
+TVector3f PathAnalyzer::turnRotary(TVector3f point, double aaDeg, double bbDeg,
+                                   double ccDeg) const {
     // C first, then B, then A: the order the axes are stacked on the machine.
     if (ccDeg != 0)
         point = rotateAbout(point, rotFunc_[2], ccDeg * kDegToRad, rotationCenter_[2]);
@@ -63,6 +106,7 @@ const TVertexInfo& PathAnalyzer::vertexFromEnd(size_t back) const {
 
 void PathAnalyzer::ClearPathList() {
     ring_ = {};
+    lastOutgoingKnown_ = false;
     head_ = 0;
     count_ = 0;
 }
@@ -74,21 +118,35 @@ void PathAnalyzer::InitializePath(double x, double y, double z, double a, double
 }
 
 bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b, double c) {
-    TVertexInfo fresh;
-    fresh.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    fresh.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
-    fresh.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
-    fresh.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
-
-    head_ = (head_ + 1) % ring_.size();
-    ring_[head_] = fresh;
+    // The ring's three places, newest first, without a division per move.
+    const size_t nowAt = head_ == 2 ? 0 : head_ + 1;
+    const size_t beforeAt = head_ == 0 ? 2 : head_ - 1;
+    TVertexInfo& now = ring_[nowAt];
+    TVertexInfo& prev = ring_[head_];
+    TVertexInfo& before = ring_[beforeAt];
+    head_ = nowAt;
+    now.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    now.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
+    now.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
+    now.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
+    now.cosine = 1;
+    now.lenght = 0;
     ++count_;
+    const bool outgoingKnown = lastOutgoingKnown_;
+    lastOutgoingKnown_ = false;
     if (count_ < 3)
         return false; // the previous point has no predecessor: nothing to measure yet
 
-    TVertexInfo& now = slot(0);
-    TVertexInfo& prev = slot(1);
-    TVertexInfo& before = slot(2);
+    // Without any rotary angle the workpiece frame is the machine's: the move
+    // is the straight line between the two points, as the general route below
+    // finds after turning them by nothing.
+    if (prev.aa == 0 && prev.bb == 0 && prev.cc == 0 && now.aa == 0 && now.bb == 0 && now.cc == 0) {
+        const TVector3f outgoing = now.vector - prev.vector;
+        const float outgoingLength = length(outgoing);
+        prev.lenght = outgoingLength;
+        LastDistance_ = outgoingLength;
+        return endMove(before, prev.vector, outgoing, outgoingLength, outgoingKnown, false);
+    }
 
     const TVector3f start = turn(prev.vector, prev.aa, prev.bb, prev.cc);
     const double da = (now.aa - prev.aa) * kDegToRad;
@@ -98,7 +156,8 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     double segment = 0;
     TVector3f outgoing;
     TVector3f kept = start;
-    if (da != 0 || db != 0 || dc != 0) {
+    const bool rotating = da != 0 || db != 0 || dc != 0;
+    if (rotating) {
         // The workpiece turns during the move: follow it one degree at a time.
         const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
         const int64_t n = std::max<int64_t>(1, Round(largest / RotInterp));
@@ -128,24 +187,37 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     } else {
         const TVector3f end = turn(now.vector, now.aa, now.bb, now.cc);
         outgoing = end - start;
-        segment = length(outgoing);
     }
+    const float outgoingLength = length(outgoing);
+    if (!rotating)
+        segment = outgoingLength;
 
     prev.lenght = segment;
     LastDistance_ = segment;
     prev.vector = kept;
+    return endMove(before, start, outgoing, outgoingLength, outgoingKnown, rotating);
+}
 
-    const TVector3f incoming = start - before.vector;
+bool PathAnalyzer::endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing,
+                           float outgoingLength, bool outgoingKnown, bool rotating) {
+    // After a move without turning, this move starts where that one ended and
+    // its incoming direction is that move's outgoing one, to the bit: it is
+    // taken over rather than worked out again.
+    const TVector3f incoming = outgoingKnown ? lastOutgoing_ : start - before.vector;
+    const float incomingLength = outgoingKnown ? lastOutgoingLength_ : length(incoming);
+    lastOutgoingKnown_ = !rotating;
+    lastOutgoing_ = outgoing;
+    lastOutgoingLength_ = outgoingLength;
     if (isZero(incoming) || isZero(outgoing)) {
-        before.angle = 0;
+        before.cosine = 1;
         return false;
     }
     const double cosine =
         static_cast<double>(dot(incoming, outgoing)) /
-        (static_cast<double>(length(incoming)) * static_cast<double>(length(outgoing)));
+        (static_cast<double>(incomingLength) * static_cast<double>(outgoingLength));
     // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
-    before.angle = std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegToRad;
-    return before.angle >= Contouring_;
+    before.cosine = std::clamp(cosine, -1.0, 1.0);
+    return before.cosine <= stopCosine_;
 }
 
 } // namespace sparvel

@@ -21,8 +21,13 @@ struct TVertexInfo {
     // the workpiece frame (the start of the last step of its segment).
     TVector3f vector;
     double aa = 0, bb = 0, cc = 0; // rotary angles used for this point, degrees
-    double angle = 0;              // corner angle at the end of this point's segment, degrees
-    double lenght = 0;             // length of the segment starting here, mm
+    // Cosine of the corner at the end of this point's segment; the angle is
+    // only worked out when asked for, as the generator needs just the comparison.
+    double cosine = 1;
+    double lenght = 0; // length of the segment starting here, mm
+
+    // The corner angle at the end of this point's segment, degrees.
+    double angle() const;
 };
 
 // The linear axis a rotary axis turns about.
@@ -41,7 +46,7 @@ public:
     void InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis, TVector3f acenter,
                               TVector3f bcenter, TVector3f ccenter);
     void setRotationSense(const TRotationSense& sense) { sense_ = sense; }
-    void PathInitContouring(double cntr) { Contouring_ = cntr; }
+    void PathInitContouring(double cntr);
 
     // Starts a path at a position: the first move then has a predecessor of
     // zero length.
@@ -60,8 +65,18 @@ public:
     const TVertexInfo& vertexFromEnd(size_t back) const;
 
 private:
-    TVector3f turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const;
-    TVertexInfo& slot(size_t back) { return ring_[(head_ + ring_.size() - back) % ring_.size()]; }
+    // Most machines have no rotary axis in use: those points need no turning.
+    TVector3f turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const {
+        if (aaDeg == 0 && bbDeg == 0 && ccDeg == 0)
+            return point;
+        return turnRotary(point, aaDeg, bbDeg, ccDeg);
+    }
+    TVector3f turnRotary(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const;
+    // The corner at the previous point, between the move that came in there
+    // and the one that leaves it towards `outgoing`; stores its cosine and
+    // keeps the outgoing move for the next corner.
+    bool endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing, float outgoingLength,
+                 bool outgoingKnown, bool rotating);
 
     std::array<TVertexInfo, 3> ring_{};
     size_t head_ = 0;  // index of the newest point in ring_
@@ -71,7 +86,14 @@ private:
     std::array<TVector3f, 3> rotationCenter_{};                   // A, B, C
     TRotationSense sense_;
     double Contouring_ = 0;
+    // The largest corner cosine whose angle is Contouring_ or more (NaN when no
+    // corner's is): one comparison per move in place of an arc cosine.
+    double stopCosine_ = 1;
     double LastDistance_ = 0;
+    // The last move's direction and length when it turned no rotary axis.
+    bool lastOutgoingKnown_ = false;
+    TVector3f lastOutgoing_;
+    float lastOutgoingLength_ = 0;
 };
 
 // Turns a point about a centre by an angle in radians, in single precision.

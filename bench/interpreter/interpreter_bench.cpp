@@ -28,6 +28,7 @@
 
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
+#include "interpreter/program_text.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/numbers.h"
 
@@ -36,6 +37,10 @@ namespace {
 std::atomic<long long> allocations{0};
 
 } // namespace
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that the matching delete below frees what this new took from malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -159,7 +164,7 @@ double peakRssMb() {
 }
 
 // Whole program: read and execute every line until the program ends.
-void runProgram(benchmark::State& state, const std::vector<std::string>& program) {
+void runProgram(benchmark::State& state, const ProgramText& program) {
     Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(TInterpreterMode::imGraphic);
@@ -200,17 +205,17 @@ void runProgram(benchmark::State& state, const std::vector<std::string>& program
 }
 
 void StraightMoves(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000, false);
+    static const ProgramText program(straightProgram(1'000'000, false));
     runProgram(state, program);
 }
 
 void StraightMovesWithExpressions(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000, true);
+    static const ProgramText program(straightProgram(1'000'000, true));
     runProgram(state, program);
 }
 
 void ArcLines(benchmark::State& state) {
-    static const auto program = arcProgram(200'000);
+    static const ProgramText program(arcProgram(200'000));
     runProgram(state, program);
 }
 
@@ -219,7 +224,7 @@ BENCHMARK(StraightMovesWithExpressions)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(ArcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WholeProgram(benchmark::State& state) {
-    static const auto program = wholeProgram(500'000);
+    static const ProgramText program(wholeProgram(500'000));
     runProgram(state, program);
 }
 BENCHMARK(WholeProgram)->Unit(benchmark::kMillisecond)->UseRealTime();

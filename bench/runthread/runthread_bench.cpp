@@ -1,24 +1,40 @@
 // Streaming speed of the run thread: a long queue of short moves sent through
-// the controller library and the board folder's socket to a simulated board
-// whose time runs many times faster than ours.
+// the controller library and the board folder's socket to a simulated board.
 //
 // Run:  build/bin/runthread_bench
 // Cases:
 //   RawLink          a tight loop of MVMoveXYZABC calls, resent at once while
-//                    the buffer is full: what the link itself can carry
-//   RunThread/<f>/<n> the run thread streaming n moves (queued by a producer
+//                    the buffer is full: what the link itself can carry. Each
+//                    request waits for its answer in passes 2 ms apart, so a
+//                    request takes up to 2 ms or a little more: 450 to 650
+//                    records/s here, depending on the machine's load
+//   RunThread/factor:f/records:n/move_0.1ms:t
+//                    the run thread streaming n moves (queued by a producer
 //                    thread as the interpreter does) to a board at time factor
-//                    f: at 1 the board (about 500 moves/s) is slower than the
-//                    link, at 50 far faster
+//                    f whose moves last t tenths of a millisecond at factor 1
+//     1/3000/50      5 ms moves, 200 records/s: a board slower than the link.
+//                    This is the case that shows the run thread itself; its
+//                    underruns must stay 0 (measured: 0, the buffer full)
+//     1/3000/20      2 ms moves, 500 records/s. The run thread carries about
+//                    420 records/s: nearly every answer takes a whole 2 ms
+//                    pass, and every 100 ms it reads the status and pauses
+//                    10 ms, both required of it, which costs another 12 %.
+//                    The board is faster than that: its buffer never fills
+//                    (maxInBuffer about 60 of 100) and runs dry some 200 times
+//                    in two runs (measured 213 and 231), none of them after
+//                    the buffer was full (underrunsOnceFull 0)
+//     50/10000/20    a board far faster than the link: records/s must follow
+//                    the link; underruns are expected, the link cannot keep up
 // Counters:
 //   records/s        records taken by the board per second of real time
 //   underruns        samples (every 0.5 ms) in which the board's buffer was
-//                    empty while the host still had records for it; the run
-//                    thread is never the reason as long as this stays 0 on a
-//                    board slower than the link (RunThread/1) and records/s
-//                    follows RawLink on a board faster than the link
-//   maxInBuffer      the fullest the board's buffer was seen
+//                    empty while the host still had records for it
+//   underrunsOnceFull the same, counted only after the buffer was first seen
+//                    full: 0 means nothing the host did let a full buffer run
+//                    dry
+//   maxInBuffer      the fullest the board's buffer was seen (100 is full)
 //   maxCallMs        the longest a single move took to be accepted (RawLink)
+// Timings depend on the machine's load: run it on a quiet machine.
 
 #include "board_sim/board_folder_server.h"
 #include "config/configuration_store.h"
@@ -48,9 +64,11 @@ constexpr int kRawRecords = 10000;
 constexpr int32_t kStepsPerMove = 40;
 constexpr int32_t kMoveSpeed = 20000; // steps/s: each move is about 2 ms of machine time
 
-// A sawtooth over 100 mm, well inside the travel.
+// A triangle over 100 mm, well inside the travel: every move is equally short,
+// also where the direction turns.
 int32_t target(int i) {
-    return (i % 1000) * kStepsPerMove;
+    const int phase = i % 2000;
+    return (phase <= 1000 ? phase : 2000 - phase) * kStepsPerMove;
 }
 
 class QuietHost : public ControllerHost {
@@ -152,6 +170,8 @@ void RawLink(benchmark::State& st) {
 void RunThread(benchmark::State& st) {
     const double speedFactor = double(st.range(0));
     const int kRecords = int(st.range(1));
+    // Steps per second for moves of range(2) tenths of a millisecond at factor 1.
+    const int32_t moveSpeed = int32_t(int64_t{kStepsPerMove} * 10000 / st.range(2));
     Bench bench(speedFactor);
     MachineState state;
     state.USBConnected = true;
@@ -169,7 +189,7 @@ void RunThread(benchmark::State& st) {
     CommandQueue queue(state.coCommandQueue);
 
     int64_t records = 0;
-    int64_t underruns = 0;
+    int64_t underruns = 0, underrunsOnceFull = 0;
     int32_t maxInBuffer = 0;
     double seconds = 0;
     for (auto _ : st) {
@@ -181,6 +201,7 @@ void RunThread(benchmark::State& st) {
             RunThreadContext{state, queue, boardPort, runPort, com, config, runHost, log, clock});
         std::atomic<bool> produced{false};
         const auto start = std::chrono::steady_clock::now();
+        bool filled = false; // the board's buffer was seen full in this run
         run.Start();
         std::thread producer([&] {
             for (int i = 1; i <= kRecords; ++i) {
@@ -191,7 +212,7 @@ void RunThread(benchmark::State& st) {
                 TSparvelCommand r;
                 r.CMD = TCCommand::cmLinearF;
                 r.x = target(i);
-                r.speed = kMoveSpeed;
+                r.speed = moveSpeed;
                 r.stop = i == kRecords;
                 r.lref = i;
                 queue.push(r);
@@ -206,9 +227,15 @@ void RunThread(benchmark::State& st) {
             const int32_t inBuffer = bench.board.withMachine(
                 [](board::BoardMachine& m) { return int32_t(m.commandsInBuffer()); });
             maxInBuffer = std::max(maxInBuffer, inBuffer);
+            filled =
+                filled || size_t(inBuffer) >= bench.board.withMachine([](board::BoardMachine& m) {
+                    return m.bufferCapacity();
+                });
             const int32_t sent = state.PrgProgress.get().CMDSent;
-            if (inBuffer == 0 && sent > 0 && sent < kRecords)
+            if (inBuffer == 0 && sent > 0 && sent < kRecords) {
                 ++underruns;
+                underrunsOnceFull += filled ? 1 : 0;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -230,6 +257,7 @@ void RunThread(benchmark::State& st) {
     }
     st.counters["records/s"] = double(records) / seconds;
     st.counters["underruns"] = double(underruns);
+    st.counters["underrunsOnceFull"] = double(underrunsOnceFull);
     st.counters["maxInBuffer"] = double(maxInBuffer);
 }
 
@@ -237,8 +265,10 @@ void RunThread(benchmark::State& st) {
 
 BENCHMARK(RawLink)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(RunThread)
-    ->Args({1, 3000})
-    ->Args({50, 10000})
+    ->ArgNames({"factor", "records", "move_0.1ms"})
+    ->Args({1, 3000, 20})
+    ->Args({1, 3000, 50})
+    ->Args({50, 10000, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(2);

@@ -18,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_config.h"
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
+#include "interpreter/program_text.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/numbers.h"
 #include "toolpath/model/preview_session.h"
@@ -32,14 +34,7 @@ namespace {
 
 using namespace sparvel;
 
-std::shared_ptr<const ConfigSnapshot> benchConfig() {
-    auto config = std::make_shared<ConfigSnapshot>();
-    for (auto& axis : config->Axis) {
-        axis.MinLim = -10000;
-        axis.MaxLim = 10000;
-    }
-    return config;
-}
+using bench::benchConfig;
 
 void StraightMoveBytes(benchmark::State& state) {
     const int moves = 1'000'000;
@@ -118,7 +113,7 @@ std::vector<std::string> straightProgram(int lines) {
     return p;
 }
 
-void interpret(interp::Rs274ngc& interp, const std::vector<std::string>& program,
+void interpret(interp::Rs274ngc& interp, const interp::ProgramText& program,
                benchmark::State& state) {
     if (interp.rs274ngc_open_stream(program) != interp::RS274NGC_OK)
         state.SkipWithError("open failed");
@@ -133,7 +128,7 @@ void interpret(interp::Rs274ngc& interp, const std::vector<std::string>& program
 }
 
 void MillionLinePreview(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000);
+    static const interp::ProgramText program(straightProgram(1'000'000));
     interp::Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);
@@ -154,7 +149,7 @@ void MillionLinePreview(benchmark::State& state) {
 }
 
 void MillionLineInterpretOnly(benchmark::State& state) {
-    static const auto program = straightProgram(1'000'000);
+    static const interp::ProgramText program(straightProgram(1'000'000));
     interp::Canon canon;
     canon.setProgramFolder("/nonexistent-sparvel-bench/");
     canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);

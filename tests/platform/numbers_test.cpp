@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace sparvel;
 
@@ -162,4 +163,49 @@ TEST(Parse, WholeTextNumbersOnly) {
     EXPECT_FALSE(parseInt("99999999999999999999"));
     EXPECT_EQ(StrToFloatDef("x", 9.5), 9.5);
     EXPECT_EQ(StrToIntDef("", -1), -1);
+}
+
+// The steps of every move are rounded without the library; the result must be
+// the library's to the last value, around ties, near 2^52 and beyond it.
+TEST(Round, QuickRoundingAgreesWithTheLibrary) {
+    const double p52 = 4503599627370496.0;
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.49999999999999994,
+                                  -0.49999999999999994,
+                                  p52 - 0.5,
+                                  p52 - 1.5,
+                                  p52,
+                                  p52 + 1,
+                                  2 * p52 + 2,
+                                  -p52 + 0.5,
+                                  -p52 - 1,
+                                  1e300,
+                                  -1e300,
+                                  2147483647.5,
+                                  -2147483648.5,
+                                  2147483646.5,
+                                  -2147483647.5};
+    uint64_t state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
+        values.push_back((unit - 0.5) * std::ldexp(1.0, static_cast<int>(state % 64)));
+        values.push_back(std::nearbyint(values.back()) + 0.5); // a tie
+    }
+    for (double v : values) {
+        EXPECT_EQ(nearestEven(v), std::nearbyint(v)) << v;
+        const double r = std::nearbyint(v);
+        const bool fits = r >= -2147483648.0 && r <= 2147483647.0;
+        const auto quick = tryRoundToInt32(v);
+        ASSERT_EQ(quick.has_value(), fits) << v;
+        if (fits) {
+            EXPECT_EQ(*quick, static_cast<int32_t>(r)) << v;
+        }
+    }
 }

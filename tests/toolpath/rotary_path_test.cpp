@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace sparvel {
@@ -21,9 +22,9 @@ TEST_F(RotaryPath, CartesianCornersAndLengths) {
     EXPECT_FALSE(path.AddPosition(10, 0, 0, 0, 0, 0));
     EXPECT_DOUBLE_EQ(path.LastDistance(), 10);
     EXPECT_FALSE(path.AddPosition(20, 0, 0, 0, 0, 0)); // straight on
-    EXPECT_DOUBLE_EQ(path.vertexFromEnd(2).angle, 0);
+    EXPECT_DOUBLE_EQ(path.vertexFromEnd(2).angle(), 0);
     EXPECT_TRUE(path.AddPosition(20, 5, 0, 0, 0, 0)); // 90 degrees
-    EXPECT_DOUBLE_EQ(path.vertexFromEnd(2).angle, 90);
+    EXPECT_DOUBLE_EQ(path.vertexFromEnd(2).angle(), 90);
     EXPECT_DOUBLE_EQ(path.LastDistance(), 5);
     EXPECT_DOUBLE_EQ(path.vertexFromEnd(1).lenght, 5);
 }
@@ -48,7 +49,7 @@ TEST_F(RotaryPath, ThresholdAndReversal) {
         p.InitializePath(0, 0, 0, 0, 0, 0);
         p.AddPosition(10, 0, 0, 0, 0, 0);
         EXPECT_EQ(p.AddPosition(c.x, c.y, c.z, 0, 0, 0), c.corner);
-        const double angle = p.vertexFromEnd(2).angle;
+        const double angle = p.vertexFromEnd(2).angle();
         EXPECT_FALSE(std::isnan(angle));
         if (c.angle >= 0) {
             EXPECT_NEAR(angle, c.angle, 1e-4);
@@ -65,7 +66,7 @@ TEST_F(RotaryPath, ReversalsNeverGiveNaN) {
         p.InitializePath(0, 0, 0, 0, 0, 0);
         p.AddPosition(x, y, z, 0, 0, 0);
         EXPECT_TRUE(p.AddPosition(0, 0, 0, 0, 0, 0)) << i;
-        EXPECT_NEAR(p.vertexFromEnd(2).angle, 180, 0.05) << i;
+        EXPECT_NEAR(p.vertexFromEnd(2).angle(), 180, 0.05) << i;
     }
 }
 
@@ -117,7 +118,7 @@ TEST_F(RotaryPath, TheCornerAfterARotaryMoveUsesItsLastStep) {
     // last step heads along -X there. Unturned, a move at C 90 along -Y
     // runs along -X on the workpiece too: only the last step's half degree.
     EXPECT_FALSE(p.AddPosition(10, -2, 0, 0, 0, 90));
-    EXPECT_NEAR(p.vertexFromEnd(2).angle, 0.5, 0.05);
+    EXPECT_NEAR(p.vertexFromEnd(2).angle(), 0.5, 0.05);
 }
 
 TEST_F(RotaryPath, RotationFormulas) {
@@ -139,6 +140,33 @@ TEST_F(RotaryPath, RotationFormulas) {
     const TVector3f r = rotateAbout(point, TRotationAxis::aboutZ, quarter, {1, 1, 0});
     EXPECT_NEAR(r.x, 2, 1e-6); // (0, 1) about the centre turns to (1, 0)
     EXPECT_NEAR(r.y, 1, 1e-6);
+}
+
+// The stop decision at a corner is exactly "angle >= Contouring", also for a
+// contouring angle equal to the corner's to the last bit, for the ends of the
+// range and for settings no corner reaches.
+TEST(CornerStop, DecisionMatchesTheAngleAtTheBoundary) {
+    const struct {
+        double x, y; // the second move's end after (0,0) -> (10,0)
+    } corners[] = {{20, 0}, {20, 0.001}, {20, 3}, {10, 7}, {3, 5}, {0, 0.0001}, {0, 0}};
+    for (const auto& corner : corners) {
+        PathAnalyzer probe;
+        probe.InitializePath(0, 0, 0, 0, 0, 0);
+        probe.AddPosition(10, 0, 0, 0, 0, 0);
+        probe.AddPosition(corner.x, corner.y, 0, 0, 0, 0);
+        const double angle = probe.vertexFromEnd(2).angle();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const double contouring :
+             {angle, std::nextafter(angle, inf), std::nextafter(angle, -inf), 0.0, -1.0, 30.0,
+              180.0, 181.0, std::numeric_limits<double>::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << corner.x << "," << corner.y << " at " << contouring);
+            PathAnalyzer p;
+            p.PathInitContouring(contouring);
+            p.InitializePath(0, 0, 0, 0, 0, 0);
+            p.AddPosition(10, 0, 0, 0, 0, 0);
+            EXPECT_EQ(p.AddPosition(corner.x, corner.y, 0, 0, 0, 0), angle >= contouring);
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // A growing array kept in chunks of a fixed number of elements: appending never
 // moves more than one chunk, so a toolpath of millions of nodes never holds two
 // copies of itself while it grows, and a renderer can upload it chunk by chunk.
-// A chunk grows as it fills, so a short line set stays small.
+// The first chunk grows as it fills, so a short line set stays small.
 
 #include <cstddef>
 #include <span>
@@ -15,8 +15,14 @@ public:
     static constexpr size_t kChunkSize = size_t{1} << ChunkShift;
 
     void push_back(const T& value) {
-        if (size_ == chunks_.size() * kChunkSize)
+        if (size_ == chunks_.size() * kChunkSize) {
             chunks_.emplace_back();
+            // Past the first chunk the array is large: each further chunk is
+            // made at its full size at once, as growing it by doubling would
+            // leave the freed smaller copies scattered over the heap.
+            if (chunks_.size() > 1)
+                chunks_.back().reserve(kChunkSize);
+        }
         chunks_.back().push_back(value);
         ++size_;
     }

@@ -39,6 +39,7 @@
 #include "interpreter/canon_trace.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/error_messages.h"
+#include "interpreter/program_text.h"
 #include "interpreter/rs274ngc.h"
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
@@ -105,22 +106,6 @@ int usage(const char* message) {
 // or M30, or at its closing "%".
 bool compiledWhole(int32_t result) {
     return result == RS274NGC_EXIT || result == RS274NGC_ENDFILE;
-}
-
-std::vector<std::string> readProgram(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    // A folder opens but cannot be read: it is no program, not an empty one.
-    if (in.bad())
-        ok = false;
-    return lines;
 }
 
 } // namespace
@@ -197,9 +182,9 @@ int main(int argc, char** argv) {
         language = static_cast<int>(settings.ReadInteger("Settings", "Language", 0));
     }
 
-    bool readable = false;
-    const std::vector<std::string> program = readProgram(file, readable);
-    if (!readable) {
+    // The file's bytes as they are, indexed by line: no string per line.
+    ProgramText program;
+    if (std::string reason; !ProgramText::fromFile(file, program, reason)) {
         std::fprintf(stderr, "ngc-trace: cannot read %s\n", file.c_str());
         return 2;
     }

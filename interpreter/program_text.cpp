@@ -1,0 +1,110 @@
+#include "interpreter/program_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+
+namespace sparvel::interp {
+
+namespace {
+
+// Offsets are 32 bits: a line index of half the size of 64-bit ones.
+constexpr size_t kLargestText = std::numeric_limits<uint32_t>::max();
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+ProgramText::ProgramText(std::string text) : text_(std::move(text)) {
+    index();
+}
+
+ProgramText::ProgramText(const std::vector<std::string>& lines) {
+    size_t bytes = 0;
+    for (const auto& line : lines)
+        bytes += line.size() + 1;
+    text_.reserve(bytes);
+    for (const auto& line : lines) {
+        text_ += line;
+        text_ += '\n';
+    }
+    index();
+}
+
+void ProgramText::index() {
+    if (!text_.empty() && text_.back() != '\n')
+        text_ += '\n';
+    // Counted first, so that the index is allocated once at its final size.
+    const size_t lines = static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    starts_.clear();
+    if (lines == 0) {
+        starts_.shrink_to_fit();
+        return;
+    }
+    starts_.reserve(lines + 1);
+    starts_.push_back(0);
+    const char* const begin = text_.data();
+    const char* at = begin;
+    const char* const end = begin + text_.size();
+    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+        at = static_cast<const char*>(found) + 1;
+        starts_.push_back(static_cast<uint32_t>(at - begin));
+    }
+}
+
+bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    // The size is only a hint (a pipe has none, a file may grow): the buffer is
+    // made that large once and grows only for what comes beyond it.
+    std::string text;
+    text.resize(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 65536);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() > kLargestText) {
+                error = std::strerror(EFBIG);
+                return false;
+            }
+            text.resize(text.size() * 2);
+        }
+        const size_t got = std::fread(text.data() + filled, 1, text.size() - filled, file.get());
+        filled += got;
+        if (got == 0)
+            break;
+    }
+    if (std::ferror(file.get())) {
+        error = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    // One byte over for the "\n" a last line without one is given.
+    if (filled >= kLargestText) {
+        error = std::strerror(EFBIG);
+        return false;
+    }
+    text.resize(filled);
+    if (text.capacity() > filled + 1)
+        text.shrink_to_fit();
+    program = ProgramText(std::move(text));
+    return true;
+}
+
+} // namespace sparvel::interp

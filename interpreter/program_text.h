@@ -1,0 +1,52 @@
+#pragma once
+// ProgramText: the lines of an NC program held as the file's own bytes in one
+// buffer, with the offset where each line starts. A million-line program costs
+// its size plus four bytes a line, instead of a heap string per line.
+//
+// Lines end at "\n"; a "\r" before it is not part of the line, and a last line
+// without "\n" still counts. An empty text has no lines, and a text of only
+// "\n" has one empty line, as reading the file line by line would give.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sparvel::interp {
+
+class ProgramText {
+public:
+    ProgramText() = default;
+    explicit ProgramText(std::string text);
+    // One entry per line; an entry holding "\n" would become more lines.
+    ProgramText(const std::vector<std::string>& lines); // NOLINT: lists convert freely
+    ProgramText(std::initializer_list<std::string> lines)
+        : ProgramText(std::vector<std::string>(lines)) {}
+
+    // Reads a whole file. False, with `error` set to the system's reason and
+    // nothing read, when it cannot be opened or read (a folder, for one) or
+    // is too large to index (4 GiB and more).
+    static bool fromFile(const std::string& path, ProgramText& program, std::string& error);
+
+    size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](size_t row) const {
+        const size_t begin = starts_[row];
+        size_t end = starts_[row + 1] - 1; // the "\n"
+        if (end > begin && text_[end - 1] == '\r')
+            --end;
+        return {text_.data() + begin, end - begin};
+    }
+    // Bytes held: the text and the line index.
+    size_t memoryBytes() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
+
+private:
+    void index();
+
+    std::string text_;             // ends with "\n" unless empty
+    std::vector<uint32_t> starts_; // start of each line, then one past the last "\n"
+};
+
+} // namespace sparvel::interp

@@ -1,0 +1,74 @@
+#include "interpreter/program_text.h"
+
+#include "../support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sparvel::interp {
+namespace {
+
+std::vector<std::string> linesOf(const ProgramText& program) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < program.size(); ++i)
+        lines.emplace_back(program[i]);
+    return lines;
+}
+
+TEST(ProgramText, LinesAsReadingTheFileLineByLineGivesThem) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"G0 X1\nG1 Y2\n", {"G0 X1", "G1 Y2"}},
+        {"G0 X1\nM2", {"G0 X1", "M2"}},       // last line without its end
+        {"G0 X1\r\nM2\r\n", {"G0 X1", "M2"}}, // CR LF
+        {"\r\n\n%\r\n", {"", "", "%"}},       // blank lines kept in place
+        {"a\rb\n", {"a\rb"}},                 // a CR inside a line stays
+        {"(x)\n\n\nM2", {"(x)", "", "", "M2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(linesOf(ProgramText(c.text)), c.lines);
+        EXPECT_EQ(linesOf(ProgramText(c.lines)), c.lines);
+    }
+}
+
+TEST(ProgramText, AFileIsHeldInLittleMoreThanItsSize) {
+    test_support::TempFolder folder("program-text");
+    const std::string path = (folder.path() / "p.ngc").string();
+    std::string text;
+    for (int i = 0; i < 50000; ++i)
+        text += "G1 X" + std::to_string(i % 1000) + ".5 Y-2.25\r\n";
+    text += "M2"; // no end of line after the last
+    std::ofstream(path, std::ios::binary) << text;
+
+    ProgramText program;
+    std::string reason;
+    ASSERT_TRUE(ProgramText::fromFile(path, program, reason)) << reason;
+    ASSERT_EQ(program.size(), 50001u);
+    EXPECT_EQ(program[0], "G1 X0.5 Y-2.25");
+    EXPECT_EQ(program[49999], "G1 X999.5 Y-2.25");
+    EXPECT_EQ(program[50000], "M2");
+    EXPECT_LE(program.memoryBytes(), text.size() * 3 / 2);
+}
+
+TEST(ProgramText, WhatCannotBeReadIsNoProgram) {
+    test_support::TempFolder folder("program-text");
+    for (const std::string& path : {(folder.path() / "missing.ngc").string(), folder.str()}) {
+        SCOPED_TRACE(path);
+        ProgramText program({"kept"});
+        std::string reason;
+        EXPECT_FALSE(ProgramText::fromFile(path, program, reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(linesOf(program), std::vector<std::string>{"kept"});
+    }
+}
+
+} // namespace
+} // namespace sparvel::interp
