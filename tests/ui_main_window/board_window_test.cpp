@@ -251,15 +251,12 @@ TEST_F(JogWindowTest, AHeldArrowKeyJogsOnceAndItsReleaseStops) {
     // The X server repeats a held key: more presses and releases marked as
     // repeats, none of which starts another jog or stops this one.
     for (int i = 0; i < 5; ++i) {
-        QTest::keyEvent(QTest::KeyAction::Release, focus, Qt::Key_Right, Qt::NoModifier, 0);
         QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
         QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(focus, &repeatPress);
-        if (!window->isJogging())
-            break;
         QApplication::sendEvent(focus, &repeatRelease);
+        QApplication::sendEvent(focus, &repeatPress);
+        EXPECT_TRUE(window->isJogging()) << "a repeat never stops the jog";
     }
-    EXPECT_TRUE(window->isJogging() || boardSteps()[0] > 0);
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     QTest::keyRelease(focus, Qt::Key_Right);
     EXPECT_FALSE(window->isJogging());

@@ -49,7 +49,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     type("(edited)\n");
     EXPECT_FALSE(window->frm().CompiledOK);
     window->action("Save")->trigger();
-    EXPECT_EQ(read(path), "(edited)\r\nG0 X1\r\nG1 X2 F100\r\nM30\r\n\r\n");
+    EXPECT_EQ(read(path), "(edited)\r\nG0 X1\r\nG1 X2 F100\r\nM30\r\n");
     EXPECT_FALSE(editor().isModified());
     EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
 }
@@ -80,7 +80,7 @@ TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     type("G0 Z3\n");
     dialogs.answers = {QMessageBox::Yes};
     window->action("NewFile")->trigger();
-    EXPECT_EQ(read(second), "G0 Z3\r\nG0 X2\r\n\r\n");
+    EXPECT_EQ(read(second), "G0 Z3\r\nG0 X2\r\n");
     EXPECT_EQ(editor().text(), "");
     EXPECT_TRUE(window->frm().IsoEmpty);
 }

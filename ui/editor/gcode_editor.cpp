@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace sparvel {
 namespace {
 
@@ -48,6 +50,14 @@ std::vector<std::string> GCodeEditor::programLines() const {
     return out;
 }
 
+std::string GCodeEditor::utf8Text() const {
+    auto* self = const_cast<GCodeEditor*>(this);
+    const auto length = static_cast<size_t>(self->SendScintilla(SCI_GETLENGTH));
+    const auto* bytes =
+        reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return bytes == nullptr ? std::string() : std::string(bytes, length);
+}
+
 void GCodeEditor::loadText(const QString& content) {
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
@@ -63,13 +73,18 @@ void GCodeEditor::clearDocument() {
 }
 
 void GCodeEditor::setStartBlock(int row) {
+    const int before = startBlockLine_;
     startBlockLine_ = row > 0 ? row - 1 : 0;
     markerDeleteAll(kBookmark);
     if (row > 1)
         markerAdd(startBlockLine_, kBookmark);
     lexer_->setFirstRunLine(startBlockLine_);
-    // Colour again from the top: lines change between skipped and run.
-    recolor();
+    // Only the lines between the old and the new start change colour.
+    const int first = std::min(before, startBlockLine_);
+    const int last = std::min(std::max(before, startBlockLine_) + 1, lines());
+    if (last > first)
+        recolor(static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, first)),
+                static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, last)));
 }
 
 void GCodeEditor::putMark(int line, bool error) {

@@ -22,6 +22,8 @@ public:
 
     // The document line by line, without line ends.
     std::vector<std::string> programLines() const;
+    // The document's bytes (UTF-8, "\n" line ends) in one copy.
+    std::string utf8Text() const;
     int lineCount() const { return lines(); }
     // Replaces the document without undo and marks it unmodified.
     void loadText(const QString& text);

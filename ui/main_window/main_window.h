@@ -6,6 +6,7 @@
 // threads reach the window. Its state lives in MainFrmState, never only in a
 // widget; every dialog goes through the DialogService it is given.
 
+#include "interpreter/program_text.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/main_window/window_state.h"
 #include "ui/panel/status_lights.h"
@@ -306,7 +307,7 @@ private:
     void stopKeyboardJog();
     bool ProcessIsoRow();
 
-    std::vector<std::string> IsoFile;
+    interp::ProgramText IsoFile;
     bool MustCompile = false;
     bool IsNewFile = true;
     int32_t InterpreterResult = 0;

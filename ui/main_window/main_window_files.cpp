@@ -110,9 +110,18 @@ void MainWindow::NewFileExecute() {
 }
 
 bool MainWindow::writeProgram(const std::string& fileName) {
+    // Lines end with CR LF; a last line without its end gets one, and nothing
+    // is added after a line end, so saving and loading never grows the file.
+    const std::string raw = IsoEdit->utf8Text();
     std::string text;
-    for (const std::string& line : IsoEdit->programLines())
-        text += line + "\r\n";
+    text.reserve(raw.size() + raw.size() / 16 + 2);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r'))
+            text += '\r';
+        text += raw[i];
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += "\r\n";
     if (!tryWriteFileAtomically(fileName, text)) {
         dialogs_->warning(tr("Save"), fromStd(FileWriteError(fileName).what()));
         return false;

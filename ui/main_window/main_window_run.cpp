@@ -135,7 +135,7 @@ bool MainWindow::ProcessIsoFile1() {
     SynchronizeInterpreter();
     showMessage(tr("Compiling g-code file..."), false);
     if (IsoEdit->isModified() || MustCompile)
-        IsoFile = editorLines();
+        IsoFile = interp::ProgramText(IsoEdit->utf8Text());
     MustCompile = false;
     PB1->setRange(0, static_cast<int>(IsoFile.size()));
     PB1->setValue(0);
