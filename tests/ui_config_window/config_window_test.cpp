@@ -1,0 +1,238 @@
+#include "ui/config_window/config_window.h"
+#include "ui/config_window/num_edit.h"
+
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "platform/translation.h"
+#include "platform/qt/catalogue_translator.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialogs/scripted_dialog_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace sparvel {
+namespace {
+
+struct NoParameters final : InterpreterParameters {
+    void SetRS274Parameter(int, double) override {}
+    int GetOriginIndex() override { return 1; }
+    void SaveParameterFile() override {}
+};
+
+struct RecordingHost final : ConfigWindowHost {
+    std::vector<std::string> calls;
+    NoParameters parameters;
+    int droSize = 0;
+    int languages = 0;
+    int32_t activeTool() override { return 0; }
+    TMRUList* recentFiles() override { return nullptr; }
+    InterpreterParameters& interpreterParameters() override { return parameters; }
+    // What the interpreter finds in the tool file when it starts again.
+    std::string toolFileAtRestart;
+    std::string toolFile;
+    void rs274InitInterpreter() override {
+        calls.push_back("rs274InitInterpreter");
+        toolFileAtRestart = readTextFile(toolFile).value_or("");
+    }
+    void SetLanguage(int) override { ++languages; }
+    void SetToolTreeColors() override {}
+    void setDefaultFileExt(const std::string&) override {}
+    void UpdateOriginPos() override {}
+    void SetupGrid() override {}
+    void FillHomeMenu() override { calls.push_back("FillHomeMenu"); }
+    void applyAxisVisibility() override {}
+    void InitDistCombo() override {}
+    void applyPanelOptions() override {}
+    void afterConfigClosed() override { calls.push_back("afterConfigClosed"); }
+    void SetDROSize(int size) override { droSize = size; }
+    void setToolBarOnPanel(bool) override {}
+    bool positionPanelOnPanel2() override { return false; }
+    void retranslateCodeTexts() override {}
+    void clearMessageBar() override {}
+    void SetProgramCaption() override {}
+    std::string Vant3DFileFolder() override { return {}; }
+    void ChangeVant3DJobFolder(const std::string&) override {}
+    void DisableVant3DJob() override {}
+    void showUserVariables() override {}
+    void closeProgram() override { calls.push_back("closeProgram"); }
+};
+
+struct FakeBoard final : BoardConfigPort {
+    BoardStore answer = BoardStore::NotConnected;
+    int stores = 0;
+    BoardStore storeIfDifferent(bool) override {
+        ++stores;
+        return answer;
+    }
+};
+
+struct FakeUsb final : UsbPidPort {
+    bool connected() override { return true; }
+    uint32_t MVGetUSBPID() override { return 0xB688; }
+    std::string serialNumber() override { return "MV00042"; }
+    bool updates = false;
+    bool MVUpdatePID(uint16_t) override { return updates; }
+};
+
+struct NoCard final : KeypadCard {
+    std::unique_ptr<KeypadCardSession> open() override { return nullptr; }
+};
+
+class ConfigWindowTest : public ::testing::Test {
+protected:
+    test_support::TempFolder folder_{"config-window"};
+    TFconfig config_{folder_.str()};
+    RegistryUnit registry_{folder_.str(), config_};
+    RecordingHost host_;
+    FakeBoard board_;
+    FakeUsb usb_;
+    NoCard card_;
+    ScriptedDialogService dialogs_;
+    std::unique_ptr<Fconfig> window_ = std::make_unique<Fconfig>(
+        ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
+
+    void SetUp() override { host_.toolFile = config_.toolFile(); }
+
+    template <class W> W* find(const char* name) {
+        W* w = window_->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void screenshot(const QString& name) {
+        const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(dir);
+        window_->grab().save(dir + "/config_window_" + name + ".png");
+    }
+};
+
+TEST_F(ConfigWindowTest, EveryPageIsShownAndPhotographed) {
+    window_->FormShow();
+    window_->resize(900, 620);
+    window_->show();
+    for (int page = 0; page < kConfigPageCount; ++page) {
+        EXPECT_TRUE(window_->selectPage(page)) << page;
+        EXPECT_EQ(window_->currentPage(), page);
+        screenshot(QString::number(page).rightJustified(2, '0'));
+    }
+    window_->hide();
+}
+
+TEST_F(ConfigWindowTest, AnAxisEditIsSavedIntoMachinesIniAndTheBoardAfterTheInterpreter) {
+    window_->FormShow();
+    window_->selectPage(pgAxis);
+    find<QTabWidget>("AxisPgControl")->setCurrentIndex(1); // Y
+    auto* resolution = find<TPBNumEdit>("Resolution");
+    resolution->setText("1234.5");
+    board_.answer = BoardStore::Stored;
+    window_->ConfirmBtClick();
+    EXPECT_EQ(config_.snapshot()->Axis[1].resolution, 1234.5);
+    IniFile machines(config_.machinesFile());
+    EXPECT_NE(machines.ReadString("Default", "YResolution", "").find("1234.5"), std::string::npos);
+    EXPECT_EQ(board_.stores, 1);
+    EXPECT_TRUE(window_->lastSaveMessage().empty());
+}
+
+TEST_F(ConfigWindowTest, TheToolGridIsWrittenBeforeTheInterpreterStartsAgain) {
+    TToolEntry drill;
+    drill.ID = 1;
+    drill.Slot = 7;
+    drill.diameter = 6;
+    drill.comment = "drill";
+    window_->setToolGrid({[&] { return std::optional(std::vector<TToolEntry>{drill}); },
+                          [] { return true; }, [] {}});
+    window_->FormShow();
+    window_->ConfirmBtClick();
+    EXPECT_NE(host_.toolFileAtRestart.find("drill"), std::string::npos);
+    EXPECT_EQ(config_.GetToolByID(7).comment, "drill");
+}
+
+TEST_F(ConfigWindowTest, ABadValueSavesNothing) {
+    window_->FormShow();
+    const std::string machinesBefore = readTextFile(config_.machinesFile()).value_or("");
+    window_->selectPage(pgAxis);
+    find<TPBNumEdit>("MaxLim")->setText("99999999999");
+    find<TPBNumEdit>("GridStep")->setText("33");
+    window_->ConfirmBtClick();
+    EXPECT_NE(window_->lastSaveMessage(), "");
+    EXPECT_EQ(readTextFile(config_.machinesFile()).value_or(""), machinesBefore);
+    EXPECT_NE(config_.snapshot()->GridStep, 33);
+    EXPECT_TRUE(std::find(host_.calls.begin(), host_.calls.end(), "rs274InitInterpreter") ==
+                host_.calls.end());
+    EXPECT_EQ(board_.stores, 0);
+}
+
+TEST_F(ConfigWindowTest, ABoardThatRefusesTheBlockIsReportedAfterTheFilesAreWritten) {
+    window_->FormShow();
+    board_.answer = BoardStore::Refused;
+    window_->ConfirmBtClick();
+    EXPECT_EQ(window_->lastSaveMessage(), translate("The controller did not accept the configuration."));
+    EXPECT_TRUE(dialogs_.texts().contains(qtr("The controller did not accept the configuration.")));
+}
+
+TEST_F(ConfigWindowTest, CancelLeavesNothingOfTheEditsAndRestoresTheDisplaySize) {
+    const ConfigSnapshot before = *config_.snapshot();
+    window_->FormShow();
+    find<TPBNumEdit>("GridStep")->setText("77");
+    find<QComboBox>("CBOut2")->setCurrentIndex(7);
+    window_->controls();
+    window_->reject();
+    EXPECT_EQ(config_.snapshot()->GridStep, before.GridStep);
+    EXPECT_EQ(config_.snapshot()->OutBitsCombo, before.OutBitsCombo);
+    EXPECT_EQ(host_.droSize, before.DROFontSize);
+    EXPECT_EQ(board_.stores, 0);
+}
+
+TEST_F(ConfigWindowTest, ASharedOutputIsRefusedAndShowsNone) {
+    window_->FormShow();
+    auto* m7 = find<QComboBox>("CBOut2");
+    m7->setCurrentIndex(1); // output 0 belongs to M3
+    EXPECT_EQ(m7->currentIndex(), 0);
+    EXPECT_TRUE(dialogs_.texts().contains(qtr("Output port is already in use")));
+}
+
+TEST_F(ConfigWindowTest, TheNumericFieldClampsOnLeavingAndTakesACommaAsThePoint) {
+    TPBNumEdit edit(NumberField{0, 0, 100}, nullptr);
+    edit.setText("250");
+    EXPECT_FALSE(edit.commit());
+    EXPECT_EQ(edit.value(), 100);
+    EXPECT_EQ(edit.text(), "100");
+    TPBNumEdit decimals(NumberField{3, 0, 0}, nullptr);
+    decimals.setValue(1.23456);
+    EXPECT_EQ(decimals.text(), "1.235");
+    decimals.setText("abc");
+    EXPECT_FALSE(decimals.commit());
+    EXPECT_EQ(decimals.value(), 1.235);
+}
+
+TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
+    window_->CBLangChange(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), qtr("Save to Flash memory"));
+    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
+    EXPECT_EQ(window_->currentPage(), pgOptions);
+    window_->CBLangChange(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
+}
+
+TEST_F(ConfigWindowTest, AFailedProductIdRewriteKeepsTheProgramRunning) {
+    window_->FormShow();
+    EXPECT_TRUE(find<QPushButton>("UpdatePID")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("RevertPID")->isEnabled());
+    dialogs_.answers = {QMessageBox::Yes};
+    find<QPushButton>("UpdatePID")->click();
+    EXPECT_TRUE(std::find(host_.calls.begin(), host_.calls.end(), "closeProgram") ==
+                host_.calls.end());
+    EXPECT_TRUE(dialogs_.texts().contains(qtr("The USB product id could not be changed.")));
+}
+
+} // namespace
+} // namespace sparvel
