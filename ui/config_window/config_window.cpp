@@ -298,6 +298,8 @@ void Fconfig::CBLangChange(int language) {
     s_.host.SetLanguage(language);
     // Every window retranslates through Qt's LanguageChange, this one included.
     switchLanguage(kCatalogues[language]);
+    // At once, not only when the event arrives: the window may be shown first.
+    retranslate();
     s_.host.retranslateCodeTexts();
     {
         const QSignalBlocker block(CBLang);

@@ -121,6 +121,7 @@ private:
     QWidget* buildController();
     QWidget* buildKeypad();
     QWidget* heading(const char* source);
+    void addTab(QTabWidget* tabs, QWidget* page, const char* caption);
     QWidget* placeholder(const char* headingSource);
 
     // Controls bound to a settings value

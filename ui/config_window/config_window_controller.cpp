@@ -21,6 +21,7 @@ QWidget* Fconfig::buildController() {
     QWidget* page = heading(QT_TR_NOOP("Controller configuration"));
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     layout->addLayout(form);
     LABELPID = new QLabel;
     LABELPID->setObjectName(QStringLiteral("LABELPID"));
@@ -99,6 +100,7 @@ QWidget* Fconfig::buildKeypad() {
     QWidget* page = heading(QT_TR_NOOP("Keypad configuration"));
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     auto* flags = new QFormLayout;
+    flags->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     layout->addLayout(flags);
     check(flags, QT_TR_NOOP("Enable keypad start"), &ConfigSnapshot::EnableKeypadStart,
           "EnableKeypadStart");

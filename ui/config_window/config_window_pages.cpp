@@ -40,9 +40,15 @@ const TreeEntry kTree[kConfigPageCount] = {
     {QT_TR_NOOP("Digitizer"), 5},     {QT_TR_NOOP("JOG"), 5},           {QT_TR_NOOP("Controller"), -1},
     {QT_TR_NOOP("Inputs/Outputs"), 11}, {QT_TR_NOOP("Keypad"), 11}};
 
-QFormLayout* formOn(QWidget* page) {
-    auto* form = new QFormLayout(page);
+QFormLayout* newForm() {
+    auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return form;
+}
+
+QFormLayout* formOn(QWidget* page) {
+    QFormLayout* form = newForm();
+    page->setLayout(form);
     return form;
 }
 
@@ -106,6 +112,11 @@ void Fconfig::buildTree() {
                     selectPage(item->data(0, Qt::UserRole).toInt());
                 }
             });
+}
+
+void Fconfig::addTab(QTabWidget* tabs, QWidget* page, const char* caption) {
+    const int index = tabs->addTab(page, QString());
+    addText(caption, [tabs, index](const QString& t) { tabs->setTabText(index, t); });
 }
 
 QWidget* Fconfig::heading(const char* source) {
@@ -176,8 +187,7 @@ QWidget* Fconfig::buildOptions() {
     bind([this, pass] { pass->setText(QString::fromStdString(edits_.ConfPass)); },
          [this, pass] { edits_.ConfPass = pass->text().toStdString(); });
     check(g, QT_TR_NOOP("Check for updates"), &ConfigSnapshot::CheckForUpdates, "CheckForUpdates");
-    addText(QT_TR_NOOP("General"), [tabs](const QString& t) { tabs->setTabText(0, t); });
-    tabs->insertTab(0, general, QString());
+    addTab(tabs, general, QT_TR_NOOP("General"));
 
     auto* gcode = new QWidget;
     QFormLayout* c = formOn(gcode);
@@ -212,8 +222,7 @@ QWidget* Fconfig::buildOptions() {
     addText(QT_TR_NOOP("Parameters Editor"), [params](const QString& t) { params->setText(t); });
     connect(params, &QPushButton::clicked, this, [this] { s_.host.showUserVariables(); });
     c->addRow(params);
-    addText(QT_TR_NOOP("G-Code"), [tabs](const QString& t) { tabs->setTabText(1, t); });
-    tabs->insertTab(1, gcode, QString());
+    addTab(tabs, gcode, QT_TR_NOOP("G-Code"));
 
     auto* oem = new QWidget;
     QFormLayout* o = formOn(oem);
@@ -223,15 +232,14 @@ QWidget* Fconfig::buildOptions() {
     check(o, QT_TR_NOOP("Hide the feed override"), &ConfigSnapshot::HideFeedOverride, "HideFeedOverride");
     check(o, QT_TR_NOOP("Hide the spindle override"), &ConfigSnapshot::HideSpindleOvr, "HideSpindleOvr");
     check(o, QT_TR_NOOP("Home before work"), &ConfigSnapshot::HomeBeforeWork, "HomeBeforeWork");
-    addText(QT_TR_NOOP("OEM"), [tabs](const QString& t) { tabs->setTabText(2, t); });
-    tabs->insertTab(2, oem, QString());
+    addTab(tabs, oem, QT_TR_NOOP("OEM"));
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
 
 QWidget* Fconfig::buildColors() {
     QWidget* page = heading(QT_TR_NOOP("Colors"));
-    auto* form = new QFormLayout;
+    QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
     DROSIze = new QSlider(Qt::Horizontal);
     DROSIze->setObjectName(QStringLiteral("DROSIze"));
@@ -329,7 +337,7 @@ QWidget* Fconfig::buildAxis() {
 
     auto* machine = new QWidget;
     auto* machineLayout = new QVBoxLayout(machine);
-    auto* top = new QFormLayout;
+    QFormLayout* top = newForm();
     machineLayout->addLayout(top);
     AxisNumber = choice(top, QT_TR_NOOP("Number of axes"), &ConfigSnapshot::AxisNumber,
                         {"2", "3", "4", "5", "6"}, false, "AxisNumber");
@@ -364,8 +372,7 @@ QWidget* Fconfig::buildAxis() {
         loading_ = false;
     });
     machineLayout->addWidget(AxisPgControl, 1);
-    addText(QT_TR_NOOP("Machine"), [this](const QString& t) { AxisPage->setTabText(0, t); });
-    AxisPage->insertTab(0, machine, QString());
+    addTab(AxisPage, machine, QT_TR_NOOP("Machine"));
 
     // The profile editor takes this tab's place later; the axis choice stays.
     auto* velocity = new QWidget;
@@ -380,8 +387,7 @@ QWidget* Fconfig::buildAxis() {
     }
     velocityLayout->addWidget(rgAxis);
     velocityLayout->addStretch();
-    addText(QT_TR_NOOP("Velocity"), [this](const QString& t) { AxisPage->setTabText(1, t); });
-    AxisPage->insertTab(1, velocity, QString());
+    addTab(AxisPage, velocity, QT_TR_NOOP("Velocity"));
 
     auto* options = new QWidget;
     QFormLayout* o = formOn(options);
@@ -390,8 +396,7 @@ QWidget* Fconfig::buildAxis() {
     number(o, QT_TR_NOOP("Max arc radius"), &ConfigSnapshot::MaxArcRadius, fields::MaxArcRadius,
            "MaxArcRadius");
     number(o, QT_TR_NOOP("Min arc velocity"), &ConfigSnapshot::MinArcVel, fields::MinArcVel, "MinArcVel");
-    addText(QT_TR_NOOP("Velocity options"), [this](const QString& t) { AxisPage->setTabText(2, t); });
-    AxisPage->insertTab(2, options, QString());
+    addTab(AxisPage, options, QT_TR_NOOP("Velocity options"));
 
     auto* rotary = new QWidget;
     auto* rotaryLayout = new QHBoxLayout(rotary);
@@ -424,8 +429,7 @@ QWidget* Fconfig::buildAxis() {
              }
          },
          [] {});
-    addText(QT_TR_NOOP("Rotational Axis"), [this](const QString& t) { AxisPage->setTabText(3, t); });
-    AxisPage->insertTab(3, rotary, QString());
+    addTab(AxisPage, rotary, QT_TR_NOOP("Rotational Axis"));
     connect(AxisPage, &QTabWidget::currentChanged, this, [this](int tab) {
         // Another upper tab keeps the frame's edits: they are stored first.
         if (!loading_ && tab != 0) {
@@ -453,8 +457,7 @@ QWidget* Fconfig::buildToolChange() {
            true, "ZZeroType");
     number(s, QT_TR_NOOP("Measuring speed"), &ConfigSnapshot::ToolMeasureSpeed, fields::ToolMeasureSpeed,
            "ToolMeasureSpeed");
-    addText(QT_TR_NOOP("Sensor"), [tabs](const QString& t) { tabs->setTabText(0, t); });
-    tabs->insertTab(0, sensor, QString());
+    addTab(tabs, sensor, QT_TR_NOOP("Sensor"));
     auto* manual = new QWidget;
     QFormLayout* m = formOn(manual);
     choice(m, QT_TR_NOOP("Tool change"), &ConfigSnapshot::CBToolch,
@@ -462,25 +465,22 @@ QWidget* Fconfig::buildToolChange() {
     number(m, QT_TR_NOOP("Tool change X"), &ConfigSnapshot::TCXCoord, fields::TCCoord, "TCXCoord");
     number(m, QT_TR_NOOP("Tool change Y"), &ConfigSnapshot::TCYCoord, fields::TCCoord, "TCYCoord");
     number(m, QT_TR_NOOP("Tool change Z"), &ConfigSnapshot::TCZCoord, fields::TCCoord, "TCZCoord");
-    addText(QT_TR_NOOP("Manual"), [tabs](const QString& t) { tabs->setTabText(1, t); });
-    tabs->insertTab(1, manual, QString());
+    addTab(tabs, manual, QT_TR_NOOP("Manual"));
     // The macro editors of the automatic change come with the macro pages.
     auto* automatic = new QWidget;
     QFormLayout* a = formOn(automatic);
     check(a, QT_TR_NOOP("Remember the tool"), &ConfigSnapshot::CBRememberTool, "CBRememberTool");
-    addText(QT_TR_NOOP("Automatic"), [tabs](const QString& t) { tabs->setTabText(2, t); });
-    tabs->insertTab(2, automatic, QString());
+    addTab(tabs, automatic, QT_TR_NOOP("Automatic"));
     auto* modbus = new QWidget;
     QFormLayout* mb = formOn(modbus);
     check(mb, QT_TR_NOOP("Enable Modbus"), &ConfigSnapshot::EnableModbus, "EnableModbus");
-    addText(QT_TR_NOOP("Modbus"), [tabs](const QString& t) { tabs->setTabText(3, t); });
-    tabs->insertTab(3, modbus, QString());
+    addTab(tabs, modbus, QT_TR_NOOP("Modbus"));
     return page;
 }
 
 QWidget* Fconfig::buildDigitizer() {
     QWidget* page = heading(QT_TR_NOOP("Digitizer"));
-    auto* form = new QFormLayout;
+    QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
     number(form, QT_TR_NOOP("Probe tip radius"), &ConfigSnapshot::ProbeTipRadius, fields::ProbeTipRadius,
            "ProbeTipRadius");
@@ -510,7 +510,7 @@ QWidget* Fconfig::buildDigitizer() {
 
 QWidget* Fconfig::buildJog() {
     QWidget* page = heading(QT_TR_NOOP("JOG"));
-    auto* form = new QFormLayout;
+    QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
     const char* speedNames[] = {"JS1", "JS2", "JS3", "JS4", "JS5"};
     const char* distNames[] = {"JD1", "JD2", "JD3", "JD4", "JD5"};
@@ -557,14 +557,35 @@ QWidget* Fconfig::buildInputsOutputs() {
     choice(in, QT_TR_NOOP("Limits"), &ConfigSnapshot::LIMITIT, contact, false, "LIMITIT");
     choice(in, QT_TR_NOOP("Pause"), &ConfigSnapshot::PauseIT, contact, false, "PauseIT");
     choice(in, QT_TR_NOOP("Probe"), &ConfigSnapshot::ProbeIT, contact, false, "ProbeIT");
-    addText(QT_TR_NOOP("Inputs"), [tabs](const QString& t) { tabs->setTabText(0, t); });
-    tabs->insertTab(0, inputs, QString());
+    // Each home switch: its contact type, and whether it also serves as a limit.
+    const auto homeTypes = ConfigSnapshot::homeContactTypes();
+    const auto homeLimits = ConfigSnapshot::homeIsLimit();
+    for (int axis = 0; axis < kAxisCount; ++axis) {
+        const std::string letter(axisNames[axis]);
+        QComboBox* type = choice(nullptr, "", homeTypes[axis], contact, false,
+                                 ("Home" + letter + "IT").c_str());
+        auto* limit = new QCheckBox;
+        limit->setObjectName(QString::fromStdString("Home" + letter + "Lim"));
+        addText(QT_TR_NOOP("Is limit"), [limit](const QString& t) { limit->setText(t); });
+        const auto member = homeLimits[axis];
+        bind([this, limit, member] { limit->setChecked(edits_.*member); },
+             [this, limit, member] { edits_.*member = limit->isChecked(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(type);
+        row->addWidget(limit);
+        row->addStretch();
+        auto* caption = new QLabel;
+        addText(QT_TR_NOOP("Home %1"), [caption, letter](const QString& t) {
+            caption->setText(t.arg(QString::fromStdString(letter)));
+        });
+        in->addRow(caption, row);
+    }
+    addTab(tabs, inputs, QT_TR_NOOP("Inputs"));
 
     auto* options = new QWidget;
     QFormLayout* op = formOn(options);
     check(op, QT_TR_NOOP("Use AD0 for Feed Override"), &ConfigSnapshot::UseADFOverride, "UseADFOverride");
-    addText(QT_TR_NOOP("Input options"), [tabs](const QString& t) { tabs->setTabText(1, t); });
-    tabs->insertTab(1, options, QString());
+    addTab(tabs, options, QT_TR_NOOP("Input options"));
 
     auto* outputs = new QWidget;
     QFormLayout* out = formOn(outputs);
@@ -584,16 +605,14 @@ QWidget* Fconfig::buildInputsOutputs() {
                 [this, i](int item) { onOutputChoice(i, item); });
         bind([this, combo, i] { combo->setCurrentIndex(outputChoice(edits_, i)); }, [] {});
     }
-    addText(QT_TR_NOOP("Outputs"), [tabs](const QString& t) { tabs->setTabText(2, t); });
-    tabs->insertTab(2, outputs, QString());
+    addTab(tabs, outputs, QT_TR_NOOP("Outputs"));
 
     auto* spindle = new QWidget;
     QFormLayout* sp = formOn(spindle);
     number(sp, QT_TR_NOOP("Max spindle speed"), &ConfigSnapshot::SpindleSpeedMax, fields::SpindleSpeedMax,
            "SpindleSpeedMax");
     sp->addRow(label(QT_TR_NOOP("Orient spindle output")), outputs_[kOrientSpindleOutControl]);
-    addText(QT_TR_NOOP("D-A Spindle"), [tabs](const QString& t) { tabs->setTabText(3, t); });
-    tabs->insertTab(3, spindle, QString());
+    addTab(tabs, spindle, QT_TR_NOOP("D-A Spindle"));
 
     auto* extra = new QWidget;
     QFormLayout* ex = formOn(extra);
@@ -619,8 +638,7 @@ QWidget* Fconfig::buildInputsOutputs() {
     connect(EmulateF3F5Start, &QCheckBox::clicked, this, &Fconfig::onEmulateF3F5Start);
     bind([this] { EmulateF3F5Start->setChecked(edits_.EmulateF3F5Start); }, [] {});
     check(ex, QT_TR_NOOP("Enable THC"), &ConfigSnapshot::EnableTHC, "EnableTHC");
-    addText(QT_TR_NOOP("Extra input options"), [tabs](const QString& t) { tabs->setTabText(4, t); });
-    tabs->insertTab(4, extra, QString());
+    addTab(tabs, extra, QT_TR_NOOP("Extra input options"));
     return page;
 }
 
