@@ -7,6 +7,7 @@
 #include "platform/qt/catalogue_translator.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -33,6 +34,14 @@ Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent)
     : QDialog(parent), s_(services) {
     gates_.InCreation = true;
     ownPrompt_ = std::make_unique<DialogPasswordPrompt>(this, s_.dialogs);
+    colourChooser_ = [this](TColor colour) -> std::optional<TColor> {
+        const QColor chosen = QColorDialog::getColor(
+            QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), this);
+        if (!chosen.isValid()) {
+            return std::nullopt;
+        }
+        return RGBToInt(chosen.red(), chosen.green(), chosen.blue());
+    };
     passwordPrompt_ = ownPrompt_.get();
     setObjectName(QStringLiteral("Fconfig"));
     buildFrame();

@@ -91,6 +91,10 @@ public:
 
     void setPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
     void setToolGrid(ToolGridSeam seam) { toolGrid_ = std::move(seam); }
+    // The colour dialog of the swatches: nullopt when the operator cancels.
+    void setColourChooser(std::function<std::optional<TColor>(TColor)> chooser) {
+        colourChooser_ = std::move(chooser);
+    }
     void setPageWidget(int page, QWidget* widget);
     QWidget* pageWidget(int page) const;
 
@@ -122,6 +126,10 @@ private:
     QWidget* buildKeypad();
     QWidget* heading(const char* source);
     void addTab(QTabWidget* tabs, QWidget* page, const char* caption);
+    QPushButton* swatch(TColor ConfigSnapshot::*member, const char* name);
+    QSlider* trackBar(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
+                      const TrackBarField& field, const char* name,
+                      std::function<QString(int)> shown);
     QWidget* placeholder(const char* headingSource);
 
     // Controls bound to a settings value
@@ -165,6 +173,7 @@ private:
     AxisFrameTabs axisTabs_;
     ParallelToChoices parallelTo_;
     ToolGridSeam toolGrid_;
+    std::function<std::optional<TColor>(TColor)> colourChooser_;
     std::unique_ptr<PasswordPrompt> ownPrompt_;
     PasswordPrompt* passwordPrompt_ = nullptr;
     std::string lastSaveMessage_;
@@ -213,7 +222,6 @@ private:
     std::array<QComboBox*, 5> inputs_{};
     QCheckBox* EmulateF3F5Start = nullptr;
     QSlider* ScanAccelOvr = nullptr;
-    QLabel* Laccovr = nullptr;
     QLabel* LABELPID = nullptr;
     QLabel* LabelSerial = nullptr;
     QLabel* LabelPIDHint = nullptr;

@@ -102,11 +102,11 @@ QWidget* Fconfig::buildKeypad() {
     auto* flags = new QFormLayout;
     flags->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     layout->addLayout(flags);
-    check(flags, QT_TR_NOOP("Enable keypad start"), &ConfigSnapshot::EnableKeypadStart,
+    check(flags, QT_TR_NOOP("Enable start from keypad"), &ConfigSnapshot::EnableKeypadStart,
           "EnableKeypadStart");
-    check(flags, QT_TR_NOOP("Enable keypad zero"), &ConfigSnapshot::EnableKeypadZero, "EnableKeypadZero");
-    check(flags, QT_TR_NOOP("Enable keypad F1"), &ConfigSnapshot::EnableKeypadF1, "EnableKeypadF1");
-    check(flags, QT_TR_NOOP("Enable keypad F2"), &ConfigSnapshot::EnableKeypadF2, "EnableKeypadF2");
+    check(flags, QT_TR_NOOP("Enable Zero axis from keypad"), &ConfigSnapshot::EnableKeypadZero, "EnableKeypadZero");
+    check(flags, QT_TR_NOOP("F1 Start/Stop Spindle"), &ConfigSnapshot::EnableKeypadF1, "EnableKeypadF1");
+    check(flags, QT_TR_NOOP("F2 Start/Stop Coolant"), &ConfigSnapshot::EnableKeypadF2, "EnableKeypadF2");
 
     auto* group = new QGroupBox;
     addText(QT_TR_NOOP("F3..F6 configuration. SPV file or AUX output function"),

@@ -3,6 +3,7 @@
 #include "config_window.h"
 
 #include "num_edit.h"
+#include "page_layout.h"
 
 #include "config/setting_fields.h"
 #include "platform/qt/catalogue_translator.h"
@@ -39,18 +40,6 @@ const TreeEntry kTree[kConfigPageCount] = {
     {QT_TR_NOOP("Axis"), 5},          {QT_TR_NOOP("Macros"), 5},        {QT_TR_NOOP("Tool change"), 5},
     {QT_TR_NOOP("Digitizer"), 5},     {QT_TR_NOOP("JOG"), 5},           {QT_TR_NOOP("Controller"), -1},
     {QT_TR_NOOP("Inputs/Outputs"), 11}, {QT_TR_NOOP("Keypad"), 11}};
-
-QFormLayout* newForm() {
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    return form;
-}
-
-QFormLayout* formOn(QWidget* page) {
-    QFormLayout* form = newForm();
-    page->setLayout(form);
-    return form;
-}
 
 } // namespace
 
@@ -165,41 +154,69 @@ QWidget* Fconfig::buildOptions() {
     auto* general = new QWidget;
     QFormLayout* g = formOn(general);
     CBLang = choice(g, QT_TR_NOOP("Language"), &ConfigSnapshot::CBLang,
-                    {"Italiano", "English", "Deutsch"}, false, "CBLang");
+                    {QT_TR_NOOP("Italian"), QT_TR_NOOP("English"), QT_TR_NOOP("German")}, true,
+                    "CBLang");
     connect(CBLang, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!loading_ && i >= 0) {
             CBLangChange(i);
         }
     });
-    check(g, QT_TR_NOOP("Warn when the program exceeds the limits"), &ConfigSnapshot::WarnOffLimits,
-          "WarnOffLimits");
-    number(g, QT_TR_NOOP("Grid step"), &ConfigSnapshot::GridStep, fields::GridStep, "GridStep");
-    number(g, QT_TR_NOOP("Grid Z position"), &ConfigSnapshot::GridZPos, fields::GridZPos, "GridZPos");
+    QComboBox* units = choice(g, QT_TR_NOOP("Units"), nullptr, {"mm", "inch"}, false, "Units");
+    units->setEnabled(false);
+    check(g, QT_TR_NOOP("Use soft limits"), &ConfigSnapshot::WarnOffLimits, "WarnOffLimits");
+    number(g, QT_TR_NOOP("Grid size"), &ConfigSnapshot::GridStep, fields::GridStep, "GridStep");
+    number(g, QT_TR_NOOP("Grid Z Position"), &ConfigSnapshot::GridZPos, fields::GridZPos,
+           "GridZPos");
     auto* ext = new QLineEdit;
     ext->setObjectName(QStringLiteral("DefFileExt"));
-    g->addRow(label(QT_TR_NOOP("Default file extension")), ext);
+    ext->setInputMask(QStringLiteral(".AAA"));
+    g->addRow(label(QT_TR_NOOP("Default file ext")), ext);
     bind([this, ext] { ext->setText(QString::fromStdString(edits_.DefFileExt)); },
-         [this, ext] { edits_.DefFileExt = ext->text().toStdString(); });
+         [this, ext] {
+             QString value = ext->text();
+             if (value.startsWith(QLatin1Char('.'))) {
+                 value.remove(0, 1);
+             }
+             edits_.DefFileExt = value.trimmed().toStdString();
+         });
     auto* pass = new QLineEdit;
     pass->setObjectName(QStringLiteral("ConfPass"));
     pass->setEchoMode(QLineEdit::Password);
-    g->addRow(label(QT_TR_NOOP("Configuration password")), pass);
+    g->addRow(label(QT_TR_NOOP("Password")), pass);
     bind([this, pass] { pass->setText(QString::fromStdString(edits_.ConfPass)); },
          [this, pass] { edits_.ConfPass = pass->text().toStdString(); });
-    check(g, QT_TR_NOOP("Check for updates"), &ConfigSnapshot::CheckForUpdates, "CheckForUpdates");
+    check(g, QT_TR_NOOP("Disable mouse wheel on override"), &ConfigSnapshot::OverrideWheel,
+          "OverrideWheel");
+    check(g, QT_TR_NOOP("Check for updates at program start"), &ConfigSnapshot::CheckForUpdates,
+          "CheckForUpdates");
+    check(g, QT_TR_NOOP("Hide tool"), &ConfigSnapshot::poHideTool, "poHideTool");
+    number(g, QT_TR_NOOP("Tool Tip size:"), &ConfigSnapshot::TipSize, fields::TipSize, "TipSize");
+    choice(g, QT_TR_NOOP("Initial View"), &ConfigSnapshot::InitialView,
+           {QT_TR_NOOP("Top"), QT_TR_NOOP("ISO")}, true, "InitialView");
+    check(g, QT_TR_NOOP("Reduce toolpath drawing"), &ConfigSnapshot::ReducedGraphic,
+          "ReducedGraphic");
+    choice(g, "", &ConfigSnapshot::ReductionValue, {"2", "3", "4", "5"}, false, "ReductionValue");
+    check(g, QT_TR_NOOP("Show counters allarm"), &ConfigSnapshot::ShowCounterMessage,
+          "ShowCounterMessage");
     addTab(tabs, general, QT_TR_NOOP("General"));
 
     auto* gcode = new QWidget;
     QFormLayout* c = formOn(gcode);
-    number(c, QT_TR_NOOP("Initial feed rate"), &ConfigSnapshot::InitialFeedRate, fields::InitialFeedRate,
-           "InitialFeedRate");
-    number(c, QT_TR_NOOP("Initial spindle speed"), &ConfigSnapshot::InitialSpindleSpeed,
+    number(c, QT_TR_NOOP("Default Feed Rate:"), &ConfigSnapshot::InitialFeedRate,
+           fields::InitialFeedRate, "InitialFeedRate");
+    number(c, QT_TR_NOOP("Default spindle speed:"), &ConfigSnapshot::InitialSpindleSpeed,
            fields::InitialSpindleSpeed, "InitialSpindleSpeed");
-    number(c, QT_TR_NOOP("Arc radius tolerance"), &ConfigSnapshot::RadiusTolerance,
+    number(c, QT_TR_NOOP("Radius tolerance (G02 G03)"), &ConfigSnapshot::RadiusTolerance,
            fields::RadiusTolerance, "RadiusTolerance");
-    check(c, QT_TR_NOOP("Check the feed rate"), &ConfigSnapshot::CheckFeedRate, "CheckFeedRate");
+    check(c, QT_TR_NOOP("Warn if Feed rate > MAX_VEL"), &ConfigSnapshot::CheckFeedRate,
+          "CheckFeedRate");
+    check(c, QT_TR_NOOP("Force Home after EMSTOP"), &ConfigSnapshot::ForceHomeEstop,
+          "ForceHomeEstop");
+    check(c, QT_TR_NOOP("Warn if the file has changed"), &ConfigSnapshot::cbChangedByOther,
+          "cbChangedByOther");
     auto* job = new QGroupBox;
-    addText(QT_TR_NOOP("Avvio automatico file Vant3D"), [job](const QString& t) { job->setTitle(t); });
+    addText(QT_TR_NOOP("Avvio automatico file Vant3D"),
+            [job](const QString& t) { job->setTitle(t); });
     auto* jobRow = new QHBoxLayout(job);
     EditVant3Dfolder = new QLineEdit;
     EditVant3Dfolder->setObjectName(QStringLiteral("EditVant3Dfolder"));
@@ -226,44 +243,110 @@ QWidget* Fconfig::buildOptions() {
 
     auto* oem = new QWidget;
     QFormLayout* o = formOn(oem);
-    check(o, QT_TR_NOOP("Hide the work, jog and MDI pages"), &ConfigSnapshot::HideWorkJogMdi,
+    check(o, QT_TR_NOOP("Hide Work/Jog/MDI panel"), &ConfigSnapshot::HideWorkJogMdi,
           "HideWorkJogMdi");
-    check(o, QT_TR_NOOP("Hide the G-code editor"), &ConfigSnapshot::HideGcodeEditor, "HideGcodeEditor");
-    check(o, QT_TR_NOOP("Hide the feed override"), &ConfigSnapshot::HideFeedOverride, "HideFeedOverride");
-    check(o, QT_TR_NOOP("Hide the spindle override"), &ConfigSnapshot::HideSpindleOvr, "HideSpindleOvr");
-    check(o, QT_TR_NOOP("Home before work"), &ConfigSnapshot::HomeBeforeWork, "HomeBeforeWork");
+    check(o, QT_TR_NOOP("Hide G-code editor"), &ConfigSnapshot::HideGcodeEditor,
+          "HideGcodeEditor");
+    check(o, QT_TR_NOOP("Disable Zero buttons"), &ConfigSnapshot::DisableZeroButtons,
+          "DisableZeroButtons");
+    check(o, QT_TR_NOOP("Disable operations"), &ConfigSnapshot::DisableOperations,
+          "DisableOperations");
+    check(o, QT_TR_NOOP("Disable Setup"), &ConfigSnapshot::DisableSetup, "DisableSetup");
+    check(o, QT_TR_NOOP("Hide Feed Override"), &ConfigSnapshot::HideFeedOverride,
+          "HideFeedOverride");
+    check(o, QT_TR_NOOP("Hide Spindle Override"), &ConfigSnapshot::HideSpindleOvr,
+          "HideSpindleOvr");
+    check(o, QT_TR_NOOP("Home before each work"), &ConfigSnapshot::HomeBeforeWork,
+          "HomeBeforeWork");
     addTab(tabs, oem, QT_TR_NOOP("OEM"));
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
 
+QPushButton* Fconfig::swatch(TColor ConfigSnapshot::*member, const char* name) {
+    auto* button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(48, 20);
+    auto paint = [button](TColor colour) {
+        const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+        button->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                                  .arg(c.name()));
+    };
+    connect(button, &QPushButton::clicked, this, [this, member, paint] {
+        if (const std::optional<TColor> chosen = colourChooser_(edits_.*member)) {
+            edits_.*member = *chosen;
+            paint(*chosen);
+        }
+    });
+    bind([this, member, paint] { paint(edits_.*member); }, [] {});
+    return button;
+}
+
 QWidget* Fconfig::buildColors() {
     QWidget* page = heading(QT_TR_NOOP("Colors"));
+    auto* columns = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(columns);
+    QFormLayout* tools = newForm();
+    QFormLayout* program = newForm();
+    columns->addLayout(tools);
+    columns->addSpacing(24);
+    columns->addLayout(program);
+    columns->addStretch();
+    const char* toolNames[] = {"clTool1", "clTool2", "ClTool3", "ClTool4",
+                               "ClTool5", "ClTool6", "ClTool7", "clTool8"};
+    const auto toolColours = ConfigSnapshot::toolColours();
+    for (int i = 0; i < 8; ++i) {
+        auto* caption = new QLabel;
+        addText(QT_TR_NOOP("Tool %1"),
+                [caption, i](const QString& t) { caption->setText(t.arg(i + 1)); });
+        tools->addRow(caption, swatch(toolColours[i], toolNames[i]));
+    }
+    const std::pair<const char*, TColor ConfigSnapshot::*> programColours[] = {
+        {QT_TR_NOOP("Background"), &ConfigSnapshot::clBackg},
+        {QT_TR_NOOP("Rapid move"), &ConfigSnapshot::clRapid},
+        {QT_TR_NOOP("Grid color"), &ConfigSnapshot::clGrid},
+        {QT_TR_NOOP("Tool"), &ConfigSnapshot::clTool},
+        {QT_TR_NOOP("Tool tip"), &ConfigSnapshot::clToolTip},
+        {QT_TR_NOOP("Scan points"), &ConfigSnapshot::clScanPoints},
+        {QT_TR_NOOP("DRO panel"), &ConfigSnapshot::clDROPanel}};
+    const char* programNames[] = {"clBackg",   "clRapid",      "clGrid",    "clTool",
+                                  "clToolTip", "clScanPoints", "clDROPanel"};
+    for (int i = 0; i < 7; ++i) {
+        program->addRow(label(programColours[i].first),
+                        swatch(programColours[i].second, programNames[i]));
+    }
+
     QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
     DROSIze = new QSlider(Qt::Horizontal);
     DROSIze->setObjectName(QStringLiteral("DROSIze"));
     DROSIze->setRange(fields::DROSIze.minimum, fields::DROSIze.maximum);
+    DROSIze->setMinimumWidth(200);
     DROSizeLabel = new QLabel;
     auto* row = new QHBoxLayout;
     row->addWidget(DROSIze, 1);
     row->addWidget(DROSizeLabel);
-    form->addRow(label(QT_TR_NOOP("Position display size")), row);
+    form->addRow(label(QT_TR_NOOP("DRO size")), row);
     connect(DROSIze, &QSlider::valueChanged, this, [this](int v) {
         DROSizeLabel->setNum(v);
         if (!loading_) {
             s_.host.SetDROSize(v);
         }
     });
-    bind([this] { DROSIze->setValue(edits_.DROSIze); DROSizeLabel->setNum(edits_.DROSIze); },
-         [this] { edits_.DROSIze = DROSIze->value(); });
-    ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on the panel"), &ConfigSnapshot::ToolBarOnPanel,
+    bind(
+        [this] {
+            DROSIze->setValue(edits_.DROSIze);
+            DROSizeLabel->setNum(edits_.DROSIze);
+        },
+        [this] { edits_.DROSIze = DROSIze->value(); });
+    ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on panel"), &ConfigSnapshot::ToolBarOnPanel,
                            "ToolBarOnPanel");
     connect(ToolBarOnPanel, &QCheckBox::toggled, this, [this](bool on) {
         if (!loading_) {
             s_.host.setToolBarOnPanel(on);
         }
     });
+    check(form, QT_TR_NOOP("Show F and S on scene"), &ConfigSnapshot::ShowFSScene, "ShowFSScene");
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
@@ -339,7 +422,7 @@ QWidget* Fconfig::buildAxis() {
     auto* machineLayout = new QVBoxLayout(machine);
     QFormLayout* top = newForm();
     machineLayout->addLayout(top);
-    AxisNumber = choice(top, QT_TR_NOOP("Number of axes"), &ConfigSnapshot::AxisNumber,
+    AxisNumber = choice(top, QT_TR_NOOP("Axis number"), &ConfigSnapshot::AxisNumber,
                         {"2", "3", "4", "5", "6"}, false, "AxisNumber");
     connect(AxisNumber, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!loading_ && i >= 0) {
@@ -348,11 +431,14 @@ QWidget* Fconfig::buildAxis() {
             applyAxisNumber();
         }
     });
-    number(top, QT_TR_NOOP("Contouring angle"), &ConfigSnapshot::Contouring, fields::Contouring,
+    number(top, QT_TR_NOOP("Contouring"), &ConfigSnapshot::Contouring, fields::Contouring,
            "Contouring");
-    number(top, QT_TR_NOOP("Home velocity divider"), &ConfigSnapshot::HmVelDiv, fields::HmVelDiv,
+    number(top, QT_TR_NOOP("Home final velocity"), &ConfigSnapshot::HmVelDiv, fields::HmVelDiv,
            "HmVelDiv");
-    check(top, QT_TR_NOOP("Enable backlash"), &ConfigSnapshot::EnableBacklash, "EnableBacklash");
+    number(top, QT_TR_NOOP("Home decel. distance"), &ConfigSnapshot::HomeDecDist,
+           fields::HomeDecDist, "HomeDecDist");
+    check(top, QT_TR_NOOP("Enable Backlash compensation"), &ConfigSnapshot::EnableBacklash,
+          "EnableBacklash");
     AxisPgControl = new QTabWidget;
     AxisPgControl->setObjectName(QStringLiteral("AxisPgControl"));
     for (std::string_view name : axisNames) {
@@ -391,16 +477,30 @@ QWidget* Fconfig::buildAxis() {
 
     auto* options = new QWidget;
     QFormLayout* o = formOn(options);
-    check(o, QT_TR_NOOP("Enable arc velocity optimisation"), &ConfigSnapshot::EnableArcVelOpt,
+    check(o, QT_TR_NOOP("Enable arc velocity control"), &ConfigSnapshot::EnableArcVelOpt,
           "EnableArcVelOpt");
-    number(o, QT_TR_NOOP("Max arc radius"), &ConfigSnapshot::MaxArcRadius, fields::MaxArcRadius,
+    number(o, QT_TR_NOOP("Max Radius"), &ConfigSnapshot::MaxArcRadius, fields::MaxArcRadius,
            "MaxArcRadius");
-    number(o, QT_TR_NOOP("Min arc velocity"), &ConfigSnapshot::MinArcVel, fields::MinArcVel, "MinArcVel");
+    number(o, QT_TR_NOOP("Min Velocity"), &ConfigSnapshot::MinArcVel, fields::MinArcVel,
+           "MinArcVel");
     addTab(AxisPage, options, QT_TR_NOOP("Velocity options"));
 
     auto* rotary = new QWidget;
     auto* rotaryLayout = new QHBoxLayout(rotary);
     const char* alongNames[] = {"AAxisAlong", "BAxisAlong", "CAxisAlong"};
+    const char* invertNames[] = {"CBARot", "CBBRot", "CBCRot"};
+    const char* notInterpolatedNames[] = {"DisableRotationA", "DisableRotationB",
+                                          "DisableRotationC"};
+    const char* rtcpNames[] = {"AisRTCP", "BisRTCP", "CisRTCP"};
+    using C = ConfigSnapshot;
+    const std::array<std::array<double C::*, 3>, 3> rotaryOrigins = {
+        {{&C::AAxisOriginX, &C::AAxisOriginY, &C::AAxisOriginZ},
+         {&C::BAxisOriginX, &C::BAxisOriginY, &C::BAxisOriginZ},
+         {&C::CAxisOriginX, &C::CAxisOriginY, &C::CAxisOriginZ}}};
+    const std::array<bool C::*, 3> rotaryInvert = {&C::CBARot, &C::CBBRot, &C::CBCRot};
+    const std::array<bool C::*, 3> rotaryNotInterpolated = {
+        &C::DisableRotationA, &C::DisableRotationB, &C::DisableRotationC};
+    const std::array<bool C::*, 3> rotaryRtcp = {&C::AisRTCP, &C::BisRTCP, &C::CisRTCP};
     for (int r = 0; r < 3; ++r) {
         auto* group = new QGroupBox(QString::fromLatin1(axisNames[3 + r].data(), 1));
         group->setObjectName(QString::fromLatin1(alongNames[r]));
@@ -420,6 +520,51 @@ QWidget* Fconfig::buildAxis() {
                 along_[k][alongChoice(edits_, k)]->setChecked(true);
             }
         });
+        QFormLayout* origin = newForm();
+        gl->addLayout(origin);
+        for (int a = 0; a < 3; ++a) {
+            const std::string field = std::string(axisNames[3 + r]) + "AxisOrigin" +
+                                      std::string(axisNames[a]);
+            auto* edit = new TPBNumEdit(fields::AxisOrigin, nullptr);
+            edit->setObjectName(QString::fromStdString(field));
+            auto* caption = new QLabel;
+            addText(QT_TR_NOOP("Origin %1"), [caption, a](const QString& t) {
+                caption->setText(t.arg(QString::fromLatin1(axisNames[a].data(), 1)));
+            });
+            origin->addRow(caption, edit);
+            const auto member = rotaryOrigins[r][a];
+            bind([this, edit, member] { edit->setValue(edits_.*member); },
+                 [this, edit, member] {
+                     edit->commit();
+                     edits_.*member = edit->value();
+                 });
+        }
+        auto* invert = new QCheckBox;
+        invert->setObjectName(QString::fromLatin1(invertNames[r]));
+        addText(QT_TR_NOOP("Invert rotation"), [invert](const QString& t) { invert->setText(t); });
+        gl->addWidget(invert);
+        connect(invert, &QCheckBox::clicked, this,
+                [this, r](bool on) { SetRotationInverted(edits_, r, on); });
+        const auto invertMember = rotaryInvert[r];
+        bind([this, invert, invertMember] { invert->setChecked(edits_.*invertMember); }, [] {});
+        auto* notInterpolated = new QCheckBox;
+        notInterpolated->setObjectName(QString::fromLatin1(notInterpolatedNames[r]));
+        addText(QT_TR_NOOP("Not interpolated "),
+                [notInterpolated](const QString& t) { notInterpolated->setText(t); });
+        gl->addWidget(notInterpolated);
+        const auto notMember = rotaryNotInterpolated[r];
+        bind([this, notInterpolated, notMember] {
+                 notInterpolated->setChecked(edits_.*notMember);
+             },
+             [this, notInterpolated, notMember] {
+                 edits_.*notMember = notInterpolated->isChecked();
+             });
+        auto* rtcp = new QCheckBox(QStringLiteral("RTCP"));
+        rtcp->setObjectName(QString::fromLatin1(rtcpNames[r]));
+        rtcp->setEnabled(false);
+        gl->addWidget(rtcp);
+        const auto rtcpMember = rotaryRtcp[r];
+        bind([this, rtcp, rtcpMember] { rtcp->setChecked(edits_.*rtcpMember); }, [] {});
         gl->addStretch();
         rotaryLayout->addWidget(group);
     }
@@ -439,207 +584,5 @@ QWidget* Fconfig::buildAxis() {
     return page;
 }
 
-QWidget* Fconfig::buildToolChange() {
-    QWidget* page = heading(QT_TR_NOOP("Tool change"));
-    auto* tabs = new QTabWidget;
-    page->layout()->addWidget(tabs);
-    auto* sensor = new QWidget;
-    QFormLayout* s = formOn(sensor);
-    number(s, QT_TR_NOOP("Sensor height"), &ConfigSnapshot::SensorHeight, fields::SensorDimension,
-           "SensorHeight");
-    number(s, QT_TR_NOOP("Sensor width"), &ConfigSnapshot::SensorWidth, fields::SensorDimension,
-           "SensorWidth");
-    number(s, QT_TR_NOOP("Sensor X"), &ConfigSnapshot::SensorCoordX, fields::SensorCoord, "SensorCoordX");
-    number(s, QT_TR_NOOP("Sensor Y"), &ConfigSnapshot::SensorCoordY, fields::SensorCoord, "SensorCoordY");
-    choice(s, QT_TR_NOOP("Sensor shape"), &ConfigSnapshot::SensorShape,
-           {QT_TR_NOOP("Square"), QT_TR_NOOP("Cylindrical")}, true, "SensorShape");
-    choice(s, QT_TR_NOOP("Z zero"), &ConfigSnapshot::ZZeroType, {QT_TR_NOOP("Top Material"), QT_TR_NOOP("Machine base")},
-           true, "ZZeroType");
-    number(s, QT_TR_NOOP("Measuring speed"), &ConfigSnapshot::ToolMeasureSpeed, fields::ToolMeasureSpeed,
-           "ToolMeasureSpeed");
-    addTab(tabs, sensor, QT_TR_NOOP("Sensor"));
-    auto* manual = new QWidget;
-    QFormLayout* m = formOn(manual);
-    choice(m, QT_TR_NOOP("Tool change"), &ConfigSnapshot::CBToolch,
-           {QT_TR_NOOP("None"), QT_TR_NOOP("Manual"), QT_TR_NOOP("Automatic")}, true, "CBToolch");
-    number(m, QT_TR_NOOP("Tool change X"), &ConfigSnapshot::TCXCoord, fields::TCCoord, "TCXCoord");
-    number(m, QT_TR_NOOP("Tool change Y"), &ConfigSnapshot::TCYCoord, fields::TCCoord, "TCYCoord");
-    number(m, QT_TR_NOOP("Tool change Z"), &ConfigSnapshot::TCZCoord, fields::TCCoord, "TCZCoord");
-    addTab(tabs, manual, QT_TR_NOOP("Manual"));
-    // The macro editors of the automatic change come with the macro pages.
-    auto* automatic = new QWidget;
-    QFormLayout* a = formOn(automatic);
-    check(a, QT_TR_NOOP("Remember the tool"), &ConfigSnapshot::CBRememberTool, "CBRememberTool");
-    addTab(tabs, automatic, QT_TR_NOOP("Automatic"));
-    auto* modbus = new QWidget;
-    QFormLayout* mb = formOn(modbus);
-    check(mb, QT_TR_NOOP("Enable Modbus"), &ConfigSnapshot::EnableModbus, "EnableModbus");
-    addTab(tabs, modbus, QT_TR_NOOP("Modbus"));
-    return page;
-}
-
-QWidget* Fconfig::buildDigitizer() {
-    QWidget* page = heading(QT_TR_NOOP("Digitizer"));
-    QFormLayout* form = newForm();
-    static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
-    number(form, QT_TR_NOOP("Probe tip radius"), &ConfigSnapshot::ProbeTipRadius, fields::ProbeTipRadius,
-           "ProbeTipRadius");
-    number(form, QT_TR_NOOP("Approach velocity"), &ConfigSnapshot::ApproachVelocity,
-           fields::ApproachVelocity, "ApproachVelocity");
-    number(form, QT_TR_NOOP("Detach velocity"), &ConfigSnapshot::DetachVelocity, fields::DetachVelocity,
-           "DetachVelocity");
-    ScanAccelOvr = new QSlider(Qt::Horizontal);
-    ScanAccelOvr->setObjectName(QStringLiteral("ScanAccelOvr"));
-    ScanAccelOvr->setRange(fields::ScanAccelOvr.minimum, fields::ScanAccelOvr.maximum);
-    Laccovr = new QLabel;
-    Laccovr->setObjectName(QStringLiteral("Laccovr"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(ScanAccelOvr, 1);
-    row->addWidget(Laccovr);
-    form->addRow(label(QT_TR_NOOP("Acceleration override")), row);
-    connect(ScanAccelOvr, &QSlider::valueChanged, this,
-            [this](int v) { Laccovr->setText(QString::number(10 * v) + QStringLiteral("%")); });
-    bind([this] {
-             ScanAccelOvr->setValue(edits_.ScanAccelOvr);
-             Laccovr->setText(QString::number(10 * edits_.ScanAccelOvr) + QStringLiteral("%"));
-         },
-         [this] { edits_.ScanAccelOvr = ScanAccelOvr->value(); });
-    static_cast<QVBoxLayout*>(page->layout())->addStretch();
-    return page;
-}
-
-QWidget* Fconfig::buildJog() {
-    QWidget* page = heading(QT_TR_NOOP("JOG"));
-    QFormLayout* form = newForm();
-    static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
-    const char* speedNames[] = {"JS1", "JS2", "JS3", "JS4", "JS5"};
-    const char* distNames[] = {"JD1", "JD2", "JD3", "JD4", "JD5"};
-    for (int i = 0; i < 5; ++i) {
-        auto* speed = new TPBNumEdit(fields::JogSpeed, nullptr);
-        speed->setObjectName(QString::fromLatin1(speedNames[i]));
-        auto* dist = new TPBNumEdit(fields::JogDistance, nullptr);
-        dist->setObjectName(QString::fromLatin1(distNames[i]));
-        auto* row = new QHBoxLayout;
-        row->addWidget(label(QT_TR_NOOP("Speed")));
-        row->addWidget(speed);
-        row->addWidget(label(QT_TR_NOOP("Distance")));
-        row->addWidget(dist);
-        row->addStretch();
-        form->addRow(new QLabel(QString::number(i + 1)), row);
-        const auto speedMember = ConfigSnapshot::jogSpeeds()[i];
-        const auto distMember = ConfigSnapshot::jogDistances()[i];
-        bind([this, speed, dist, speedMember, distMember] {
-                 speed->setValue(edits_.*speedMember);
-                 dist->setValue(edits_.*distMember);
-             },
-             [this, speed, dist, speedMember, distMember] {
-                 speed->commit();
-                 dist->commit();
-                 edits_.*speedMember = speed->value();
-                 edits_.*distMember = dist->value();
-             });
-    }
-    number(form, QT_TR_NOOP("Max jog distance"), &ConfigSnapshot::MaxJogDist, fields::MaxJogDist,
-           "MaxJogDist");
-    static_cast<QVBoxLayout*>(page->layout())->addStretch();
-    return page;
-}
-
-QWidget* Fconfig::buildInputsOutputs() {
-    QWidget* page = heading(QT_TR_NOOP("Inputs and outputs configuration"));
-    auto* tabs = new QTabWidget;
-    page->layout()->addWidget(tabs);
-
-    auto* inputs = new QWidget;
-    QFormLayout* in = formOn(inputs);
-    const std::vector<const char*> contact = {"NO", "NC"};
-    choice(in, QT_TR_NOOP("Emergency stop"), &ConfigSnapshot::EStopIT, contact, false, "EStopIT");
-    choice(in, QT_TR_NOOP("Limits"), &ConfigSnapshot::LIMITIT, contact, false, "LIMITIT");
-    choice(in, QT_TR_NOOP("Pause"), &ConfigSnapshot::PauseIT, contact, false, "PauseIT");
-    choice(in, QT_TR_NOOP("Probe"), &ConfigSnapshot::ProbeIT, contact, false, "ProbeIT");
-    // Each home switch: its contact type, and whether it also serves as a limit.
-    const auto homeTypes = ConfigSnapshot::homeContactTypes();
-    const auto homeLimits = ConfigSnapshot::homeIsLimit();
-    for (int axis = 0; axis < kAxisCount; ++axis) {
-        const std::string letter(axisNames[axis]);
-        QComboBox* type = choice(nullptr, "", homeTypes[axis], contact, false,
-                                 ("Home" + letter + "IT").c_str());
-        auto* limit = new QCheckBox;
-        limit->setObjectName(QString::fromStdString("Home" + letter + "Lim"));
-        addText(QT_TR_NOOP("Is limit"), [limit](const QString& t) { limit->setText(t); });
-        const auto member = homeLimits[axis];
-        bind([this, limit, member] { limit->setChecked(edits_.*member); },
-             [this, limit, member] { edits_.*member = limit->isChecked(); });
-        auto* row = new QHBoxLayout;
-        row->addWidget(type);
-        row->addWidget(limit);
-        row->addStretch();
-        auto* caption = new QLabel;
-        addText(QT_TR_NOOP("Home %1"), [caption, letter](const QString& t) {
-            caption->setText(t.arg(QString::fromStdString(letter)));
-        });
-        in->addRow(caption, row);
-    }
-    addTab(tabs, inputs, QT_TR_NOOP("Inputs"));
-
-    auto* options = new QWidget;
-    QFormLayout* op = formOn(options);
-    check(op, QT_TR_NOOP("Use AD0 for Feed Override"), &ConfigSnapshot::UseADFOverride, "UseADFOverride");
-    addTab(tabs, options, QT_TR_NOOP("Input options"));
-
-    auto* outputs = new QWidget;
-    QFormLayout* out = formOn(outputs);
-    const char* outputCaptions[kOutputFunctions] = {
-        QT_TR_NOOP("Spindle CW (M3)"), QT_TR_NOOP("Spindle CCW (M4)"), QT_TR_NOOP("Mist (M7)"),  QT_TR_NOOP("Flood (M8)"),
-        QT_TR_NOOP("AUX 1 (M90)"),     QT_TR_NOOP("AUX 2 (M92)"),      QT_TR_NOOP("AUX 3 (M94)"), QT_TR_NOOP("AUX 4 (M96)"),
-        QT_TR_NOOP("Acceleration"),    QT_TR_NOOP("AUX 5"),            QT_TR_NOOP("AUX 6"),      QT_TR_NOOP("AUX 7"),
-        QT_TR_NOOP("AUX 8")};
-    for (int i = 0; i < kOutputControls; ++i) {
-        const bool orient = i == kOrientSpindleOutControl;
-        const std::string name = orient ? "cbOrientSpindleOut"
-                                        : (i == 8 ? "CBOutAccel" : "CBOut" + std::to_string(i));
-        QComboBox* combo = portChoice(orient ? nullptr : out, orient ? "" : outputCaptions[i],
-                                      name.c_str());
-        outputs_[i] = combo;
-        connect(combo, &QComboBox::currentIndexChanged, this,
-                [this, i](int item) { onOutputChoice(i, item); });
-        bind([this, combo, i] { combo->setCurrentIndex(outputChoice(edits_, i)); }, [] {});
-    }
-    addTab(tabs, outputs, QT_TR_NOOP("Outputs"));
-
-    auto* spindle = new QWidget;
-    QFormLayout* sp = formOn(spindle);
-    number(sp, QT_TR_NOOP("Max spindle speed"), &ConfigSnapshot::SpindleSpeedMax, fields::SpindleSpeedMax,
-           "SpindleSpeedMax");
-    sp->addRow(label(QT_TR_NOOP("Orient spindle output")), outputs_[kOrientSpindleOutControl]);
-    addTab(tabs, spindle, QT_TR_NOOP("D-A Spindle"));
-
-    auto* extra = new QWidget;
-    QFormLayout* ex = formOn(extra);
-    const char* inputCaptions[] = {QT_TR_NOOP("At speed input"), QT_TR_NOOP("Zero speed input"),
-                                   QT_TR_NOOP("Orient spindle input"), QT_TR_NOOP("Door security input"),
-                                   QT_TR_NOOP("Start input")};
-    const char* inputNames[] = {"cbAtSpeedInput", "cbZeroSpeedInput", "cbOrientSpindleInput",
-                                "cbDoorSecurity", "cbStartInput"};
-    for (InputControl control : kInputControls) {
-        const int i = static_cast<int>(control);
-        QComboBox* combo = portChoice(ex, inputCaptions[i], inputNames[i]);
-        inputs_[i] = combo;
-        connect(combo, &QComboBox::currentIndexChanged, this,
-                [this, control](int item) { onInputChoice(control, item); });
-        bind([this, combo, control] { combo->setCurrentIndex(inputChoice(edits_, control)); },
-             [] {});
-    }
-    EmulateF3F5Start = new QCheckBox;
-    EmulateF3F5Start->setObjectName(QStringLiteral("EmulateF3F5Start"));
-    addText(QT_TR_NOOP("Emulate F3..F5 keypad (selection from UI6..UI7)"),
-            [this](const QString& t) { EmulateF3F5Start->setText(t); });
-    ex->addRow(EmulateF3F5Start);
-    connect(EmulateF3F5Start, &QCheckBox::clicked, this, &Fconfig::onEmulateF3F5Start);
-    bind([this] { EmulateF3F5Start->setChecked(edits_.EmulateF3F5Start); }, [] {});
-    check(ex, QT_TR_NOOP("Enable THC"), &ConfigSnapshot::EnableTHC, "EnableTHC");
-    addTab(tabs, extra, QT_TR_NOOP("Extra input options"));
-    return page;
-}
 
 } // namespace sparvel
