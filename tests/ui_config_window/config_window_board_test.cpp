@@ -51,6 +51,7 @@ struct QuietHost final : ConfigWindowHost {
     std::string Vant3DFileFolder() override { return "/srv/share/Vant3DJobs"; }
     void ChangeVant3DJobFolder(const std::string&) override {}
     void DisableVant3DJob() override {}
+    void InitVant3DJob() override {}
     void showUserVariables() override {}
     void closeProgram() override {}
 };

@@ -1,5 +1,6 @@
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/num_edit.h"
+#include "memory_card.h"
 
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace sparvel {
 namespace {
@@ -58,9 +61,11 @@ struct RecordingHost final : ConfigWindowHost {
     void retranslateCodeTexts() override {}
     void clearMessageBar() override {}
     void SetProgramCaption() override {}
-    std::string Vant3DFileFolder() override { return {}; }
-    void ChangeVant3DJobFolder(const std::string&) override {}
+    std::string jobFolder;
+    std::string Vant3DFileFolder() override { return jobFolder; }
+    void ChangeVant3DJobFolder(const std::string& folder) override { jobFolder = folder; }
     void DisableVant3DJob() override {}
+    void InitVant3DJob() override {}
     void showUserVariables() override {}
     void closeProgram() override { calls.push_back("closeProgram"); }
 };
@@ -82,8 +87,18 @@ struct FakeUsb final : UsbPidPort {
     bool MVUpdatePID(uint16_t) override { return updates; }
 };
 
-struct NoCard final : KeypadCard {
-    std::unique_ptr<KeypadCardSession> open() override { return nullptr; }
+struct ScriptedPrompt final : PasswordPrompt {
+    std::deque<std::optional<std::string>> typed;
+    int asked = 0;
+    std::optional<std::string> askPassword() override {
+        ++asked;
+        auto answer = typed.empty() ? std::nullopt : typed.front();
+        if (!typed.empty()) {
+            typed.pop_front();
+        }
+        return answer;
+    }
+    void showInvalidPassword() override {}
 };
 
 class ConfigWindowTest : public ::testing::Test {
@@ -94,7 +109,7 @@ protected:
     RecordingHost host_;
     FakeBoard board_;
     FakeUsb usb_;
-    NoCard card_;
+    MemoryCard card_;
     ScriptedDialogService dialogs_;
     std::unique_ptr<Fconfig> window_ = std::make_unique<Fconfig>(
         ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
@@ -190,6 +205,24 @@ TEST_F(ConfigWindowTest, CancelLeavesNothingOfTheEditsAndRestoresTheDisplaySize)
     EXPECT_EQ(board_.stores, 0);
 }
 
+TEST_F(ConfigWindowTest, CancelTakesTheToolTableBackToTheToolFile) {
+    TToolEntry tool;
+    tool.ID = 1;
+    tool.Slot = 3;
+    tool.comment = "saved";
+    ASSERT_FALSE(config_.ConfirmTools({tool}));
+    config_.SaveToolFile();
+    int reloads = 0;
+    window_->setToolGrid({[] { return std::optional<std::vector<TToolEntry>>(); },
+                          [] { return true; }, [&] { ++reloads; }});
+    window_->FormShow();
+    tool.comment = "edited";
+    ASSERT_FALSE(config_.ConfirmTools({tool})); // the grid's edit reached the table
+    window_->reject();
+    EXPECT_EQ(config_.GetToolByID(3).comment, "saved");
+    EXPECT_EQ(reloads, 2); // on show and on cancel
+}
+
 TEST_F(ConfigWindowTest, ASharedOutputIsRefusedAndShowsNone) {
     window_->FormShow();
     auto* m7 = find<QComboBox>("CBOut2");
@@ -232,6 +265,75 @@ TEST_F(ConfigWindowTest, AFailedProductIdRewriteKeepsTheProgramRunning) {
     EXPECT_TRUE(std::find(host_.calls.begin(), host_.calls.end(), "closeProgram") ==
                 host_.calls.end());
     EXPECT_TRUE(dialogs_.texts().contains(qtr("The USB product id could not be changed.")));
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST_F(ConfigWindowTest, APasswordIsAskedOnceAndNeverForCoordinatesOrTools) {
+    ScriptedPrompt prompt;
+    prompt.typed = {"wrong", "Secret"};
+    window_->setPasswordPrompt(&prompt);
+    window_->FormShow();
+    config_.edit([](ConfigSnapshot& s) { s.ConfPass = "Secret"; });
+    EXPECT_TRUE(window_->selectPage(pgToolLibrary));
+    EXPECT_TRUE(window_->selectPage(pgCoordinateSystems));
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_FALSE(window_->selectPage(pgAxis));
+    EXPECT_EQ(window_->currentPage(), pgCoordinateSystems);
+    EXPECT_TRUE(window_->selectPage(pgAxis));
+    EXPECT_TRUE(window_->selectPage(pgKeypad));
+    EXPECT_EQ(prompt.asked, 2);
+}
+
+TEST_F(ConfigWindowTest, DecliningTheFlashCopyKeepsTheWindowOpenAndUnchecksIt) {
+    window_->FormShow();
+    auto* flash = find<QCheckBox>("StoreOnFlash");
+    flash->setChecked(true);
+    dialogs_.answers = {QMessageBox::No};
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(flash->isChecked());
+    EXPECT_TRUE(window_->FormCloseQuery(true)); // a second Save goes without the copy
+}
+
+TEST_F(ConfigWindowTest, TheKeypadFileIsReadIntoTheFieldsAndAuxKeysFollowTheOutputs) {
+    window_->FormShow();
+    find<QComboBox>("CBOut5")->setCurrentIndex(0);
+    find<QComboBox>("CBOut2")->setCurrentIndex(0);
+    find<QComboBox>("CBOut5")->setCurrentIndex(3); // M92 on output 2
+    card_.files["KEYPAD.INI"] = {"Keypad.ini", "PROG1\r\nAUX2_7\r\n"};
+    find<QPushButton>("Button5")->click();
+    EXPECT_EQ(find<QLineEdit>("F3FileName")->text(), "PROG1");
+    EXPECT_EQ(find<QLineEdit>("F4Filename")->text(), "AUX2_2"); // rewritten from the outputs
+    EXPECT_FALSE(find<QLineEdit>("F4Filename")->isEnabled());
+    EXPECT_TRUE(find<QCheckBox>("F4Aux2")->isChecked());
+    EXPECT_EQ(find<QLineEdit>("F5Filename")->text(), "");
+
+    // F5's function (M94) has no output: its box is refused.
+    find<QComboBox>("CBOut6")->setCurrentIndex(0);
+    find<QCheckBox>("F5Aux3")->click();
+    EXPECT_FALSE(find<QCheckBox>("F5Aux3")->isChecked());
+    EXPECT_EQ(find<QLineEdit>("F5Filename")->text(), "");
+
+    find<QPushButton>("Button6")->click();
+    EXPECT_EQ(card_.files["KEYPAD.INI"].second, "PROG1\r\nAUX2_2\r\n\r\n\r\n");
+    EXPECT_TRUE(dialogs_.texts().contains(qtr("Keypad.ini file saved")));
+}
+
+TEST_F(ConfigWindowTest, OnlyAFolderNamedVant3DJobsBecomesTheJobFolder) {
+    window_->FormShow();
+    dialogs_.fileNames = {"/srv/share/jobs", "/srv/share/vant3djobs"};
+    find<QPushButton>("SpeedButton3")->click();
+    EXPECT_EQ(host_.jobFolder, "");
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_EQ(dialogs_.shown.back().caption, "Errore");
+    EXPECT_EQ(dialogs_.shown.back().text, "Il nome della cartella deve essere \"Vant3DJobs\"");
+    find<QPushButton>("SpeedButton3")->click();
+    EXPECT_EQ(host_.jobFolder, "/srv/share/vant3djobs");
+    EXPECT_FALSE(find<QLineEdit>("EditVant3Dfolder")->text().isEmpty());
 }
 
 } // namespace

@@ -49,11 +49,13 @@ Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent)
     buildTree();
     CBLangChange(edits_.CBLang);
     ConfigWindowHost& host = s_.host;
+    host.InitDistCombo();
     host.FillHomeMenu();
     host.applyAxisVisibility();
     host.applyPanelOptions();
     host.SetDROSize(edits_.DROFontSize);
     host.setToolBarOnPanel(edits_.ToolBarLeftPanel);
+    host.InitVant3DJob();
     // Only now is the tree gated: the selections of creation are not.
     gateConnected_ = true;
     gates_.InCreation = false;
@@ -79,6 +81,7 @@ void Fconfig::loadSettings() {
 }
 
 void Fconfig::FormShow() {
+    StoreOnFlash->setChecked(false);
     loadSettings();
     if (toolGrid_.reload) {
         toolGrid_.reload();

@@ -60,6 +60,8 @@ public:
 
     // --- the CAM job folder
     virtual std::string Vant3DFileFolder() = 0;
+    // Starts the exchange with the folder of the settings (once, at creation).
+    virtual void InitVant3DJob() = 0;
     virtual void ChangeVant3DJobFolder(const std::string& folder) = 0;
     virtual void DisableVant3DJob() = 0;
     // The user-variable grid editor, modally ("Parameters Editor").
