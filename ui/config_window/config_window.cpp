@@ -230,6 +230,13 @@ QLabel* Fconfig::label(const char* source) {
     return l;
 }
 
+QPushButton* Fconfig::button(const char* caption, const char* name) {
+    auto* b = new QPushButton;
+    b->setObjectName(QString::fromLatin1(name));
+    addText(caption, [b](const QString& t) { b->setText(t); });
+    return b;
+}
+
 void Fconfig::bind(std::function<void()> load, std::function<void()> store) {
     bindings_.push_back({std::move(load), std::move(store)});
 }

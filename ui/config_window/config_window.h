@@ -135,6 +135,7 @@ private:
     // Controls bound to a settings value
     void addText(const char* source, std::function<void(const QString&)> apply);
     QLabel* label(const char* source);
+    QPushButton* button(const char* caption, const char* name);
     TPBNumEdit* number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
                        const NumberField& field, const char* name);
     QCheckBox* check(QFormLayout* form, const char* caption, bool ConfigSnapshot::*member,
@@ -198,7 +199,6 @@ private:
     QCheckBox* StoreOnFlash = nullptr;
     QComboBox* CBLang = nullptr;
     QSlider* DROSIze = nullptr;
-    QLabel* DROSizeLabel = nullptr;
     QCheckBox* ToolBarOnPanel = nullptr;
     QComboBox* AxisNumber = nullptr;
     QTabWidget* AxisPage = nullptr;

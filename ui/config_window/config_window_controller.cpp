@@ -33,12 +33,8 @@ QWidget* Fconfig::buildController() {
     form->addRow(label(QT_TR_NOOP("Serial Number: ")), LabelSerial);
     form->addRow(LabelPIDHint);
     form->addRow(label(QT_TR_NOOP("Please read the manual before using these options.")));
-    UpdatePID = new QPushButton;
-    UpdatePID->setObjectName(QStringLiteral("UpdatePID"));
-    RevertPID = new QPushButton;
-    RevertPID->setObjectName(QStringLiteral("RevertPID"));
-    addText(QT_TR_NOOP("Update"), [this](const QString& t) { UpdatePID->setText(t); });
-    addText(QT_TR_NOOP("Revert update"), [this](const QString& t) { RevertPID->setText(t); });
+    UpdatePID = button(QT_TR_NOOP("Update"), "UpdatePID");
+    RevertPID = button(QT_TR_NOOP("Revert update"), "RevertPID");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(UpdatePID);
     buttons->addWidget(RevertPID);
@@ -132,12 +128,8 @@ QWidget* Fconfig::buildKeypad() {
     }
     form->addRow(label(QT_TR_NOOP("Enter the SPV filename without extention or check for output use")));
     form->addRow(label(QT_TR_NOOP("Press read to read from SD and Save to save configuration to SD")));
-    auto* read = new QPushButton;
-    read->setObjectName(QStringLiteral("Button5"));
-    auto* save = new QPushButton;
-    save->setObjectName(QStringLiteral("Button6"));
-    addText(QT_TR_NOOP("Read F3..F6"), [read](const QString& t) { read->setText(t); });
-    addText(QT_TR_NOOP("Save F3..F6"), [save](const QString& t) { save->setText(t); });
+    auto* read = button(QT_TR_NOOP("Read F3..F6"), "Button5");
+    auto* save = button(QT_TR_NOOP("Save F3..F6"), "Button6");
     connect(read, &QPushButton::clicked, this, &Fconfig::readKeypad);
     connect(save, &QPushButton::clicked, this, &Fconfig::saveKeypad);
     auto* buttons = new QHBoxLayout;

@@ -57,15 +57,11 @@ void Fconfig::buildFrame() {
     for (int page = 0; page < kConfigPageCount; ++page) {
         PConfig->addWidget(buildProgramPages(page));
     }
-    ConfirmBt = new QPushButton;
-    ConfirmBt->setObjectName(QStringLiteral("ConfirmBt"));
+    ConfirmBt = button(QT_TR_NOOP("Save"), "ConfirmBt");
     ConfirmBt->setDefault(true);
-    btCancel = new QPushButton;
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel = button(QT_TR_NOOP("Cancel"), "btCancel");
     StoreOnFlash = new QCheckBox;
     StoreOnFlash->setObjectName(QStringLiteral("StoreOnFlash"));
-    addText(QT_TR_NOOP("Save"), [this](const QString& t) { ConfirmBt->setText(t); });
-    addText(QT_TR_NOOP("Cancel"), [this](const QString& t) { btCancel->setText(t); });
     addText(QT_TR_NOOP("Save to Flash memory"), [this](const QString& t) { StoreOnFlash->setText(t); });
     connect(ConfirmBt, &QPushButton::clicked, this, &Fconfig::ConfirmBtClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,21 +218,15 @@ QWidget* Fconfig::buildOptions() {
     EditVant3Dfolder->setObjectName(QStringLiteral("EditVant3Dfolder"));
     EditVant3Dfolder->setReadOnly(true);
     EditVant3Dfolder->setMinimumWidth(260);
-    auto* select = new QPushButton;
-    select->setObjectName(QStringLiteral("SpeedButton3"));
-    auto* disable = new QPushButton;
-    disable->setObjectName(QStringLiteral("SpeedButton4"));
-    addText(QT_TR_NOOP("Select"), [select](const QString& t) { select->setText(t); });
-    addText(QT_TR_NOOP("Disable"), [disable](const QString& t) { disable->setText(t); });
+    auto* select = button(QT_TR_NOOP("Select"), "SpeedButton3");
+    auto* disable = button(QT_TR_NOOP("Disable"), "SpeedButton4");
     jobRow->addWidget(EditVant3Dfolder, 1);
     jobRow->addWidget(select);
     jobRow->addWidget(disable);
     connect(select, &QPushButton::clicked, this, &Fconfig::chooseJobFolder);
     connect(disable, &QPushButton::clicked, this, &Fconfig::disableJobFolder);
     c->addRow(job);
-    auto* params = new QPushButton;
-    params->setObjectName(QStringLiteral("Button2"));
-    addText(QT_TR_NOOP("Parameters Editor"), [params](const QString& t) { params->setText(t); });
+    auto* params = button(QT_TR_NOOP("Parameters Editor"), "Button2");
     connect(params, &QPushButton::clicked, this, [this] { s_.host.showUserVariables(); });
     c->addRow(params);
     addTab(tabs, gcode, QT_TR_NOOP("G-Code"));
@@ -318,27 +308,14 @@ QWidget* Fconfig::buildColors() {
 
     QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
-    DROSIze = new QSlider(Qt::Horizontal);
-    DROSIze->setObjectName(QStringLiteral("DROSIze"));
-    DROSIze->setRange(fields::DROSIze.minimum, fields::DROSIze.maximum);
-    DROSIze->setMinimumWidth(200);
-    DROSizeLabel = new QLabel;
-    auto* row = new QHBoxLayout;
-    row->addWidget(DROSIze, 1);
-    row->addWidget(DROSizeLabel);
-    form->addRow(label(QT_TR_NOOP("DRO size")), row);
+    DROSIze = trackBar(form, QT_TR_NOOP("DRO size"), &ConfigSnapshot::DROSIze, fields::DROSIze,
+                       "DROSIze", [](int v) { return QString::number(v); });
+    // The main window's position display follows the track bar at once.
     connect(DROSIze, &QSlider::valueChanged, this, [this](int v) {
-        DROSizeLabel->setNum(v);
         if (!loading_) {
             s_.host.SetDROSize(v);
         }
     });
-    bind(
-        [this] {
-            DROSIze->setValue(edits_.DROSIze);
-            DROSizeLabel->setNum(edits_.DROSIze);
-        },
-        [this] { edits_.DROSIze = DROSIze->value(); });
     ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on panel"), &ConfigSnapshot::ToolBarOnPanel,
                            "ToolBarOnPanel");
     connect(ToolBarOnPanel, &QCheckBox::toggled, this, [this](bool on) {
