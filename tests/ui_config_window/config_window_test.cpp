@@ -289,6 +289,20 @@ TEST_F(ConfigWindowTest, APasswordIsAskedOnceAndNeverForCoordinatesOrTools) {
     EXPECT_EQ(prompt.asked, 2);
 }
 
+TEST_F(ConfigWindowTest, AMacroEditorHoldingEditsRefusesTheSaveUntilItLetsGo) {
+    window_->FormShow();
+    bool unsavedMacro = true;
+    window_->setCloseQuery([&](bool ok) { return !(ok && unsavedMacro); });
+    window_->setVelocityEditor({nullptr, {}, [](ConfigSnapshot& s) { s.Axis[0].MaxVelocity = 4321; }});
+    find<TPBNumEdit>("GridStep")->setText("44");
+    window_->ConfirmBtClick();
+    EXPECT_NE(config_.snapshot()->GridStep, 44);
+    unsavedMacro = false;
+    window_->ConfirmBtClick();
+    EXPECT_EQ(config_.snapshot()->GridStep, 44);
+    EXPECT_EQ(config_.snapshot()->Axis[0].MaxVelocity, 4321); // the profile editor's values
+}
+
 TEST_F(ConfigWindowTest, DecliningTheFlashCopyKeepsTheWindowOpenAndUnchecksIt) {
     window_->FormShow();
     auto* flash = find<QCheckBox>("StoreOnFlash");

@@ -170,6 +170,10 @@ void Fconfig::done(int result) {
 }
 
 bool Fconfig::FormCloseQuery(bool ok) {
+    // The macro editors refuse a Save while they hold unsaved edits.
+    if (closeQuery_ && !closeQuery_(ok)) {
+        return false;
+    }
     if (ok && StoreOnFlash->isChecked() && !CheckStoreOnFlash()) {
         StoreOnFlash->setChecked(false);
         return false;
@@ -207,6 +211,9 @@ void Fconfig::FormClose(bool ok) {
 void Fconfig::SaveConfig() {
     takeAxisFrame();
     storeControls();
+    if (velocity_.store) {
+        velocity_.store(edits_);
+    }
     ConfigEdits edits{edits_, toolGrid_.rows ? toolGrid_.rows() : std::nullopt,
                       StoreOnFlash->isChecked()};
     const SaveOutcome outcome = sparvel::SaveConfig(
@@ -343,6 +350,7 @@ void Fconfig::retranslate() {
     for (TextBinding& t : texts_) {
         t.apply(qtr(t.source));
     }
+    showPidTexts();
 }
 
 // --- axis pages -------------------------------------------------------------------

@@ -30,6 +30,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,15 @@ struct ToolGridSeam {
     std::function<void()> reload;
 };
 
+// The velocity-profile editor on the axis tab "Velocity".
+struct VelocityEditorSeam {
+    QWidget* editor = nullptr; // placed beside the axis choice; the window owns it then
+    // ChangeAxis: the operator chose another velocity axis (0 = X).
+    std::function<void(int axis)> changeAxis;
+    // StoreAxisProfile: the editor's velocity and acceleration into the settings.
+    std::function<void(ConfigSnapshot&)> store;
+};
+
 class Fconfig final : public QDialog {
     Q_OBJECT
 public:
@@ -96,6 +106,10 @@ public:
         colourChooser_ = std::move(chooser);
     }
     void setPageWidget(int page, QWidget* widget);
+    void setVelocityEditor(VelocityEditorSeam seam);
+    // The tool-change and user macro editors' close query: false refuses the
+    // close (they show their message and their page themselves); `ok` is Save.
+    void setCloseQuery(std::function<bool(bool ok)> query) { closeQuery_ = std::move(query); }
     QWidget* pageWidget(int page) const;
 
     // The settings as the controls hold them now.
@@ -160,6 +174,7 @@ private:
     bool CheckStoreOnFlash();
     void SaveConfig();
     void ShowPID();
+    void showPidTexts();
     void updatePid(bool revert);
     void readKeypad();
     void saveKeypad();
@@ -175,6 +190,8 @@ private:
     ParallelToChoices parallelTo_;
     ToolGridSeam toolGrid_;
     std::function<std::optional<TColor>(TColor)> colourChooser_;
+    VelocityEditorSeam velocity_;
+    std::function<bool(bool)> closeQuery_;
     std::unique_ptr<PasswordPrompt> ownPrompt_;
     PasswordPrompt* passwordPrompt_ = nullptr;
     std::string lastSaveMessage_;
@@ -217,6 +234,7 @@ private:
     std::vector<QLabel*> lengthUnits_;
     QLabel* resolutionUnit_ = nullptr;
     std::vector<QRadioButton*> rgAxis_;
+    QHBoxLayout* velocityLayout_ = nullptr;
     std::array<std::array<QRadioButton*, 3>, 3> along_{};
     std::array<QComboBox*, kOutputControls> outputs_{};
     std::array<QComboBox*, 5> inputs_{};

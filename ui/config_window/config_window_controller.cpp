@@ -43,29 +43,24 @@ QWidget* Fconfig::buildController() {
     layout->addStretch();
     connect(UpdatePID, &QPushButton::clicked, this, [this] { updatePid(false); });
     connect(RevertPID, &QPushButton::clicked, this, [this] { updatePid(true); });
-    // The hint and "Not Connected" are texts of the program too.
-    addText("", [this](const QString&) {
-        if (LABELPID) {
-            LabelPIDHint->setText(pid_.hint.empty() ? QString() : qtr(pid_.hint));
-            if (!pid_.connected) {
-                LABELPID->setText(qtr("Not Connected"));
-                LabelSerial->setText(qtr("Not Connected"));
-            }
-        }
-    });
     return page;
 }
 
 void Fconfig::ShowPID() {
     UsbPidPort& usb = s_.usb;
-    const bool connected = usb.connected();
-    pid_ = connected ? sparvel::ShowPID(true, usb.MVGetUSBPID(), usb.serialNumber())
-                     : sparvel::ShowPID(false, 0, {});
-    LABELPID->setText(connected ? QString::fromStdString(pid_.pid) : qtr("Not Connected"));
-    LabelSerial->setText(connected ? QString::fromStdString(pid_.serial) : qtr("Not Connected"));
-    LabelPIDHint->setText(pid_.hint.empty() ? QString() : qtr(pid_.hint));
+    pid_ = usb.connected() ? sparvel::ShowPID(true, usb.MVGetUSBPID(), usb.serialNumber())
+                           : sparvel::ShowPID(false, 0, {});
+    showPidTexts();
     UpdatePID->setEnabled(pid_.updateEnabled);
     RevertPID->setEnabled(pid_.revertEnabled);
+}
+
+// Also on a language change: the hint and "Not Connected" are texts of the program.
+void Fconfig::showPidTexts() {
+    LABELPID->setText(pid_.connected ? QString::fromStdString(pid_.pid) : qtr("Not Connected"));
+    LabelSerial->setText(pid_.connected ? QString::fromStdString(pid_.serial)
+                                        : qtr("Not Connected"));
+    LabelPIDHint->setText(pid_.hint.empty() ? QString() : qtr(pid_.hint));
 }
 
 void Fconfig::updatePid(bool revert) {

@@ -372,7 +372,7 @@ QWidget* Fconfig::buildAxisFrame() {
     negativeHome->setObjectName(QStringLiteral("negativeHome"));
     addText(QT_TR_NOOP("Home direction negative"), [this](const QString& t) { negativeHome->setText(t); });
     f->addRow(negativeHome);
-    IsRotational = new QCheckBox;
+    IsRotational = new QCheckBox(Frame21);
     IsRotational->setObjectName(QStringLiteral("IsRotational"));
     IsRotational->setVisible(false);
     CBHomeSeq = new QComboBox;
@@ -450,6 +450,14 @@ QWidget* Fconfig::buildAxis() {
     }
     velocityLayout->addWidget(rgAxis);
     velocityLayout->addStretch();
+    velocityLayout_ = velocityLayout;
+    for (int k = 0; k < kAxisCount; ++k) {
+        connect(rgAxis_[k], &QRadioButton::clicked, this, [this, k] {
+            if (velocity_.changeAxis) {
+                velocity_.changeAxis(k);
+            }
+        });
+    }
     addTab(AxisPage, velocity, QT_TR_NOOP("Velocity"));
 
     auto* options = new QWidget;
@@ -561,5 +569,16 @@ QWidget* Fconfig::buildAxis() {
     return page;
 }
 
+
+} // namespace sparvel
+
+namespace sparvel {
+
+void Fconfig::setVelocityEditor(VelocityEditorSeam seam) {
+    velocity_ = std::move(seam);
+    if (velocity_.editor) {
+        velocityLayout_->insertWidget(1, velocity_.editor, 1);
+    }
+}
 
 } // namespace sparvel
