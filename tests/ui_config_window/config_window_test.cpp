@@ -182,6 +182,9 @@ TEST_F(ConfigWindowTest, ABadValueSavesNothing) {
     EXPECT_TRUE(std::find(host_.calls.begin(), host_.calls.end(), "rs274InitInterpreter") ==
                 host_.calls.end());
     EXPECT_EQ(board_.stores, 0);
+    // The window keeps the edits for the operator to put right.
+    EXPECT_EQ(find<TPBNumEdit>("GridStep")->value(), 33);
+    EXPECT_TRUE(dialogs_.texts().contains(QString::fromStdString(window_->lastSaveMessage())));
 }
 
 TEST_F(ConfigWindowTest, ABoardThatRefusesTheBlockIsReportedAfterTheFilesAreWritten) {

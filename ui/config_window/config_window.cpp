@@ -162,10 +162,9 @@ void Fconfig::ConfirmBtClick() {
 
 void Fconfig::done(int result) {
     const bool ok = result == QDialog::Accepted;
-    if (!FormCloseQuery(ok)) {
+    if (!FormCloseQuery(ok) || !FormClose(ok)) {
         return;
     }
-    FormClose(ok);
     QDialog::done(result);
 }
 
@@ -187,9 +186,10 @@ bool Fconfig::CheckStoreOnFlash() {
         qtr("Are you sure you want to save the configuration to the Flash memory?"));
 }
 
-void Fconfig::FormClose(bool ok) {
-    if (ok) {
-        SaveConfig();
+bool Fconfig::FormClose(bool ok) {
+    if (ok && !SaveConfig()) {
+        // Nothing was written: the edits stay on screen to be put right.
+        return false;
     }
     // The two controls that act at once go back to the saved values.
     const auto saved = s_.config.snapshot();
@@ -206,9 +206,10 @@ void Fconfig::FormClose(bool ok) {
     }
     s_.host.applyPanelOptions();
     s_.host.afterConfigClosed();
+    return true;
 }
 
-void Fconfig::SaveConfig() {
+bool Fconfig::SaveConfig() {
     takeAxisFrame();
     storeControls();
     if (velocity_.store) {
@@ -222,6 +223,7 @@ void Fconfig::SaveConfig() {
     if (!outcome.message.empty()) {
         s_.dialogs.warning(qtr("Configuration"), QString::fromStdString(outcome.message));
     }
+    return outcome.saved;
 }
 
 // --- controls bound to settings ----------------------------------------------

@@ -92,7 +92,8 @@ public:
     // The steps of an opening, for the tests and for exec().
     void FormShow();
     bool FormCloseQuery(bool ok);
-    void FormClose(bool ok);
+    // Saves on OK; false when the save wrote nothing (the window stays open).
+    bool FormClose(bool ok);
     // A change of the tree selection through the page gate.
     bool selectPage(int page);
     int currentPage() const;
@@ -172,7 +173,7 @@ private:
     void onEmulateF3F5Start(bool checked);
     void refuse(IoRefusal refusal);
     bool CheckStoreOnFlash();
-    void SaveConfig();
+    bool SaveConfig();
     void ShowPID();
     void showPidTexts();
     void updatePid(bool revert);
