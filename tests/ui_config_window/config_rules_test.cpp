@@ -33,9 +33,8 @@ TEST(OutputChoices, AnOutputHeldByAnotherFunctionIsRefusedAndFallsBackToNone) {
         ConfigSnapshot s = allOutputsFree();
         outputChoice(s, c.holder) = c.heldItem;
         EXPECT_EQ(setOutputChoice(s, c.control, c.item), c.refusal) << c.control << "/" << c.item;
-        EXPECT_EQ(outputChoice(s, c.control), c.control == c.holder && c.refusal == IoRefusal::None
-                                                   ? c.item
-                                                   : c.result);
+        EXPECT_EQ(outputChoice(s, c.control),
+                  c.control == c.holder && c.refusal == IoRefusal::None ? c.item : c.result);
         EXPECT_EQ(outputChoice(s, c.holder), c.heldItem);
     }
     EXPECT_EQ(refusalText(IoRefusal::OutputInUse), "Output port is already in use");

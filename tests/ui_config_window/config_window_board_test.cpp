@@ -70,8 +70,8 @@ protected:
         ASSERT_TRUE(plugIn("CFG0001"));
         connectAndConfigure();
         state_.CommStatus = TSparvelComm::ccConnected;
-        window_ = std::make_unique<Fconfig>(ConfigWindowServices{
-            config_, registry_, host_, boardConfig_, usb_, card_, dialogs_});
+        window_ = std::make_unique<Fconfig>(
+            ConfigWindowServices{config_, registry_, host_, boardConfig_, usb_, card_, dialogs_});
         window_->CBLangChange(1);
     }
     void TearDown() override {
@@ -127,7 +127,8 @@ TEST_F(ConfigWindowBoard, AnAxisEditReachesMachinesIniAndTheBoardOnlyWhenItDiffe
 
     IniFile machines(config_.machinesFile());
     EXPECT_EQ(std::stod(machines.ReadString("Default", "YResolution", "0")), 1234.5);
-    const TConfigData onBoard = board_.withMachine([](board::BoardMachine& m) { return m.config(); });
+    const TConfigData onBoard =
+        board_.withMachine([](board::BoardMachine& m) { return m.config(); });
     EXPECT_EQ(onBoard.AxisResolution[1], 1234.5f);
     EXPECT_EQ(savedLines(), before + 1);
     EXPECT_EQ(host_.restarts, 1);

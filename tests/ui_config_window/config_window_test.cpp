@@ -1,11 +1,11 @@
+#include "memory_card.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/num_edit.h"
-#include "memory_card.h"
 
 #include "platform/ini_file.h"
+#include "platform/qt/catalogue_translator.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
-#include "platform/qt/catalogue_translator.h"
 #include "tests/support/temp_folder.h"
 #include "ui/dialogs/scripted_dialog_service.h"
 
@@ -191,7 +191,8 @@ TEST_F(ConfigWindowTest, ABoardThatRefusesTheBlockIsReportedAfterTheFilesAreWrit
     window_->FormShow();
     board_.answer = BoardStore::Refused;
     window_->ConfirmBtClick();
-    EXPECT_EQ(window_->lastSaveMessage(), translate("The controller did not accept the configuration."));
+    EXPECT_EQ(window_->lastSaveMessage(),
+              translate("The controller did not accept the configuration."));
     EXPECT_TRUE(dialogs_.texts().contains(qtr("The controller did not accept the configuration.")));
 }
 
@@ -296,7 +297,8 @@ TEST_F(ConfigWindowTest, AMacroEditorHoldingEditsRefusesTheSaveUntilItLetsGo) {
     window_->FormShow();
     bool unsavedMacro = true;
     window_->setCloseQuery([&](bool ok) { return !(ok && unsavedMacro); });
-    window_->setVelocityEditor({nullptr, {}, [](ConfigSnapshot& s) { s.Axis[0].MaxVelocity = 4321; }});
+    window_->setVelocityEditor(
+        {nullptr, {}, [](ConfigSnapshot& s) { s.Axis[0].MaxVelocity = 4321; }});
     find<TPBNumEdit>("GridStep")->setText("44");
     window_->ConfirmBtClick();
     EXPECT_NE(config_.snapshot()->GridStep, 44);

@@ -14,9 +14,8 @@ AxisFrameValues GetAxisConfig(const TAxis& axis, int homeSequenceItems) {
     f.HmVel = fields::HmVel.load(axis.HomeVelocity1);
     f.negativeHome = axis.ReverseHome;
     f.IsRotational = axis.IsRotary;
-    f.CBHomeSeq = axis.HomeSequence >= 0 && axis.HomeSequence < homeSequenceItems
-                      ? axis.HomeSequence
-                      : 0;
+    f.CBHomeSeq =
+        axis.HomeSequence >= 0 && axis.HomeSequence < homeSequenceItems ? axis.HomeSequence : 0;
     f.BacklashValue = fields::BacklashValue.load(axis.Backlash);
     return f;
 }

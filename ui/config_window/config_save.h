@@ -31,8 +31,8 @@ struct ConfigEdits {
 };
 
 struct SaveOutcome {
-    bool saved = false;   // the files hold the edits
-    std::string message;  // translated; empty when there is nothing to tell
+    bool saved = false;  // the files hold the edits
+    std::string message; // translated; empty when there is nothing to tell
 };
 
 // The values a save takes from the controls: the DRO size and tool-bar place,

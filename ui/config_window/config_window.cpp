@@ -30,8 +30,7 @@ constexpr const char* kCatalogues[] = {"it_IT", "en_US", "de_DE"};
 
 } // namespace
 
-Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent)
-    : QDialog(parent), s_(services) {
+Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent) : QDialog(parent), s_(services) {
     gates_.InCreation = true;
     ownPrompt_ = std::make_unique<DialogPasswordPrompt>(this, s_.dialogs);
     colourChooser_ = [this](TColor colour) -> std::optional<TColor> {
@@ -119,10 +118,9 @@ bool Fconfig::selectPage(int page) {
     if (page < 0 || page >= kConfigPageCount) {
         return false;
     }
-    const bool allowed =
-        !gateConnected_ || page == currentPage() ||
-        gates_.TVconfigChanging(page, s_.config.snapshot()->ConfPass, *passwordPrompt_,
-                                toolGrid_.noDoubleSlot);
+    const bool allowed = !gateConnected_ || page == currentPage() ||
+                         gates_.TVconfigChanging(page, s_.config.snapshot()->ConfPass,
+                                                 *passwordPrompt_, toolGrid_.noDoubleSlot);
     if (allowed) {
         PConfig->setCurrentIndex(page);
     }
@@ -217,8 +215,8 @@ bool Fconfig::SaveConfig() {
     }
     ConfigEdits edits{edits_, toolGrid_.rows ? toolGrid_.rows() : std::nullopt,
                       StoreOnFlash->isChecked()};
-    const SaveOutcome outcome = sparvel::SaveConfig(
-        ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
+    const SaveOutcome outcome =
+        sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
     lastSaveMessage_ = outcome.message;
     if (!outcome.message.empty()) {
         s_.dialogs.warning(qtr("Configuration"), QString::fromStdString(outcome.message));
@@ -250,9 +248,8 @@ void Fconfig::bind(std::function<void()> load, std::function<void()> store) {
     bindings_.push_back({std::move(load), std::move(store)});
 }
 
-TPBNumEdit* Fconfig::number(QFormLayout* form, const char* caption,
-                            double ConfigSnapshot::*member, const NumberField& field,
-                            const char* name) {
+TPBNumEdit* Fconfig::number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
+                            const NumberField& field, const char* name) {
     auto* edit = new TPBNumEdit(field, nullptr);
     edit->setObjectName(QString::fromLatin1(name));
     form->addRow(label(caption), edit);
@@ -298,8 +295,8 @@ QComboBox* Fconfig::choice(QFormLayout* form, const char* caption, int ConfigSna
 }
 
 QComboBox* Fconfig::portChoice(QFormLayout* form, const char* caption, const char* name) {
-    auto* combo = choice(form, caption, nullptr,
-                         {"None", "0", "1", "2", "3", "4", "5", "6", "7"}, false, name);
+    auto* combo = choice(form, caption, nullptr, {"None", "0", "1", "2", "3", "4", "5", "6", "7"},
+                         false, name);
     addText(QT_TR_NOOP("None"), [combo](const QString& t) { combo->setItemText(0, t); });
     return combo;
 }

@@ -65,9 +65,9 @@ void Fconfig::showPidTexts() {
 
 void Fconfig::updatePid(bool revert) {
     const QString caption = revert ? qtr("USB Driver Revert Update") : qtr("USB Driver Update");
-    const QString question = revert
-                                 ? qtr("Are you sure you want to use the old USB Driver?")
-                                 : qtr("Are you sure you want to update to use the new USB Driver?");
+    const QString question =
+        revert ? qtr("Are you sure you want to use the old USB Driver?")
+               : qtr("Are you sure you want to update to use the new USB Driver?");
     if (!s_.dialogs.askYesNo(DialogService::Icon::Information, caption, question)) {
         return;
     }
@@ -95,9 +95,12 @@ QWidget* Fconfig::buildKeypad() {
     layout->addLayout(flags);
     check(flags, QT_TR_NOOP("Enable start from keypad"), &ConfigSnapshot::EnableKeypadStart,
           "EnableKeypadStart");
-    check(flags, QT_TR_NOOP("Enable Zero axis from keypad"), &ConfigSnapshot::EnableKeypadZero, "EnableKeypadZero");
-    check(flags, QT_TR_NOOP("F1 Start/Stop Spindle"), &ConfigSnapshot::EnableKeypadF1, "EnableKeypadF1");
-    check(flags, QT_TR_NOOP("F2 Start/Stop Coolant"), &ConfigSnapshot::EnableKeypadF2, "EnableKeypadF2");
+    check(flags, QT_TR_NOOP("Enable Zero axis from keypad"), &ConfigSnapshot::EnableKeypadZero,
+          "EnableKeypadZero");
+    check(flags, QT_TR_NOOP("F1 Start/Stop Spindle"), &ConfigSnapshot::EnableKeypadF1,
+          "EnableKeypadF1");
+    check(flags, QT_TR_NOOP("F2 Start/Stop Coolant"), &ConfigSnapshot::EnableKeypadF2,
+          "EnableKeypadF2");
 
     auto* group = new QGroupBox;
     addText(QT_TR_NOOP("F3..F6 configuration. SPV file or AUX output function"),
@@ -105,8 +108,8 @@ QWidget* Fconfig::buildKeypad() {
     auto* form = new QFormLayout(group);
     const char* fieldNames[] = {"F3FileName", "F4Filename", "F5Filename", "F6Filename"};
     const char* boxNames[] = {"F3Aux1", "F4Aux2", "F5Aux3", "F6Aux4"};
-    const char* boxCaptions[] = {QT_TR_NOOP("OUT AUX 1"), QT_TR_NOOP("OUT AUX 2"), QT_TR_NOOP("OUT AUX 3"),
-                                 QT_TR_NOOP("OUT AUX 4")};
+    const char* boxCaptions[] = {QT_TR_NOOP("OUT AUX 1"), QT_TR_NOOP("OUT AUX 2"),
+                                 QT_TR_NOOP("OUT AUX 3"), QT_TR_NOOP("OUT AUX 4")};
     for (int key = 0; key < kKeypadKeys; ++key) {
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(fieldNames[key]));
@@ -121,8 +124,10 @@ QWidget* Fconfig::buildKeypad() {
         auxBoxes_[key] = box;
         connect(box, &QCheckBox::clicked, this, [this, key](bool on) { auxClick(key, on); });
     }
-    form->addRow(label(QT_TR_NOOP("Enter the SPV filename without extention or check for output use")));
-    form->addRow(label(QT_TR_NOOP("Press read to read from SD and Save to save configuration to SD")));
+    form->addRow(
+        label(QT_TR_NOOP("Enter the SPV filename without extention or check for output use")));
+    form->addRow(
+        label(QT_TR_NOOP("Press read to read from SD and Save to save configuration to SD")));
     auto* read = button(QT_TR_NOOP("Read F3..F6"), "Button5");
     auto* save = button(QT_TR_NOOP("Save F3..F6"), "Button6");
     connect(read, &QPushButton::clicked, this, &Fconfig::readKeypad);

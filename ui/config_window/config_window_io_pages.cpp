@@ -59,16 +59,15 @@ QWidget* Fconfig::buildToolChange() {
     number(m, "X", &ConfigSnapshot::TCXCoord, fields::TCCoord, "TCXCoord");
     number(m, "Y", &ConfigSnapshot::TCYCoord, fields::TCCoord, "TCYCoord");
     number(m, "Z", &ConfigSnapshot::TCZCoord, fields::TCCoord, "TCZCoord");
-    QComboBox* output = choice(m, QT_TR_NOOP("Activate output on M6"),
-                               &ConfigSnapshot::ManualTCOutput,
-                               {QT_TR_NOOP("None"), "M90", "M92", "M94", "M96"}, false,
-                               "ManualTCOutput");
+    QComboBox* output =
+        choice(m, QT_TR_NOOP("Activate output on M6"), &ConfigSnapshot::ManualTCOutput,
+               {QT_TR_NOOP("None"), "M90", "M92", "M94", "M96"}, false, "ManualTCOutput");
     addText(QT_TR_NOOP("None"), [output](const QString& t) { output->setItemText(0, t); });
     output->setEnabled(false);
-    QComboBox* wait = choice(m, QT_TR_NOOP("Wait spindle input"), &ConfigSnapshot::SpindleWaitInput,
-                             {QT_TR_NOOP("None"), "UI0", "UI1", "UI2", "UI3", "UI4", "UI5", "UI6",
-                              "UI7"},
-                             false, "SpindleWaitInput");
+    QComboBox* wait =
+        choice(m, QT_TR_NOOP("Wait spindle input"), &ConfigSnapshot::SpindleWaitInput,
+               {QT_TR_NOOP("None"), "UI0", "UI1", "UI2", "UI3", "UI4", "UI5", "UI6", "UI7"}, false,
+               "SpindleWaitInput");
     addText(QT_TR_NOOP("None"), [wait](const QString& t) { wait->setItemText(0, t); });
     wait->setEnabled(false);
     check(m, QT_TR_NOOP("Wait for Inactive"), &ConfigSnapshot::SpindleWaitInactive,
@@ -126,8 +125,7 @@ QWidget* Fconfig::buildDigitizer() {
     ScanAccelOvr = trackBar(form, QT_TR_NOOP("Acceleration Override:"),
                             &ConfigSnapshot::ScanAccelOvr, fields::ScanAccelOvr, "ScanAccelOvr",
                             [](int v) { return QString::number(10 * v) + QStringLiteral("%"); });
-    choice(form, QT_TR_NOOP("Scan Axis"), &ConfigSnapshot::ScanAxis, {"X", "Y"}, false,
-           "ScanAxis");
+    choice(form, QT_TR_NOOP("Scan Axis"), &ConfigSnapshot::ScanAxis, {"X", "Y"}, false, "ScanAxis");
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
@@ -148,8 +146,7 @@ QWidget* Fconfig::buildJog() {
     const char* distNames[] = {"JD1", "JD2", "JD3", "JD4", "JD5"};
     const char* numbers[] = {"1", "2", "3", "4", "5"};
     for (int i = 0; i < 5; ++i) {
-        number(speeds, numbers[i], ConfigSnapshot::jogSpeeds()[i], fields::JogSpeed,
-               speedNames[i]);
+        number(speeds, numbers[i], ConfigSnapshot::jogSpeeds()[i], fields::JogSpeed, speedNames[i]);
         number(distances, numbers[i], ConfigSnapshot::jogDistances()[i], fields::JogDistance,
                distNames[i]);
     }
@@ -157,8 +154,7 @@ QWidget* Fconfig::buildJog() {
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
     number(form, QT_TR_NOOP("Max jog distance (PC)"), &ConfigSnapshot::MaxJogDist,
            fields::MaxJogDist, "MaxJogDist");
-    check(form, QT_TR_NOOP("Enable PC Keyboard"), &ConfigSnapshot::cbENAPCKeyJog,
-          "cbENAPCKeyJog");
+    check(form, QT_TR_NOOP("Enable PC Keyboard"), &ConfigSnapshot::cbENAPCKeyJog, "cbENAPCKeyJog");
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
@@ -180,8 +176,8 @@ QWidget* Fconfig::buildInputsOutputs() {
     const auto homeLimits = ConfigSnapshot::homeIsLimit();
     for (int axis = 0; axis < kAxisCount; ++axis) {
         const std::string letter(axisNames[axis]);
-        QComboBox* type = choice(nullptr, "", homeTypes[axis], contact, false,
-                                 ("Home" + letter + "IT").c_str());
+        QComboBox* type =
+            choice(nullptr, "", homeTypes[axis], contact, false, ("Home" + letter + "IT").c_str());
         auto* limit = new QCheckBox;
         limit->setObjectName(QString::fromStdString("Home" + letter + "Lim"));
         addText(QT_TR_NOOP("Is limit"), [limit](const QString& t) { limit->setText(t); });
@@ -218,12 +214,13 @@ QWidget* Fconfig::buildInputsOutputs() {
     QFormLayout* out = formOn(outputs);
     // Each function by its on and off codes.
     const char* outputCaptions[kOutputFunctions] = {
-        "M3 / M5", "M4 / M5",   "M7 / M9",   "M8 / M9",   "M90 / M91", "M92 / M93", "M94 / M95",
-        "M96 / M97", nullptr, "M200 / M201", "M202 / M203", "M204 / M205", "M206 / M207"};
+        "M3 / M5",     "M4 / M5",     "M7 / M9",    "M8 / M9", "M90 / M91",
+        "M92 / M93",   "M94 / M95",   "M96 / M97",  nullptr,   "M200 / M201",
+        "M202 / M203", "M204 / M205", "M206 / M207"};
     for (int i = 0; i < kOutputControls; ++i) {
         const bool orient = i == kOrientSpindleOutControl;
-        const std::string name = orient ? "cbOrientSpindleOut"
-                                        : (i == 8 ? "CBOutAccel" : "CBOut" + std::to_string(i));
+        const std::string name =
+            orient ? "cbOrientSpindleOut" : (i == 8 ? "CBOutAccel" : "CBOut" + std::to_string(i));
         QComboBox* combo = portChoice(nullptr, "", name.c_str());
         outputs_[i] = combo;
         connect(combo, &QComboBox::currentIndexChanged, this,
@@ -248,9 +245,8 @@ QWidget* Fconfig::buildInputsOutputs() {
 
     auto* extra = new QWidget;
     QFormLayout* ex = formOn(extra);
-    const char* inputCaptions[] = {QT_TR_NOOP("At Speed input"), QT_TR_NOOP("Zero speed input"),
-                                   "", QT_TR_NOOP("Door Security inp.:"),
-                                   QT_TR_NOOP("Start input:")};
+    const char* inputCaptions[] = {QT_TR_NOOP("At Speed input"), QT_TR_NOOP("Zero speed input"), "",
+                                   QT_TR_NOOP("Door Security inp.:"), QT_TR_NOOP("Start input:")};
     const char* inputNames[] = {"cbAtSpeedInput", "cbZeroSpeedInput", "cbOrientSpindleInput",
                                 "cbDoorSecurity", "cbStartInput"};
     for (InputControl control : kInputControls) {

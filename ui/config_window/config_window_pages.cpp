@@ -34,12 +34,20 @@ struct TreeEntry {
 };
 
 // Tree items in page order; a tree item shows the page of its own index.
-const TreeEntry kTree[kConfigPageCount] = {
-    {QT_TR_NOOP("Program"), -1},      {QT_TR_NOOP("Options"), 0},       {QT_TR_NOOP("Colors"), 0},
-    {QT_TR_NOOP("Coordinate systems"), 0}, {QT_TR_NOOP("Tool library"), 0}, {QT_TR_NOOP("Machine"), -1},
-    {QT_TR_NOOP("Axis"), 5},          {QT_TR_NOOP("Macros"), 5},        {QT_TR_NOOP("Tool change"), 5},
-    {QT_TR_NOOP("Digitizer"), 5},     {QT_TR_NOOP("JOG"), 5},           {QT_TR_NOOP("Controller"), -1},
-    {QT_TR_NOOP("Inputs/Outputs"), 11}, {QT_TR_NOOP("Keypad"), 11}};
+const TreeEntry kTree[kConfigPageCount] = {{QT_TR_NOOP("Program"), -1},
+                                           {QT_TR_NOOP("Options"), 0},
+                                           {QT_TR_NOOP("Colors"), 0},
+                                           {QT_TR_NOOP("Coordinate systems"), 0},
+                                           {QT_TR_NOOP("Tool library"), 0},
+                                           {QT_TR_NOOP("Machine"), -1},
+                                           {QT_TR_NOOP("Axis"), 5},
+                                           {QT_TR_NOOP("Macros"), 5},
+                                           {QT_TR_NOOP("Tool change"), 5},
+                                           {QT_TR_NOOP("Digitizer"), 5},
+                                           {QT_TR_NOOP("JOG"), 5},
+                                           {QT_TR_NOOP("Controller"), -1},
+                                           {QT_TR_NOOP("Inputs/Outputs"), 11},
+                                           {QT_TR_NOOP("Keypad"), 11}};
 
 } // namespace
 
@@ -62,7 +70,8 @@ void Fconfig::buildFrame() {
     btCancel = button(QT_TR_NOOP("Cancel"), "btCancel");
     StoreOnFlash = new QCheckBox;
     StoreOnFlash->setObjectName(QStringLiteral("StoreOnFlash"));
-    addText(QT_TR_NOOP("Save to Flash memory"), [this](const QString& t) { StoreOnFlash->setText(t); });
+    addText(QT_TR_NOOP("Save to Flash memory"),
+            [this](const QString& t) { StoreOnFlash->setText(t); });
     connect(ConfirmBt, &QPushButton::clicked, this, &Fconfig::ConfirmBtClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -91,12 +100,11 @@ void Fconfig::buildTree() {
     }
     TVconfig->expandAll();
     TVconfig->setCurrentItem(items[0]);
-    connect(TVconfig, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) {
-                if (item) {
-                    selectPage(item->data(0, Qt::UserRole).toInt());
-                }
-            });
+    connect(TVconfig, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item) {
+            selectPage(item->data(0, Qt::UserRole).toInt());
+        }
+    });
 }
 
 void Fconfig::addTab(QTabWidget* tabs, QWidget* page, const char* caption) {
@@ -124,21 +132,36 @@ QWidget* Fconfig::placeholder(const char* headingSource) {
 
 QWidget* Fconfig::buildProgramPages(int page) {
     switch (page) {
-    case pgProgram: return placeholder(QT_TR_NOOP("Program configuration"));
-    case pgOptions: return buildOptions();
-    case pgColors: return buildColors();
-    case pgCoordinateSystems: return placeholder(QT_TR_NOOP("Coordinate systems"));
-    case pgToolLibrary: return placeholder(QT_TR_NOOP("Tool library"));
-    case pgMachine: return placeholder(QT_TR_NOOP("Machine configuration"));
-    case pgAxis: return buildAxis();
-    case pgMacros: return placeholder(QT_TR_NOOP("Macros"));
-    case pgToolChange: return buildToolChange();
-    case pgDigitizer: return buildDigitizer();
-    case pgJog: return buildJog();
-    case pgController: return buildController();
-    case pgInputsOutputs: return buildInputsOutputs();
-    case pgKeypad: return buildKeypad();
-    default: return placeholder("");
+    case pgProgram:
+        return placeholder(QT_TR_NOOP("Program configuration"));
+    case pgOptions:
+        return buildOptions();
+    case pgColors:
+        return buildColors();
+    case pgCoordinateSystems:
+        return placeholder(QT_TR_NOOP("Coordinate systems"));
+    case pgToolLibrary:
+        return placeholder(QT_TR_NOOP("Tool library"));
+    case pgMachine:
+        return placeholder(QT_TR_NOOP("Machine configuration"));
+    case pgAxis:
+        return buildAxis();
+    case pgMacros:
+        return placeholder(QT_TR_NOOP("Macros"));
+    case pgToolChange:
+        return buildToolChange();
+    case pgDigitizer:
+        return buildDigitizer();
+    case pgJog:
+        return buildJog();
+    case pgController:
+        return buildController();
+    case pgInputsOutputs:
+        return buildInputsOutputs();
+    case pgKeypad:
+        return buildKeypad();
+    default:
+        return placeholder("");
     }
 }
 
@@ -235,8 +258,7 @@ QWidget* Fconfig::buildOptions() {
     QFormLayout* o = formOn(oem);
     check(o, QT_TR_NOOP("Hide Work/Jog/MDI panel"), &ConfigSnapshot::HideWorkJogMdi,
           "HideWorkJogMdi");
-    check(o, QT_TR_NOOP("Hide G-code editor"), &ConfigSnapshot::HideGcodeEditor,
-          "HideGcodeEditor");
+    check(o, QT_TR_NOOP("Hide G-code editor"), &ConfigSnapshot::HideGcodeEditor, "HideGcodeEditor");
     check(o, QT_TR_NOOP("Disable Zero buttons"), &ConfigSnapshot::DisableZeroButtons,
           "DisableZeroButtons");
     check(o, QT_TR_NOOP("Disable operations"), &ConfigSnapshot::DisableOperations,
@@ -259,8 +281,8 @@ QPushButton* Fconfig::swatch(TColor ConfigSnapshot::*member, const char* name) {
     button->setFixedSize(48, 20);
     auto paint = [button](TColor colour) {
         const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-        button->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                                  .arg(c.name()));
+        button->setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid gray;").arg(c.name()));
     };
     connect(button, &QPushButton::clicked, this, [this, member, paint] {
         if (const std::optional<TColor> chosen = colourChooser_(edits_.*member)) {
@@ -370,7 +392,8 @@ QWidget* Fconfig::buildAxisFrame() {
     unitRow(QT_TR_NOOP("Home Velocity"), HmVel, label(QT_TR_NOOP("% of max Vel")));
     negativeHome = new QCheckBox;
     negativeHome->setObjectName(QStringLiteral("negativeHome"));
-    addText(QT_TR_NOOP("Home direction negative"), [this](const QString& t) { negativeHome->setText(t); });
+    addText(QT_TR_NOOP("Home direction negative"),
+            [this](const QString& t) { negativeHome->setText(t); });
     f->addRow(negativeHome);
     IsRotational = new QCheckBox(Frame21);
     IsRotational->setObjectName(QStringLiteral("IsRotational"));
@@ -508,8 +531,8 @@ QWidget* Fconfig::buildAxis() {
         QFormLayout* origin = newForm();
         gl->addLayout(origin);
         for (int a = 0; a < 3; ++a) {
-            const std::string field = std::string(axisNames[3 + r]) + "AxisOrigin" +
-                                      std::string(axisNames[a]);
+            const std::string field =
+                std::string(axisNames[3 + r]) + "AxisOrigin" + std::string(axisNames[a]);
             auto* edit = new TPBNumEdit(fields::AxisOrigin, nullptr);
             edit->setObjectName(QString::fromStdString(field));
             auto* caption = new QLabel;
@@ -538,9 +561,7 @@ QWidget* Fconfig::buildAxis() {
                 [notInterpolated](const QString& t) { notInterpolated->setText(t); });
         gl->addWidget(notInterpolated);
         const auto notMember = rotaryNotInterpolated[r];
-        bind([this, notInterpolated, notMember] {
-                 notInterpolated->setChecked(edits_.*notMember);
-             },
+        bind([this, notInterpolated, notMember] { notInterpolated->setChecked(edits_.*notMember); },
              [this, notInterpolated, notMember] {
                  edits_.*notMember = notInterpolated->isChecked();
              });
@@ -553,12 +574,13 @@ QWidget* Fconfig::buildAxis() {
         gl->addStretch();
         rotaryLayout->addWidget(group);
     }
-    bind([this] {
-             for (int k = 0; k < 3; ++k) {
-                 along_[k][alongChoice(edits_, k)]->setChecked(true);
-             }
-         },
-         [] {});
+    bind(
+        [this] {
+            for (int k = 0; k < 3; ++k) {
+                along_[k][alongChoice(edits_, k)]->setChecked(true);
+            }
+        },
+        [] {});
     addTab(AxisPage, rotary, QT_TR_NOOP("Rotational Axis"));
     connect(AxisPage, &QTabWidget::currentChanged, this, [this](int tab) {
         // Another upper tab keeps the frame's edits: they are stored first.
@@ -568,7 +590,6 @@ QWidget* Fconfig::buildAxis() {
     });
     return page;
 }
-
 
 } // namespace sparvel
 

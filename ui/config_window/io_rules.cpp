@@ -15,11 +15,16 @@ bool isInput6Or7(int item) {
 
 const int& inputChoiceOf(const ConfigSnapshot& s, InputControl control) {
     switch (control) {
-    case InputControl::AtSpeed: return s.cbAtSpeedInput;
-    case InputControl::ZeroSpeed: return s.cbZeroSpeedInput;
-    case InputControl::OrientSpindle: return s.cbOrientSpindleInput;
-    case InputControl::DoorSecurity: return s.cbDoorSecurity;
-    case InputControl::Start: break;
+    case InputControl::AtSpeed:
+        return s.cbAtSpeedInput;
+    case InputControl::ZeroSpeed:
+        return s.cbZeroSpeedInput;
+    case InputControl::OrientSpindle:
+        return s.cbOrientSpindleInput;
+    case InputControl::DoorSecurity:
+        return s.cbDoorSecurity;
+    case InputControl::Start:
+        break;
     }
     return s.cbStartInput;
 }
@@ -28,10 +33,14 @@ const int& inputChoiceOf(const ConfigSnapshot& s, InputControl control) {
 
 std::string_view refusalText(IoRefusal refusal) {
     switch (refusal) {
-    case IoRefusal::None: return {};
-    case IoRefusal::OutputInUse: return N_("Output port is already in use");
-    case IoRefusal::InputInUse: return N_("Input port is already in use");
-    case IoRefusal::Inputs67Used: return N_("The inputs 6 and/or 7 are used");
+    case IoRefusal::None:
+        return {};
+    case IoRefusal::OutputInUse:
+        return N_("Output port is already in use");
+    case IoRefusal::InputInUse:
+        return N_("Input port is already in use");
+    case IoRefusal::Inputs67Used:
+        return N_("The inputs 6 and/or 7 are used");
     }
     return {};
 }
@@ -93,9 +102,12 @@ IoRefusal setEmulateF3F5Start(ConfigSnapshot& s, bool checked) {
 
 int& alongChoice(ConfigSnapshot& s, int rotaryAxis) {
     switch (rotaryAxis) {
-    case 0: return s.AAxisAlong;
-    case 1: return s.BAxisAlong;
-    default: return s.CAxisAlong;
+    case 0:
+        return s.AAxisAlong;
+    case 1:
+        return s.BAxisAlong;
+    default:
+        return s.CAxisAlong;
     }
 }
 

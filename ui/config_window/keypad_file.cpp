@@ -60,13 +60,20 @@ std::string keypadFileText(const KeypadFields& fields) {
 
 std::string_view keypadStatusText(KeypadStatus status) {
     switch (status) {
-    case KeypadStatus::Read: return {};
-    case KeypadStatus::Saved: return N_("Keypad.ini file saved");
-    case KeypadStatus::NoCard: return N_("SD disk is not present.");
-    case KeypadStatus::NotFound: return N_("File Keypad.ini not found");
-    case KeypadStatus::ReadFailed: return N_("Keypad.ini file read failed. Check SD");
-    case KeypadStatus::FolderFailed: return N_("Failed to create directory.");
-    case KeypadStatus::WriteFailed: return N_("Keypad.ini file write failed. Check SD");
+    case KeypadStatus::Read:
+        return {};
+    case KeypadStatus::Saved:
+        return N_("Keypad.ini file saved");
+    case KeypadStatus::NoCard:
+        return N_("SD disk is not present.");
+    case KeypadStatus::NotFound:
+        return N_("File Keypad.ini not found");
+    case KeypadStatus::ReadFailed:
+        return N_("Keypad.ini file read failed. Check SD");
+    case KeypadStatus::FolderFailed:
+        return N_("Failed to create directory.");
+    case KeypadStatus::WriteFailed:
+        return N_("Keypad.ini file write failed. Check SD");
     case KeypadStatus::AuxWithoutOutput:
         return N_("No output is assigned to this key's auxiliary function.");
     }

@@ -30,7 +30,8 @@ private:
 
 class DialogPasswordPrompt final : public PasswordPrompt {
 public:
-    DialogPasswordPrompt(QWidget* parent, DialogService& dialogs) : parent_(parent), dialogs_(dialogs) {}
+    DialogPasswordPrompt(QWidget* parent, DialogService& dialogs)
+        : parent_(parent), dialogs_(dialogs) {}
     std::optional<std::string> askPassword() override;
     void showInvalidPassword() override;
 
