@@ -3,6 +3,7 @@
 // save is the one the files hold.
 
 #include "tests/machine/simulated_controller_rig.h"
+#include "tests/ui_config_window/host_double.h"
 
 #include "machine/config_block.h"
 #include "platform/ini_file.h"
@@ -20,45 +21,6 @@
 
 namespace sparvel::test {
 namespace {
-
-struct QuietHost final : ConfigWindowHost {
-    struct NoParameters final : InterpreterParameters {
-        void SetRS274Parameter(int, double) override {}
-        int GetOriginIndex() override { return 1; }
-        void SaveParameterFile() override {}
-    } parameters;
-    int restarts = 0;
-    int32_t activeTool() override { return 0; }
-    TMRUList* recentFiles() override { return nullptr; }
-    InterpreterParameters& interpreterParameters() override { return parameters; }
-    void rs274InitInterpreter() override { ++restarts; }
-    void SetLanguage(int) override {}
-    void SetToolTreeColors() override {}
-    void setDefaultFileExt(const std::string&) override {}
-    void UpdateOriginPos() override {}
-    void SetupGrid() override {}
-    void FillHomeMenu() override {}
-    void applyAxisVisibility() override {}
-    void InitDistCombo() override {}
-    void applyPanelOptions() override {}
-    void afterConfigClosed() override {}
-    void SetDROSize(int) override {}
-    void setToolBarOnPanel(bool) override {}
-    bool positionPanelOnPanel2() override { return false; }
-    void retranslateCodeTexts() override {}
-    void clearMessageBar() override {}
-    void SetProgramCaption() override {}
-    std::string Vant3DFileFolder() override { return "/srv/share/Vant3DJobs"; }
-    void ChangeVant3DJobFolder(const std::string&) override {}
-    void DisableVant3DJob() override {}
-    void InitVant3DJob() override {}
-    void showUserVariables() override {}
-    void closeProgram() override {}
-};
-
-struct NoCard final : KeypadCard {
-    std::unique_ptr<KeypadCardSession> open() override { return nullptr; }
-};
 
 const std::string kSaved = " Salvataggio nuova configurazione.";
 
@@ -90,7 +52,7 @@ protected:
     }
 
     RegistryUnit registry_{programFolder_.str(), config_};
-    QuietHost host_;
+    RecordingHost host_;
     ControllerBoardConfig boardConfig_{state_, com_};
     LibraryUsbPid usb_{state_};
     NoCard card_;

@@ -1,3 +1,4 @@
+#include "host_double.h"
 #include "memory_card.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/num_edit.h"
@@ -23,52 +24,6 @@
 
 namespace sparvel {
 namespace {
-
-struct NoParameters final : InterpreterParameters {
-    void SetRS274Parameter(int, double) override {}
-    int GetOriginIndex() override { return 1; }
-    void SaveParameterFile() override {}
-};
-
-struct RecordingHost final : ConfigWindowHost {
-    std::vector<std::string> calls;
-    NoParameters parameters;
-    int droSize = 0;
-    int languages = 0;
-    int32_t activeTool() override { return 0; }
-    TMRUList* recentFiles() override { return nullptr; }
-    InterpreterParameters& interpreterParameters() override { return parameters; }
-    // What the interpreter finds in the tool file when it starts again.
-    std::string toolFileAtRestart;
-    std::string toolFile;
-    void rs274InitInterpreter() override {
-        calls.push_back("rs274InitInterpreter");
-        toolFileAtRestart = readTextFile(toolFile).value_or("");
-    }
-    void SetLanguage(int) override { ++languages; }
-    void SetToolTreeColors() override {}
-    void setDefaultFileExt(const std::string&) override {}
-    void UpdateOriginPos() override {}
-    void SetupGrid() override {}
-    void FillHomeMenu() override { calls.push_back("FillHomeMenu"); }
-    void applyAxisVisibility() override {}
-    void InitDistCombo() override {}
-    void applyPanelOptions() override {}
-    void afterConfigClosed() override { calls.push_back("afterConfigClosed"); }
-    void SetDROSize(int size) override { droSize = size; }
-    void setToolBarOnPanel(bool) override {}
-    bool positionPanelOnPanel2() override { return false; }
-    void retranslateCodeTexts() override {}
-    void clearMessageBar() override {}
-    void SetProgramCaption() override {}
-    std::string jobFolder;
-    std::string Vant3DFileFolder() override { return jobFolder; }
-    void ChangeVant3DJobFolder(const std::string& folder) override { jobFolder = folder; }
-    void DisableVant3DJob() override {}
-    void InitVant3DJob() override {}
-    void showUserVariables() override {}
-    void closeProgram() override { calls.push_back("closeProgram"); }
-};
 
 struct FakeBoard final : BoardConfigPort {
     BoardStore answer = BoardStore::NotConnected;
