@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,9 @@ TEST_F(ConfigWindowTest, TheNumericFieldClampsOnLeavingAndTakesACommaAsThePoint)
     EXPECT_FALSE(edit.commit());
     EXPECT_EQ(edit.value(), 100);
     EXPECT_EQ(edit.text(), "100");
+    edit.clear();
+    QTest::keyClicks(&edit, "1,5");
+    EXPECT_EQ(edit.text(), "1.5");
     TPBNumEdit decimals(NumberField{3, 0, 0}, nullptr);
     decimals.setValue(1.23456);
     EXPECT_EQ(decimals.text(), "1.235");
@@ -204,12 +208,23 @@ TEST_F(ConfigWindowTest, TheNumericFieldClampsOnLeavingAndTakesACommaAsThePoint)
     EXPECT_EQ(decimals.value(), 1.235);
 }
 
+// Stands for the main window: any window hears the switch.
+struct LanguageListener final : QWidget {
+    int changes = 0;
+    void changeEvent(QEvent* event) override {
+        changes += event->type() == QEvent::LanguageChange;
+        QWidget::changeEvent(event);
+    }
+};
+
 TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
+    LanguageListener mainWindow;
     window_->CBLangChange(2);
     QCoreApplication::processEvents();
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), qtr("Save to Flash memory"));
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
     EXPECT_EQ(window_->currentPage(), pgOptions);
+    EXPECT_GT(mainWindow.changes, 0);
     window_->CBLangChange(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
