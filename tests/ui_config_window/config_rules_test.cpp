@@ -2,6 +2,7 @@
 #include "ui/config_window/config_gates.h"
 #include "ui/config_window/config_save.h"
 #include "ui/config_window/controller_page.h"
+#include "ui/config_window/dro_panel_colour.h"
 #include "ui/config_window/io_rules.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,27 @@ TEST(ProductId, OnlyTheOldIdOffersTheUpdate) {
     EXPECT_TRUE(signedId.revertEnabled);
     const PidDisplay none = ShowPID(false, 0x6001, "SN1");
     EXPECT_FALSE(none.updateEnabled || none.revertEnabled);
+}
+
+TEST(DroPanel, LabelsTurnBlackFromABrightestComponentOf100AndNoColourIsBlack) {
+    struct Case {
+        TColor colour;
+        TColor panel;
+        bool blackLabels;
+    };
+    const Case cases[] = {
+        {RGBToInt(99, 50, 20), RGBToInt(99, 50, 20), false},
+        {RGBToInt(20, 100, 20), RGBToInt(20, 100, 20), true},
+        {RGBToInt(0, 0, 255), RGBToInt(0, 0, 255), true},
+        {-1, 0, false},
+        {kColourNone, 0, false},
+        {kColourDefault, 0, false},
+    };
+    for (const Case& c : cases) {
+        const DroPanelColours d = droPanelColours(c.colour);
+        EXPECT_EQ(d.panel, c.panel) << c.colour;
+        EXPECT_EQ(d.blackLabels, c.blackLabels) << c.colour;
+    }
 }
 
 TEST(JobFolder, OnlyAFolderNamedVant3DJobsInAnyCaseIsTaken) {
