@@ -1,0 +1,122 @@
+// The configuration window on a display of its own, saving to a simulated
+// board through the controller library: the block the board holds after a
+// save is the one the files hold.
+
+#include "tests/machine/simulated_controller_rig.h"
+#include "tests/ui_config_window/host_double.h"
+
+#include "machine/config_block.h"
+#include "platform/ini_file.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
+#include "ui/config_window/config_window.h"
+#include "ui/config_window/library_usb_pid.h"
+#include "ui/config_window/num_edit.h"
+#include "ui/dialogs/scripted_dialog_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace sparvel::test {
+namespace {
+
+const std::string kSaved = " Salvataggio nuova configurazione.";
+
+class ConfigWindowBoard : public ::testing::Test, protected SimulatedControllerRig {
+protected:
+    ConfigWindowBoard() : SimulatedControllerRig("config-window-board") {}
+
+    void SetUp() override {
+        ASSERT_TRUE(plugIn("CFG0001"));
+        connectAndConfigure();
+        state_.CommStatus = TSparvelComm::ccConnected;
+        window_ = std::make_unique<Fconfig>(
+            ConfigWindowServices{config_, registry_, host_, boardConfig_, usb_, card_, dialogs_});
+        window_->CBLangChange(1);
+    }
+    void TearDown() override {
+        window_.reset();
+        unplug();
+    }
+
+    size_t savedLines() const {
+        const auto texts = test_support::logTexts(log_);
+        return static_cast<size_t>(std::count(texts.begin(), texts.end(), kSaved));
+    }
+    template <class W> W* find(const char* name) {
+        W* w = window_->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    RegistryUnit registry_{programFolder_.str(), config_};
+    RecordingHost host_;
+    ControllerBoardConfig boardConfig_{state_, com_};
+    LibraryUsbPid usb_{state_};
+    NoCard card_;
+    ScriptedDialogService dialogs_;
+    std::unique_ptr<Fconfig> window_;
+};
+
+TEST_F(ConfigWindowBoard, EveryPageOnScreen) {
+    window_->FormShow();
+    window_->resize(900, 620);
+    window_->show();
+    const QString dir = QStringLiteral(SPARVEL_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    for (int page = 0; page < kConfigPageCount; ++page) {
+        ASSERT_TRUE(window_->selectPage(page));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window_->grab().save(
+            dir + QStringLiteral("/config_window_page_%1.png").arg(page, 2, 10, QLatin1Char('0'))));
+    }
+    // The controller page shows the simulated board.
+    EXPECT_EQ(find<QLabel>("LabelSerial")->text(), "CFG0001");
+    window_->hide();
+}
+
+TEST_F(ConfigWindowBoard, AnAxisEditReachesMachinesIniAndTheBoardOnlyWhenItDiffers) {
+    window_->FormShow();
+    ASSERT_TRUE(window_->selectPage(pgAxis));
+    find<QTabWidget>("AxisPgControl")->setCurrentIndex(1); // Y
+    find<TPBNumEdit>("Resolution")->setText("1234.5");
+    find<QTabWidget>("AxisPgControl")->setCurrentIndex(2); // the edit goes with the tab change
+    const size_t before = savedLines();
+    window_->ConfirmBtClick();
+    EXPECT_TRUE(window_->lastSaveMessage().empty());
+
+    IniFile machines(config_.machinesFile());
+    EXPECT_EQ(std::stod(machines.ReadString("Default", "YResolution", "0")), 1234.5);
+    const TConfigData onBoard =
+        board_.withMachine([](board::BoardMachine& m) { return m.config(); });
+    EXPECT_EQ(onBoard.AxisResolution[1], 1234.5f);
+    EXPECT_EQ(savedLines(), before + 1);
+    EXPECT_EQ(host_.restarts, 1);
+
+    // Nothing changed: the board keeps its block and nothing is stored again.
+    window_->FormShow();
+    window_->ConfirmBtClick();
+    EXPECT_EQ(savedLines(), before + 1);
+    EXPECT_EQ(host_.restarts, 2);
+}
+
+TEST_F(ConfigWindowBoard, ABoardThatDoesNotTakeTheBlockIsReportedAndNotLoggedAsSaved) {
+    window_->FormShow();
+    find<TPBNumEdit>("GridStep")->setText("12.5");
+    window_->selectPage(pgAxis);
+    find<TPBNumEdit>("MaxLim")->setText("321");
+    const size_t before = savedLines();
+    server_.reset(); // the board stops answering; the link still counts as open
+    window_->ConfirmBtClick();
+    EXPECT_EQ(window_->lastSaveMessage(),
+              translate("The controller did not accept the configuration."));
+    EXPECT_EQ(savedLines(), before);
+    // The files hold the edits all the same.
+    EXPECT_EQ(config_.snapshot()->GridStep, 12.5);
+    EXPECT_EQ(host_.restarts, 1);
+}
+
+} // namespace
+} // namespace sparvel::test

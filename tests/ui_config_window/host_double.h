@@ -1,0 +1,69 @@
+#pragma once
+// The main window as the configuration window sees it: it records what it is
+// told and does nothing else.
+
+#include "platform/text_file.h"
+#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/keypad_file.h"
+
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+struct NoParameters final : InterpreterParameters {
+    void SetRS274Parameter(int, double) override {}
+    int GetOriginIndex() override { return 1; }
+    void SaveParameterFile() override {}
+};
+
+struct RecordingHost final : ConfigWindowHost {
+    std::vector<std::string> calls;
+    NoParameters parameters;
+    int droSize = 0;
+    int restarts = 0;
+    std::string jobFolder;
+    // What the interpreter finds in the tool file when it starts again.
+    std::string toolFile;
+    std::string toolFileAtRestart;
+
+    int32_t activeTool() override { return 0; }
+    TMRUList* recentFiles() override { return nullptr; }
+    InterpreterParameters& interpreterParameters() override { return parameters; }
+    void rs274InitInterpreter() override {
+        ++restarts;
+        calls.push_back("rs274InitInterpreter");
+        if (!toolFile.empty()) {
+            toolFileAtRestart = readTextFile(toolFile).value_or("");
+        }
+    }
+    void SetLanguage(int) override {}
+    void SetToolTreeColors() override {}
+    void setDefaultFileExt(const std::string&) override {}
+    void UpdateOriginPos() override {}
+    void SetupGrid() override {}
+    void FillHomeMenu() override { calls.push_back("FillHomeMenu"); }
+    void applyAxisVisibility() override {}
+    void InitDistCombo() override {}
+    void applyPanelOptions() override {}
+    void afterConfigClosed() override { calls.push_back("afterConfigClosed"); }
+    void SetDROSize(int size) override { droSize = size; }
+    void setToolBarOnPanel(bool) override {}
+    bool positionPanelOnPanel2() override { return false; }
+    void retranslateCodeTexts() override {}
+    void clearMessageBar() override {}
+    void SetProgramCaption() override {}
+    std::string Vant3DFileFolder() override { return jobFolder; }
+    void InitVant3DJob() override {}
+    void ChangeVant3DJobFolder(const std::string& folder) override { jobFolder = folder; }
+    void DisableVant3DJob() override { jobFolder.clear(); }
+    void showUserVariables() override {}
+    void closeProgram() override { calls.push_back("closeProgram"); }
+};
+
+// A board without a card.
+struct NoCard final : KeypadCard {
+    std::unique_ptr<KeypadCardSession> open() override { return nullptr; }
+};
+
+} // namespace sparvel

@@ -1,0 +1,29 @@
+#include "board_config_port.h"
+
+#include "machine/controller_com.h"
+#include "machine/machine_state.h"
+
+namespace sparvel {
+
+BoardStore ControllerBoardConfig::storeIfDifferent(bool onFlash) {
+    if (state_.CommStatus.load() != TSparvelComm::ccConnected) {
+        return BoardStore::NotConnected;
+    }
+    BoardCall hold(state_);
+    BoardStore result = BoardStore::Unchanged;
+    if (!com_.CheckConfig()) {
+        if (!com_.StoreConfig(false)) {
+            return BoardStore::Refused;
+        }
+        result = BoardStore::Stored;
+    }
+    if (onFlash && !com_.ConfigMatch()) {
+        if (!com_.StoreConfig(true)) {
+            return BoardStore::Refused;
+        }
+        result = BoardStore::Stored;
+    }
+    return result;
+}
+
+} // namespace sparvel

@@ -1,0 +1,47 @@
+#pragma once
+// Saving the configuration window's edits. Every check runs before anything is
+// written, so a value the board or the files cannot take never leaves the
+// configuration half saved; then the files, the offsets, the tool file, the
+// interpreter's restart (which then loads the new tools), the main window, and
+// last the board's configuration block.
+
+#include "config/config_snapshot.h"
+#include "config/configuration_store.h"
+#include "config/settings/main_settings_file.h"
+#include "ui/config_window/board_config_port.h"
+#include "ui/config_window/config_window_host.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+struct ConfigSaveServices {
+    TFconfig& config;
+    RegistryUnit& registry;
+    ConfigWindowHost& host;
+    BoardConfigPort& board;
+};
+
+struct ConfigEdits {
+    ConfigSnapshot values;                        // the window's controls
+    std::optional<std::vector<TToolEntry>> tools; // the tool grid's rows, when it was shown
+    bool storeOnFlash = false;
+};
+
+struct SaveOutcome {
+    bool saved = false;  // the files hold the edits
+    std::string message; // translated; empty when there is nothing to tell
+};
+
+// The values a save takes from the controls: the DRO size and tool-bar place,
+// the output bits, the filter values and the carriage flag.
+ConfigSnapshot settingsToSave(ConfigSnapshot values);
+
+// A reason the edits cannot be saved (translated), before anything is written.
+std::optional<std::string> validateEdits(const ConfigEdits& edits);
+
+SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits);
+
+} // namespace sparvel

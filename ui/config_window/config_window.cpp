@@ -1,0 +1,459 @@
+#include "config_window.h"
+
+#include "num_edit.h"
+#include "password_dialog.h"
+
+#include "config/setting_fields.h"
+#include "platform/qt/catalogue_translator.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace sparvel {
+
+namespace {
+
+constexpr const char* kCatalogues[] = {"it_IT", "en_US", "de_DE"};
+
+} // namespace
+
+Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent) : QDialog(parent), s_(services) {
+    gates_.InCreation = true;
+    ownPrompt_ = std::make_unique<DialogPasswordPrompt>(this, s_.dialogs);
+    colourChooser_ = [this](TColor colour) -> std::optional<TColor> {
+        const QColor chosen = QColorDialog::getColor(
+            QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), this);
+        if (!chosen.isValid()) {
+            return std::nullopt;
+        }
+        return RGBToInt(chosen.red(), chosen.green(), chosen.blue());
+    };
+    passwordPrompt_ = ownPrompt_.get();
+    setObjectName(QStringLiteral("Fconfig"));
+    buildFrame();
+    loadSettings();
+    buildTree();
+    CBLangChange(edits_.CBLang);
+    ConfigWindowHost& host = s_.host;
+    host.InitDistCombo();
+    host.FillHomeMenu();
+    host.applyAxisVisibility();
+    host.applyPanelOptions();
+    host.SetDROSize(edits_.DROFontSize);
+    host.setToolBarOnPanel(edits_.ToolBarLeftPanel);
+    host.InitVant3DJob();
+    // Only now is the tree gated: the selections of creation are not.
+    gateConnected_ = true;
+    gates_.InCreation = false;
+}
+
+Fconfig::~Fconfig() = default;
+
+void Fconfig::loadSettings() {
+    s_.registry.ReadINI();
+    s_.config.ReadOffsets();
+    edits_ = *s_.config.snapshot();
+    GetInOptions(edits_);
+    SetupOutputBits(edits_);
+    GetFilterValues(edits_);
+    SetRotationBoxes(edits_);
+    edits_.DROSIze = edits_.DROFontSize;
+    edits_.ToolBarOnPanel = edits_.ToolBarLeftPanel;
+    edits_.EnableCarriage = edits_.Carriage == 1;
+    edits_.StoreOnFlash = false;
+    axisTabs_.AxisNumberChange(edits_);
+    loadControls();
+    applyAxisNumber();
+}
+
+void Fconfig::FormShow() {
+    StoreOnFlash->setChecked(false);
+    loadSettings();
+    if (toolGrid_.reload) {
+        toolGrid_.reload();
+    }
+    ToolBarOnPanel->setEnabled(!s_.host.positionPanelOnPanel2());
+    showJobFolder(s_.host.Vant3DFileFolder());
+    ShowPID();
+}
+
+int Fconfig::openConfiguration() {
+    if (!CheckPassword()) {
+        return QDialog::Rejected;
+    }
+    FormShow();
+    return exec();
+}
+
+int Fconfig::SelectCoordSys() {
+    FormShow();
+    selectPage(pgCoordinateSystems);
+    return exec();
+}
+
+int Fconfig::SelectToolLib() {
+    FormShow();
+    selectPage(pgToolLibrary);
+    return exec();
+}
+
+bool Fconfig::CheckPassword() {
+    return gates_.CheckPassword(s_.config.snapshot()->ConfPass, *passwordPrompt_);
+}
+
+bool Fconfig::selectPage(int page) {
+    if (page < 0 || page >= kConfigPageCount) {
+        return false;
+    }
+    const bool allowed = !gateConnected_ || page == currentPage() ||
+                         gates_.TVconfigChanging(page, s_.config.snapshot()->ConfPass,
+                                                 *passwordPrompt_, toolGrid_.noDoubleSlot);
+    if (allowed) {
+        PConfig->setCurrentIndex(page);
+    }
+    // On a refusal the tree goes back to the page that stays.
+    const QSignalBlocker block(TVconfig);
+    for (QTreeWidgetItemIterator it(TVconfig); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == currentPage()) {
+            TVconfig->setCurrentItem(*it);
+        }
+    }
+    return allowed;
+}
+
+int Fconfig::currentPage() const {
+    return PConfig->currentIndex();
+}
+
+void Fconfig::setPageWidget(int page, QWidget* widget) {
+    QWidget* old = PConfig->widget(page);
+    PConfig->insertWidget(page, widget);
+    PConfig->removeWidget(old);
+    old->deleteLater();
+}
+
+QWidget* Fconfig::pageWidget(int page) const {
+    return PConfig->widget(page);
+}
+
+ConfigSnapshot Fconfig::controls() {
+    storeControls();
+    return edits_;
+}
+
+void Fconfig::ConfirmBtClick() {
+    done(QDialog::Accepted);
+}
+
+void Fconfig::done(int result) {
+    const bool ok = result == QDialog::Accepted;
+    if (!FormCloseQuery(ok) || !FormClose(ok)) {
+        return;
+    }
+    QDialog::done(result);
+}
+
+bool Fconfig::FormCloseQuery(bool ok) {
+    // The macro editors refuse a Save while they hold unsaved edits.
+    if (closeQuery_ && !closeQuery_(ok)) {
+        return false;
+    }
+    if (ok && StoreOnFlash->isChecked() && !CheckStoreOnFlash()) {
+        StoreOnFlash->setChecked(false);
+        return false;
+    }
+    return true;
+}
+
+bool Fconfig::CheckStoreOnFlash() {
+    return s_.dialogs.askYesNo(
+        DialogService::Icon::Information, qtr("Save configuration to Flash"),
+        qtr("Are you sure you want to save the configuration to the Flash memory?"));
+}
+
+bool Fconfig::FormClose(bool ok) {
+    if (ok && !SaveConfig()) {
+        // Nothing was written: the edits stay on screen to be put right.
+        return false;
+    }
+    // The two controls that act at once go back to the saved values.
+    const auto saved = s_.config.snapshot();
+    s_.host.SetDROSize(saved->DROFontSize);
+    s_.host.setToolBarOnPanel(saved->ToolBarLeftPanel);
+    AxisPage->setCurrentIndex(0);
+    loadSettings();
+    if (!ok) {
+        // A cancelled grid edit must not survive in the table either.
+        s_.config.LoadTools();
+        if (toolGrid_.reload) {
+            toolGrid_.reload();
+        }
+    }
+    s_.host.applyPanelOptions();
+    s_.host.afterConfigClosed();
+    return true;
+}
+
+bool Fconfig::SaveConfig() {
+    takeAxisFrame();
+    storeControls();
+    if (velocity_.store) {
+        velocity_.store(edits_);
+    }
+    ConfigEdits edits{edits_, toolGrid_.rows ? toolGrid_.rows() : std::nullopt,
+                      StoreOnFlash->isChecked()};
+    const SaveOutcome outcome =
+        sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
+    lastSaveMessage_ = outcome.message;
+    if (!outcome.message.empty()) {
+        s_.dialogs.warning(qtr("Configuration"), QString::fromStdString(outcome.message));
+    }
+    return outcome.saved;
+}
+
+// --- controls bound to settings ----------------------------------------------
+
+void Fconfig::addText(const char* source, std::function<void(const QString&)> apply) {
+    apply(qtr(source));
+    texts_.push_back({source, std::move(apply)});
+}
+
+QLabel* Fconfig::label(const char* source) {
+    auto* l = new QLabel;
+    addText(source, [l](const QString& t) { l->setText(t); });
+    return l;
+}
+
+QPushButton* Fconfig::button(const char* caption, const char* name) {
+    auto* b = new QPushButton;
+    b->setObjectName(QString::fromLatin1(name));
+    addText(caption, [b](const QString& t) { b->setText(t); });
+    return b;
+}
+
+void Fconfig::bind(std::function<void()> load, std::function<void()> store) {
+    bindings_.push_back({std::move(load), std::move(store)});
+}
+
+TPBNumEdit* Fconfig::number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
+                            const NumberField& field, const char* name) {
+    auto* edit = new TPBNumEdit(field, nullptr);
+    edit->setObjectName(QString::fromLatin1(name));
+    form->addRow(label(caption), edit);
+    bind([this, edit, member] { edit->setValue(edits_.*member); },
+         [this, edit, member] {
+             edit->commit();
+             edits_.*member = edit->value();
+         });
+    return edit;
+}
+
+QCheckBox* Fconfig::check(QFormLayout* form, const char* caption, bool ConfigSnapshot::*member,
+                          const char* name) {
+    auto* box = new QCheckBox;
+    box->setObjectName(QString::fromLatin1(name));
+    addText(caption, [box](const QString& t) { box->setText(t); });
+    form->addRow(box);
+    bind([this, box, member] { box->setChecked(edits_.*member); },
+         [this, box, member] { edits_.*member = box->isChecked(); });
+    return box;
+}
+
+QComboBox* Fconfig::choice(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
+                           std::vector<const char*> items, bool translated, const char* name) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const char* item : items) {
+        combo->addItem(QString::fromUtf8(item));
+    }
+    if (translated) {
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            addText(items[i], [combo, i](const QString& t) { combo->setItemText(i, t); });
+        }
+    }
+    if (form) {
+        form->addRow(label(caption), combo);
+    }
+    if (member) {
+        bind([this, combo, member] { combo->setCurrentIndex(edits_.*member); },
+             [this, combo, member] { edits_.*member = combo->currentIndex(); });
+    }
+    return combo;
+}
+
+QComboBox* Fconfig::portChoice(QFormLayout* form, const char* caption, const char* name) {
+    auto* combo = choice(form, caption, nullptr, {"None", "0", "1", "2", "3", "4", "5", "6", "7"},
+                         false, name);
+    addText(QT_TR_NOOP("None"), [combo](const QString& t) { combo->setItemText(0, t); });
+    return combo;
+}
+
+void Fconfig::loadControls() {
+    loading_ = true;
+    for (ControlBinding& b : bindings_) {
+        b.load();
+    }
+    showAxisFrame();
+    loading_ = false;
+}
+
+void Fconfig::storeControls() {
+    for (ControlBinding& b : bindings_) {
+        b.store();
+    }
+}
+
+// --- language -------------------------------------------------------------------
+
+void Fconfig::CBLangChange(int language) {
+    language = fields::CBLang.load(language);
+    s_.host.SetLanguage(language);
+    // Every window retranslates through Qt's LanguageChange, this one included.
+    switchLanguage(kCatalogues[language]);
+    // At once, not only when the event arrives: the window may be shown first.
+    retranslate();
+    s_.host.retranslateCodeTexts();
+    {
+        const QSignalBlocker block(CBLang);
+        CBLang->setCurrentIndex(language);
+    }
+    edits_.CBLang = language;
+    s_.host.FillHomeMenu();
+    s_.host.clearMessageBar();
+    s_.host.UpdateOriginPos();
+    s_.host.SetProgramCaption();
+    selectPage(pgOptions);
+}
+
+void Fconfig::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void Fconfig::retranslate() {
+    for (TextBinding& t : texts_) {
+        t.apply(qtr(t.source));
+    }
+    showPidTexts();
+}
+
+// --- axis pages -------------------------------------------------------------------
+
+void Fconfig::applyAxisNumber() {
+    const int n = edits_.numberOfAxes();
+    {
+        const QSignalBlocker block(AxisPgControl);
+        AxisPgControl->setCurrentIndex(0);
+    }
+    for (int k = 0; k < kAxisCount; ++k) {
+        AxisPgControl->setTabVisible(k, k < n);
+        rgAxis_[k]->setVisible(k < n);
+    }
+    rgAxis_[0]->setChecked(true);
+    {
+        const QSignalBlocker block(CBHomeSeq);
+        CBHomeSeq->clear();
+        for (const std::string& item : homeSequenceItems(n)) {
+            CBHomeSeq->addItem(QString::fromStdString(item));
+        }
+    }
+    showAxisFrame();
+}
+
+void Fconfig::showAxisFrame() {
+    const AxisFrameValues& f = axisTabs_.frame();
+    const AxisFrameUnits units = axisFrameUnits(axisTabs_.CurrAxisConf());
+    for (QLabel* l : lengthUnits_) {
+        l->setText(QString::fromStdString(units.length));
+    }
+    resolutionUnit_->setText(QString::fromStdString(units.resolution));
+    Resolution->setValue(f.Resolution);
+    HPos->setValue(f.HPos);
+    MinLim->setValue(f.MinLim);
+    MaxLim->setValue(f.MaxLim);
+    HMOffs->setValue(f.HMOffs);
+    HmVel->setValue(f.HmVel);
+    negativeHome->setChecked(f.negativeHome);
+    IsRotational->setChecked(f.IsRotational);
+    const QSignalBlocker block(CBHomeSeq);
+    CBHomeSeq->setCurrentIndex(f.CBHomeSeq);
+    BacklashValue->setValue(f.BacklashValue);
+    const int tab = axisTabs_.CurrAxisConf();
+    if (AxisPgControl->widget(tab)->layout()->indexOf(Frame21) < 0) {
+        AxisPgControl->widget(tab)->layout()->addWidget(Frame21);
+    }
+}
+
+void Fconfig::takeAxisFrame() {
+    AxisFrameValues& f = axisTabs_.frame();
+    for (TPBNumEdit* e : {Resolution, HPos, MinLim, MaxLim, HMOffs, HmVel, BacklashValue}) {
+        e->commit();
+    }
+    f.Resolution = Resolution->value();
+    f.HPos = HPos->value();
+    f.MinLim = MinLim->value();
+    f.MaxLim = MaxLim->value();
+    f.HMOffs = HMOffs->value();
+    f.HmVel = HmVel->value();
+    f.negativeHome = negativeHome->isChecked();
+    f.IsRotational = IsRotational->isChecked();
+    f.CBHomeSeq = std::max(0, CBHomeSeq->currentIndex());
+    f.BacklashValue = BacklashValue->value();
+    axisTabs_.StoreAxisConfig(edits_);
+}
+
+// --- inputs and outputs -------------------------------------------------------------
+
+void Fconfig::refuse(IoRefusal refusal) {
+    if (refusal != IoRefusal::None) {
+        s_.dialogs.warning(qtr("Configuration"), qtr(refusalText(refusal)));
+    }
+}
+
+void Fconfig::onOutputChoice(int control, int item) {
+    if (loading_) {
+        return;
+    }
+    const IoRefusal refusal = setOutputChoice(edits_, control, item);
+    const QSignalBlocker block(outputs_[control]);
+    outputs_[control]->setCurrentIndex(outputChoice(edits_, control));
+    refuse(refusal);
+}
+
+void Fconfig::onInputChoice(InputControl control, int item) {
+    if (loading_) {
+        return;
+    }
+    const IoRefusal refusal = setInputChoice(edits_, control, item);
+    QComboBox* combo = inputs_[static_cast<int>(control)];
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(inputChoice(edits_, control));
+    refuse(refusal);
+}
+
+void Fconfig::onEmulateF3F5Start(bool checked) {
+    if (loading_) {
+        return;
+    }
+    const IoRefusal refusal = setEmulateF3F5Start(edits_, checked);
+    const QSignalBlocker block(EmulateF3F5Start);
+    EmulateF3F5Start->setChecked(edits_.EmulateF3F5Start);
+    refuse(refusal);
+}
+
+} // namespace sparvel
