@@ -32,7 +32,7 @@ wait_for() { # seconds, command...
 run_program() { # name, expected log text
   local home="$work/$1"
   mkdir -p "$home"
-  printf '[Settings]\nLanguage=1\n' >"$home/Sparvel.ini"
+  printf '[Settings]\nLanguage=1\nCheckForUpdates=0\n' >"$home/Sparvel.ini"
   "$sparvel" --home "$home" >"$work/$1.out" 2>&1 &
   local pid=$!
   wait_for 30 grep -q 'SessionFlag=1' "$home/Sparvel.ini" || fail "$1: the program did not start"

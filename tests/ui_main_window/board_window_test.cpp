@@ -62,7 +62,7 @@ protected:
 
 TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
     plugBoard();
-    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
     EXPECT_EQ(window->runtime().CCom().FirmwareVersion(), "0.049");
@@ -89,7 +89,7 @@ TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
 }
 
 TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
-    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     EXPECT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
     ASSERT_NE(window->FormUpdater(), nullptr);
@@ -104,7 +104,7 @@ TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
 }
 
 TEST_F(BoardWindowTest, ABoardPluggedInLaterIsConnected) {
-    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     ASSERT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
     plugBoard();
@@ -120,7 +120,7 @@ TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgr
     board::BoardOptions options;
     options.version = "0048";
     plugBoard(options);
-    makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     EXPECT_TRUE(window->closedAtStart());
     ASSERT_FALSE(dialogs.shown.empty());
@@ -145,7 +145,7 @@ protected:
     void SetUp() override {
         BoardWindowTest::SetUp();
         plugBoard();
-        makeWindow("[Settings]\nLanguage=1\n", /*connectBoard=*/true);
+        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
@@ -235,7 +235,7 @@ protected:
     void SetUp() override {
         BoardWindowTest::SetUp();
         plugBoard();
-        makeWindow("[Settings]\nLanguage=1\nEnablePCKeyboardJog=1\n", /*connectBoard=*/true);
+        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n", /*connectBoard=*/true);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));

@@ -35,7 +35,7 @@ namespace sparvel::test {
 class WindowFixture : public ::testing::Test {
 protected:
     // `settings` is written as "Sparvel.ini" before the window is made.
-    void makeWindow(const std::string& settings = "[Settings]\nLanguage=1\n",
+    void makeWindow(const std::string& settings = "[Settings]\nLanguage=1\nCheckForUpdates=0\n",
                     bool connectBoard = false) {
         std::filesystem::create_directory_symlink(executableFolder() + "locale",
                                                   folder.path() / "locale");

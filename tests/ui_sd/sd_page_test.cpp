@@ -51,6 +51,10 @@ public:
     QString existingFolder(const QString& c, const QString& f) override {
         return script.existingFolder(c, f);
     }
+    std::optional<QString> textInput(const QString& c, const QString& p,
+                                     const QString& t) override {
+        return script.textInput(c, p, t);
+    }
     void balloonHint(QWidget* at, const QString& text) override { script.balloonHint(at, text); }
 
 private:

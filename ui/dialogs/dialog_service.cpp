@@ -1,6 +1,8 @@
 #include "ui/dialogs/dialog_service.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QToolTip>
 #include <QWidget>
 
@@ -44,6 +46,16 @@ QString QtDialogService::saveFileName(const QString& caption, const QString& fol
 
 QString QtDialogService::existingFolder(const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(parent_, caption, folder);
+}
+
+std::optional<QString> QtDialogService::textInput(const QString& caption, const QString& prompt,
+                                                  const QString& text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 void QtDialogService::balloonHint(QWidget* at, const QString& text) {

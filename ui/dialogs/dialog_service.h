@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace sparvel {
@@ -29,6 +31,9 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
     virtual QString existingFolder(const QString& caption, const QString& folder) = 0;
+    // A one-line text input; nothing when the operator cancelled.
+    virtual std::optional<QString> textInput(const QString& caption, const QString& prompt,
+                                             const QString& text) = 0;
     // A short hint shown at a control that goes away by itself (the refusal to
     // close while a program runs).
     virtual void balloonHint(QWidget* at, const QString& text) = 0;
@@ -59,6 +64,8 @@ public:
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(const QString& caption, const QString& folder) override;
+    std::optional<QString> textInput(const QString& caption, const QString& prompt,
+                                     const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;
 
 private:

@@ -43,6 +43,15 @@ QString ScriptedDialogService::existingFolder(const QString& caption, const QStr
     return nextFileName();
 }
 
+std::optional<QString> ScriptedDialogService::textInput(const QString& caption,
+                                                        const QString& prompt, const QString&) {
+    shown.push_back({Shown::Kind::Text, Icon::Question, caption, prompt});
+    QString answer = nextFileName();
+    if (answer.isEmpty())
+        return std::nullopt;
+    return answer;
+}
+
 void ScriptedDialogService::balloonHint(QWidget*, const QString& text) {
     shown.push_back({Shown::Kind::Balloon, Icon::Information, {}, text});
 }

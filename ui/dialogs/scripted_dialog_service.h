@@ -14,7 +14,7 @@ namespace sparvel {
 class ScriptedDialogService final : public DialogService {
 public:
     struct Shown {
-        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon } kind;
+        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon, Text } kind;
         Icon icon = Icon::Information;
         QString caption;
         QString text;
@@ -34,6 +34,9 @@ public:
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
     QString existingFolder(const QString& caption, const QString& folder) override;
+    // Answers from `fileNames`; an empty entry or none cancels.
+    std::optional<QString> textInput(const QString& caption, const QString& prompt,
+                                     const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;
 
     // The texts shown so far, in order.

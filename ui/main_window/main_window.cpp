@@ -4,7 +4,12 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/change_log_window.h"
+#include "ui/config_window/board_config_port.h"
+#include "ui/config_window/library_usb_pid.h"
+#include "ui/dialogs/cam_job_folder.h"
+#include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/main_window/main_window_services.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
@@ -167,6 +172,7 @@ void MainWindow::FormCreate() {
         dialogs_->warning(tr("Tool library"), fromStd(*message));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
     loadPanelSettings();
+    buildServices();
 
     const MachineState& state = runtime_->state();
     if (const std::string custom = state.CustomMenu.get(); !custom.empty()) {
@@ -190,6 +196,8 @@ void MainWindow::FormCreate() {
     connect(actionTimer, &QTimer::timeout, this, [this] {
         outputButtons_->ButtonsTimer();
         updateActions();
+        if (jobs_)
+            jobs_->PollVant3DJob();
     });
     actionTimer->start(250);
     // The PC keyboard jogs from wherever the focus is in the window.
@@ -263,6 +271,9 @@ void MainWindow::FormShow() {
     TBFOV->setValue(st_.OverrideValue);
     TBSOV->setValue(st_.SoverrideValue);
     showOverrides();
+
+    if (config->CheckForUpdates && options_.connectBoard)
+        FCheckUpdates->startupCheck();
 
     if (!options_.connectBoard)
         return;
@@ -508,6 +519,10 @@ void MainWindow::FormClose() {
     stopPolling();
     if (closedAtStart_)
         return;
+    // A job folder that vanished keeps its setting; one the operator changed is saved.
+    if (const std::string jobFolder = runtime_->state().Vant3DFileFolder.get(); !jobFolder.empty())
+        runtime_->registry().globals.Vant3DFileFolder = jobFolder;
+    jobs_.reset();
     try {
         SaveCoolBars();
         runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());

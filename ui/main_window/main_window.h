@@ -43,6 +43,18 @@ class QPushButton;
 namespace sparvel {
 
 class ChangeLogWindow;
+class ControllerBoardConfig;
+class DrillingDialogs;
+class Fconfig;
+class LibraryUsbPid;
+class MainWindowServices;
+class SdKeypadCard;
+class TFCheckUpdates;
+class Vant3DJobFolder;
+namespace drilling {
+class FormForature;
+class FormLineari;
+} // namespace drilling
 class FeedFinderWindow;
 class FindReplace;
 class LogWindow;
@@ -106,6 +118,8 @@ public:
     QMenu* menu(std::string_view place) const;
     QToolBar* toolBar(std::string_view place) const;
     QMenu* editorPopup() const { return editorPopup_; }
+    Fconfig* configWindow() const { return Fconfig_; }
+    TFCheckUpdates* updateWindow() const { return FCheckUpdates; }
     SdPage* sdPage() const { return sdPage_; }
     scene::MainView3D* view() const { return GLScene; }
 
@@ -184,6 +198,7 @@ protected:
 
 private:
     friend class MainWindowHosts;
+    friend class MainWindowServices;
 
     // Construction of the form: actions, menus, bars, panels, docks.
     void buildActions();
@@ -294,6 +309,8 @@ private:
     void buildOperatorPanel();
     void buildCardPage();
     void buildView();
+    void buildServices();
+    void applyAxisVisibility();
     void retranslateView();
     void afterCompile();
     void Setposition1Click();
@@ -332,6 +349,18 @@ private:
     FeedFinderWindow* FFeedFind = nullptr;
     PositionDialog* FPositions = nullptr;
     LogWindow* FLog = nullptr;
+    // The configuration window, the job folder, the update check and the wizards.
+    std::unique_ptr<MainWindowServices> services_;
+    std::unique_ptr<ControllerBoardConfig> boardConfig_;
+    std::unique_ptr<LibraryUsbPid> usbPid_;
+    std::unique_ptr<SdKeypadCard> keypadCard_;
+    std::unique_ptr<DrillingDialogs> drillingDialogs_;
+    std::unique_ptr<Vant3DJobFolder> jobs_;
+    Fconfig* Fconfig_ = nullptr;
+    TFCheckUpdates* FCheckUpdates = nullptr;
+    drilling::FormLineari* FormLineari = nullptr;
+    drilling::FormForature* FormForature = nullptr;
+    bool updateCheckRunning_ = false;
     QLabel* LEstTime = nullptr;
     QLabel* LTotalLength = nullptr;
     QSplitter* workTreeHolder_ = nullptr;

@@ -35,8 +35,8 @@ namespace {
 // Commands whose windows or handlers come with later work: present, never enabled.
 constexpr const char* kNotYetAvailable[] = {
     "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
-    "CycleA",      "Configure",    "CoordSystem",   "ToolLib",      "SetVar",
-    "Maintenance", "OpScanner3D", "TaglioTubi",  "Help1",       "ProductWeb1",  "Checkforupdates1", "ToolButton14", "ToolButton35",
+    "CycleA",      "SetVar",      "Maintenance",  "OpScanner3D",   "TaglioTubi",   "Help1",
+    "ProductWeb1", "ToolButton35",
 };
 
 ScanPhase scanPhase(TScannerStatus s) {
@@ -156,6 +156,7 @@ void MainWindow::updateActions() {
     applyActionStates(states, *this);
     for (const char* later : kNotYetAvailable)
         action(later)->setEnabled(false);
+    action("Checkforupdates1")->setEnabled(!updateCheckRunning_);
     // The card page knows its tree's selection.
     const SdActionStates sd = sdPage_->actionStates();
     action("RefreshSD")->setEnabled(sd.RefreshSD);

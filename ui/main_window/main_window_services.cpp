@@ -1,0 +1,361 @@
+#include "ui/main_window/main_window_services.h"
+
+#include "ui/config_window/board_config_port.h"
+#include "ui/config_window/config_window.h"
+#include "ui/config_window/library_usb_pid.h"
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/splash_info.h"
+#include "ui/dialogs/update_list.h"
+#include "ui/sd/sd_page.h"
+#include "wizards/drilling/form_forature.h"
+#include "wizards/drilling/form_lineari.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/scene/main_view_3d.h"
+
+#include "machine/firmware_update.h"
+#include "machine/sd_file_manager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace sparvel {
+
+// --- ConfigWindowHost ----------------------------------------------------------------
+
+int32_t MainWindowServices::activeTool() {
+    return w_.runtime().state().ActiveTool;
+}
+
+TMRUList* MainWindowServices::recentFiles() {
+    return &w_.runtime().MRUI();
+}
+
+void MainWindowServices::rs274InitInterpreter() {
+    w_.runtime().frontEnd().rs274InitInterpreter();
+}
+
+void MainWindowServices::SetLanguage(int language) {
+    w_.runtime().frontEnd().SetLanguage(language);
+}
+
+void MainWindowServices::SetToolTreeColors() {
+    w_.GLScene->applyConfiguration();
+}
+
+void MainWindowServices::setDefaultFileExt(const std::string&) {
+    // The save dialog reads the extension from the configuration each time.
+}
+
+void MainWindowServices::UpdateOriginPos() {
+    w_.UpdateOriginPos();
+}
+
+void MainWindowServices::SetupGrid() {
+    w_.GLScene->applyConfiguration();
+}
+
+void MainWindowServices::FillHomeMenu() {
+    w_.FillHomeMenu();
+}
+
+void MainWindowServices::applyAxisVisibility() {
+    w_.applyAxisVisibility();
+}
+
+void MainWindowServices::InitDistCombo() {
+    w_.loadPanelSettings();
+}
+
+void MainWindowServices::applyPanelOptions() {
+    const auto config = w_.runtime().config().snapshot();
+    w_.TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
+    w_.TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
+    w_.GLScene->applyConfiguration();
+}
+
+void MainWindowServices::afterConfigClosed() {
+    const auto config = w_.runtime().config().snapshot();
+    w_.action("THCbt")->setVisible(config->EnableTHC);
+    w_.st_.CompiledOK = false;
+    w_.TBFOV->setEnabled(!config->UseADFOverride);
+    w_.updateActions();
+}
+
+void MainWindowServices::SetDROSize(int size) {
+    for (QLabel* readout : w_.readouts_) {
+        QFont f = readout->font();
+        f.setPixelSize(std::clamp(size, 10, 60));
+        readout->setFont(f);
+    }
+}
+
+void MainWindowServices::setToolBarOnPanel(bool onPanel) {
+    w_.addToolBar(onPanel ? Qt::LeftToolBarArea : Qt::TopToolBarArea, w_.toolBar("ToolBar1"));
+}
+
+bool MainWindowServices::positionPanelOnPanel2() {
+    return !w_.readoutDock_->isFloating() &&
+           w_.dockWidgetArea(w_.readoutDock_) == Qt::LeftDockWidgetArea;
+}
+
+void MainWindowServices::retranslateCodeTexts() {
+    // The window retranslates itself on the language-change event.
+}
+
+void MainWindowServices::clearMessageBar() {
+    w_.showMessage(QString(), false);
+}
+
+void MainWindowServices::SetProgramCaption() {
+    w_.SetProgramCaption();
+}
+
+std::string MainWindowServices::Vant3DFileFolder() {
+    return w_.runtime().state().Vant3DFileFolder.get();
+}
+
+void MainWindowServices::InitVant3DJob() {
+    if (w_.jobs_)
+        w_.jobs_->InitVant3DJob();
+}
+
+void MainWindowServices::ChangeVant3DJobFolder(const std::string& folder) {
+    if (w_.jobs_)
+        w_.jobs_->ChangeVant3DJobFolder(folder);
+}
+
+void MainWindowServices::DisableVant3DJob() {
+    if (w_.jobs_)
+        w_.jobs_->DisableVant3DJob();
+}
+
+void MainWindowServices::showUserVariables() {
+    if (QAction* a = w_.action("SetVar"); a != nullptr && a->isEnabled())
+        a->trigger();
+}
+
+void MainWindowServices::closeProgram() {
+    QTimer::singleShot(0, &w_, &QWidget::close);
+}
+
+// --- Vant3DJobHost -----------------------------------------------------------------------
+
+bool MainWindowServices::programIdle() {
+    const MainFrmState& s = w_.st_;
+    return !s.Running && !s.Homing && !s.RunningSD && !s.RunningMDI && !s.SimON &&
+           s.ScannerStatus == TScannerStatus::scsIdle && QApplication::activeModalWidget() == nullptr;
+}
+
+bool MainWindowServices::openJobFile(const std::string& path) {
+    return w_.CheckFileSave() && w_.OpenFile(path);
+}
+
+// --- CheckUpdatesHost -----------------------------------------------------------------------
+
+void MainWindowServices::setCheckForUpdatesEnabled(bool enabled) {
+    w_.updateCheckRunning_ = !enabled;
+    w_.action("Checkforupdates1")->setEnabled(enabled);
+}
+
+// --- InterpreterParameters -----------------------------------------------------------------
+
+void MainWindowServices::SetRS274Parameter(int index, double value) {
+    w_.runtime().frontEnd().SetRS274Parameter(index, value);
+}
+
+int MainWindowServices::GetOriginIndex() {
+    return w_.runtime().frontEnd().GetOriginIndex();
+}
+
+void MainWindowServices::SaveParameterFile() {
+    w_.runtime().frontEnd().SaveParameterFile();
+}
+
+// --- the main window's part ---------------------------------------------------------------------
+
+void MainWindow::buildServices() {
+    services_ = std::make_unique<MainWindowServices>(*this);
+    OperatorRuntime& rt = *runtime_;
+    // The job folder first: the configuration window's creation starts it.
+    rt.state().Vant3DFileFolder.set(rt.registry().globals.Vant3DFileFolder);
+    jobs_ = std::make_unique<Vant3DJobFolder>(rt.state().Vant3DFileFolder, *services_);
+
+    CheckUpdatesOptions updateOptions;
+    updateOptions.server = updateServerAddress(rt.registry().globals.UpdateServer);
+    updateOptions.programVersion = programVersionText(compiledProgramVersion());
+    FCheckUpdates = new TFCheckUpdates(*dialogs_, *services_, updateOptions, this);
+    connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { FCheckUpdates->exec(); });
+
+    boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
+    usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
+    keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
+    Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *services_,
+                                                *boardConfig_, *usbPid_, *keypadCard_, *dialogs_},
+                           this);
+    connect(action("Configure"), &QAction::triggered, this, [this] {
+        action("RunP")->setEnabled(false);
+        Fconfig_->openConfiguration();
+        updateActions();
+    });
+    connect(action("CoordSystem"), &QAction::triggered, this, [this] {
+        action("RunP")->setEnabled(false);
+        Fconfig_->SelectCoordSys();
+        updateActions();
+    });
+    connect(action("ToolLib"), &QAction::triggered, this, [this] {
+        action("RunP")->setEnabled(false);
+        Fconfig_->SelectToolLib();
+        updateActions();
+    });
+
+    drillingDialogs_ = std::make_unique<DrillingDialogs>(*dialogs_);
+    auto appendToEditor = [this](const QString& text) {
+        IsoEdit->append(text);
+        st_.IsoEmpty = false;
+    };
+    FormForature = new drilling::FormForature(this);
+    FormForature->setDialogService(drillingDialogs_.get());
+    connect(FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    FormLineari = new drilling::FormLineari(this);
+    FormLineari->setDialogService(drillingDialogs_.get());
+    connect(FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    connect(action("OPForatureTondo"), &QAction::triggered, FormForature, [this] { FormForature->exec(); });
+    connect(action("OpForatureLineari"), &QAction::triggered, FormLineari, [this] { FormLineari->exec(); });
+}
+
+void MainWindow::applyAxisVisibility() {
+    const int n = runtime_->config().snapshot()->numberOfAxes();
+    const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
+    for (int i = 2; i < 6; ++i) {
+        const bool shown = n > i;
+        readouts_[static_cast<size_t>(i)]->setVisible(shown);
+        action(zeros[i])->setVisible(shown);
+        if (i >= 3) {
+            rotaryJog_[static_cast<size_t>(2 * (i - 3))]->setVisible(shown);
+            rotaryJog_[static_cast<size_t>(2 * (i - 3) + 1)]->setVisible(shown);
+        }
+    }
+}
+
+// --- the keypad file on the card ---------------------------------------------------------------
+
+namespace {
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+class SdKeypadSession final : public KeypadCardSession {
+public:
+    SdKeypadSession(SdFileManager& files, MachineState& state, TControllerCom& com)
+        : lock_(state), busy_(com), files_(files) {}
+
+    bool readTree() override { return files_.GetDiskDirStruct(); }
+
+    bool enterWorkFolder(bool createMissing) override {
+        SdNode* sparvel = folderIn("Sparvel", files_.root(), createMissing);
+        SdNode* work = sparvel != nullptr ? folderIn("Work", *sparvel, createMissing) : nullptr;
+        if (work == nullptr || !files_.ChNodeDir(*work))
+            return false;
+        folder_ = work;
+        return true;
+    }
+
+    std::optional<std::string> findFile(std::string_view upperLongName) override {
+        if (const SdNode* node = byLongName(upperLongName))
+            return node->entry()->fn83;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> readFile(const std::string& shortName) override {
+        const SdNode* node = byShortName(shortName);
+        std::ostringstream out;
+        if (node == nullptr || !files_.ReadFileFast(*node, out))
+            return std::nullopt;
+        return out.str();
+    }
+
+    bool writeFile(const std::string& longName, const std::string& shortName,
+                   const std::string& bytes) override {
+        if (folder_ == nullptr)
+            return false;
+        std::istringstream in(bytes);
+        return files_.WriteFileFastFromStream(*folder_, in, longName, shortName);
+    }
+
+    bool removeFile(const std::string& shortName) override {
+        SdNode* node = byShortName(shortName);
+        return node != nullptr && files_.RemoveFile(*node);
+    }
+
+private:
+    SdNode* folderIn(const std::string& name, SdNode& parent, bool create) {
+        if (SdNode* found = files_.GetFolderNode(name, parent))
+            return found;
+        return create ? files_.CreateDirSD(name, parent) : nullptr;
+    }
+    SdNode* byLongName(std::string_view upperName) const {
+        if (folder_ == nullptr)
+            return nullptr;
+        for (const auto& child : folder_->children()) {
+            const SdEntry& e = *child->entry();
+            if (upper(e.lfn.empty() ? e.fn83 : e.lfn) == upperName)
+                return child.get();
+        }
+        return nullptr;
+    }
+    SdNode* byShortName(const std::string& shortName) const {
+        if (folder_ == nullptr)
+            return nullptr;
+        for (const auto& child : folder_->children())
+            if (upper(child->entry()->fn83) == upper(shortName))
+                return child.get();
+        return nullptr;
+    }
+
+    BoardCall lock_;
+    UsbBusyScope busy_;
+    SdFileManager& files_;
+    SdNode* folder_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<KeypadCardSession> SdKeypadCard::open() {
+    return std::make_unique<SdKeypadSession>(files_, state_, com_);
+}
+
+// --- the drilling wizards' questions ------------------------------------------------------------
+
+void DrillingDialogs::warning(QString caption, QString text) {
+    d_.warning(caption, text);
+}
+
+void DrillingDialogs::information(QString caption, QString text) {
+    d_.information(caption, text);
+}
+
+QMessageBox::StandardButton DrillingDialogs::question(QString caption, QString text,
+                                                      QMessageBox::StandardButtons buttons) {
+    return d_.question(sparvel::DialogService::Icon::Question, caption, text, buttons);
+}
+
+std::optional<QString> DrillingDialogs::getText(QString caption, QString prompt, QString text) {
+    return d_.textInput(caption, prompt, text);
+}
+
+} // namespace sparvel

@@ -1,0 +1,100 @@
+#pragma once
+// The main window as the configuration window, the CAM job folder, the update
+// check and the wizards see it; and the adapters they need: the interpreter's
+// parameters for the offsets, the board's card for the keypad file, the
+// drilling wizards' questions through the window's dialog service.
+
+#include "config/configuration_store.h"
+#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/keypad_file.h"
+#include "ui/dialogs/cam_job_folder.h"
+#include "ui/dialogs/check_updates_window.h"
+#include "wizards/drilling/dialog_service.h"
+
+namespace sparvel {
+
+class MainWindow;
+class SdFileManager;
+class TControllerCom;
+class MachineState;
+
+class MainWindowServices final : public ConfigWindowHost,
+                                 public Vant3DJobHost,
+                                 public CheckUpdatesHost,
+                                 public InterpreterParameters {
+public:
+    explicit MainWindowServices(MainWindow& w) : w_(w) {}
+
+    // ConfigWindowHost.
+    int32_t activeTool() override;
+    TMRUList* recentFiles() override;
+    InterpreterParameters& interpreterParameters() override { return *this; }
+    void rs274InitInterpreter() override;
+    void SetLanguage(int language) override;
+    void SetToolTreeColors() override;
+    void setDefaultFileExt(const std::string& extension) override;
+    void UpdateOriginPos() override;
+    void SetupGrid() override;
+    void FillHomeMenu() override;
+    void applyAxisVisibility() override;
+    void InitDistCombo() override;
+    void applyPanelOptions() override;
+    void afterConfigClosed() override;
+    void SetDROSize(int size) override;
+    void setToolBarOnPanel(bool onPanel) override;
+    bool positionPanelOnPanel2() override;
+    void retranslateCodeTexts() override;
+    void clearMessageBar() override;
+    void SetProgramCaption() override;
+    std::string Vant3DFileFolder() override;
+    void InitVant3DJob() override;
+    void ChangeVant3DJobFolder(const std::string& folder) override;
+    void DisableVant3DJob() override;
+    void showUserVariables() override;
+    void closeProgram() override;
+
+    // Vant3DJobHost.
+    bool programIdle() override;
+    bool openJobFile(const std::string& path) override;
+
+    // CheckUpdatesHost.
+    void setCheckForUpdatesEnabled(bool enabled) override;
+
+    // InterpreterParameters.
+    void SetRS274Parameter(int index, double value) override;
+    int GetOriginIndex() override;
+    void SaveParameterFile() override;
+
+private:
+    MainWindow& w_;
+};
+
+// The keypad file's way onto the board's card: the card page's file manager,
+// with the board held and marked busy for the whole of a session.
+class SdKeypadCard final : public KeypadCard {
+public:
+    SdKeypadCard(SdFileManager& files, MachineState& state, TControllerCom& com)
+        : files_(files), state_(state), com_(com) {}
+    std::unique_ptr<KeypadCardSession> open() override;
+
+private:
+    SdFileManager& files_;
+    MachineState& state_;
+    TControllerCom& com_;
+};
+
+// The drilling wizards' questions through the window's dialog service.
+class DrillingDialogs final : public drilling::DialogService {
+public:
+    explicit DrillingDialogs(sparvel::DialogService& dialogs) : d_(dialogs) {}
+    void warning(QString caption, QString text) override;
+    void information(QString caption, QString text) override;
+    QMessageBox::StandardButton question(QString caption, QString text,
+                                         QMessageBox::StandardButtons buttons) override;
+    std::optional<QString> getText(QString caption, QString prompt, QString text) override;
+
+private:
+    sparvel::DialogService& d_;
+};
+
+} // namespace sparvel
