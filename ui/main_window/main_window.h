@@ -267,6 +267,7 @@ private:
     GCodeEditor* IsoEdit = nullptr;
     QWidget* view3D_ = nullptr;
     std::array<QLabel*, 6> readouts_{};
+    std::array<QToolButton*, 6> zeroButtons_{};
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
     QToolButton* pauseButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;

@@ -316,6 +316,7 @@ void MainWindow::buildPanels() {
     const char* labelNames[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
     for (size_t i = 0; i < readouts_.size(); ++i) {
         auto* zero = new QToolButton(readout);
+        zeroButtons_[i] = zero;
         zero->setDefaultAction(action(zeroButtons[i]));
         zero->setToolButtonStyle(Qt::ToolButtonTextOnly);
         zero->setMinimumWidth(32);

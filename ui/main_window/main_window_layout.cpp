@@ -49,7 +49,8 @@ TMainWindowLayout MainWindow::currentLayout() const {
     std::vector<std::pair<QPoint, int>> order;
     for (int id = 0; id < static_cast<int>(std::size(kBands)); ++id)
         order.emplace_back(toolBar(kBands[id])->pos(), id);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    // Bars not laid out yet all stand at the origin: they keep their own order.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
         return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
     });
     for (size_t index = 0; index < order.size(); ++index) {
@@ -113,7 +114,11 @@ void MainWindow::SaveCoolBars() {
 }
 
 void MainWindow::LoadCoolBars() {
-    applyLayout(runtime_->registry().LoadCoolBars(currentLayout()));
+    TMainWindowLayout layout = runtime_->registry().LoadCoolBars(currentLayout());
+    // Bars never saved keep the order the window was built with.
+    if (!runtime_->registry().ProgramINI().SectionExists("0"))
+        layout.bands.clear();
+    applyLayout(layout);
 }
 
 } // namespace sparvel

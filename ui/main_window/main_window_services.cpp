@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cctype>
@@ -102,7 +103,14 @@ void MainWindowServices::SetDROSize(int size) {
 }
 
 void MainWindowServices::setToolBarOnPanel(bool onPanel) {
-    w_.addToolBar(onPanel ? Qt::LeftToolBarArea : Qt::TopToolBarArea, w_.toolBar("ToolBar1"));
+    QToolBar* bar = w_.toolBar("ToolBar1");
+    const Qt::ToolBarArea area = onPanel ? Qt::LeftToolBarArea : Qt::TopToolBarArea;
+    if (w_.toolBarArea(bar) == area)
+        return;
+    if (onPanel)
+        w_.addToolBar(area, bar);
+    else // back in front of the machine bar, where it was built
+        w_.insertToolBar(w_.toolBar("MachineToolBar"), bar);
 }
 
 bool MainWindowServices::positionPanelOnPanel2() {
@@ -241,6 +249,7 @@ void MainWindow::applyAxisVisibility() {
     for (int i = 2; i < 6; ++i) {
         const bool shown = n > i;
         readouts_[static_cast<size_t>(i)]->setVisible(shown);
+        zeroButtons_[static_cast<size_t>(i)]->setVisible(shown);
         action(zeros[i])->setVisible(shown);
         if (i >= 3) {
             rotaryJog_[static_cast<size_t>(2 * (i - 3))]->setVisible(shown);
