@@ -22,7 +22,12 @@ VariableGridView::VariableGridView(int firstFocusColumn, QWidget* parent)
 
 bool VariableGridView::startEditWithKey(const QModelIndex& index, QKeyEvent* key) {
     setCurrentIndex(index);
-    return edit(index, QAbstractItemView::AnyKeyPressed, key);
+    // Any key may start an edit only when the window says so.
+    const EditTriggers usual = editTriggers();
+    setEditTriggers(usual | QAbstractItemView::AnyKeyPressed);
+    const bool started = edit(index, QAbstractItemView::AnyKeyPressed, key);
+    setEditTriggers(usual);
+    return started;
 }
 
 void VariableGridView::focusCell(const QModelIndex& index, bool startEdit) {
