@@ -5,6 +5,8 @@
 
 #include "frontend_fixture.h"
 
+#include "board_run_hosts.h"
+
 #include "board_sim/board_folder_server.h"
 #include "board_sim/simulated_board.h"
 #include "controller_library/usb_link.h"
@@ -55,43 +57,6 @@ public:
     void clearLineMarkers() override {}
     void setCurrentOrigin(const TNCPosition&, int32_t) override {}
     double currentSpindleSpeed() override { return 0; }
-};
-
-class ConnHost : public ConnectionHost {
-public:
-    explicit ConnHost(TControllerCom& com) : com_(com) {}
-    bool CheckVersion() override {
-        int32_t status = 0;
-        std::string found;
-        com_.CheckVersion(status, found);
-        return status == 0;
-    }
-    void CheckConfiguration() override {
-        if (!com_.CheckConfig())
-            com_.StoreConfig(false);
-    }
-    void clearHomeStatus() override {}
-
-private:
-    TControllerCom& com_;
-};
-
-// The main window's part in a run: probe ends reach the interpreter, the tool
-// message is confirmed at once, and the end of the run is noted.
-class RunHost : public RunThreadHost {
-public:
-    explicit RunHost(InterpreterFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    std::atomic<bool> ended{false}, probeError{false};
-    bool MDIPageShown() override { return false; }
-    AxisValues ControllerPosition() override { return {}; }
-    void ProbeEnd() override { frontEnd_.ProbeEnd(); }
-    void setProbeError() override { probeError = true; }
-    void setToolChangeErrFlag() override {}
-    void showToolMessage(const std::string&) override {}
-    void runEnded() override { ended = true; }
-
-private:
-    InterpreterFrontEnd& frontEnd_;
 };
 
 class ProgramEndToEnd : public ::testing::Test {

@@ -4,7 +4,9 @@
 // simulated sensor, and M89 writes the length into the tool file. A board stop
 // in the middle of the probing leaves the old length.
 
+#include "tests/interpreter_frontend/board_run_hosts.h"
 #include "tests/interpreter_frontend/frontend_fixture.h"
+#include "tests/machine/controller_test_support.h"
 
 #include "board_sim/board_folder_server.h"
 #include "board_sim/simulated_board.h"
@@ -38,55 +40,6 @@ constexpr double kOldLength = 12.5;
 constexpr int32_t kTool = 2;
 // What M89 makes of a touch at the sensor's top.
 constexpr double kMeasuredLength = (-(kSensorHeight + kZMinLim)) - (-kSensorTopMm);
-
-class QuietControllerHost : public ControllerHost {
-public:
-    int32_t OverrideValue() override { return 100; }
-    bool takeOverrideChanged() override { return false; }
-    int32_t SoverrideValue() override { return 100; }
-    bool takeSOverrideChanged() override { return false; }
-    void raiseSOverrideChanged() override {}
-    void setHomed(int) override {}
-    void processMessages() override {}
-    void clearLineMarkers() override {}
-    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
-    double currentSpindleSpeed() override { return 0; }
-};
-
-class ConnHost : public ConnectionHost {
-public:
-    explicit ConnHost(TControllerCom& com) : com_(com) {}
-    bool CheckVersion() override {
-        int32_t status = 0;
-        std::string found;
-        com_.CheckVersion(status, found);
-        return status == 0;
-    }
-    void CheckConfiguration() override {
-        if (!com_.CheckConfig())
-            com_.StoreConfig(false);
-    }
-    void clearHomeStatus() override {}
-
-private:
-    TControllerCom& com_;
-};
-
-class RunHost : public RunThreadHost {
-public:
-    explicit RunHost(InterpreterFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    std::atomic<bool> ended{false};
-    bool MDIPageShown() override { return true; }
-    AxisValues ControllerPosition() override { return {}; }
-    void ProbeEnd() override { frontEnd_.ProbeEnd(); }
-    void setProbeError() override {}
-    void setToolChangeErrFlag() override {}
-    void showToolMessage(const std::string&) override {}
-    void runEnded() override { ended = true; }
-
-private:
-    InterpreterFrontEnd& frontEnd_;
-};
 
 class ToolMeasureEndToEnd : public ::testing::Test, public ToolMeasureHost {
 protected:
@@ -190,7 +143,7 @@ protected:
         session_.model().InitMDI();
         session_.queue().create();
         Run& run = run_.emplace();
-        run.host = std::make_unique<RunHost>(frontEnd());
+        run.host = std::make_unique<RunHost>(frontEnd(), true);
         run.runThread = std::make_unique<TExecuteThread>(RunThreadContext{
             state_, session_.queue(), boardPort_, runPort_, com_, config_, *run.host, log_, clock_});
         run.side = std::make_unique<ExecuteThreadRunSide>(*run.runThread, com_);
@@ -245,7 +198,7 @@ protected:
     TFconfig config_{programFolder_.str()};
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
-    QuietControllerHost controllerHost_;
+    FakeHost controllerHost_;
     EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
     SteadyClock clock_;
     TControllerCom com_{

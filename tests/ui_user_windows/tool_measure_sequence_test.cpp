@@ -40,6 +40,17 @@ void runToEnd(TToolMeasureSequence& seq, FakeHost& host, int limit = 50) {
         host.running = false;
 }
 
+// Ticks, each line ending before the next tick, until `count` lines were sent;
+// the last of them is left running.
+bool tickUntilLines(TToolMeasureSequence& seq, FakeHost& host, size_t count) {
+    for (int i = 0; i < 20 && host.lines.size() < count; ++i) {
+        host.running = false;
+        if (!seq.Timer1Timer())
+            return false;
+    }
+    return host.lines.size() == count;
+}
+
 TEST(MeasureToolLine, EachStepSendsItsLine) {
     ToolMeasureInputs in;
     in.EnableCarriage = true;
@@ -113,11 +124,7 @@ TEST(ToolMeasureSequence, ABoardStopEndsItBeforeTheLengthIsTaken) {
     TToolMeasureSequence seq(host);
     seq.startMeasuring();
     // Up to the probing line, which is still running.
-    for (int i = 0; i < 10 && host.lines.size() < 3; ++i) {
-        host.running = false;
-        ASSERT_TRUE(seq.Timer1Timer());
-    }
-    ASSERT_EQ(host.lines.size(), 3u);
+    ASSERT_TRUE(tickUntilLines(seq, host, 3));
     host.stopped = true;
     host.running = false;
     EXPECT_FALSE(seq.Timer1Timer());
@@ -130,11 +137,7 @@ TEST(ToolMeasureSequence, StopStopsTheMachineAndEndsTheSequence) {
     FakeHost host;
     TToolMeasureSequence seq(host);
     seq.startMeasuring();
-    for (int i = 0; i < 10 && host.lines.size() < 3; ++i) {
-        host.running = false;
-        ASSERT_TRUE(seq.Timer1Timer());
-    }
-    ASSERT_EQ(host.lines.size(), 3u);
+    ASSERT_TRUE(tickUntilLines(seq, host, 3));
     seq.Button1Click();
     EXPECT_EQ(host.stops, 1);
     host.running = false;

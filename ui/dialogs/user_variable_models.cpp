@@ -14,26 +14,77 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QVariant boldFont() {
-    QFont f;
-    f.setBold(true);
-    return f;
-}
-
-// The first column marks the focused row.
-QVariant rowMarker(int row, int focusedRow) {
-    return row == focusedRow ? QVariant(QStringLiteral("\u25B6")) : QVariant();
-}
-
 } // namespace
 
-QVariant variableRowBackground(int row) {
-    if (row % 2 == 0)
-        return QColor(240, 240, 240);
-    return {};
+// --- both grids ------------------------------------------------------------------------------
+
+VariableGridModel::VariableGridModel(int columns, int nameColumn, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns), nameColumn_(nameColumn) {}
+
+int VariableGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows();
+}
+
+int VariableGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant VariableGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0)
+            return row == focusedRow_ ? QVariant(QStringLiteral("\u25B6")) : QVariant();
+        return cellData(row, column, role);
+    case Qt::FontRole:
+        if (column == nameColumn_ || rowChanged(row)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (row % 2 == 0)
+            return QColor(240, 240, 240);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (isNumberColumn(column))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return cellData(row, column, role);
+    }
+}
+
+QVariant VariableGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return columnTitle(section);
+}
+
+void VariableGridModel::setFocusedRow(int row) {
+    const int before = focusedRow_;
+    focusedRow_ = row;
+    for (int r : {before, row})
+        if (r >= 0 && r < rows())
+            emit dataChanged(index(r, 0), index(r, 0));
+}
+
+void VariableGridModel::rowUpdated(int row) {
+    if (rows() == 0)
+        return;
+    const int first = row < 0 ? 0 : row;
+    const int last = row < 0 ? rows() - 1 : row;
+    emit dataChanged(index(first, 0), index(last, columns_ - 1));
 }
 
 // --- viewer ----------------------------------------------------------------------------------
+
+UserVariableViewerModel::UserVariableViewerModel(QObject* parent)
+    : VariableGridModel(kViewerColumnCount, kViewerNameColumn, parent) {}
 
 void UserVariableViewerModel::RefetchData(const TUserVariableArray& vars) {
     beginResetModel();
@@ -44,54 +95,30 @@ void UserVariableViewerModel::RefetchData(const TUserVariableArray& vars) {
     endResetModel();
 }
 
-int UserVariableViewerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int UserVariableViewerModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kViewerColumnCount;
-}
-
-QVariant UserVariableViewerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
+QVariant UserVariableViewerModel::cellData(int row, int column, int role) const {
+    const Row& r = rows_[static_cast<size_t>(row)];
+    if (role == Qt::EditRole)
+        return column == kViewerValueColumn ? QVariant(r.v.current) : QVariant();
+    if (role != Qt::DisplayRole)
         return {};
-    const Row& r = rows_[static_cast<size_t>(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0:
-            return rowMarker(index.row(), focusedRow_);
-        case kViewerNumberColumn:
-            return QStringLiteral("#%1").arg(kFirstUserVariableParameter + r.index);
-        case kViewerNameColumn:
-            return qs(r.v.name);
-        case kViewerValueColumn:
-            return qs(formatVariableValue(r.v.current, r.v.decimals));
-        default:
-            return {};
-        }
-    case Qt::EditRole:
-        return index.column() == kViewerValueColumn ? QVariant(r.v.current) : QVariant();
-    case Qt::FontRole:
-        if (index.column() == kViewerNameColumn || r.Changed)
-            return boldFont();
-        return {};
-    case Qt::BackgroundRole:
-        return variableRowBackground(index.row());
-    case Qt::TextAlignmentRole:
-        if (index.column() == kViewerValueColumn)
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+    switch (column) {
+    case kViewerNumberColumn:
+        return QStringLiteral("#%1").arg(kFirstUserVariableParameter + r.index);
+    case kViewerNameColumn:
+        return qs(r.v.name);
+    case kViewerValueColumn:
+        return qs(formatVariableValue(r.v.current, r.v.decimals));
     default:
         return {};
     }
 }
 
-QVariant UserVariableViewerModel::headerData(int section, Qt::Orientation orientation,
-                                             int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
+bool UserVariableViewerModel::isNumberColumn(int column) const {
+    return column == kViewerValueColumn;
+}
+
+QString UserVariableViewerModel::columnTitle(int column) const {
+    switch (column) {
     case kViewerNumberColumn:
         return tr("#N");
     case kViewerNameColumn:
@@ -120,7 +147,7 @@ bool UserVariableViewerModel::setData(const QModelIndex& index, const QVariant& 
         return false;
     r.v.current = v;
     r.Changed = true;
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kViewerColumnCount - 1));
+    rowUpdated(index.row());
     return true;
 }
 
@@ -142,17 +169,13 @@ std::vector<UserVariableValueChange> UserVariableViewerModel::changes() const {
 void UserVariableViewerModel::clearMarks() {
     for (Row& r : rows_)
         r.Changed = false;
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kViewerColumnCount - 1));
-}
-
-void UserVariableViewerModel::setFocusedRow(int row) {
-    focusedRow_ = row;
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    rowUpdated(-1);
 }
 
 // --- editor ----------------------------------------------------------------------------------
+
+UserVariableEditorModel::UserVariableEditorModel(QObject* parent)
+    : VariableGridModel(kEditorColumnCount, kEditorNameColumn, parent) {}
 
 void UserVariableEditorModel::RefetchData(const TUserVariableArray& vars) {
     beginResetModel();
@@ -162,78 +185,43 @@ void UserVariableEditorModel::RefetchData(const TUserVariableArray& vars) {
     endResetModel();
 }
 
-int UserVariableEditorModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int UserVariableEditorModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kEditorColumnCount;
-}
-
-QVariant UserVariableEditorModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
+QVariant UserVariableEditorModel::cellData(int row, int column, int role) const {
+    const TUserVariable& v = rows_[static_cast<size_t>(row)].variable;
+    if (role == Qt::CheckStateRole)
+        return column == kEditorPermanentColumn ? QVariant(v.permanent ? Qt::Checked : Qt::Unchecked)
+                                                : QVariant();
+    const bool display = role == Qt::DisplayRole;
+    if (!display && role != Qt::EditRole)
         return {};
-    const TUserVariableRow& r = rows_[static_cast<size_t>(index.row())];
-    const TUserVariable& v = r.variable;
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0:
-            return rowMarker(index.row(), focusedRow_);
-        case kEditorParColumn:
-            return QStringLiteral("#%1").arg(kFirstUserVariableParameter + index.row());
-        case kEditorNameColumn:
-            return qs(v.name);
-        case kEditorDecimalsColumn:
-            return QString::number(v.decimals);
-        case kEditorMaxColumn:
-            return qs(formatVariableValue(v.maxv, v.decimals));
-        case kEditorMinColumn:
-            return qs(formatVariableValue(v.minv, v.decimals));
-        case kEditorDefaultColumn:
-            return qs(formatVariableValue(v.default_, v.decimals));
-        default:
-            return {};
-        }
-    case Qt::EditRole:
-        switch (index.column()) {
-        case kEditorNameColumn:
-            return qs(v.name);
-        case kEditorDecimalsColumn:
-            return v.decimals;
-        case kEditorMaxColumn:
-            return v.maxv;
-        case kEditorMinColumn:
-            return v.minv;
-        case kEditorDefaultColumn:
-            return v.default_;
-        default:
-            return {};
-        }
-    case Qt::CheckStateRole:
-        if (index.column() == kEditorPermanentColumn)
-            return v.permanent ? Qt::Checked : Qt::Unchecked;
-        return {};
-    case Qt::FontRole:
-        if (index.column() == kEditorNameColumn || r.Changed)
-            return boldFont();
-        return {};
-    case Qt::BackgroundRole:
-        return variableRowBackground(index.row());
-    case Qt::TextAlignmentRole:
-        if (index.column() >= kEditorDecimalsColumn && index.column() <= kEditorDefaultColumn)
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+    // Shown with the row's decimals, edited as numbers.
+    auto number = [&](double value) -> QVariant {
+        return display ? QVariant(qs(formatVariableValue(value, v.decimals))) : QVariant(value);
+    };
+    switch (column) {
+    case kEditorParColumn:
+        return display ? QVariant(QStringLiteral("#%1").arg(kFirstUserVariableParameter + row))
+                       : QVariant();
+    case kEditorNameColumn:
+        return qs(v.name);
+    case kEditorDecimalsColumn:
+        return display ? QVariant(QString::number(v.decimals)) : QVariant(v.decimals);
+    case kEditorMaxColumn:
+        return number(v.maxv);
+    case kEditorMinColumn:
+        return number(v.minv);
+    case kEditorDefaultColumn:
+        return number(v.default_);
     default:
         return {};
     }
 }
 
-QVariant UserVariableEditorModel::headerData(int section, Qt::Orientation orientation,
-                                             int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
+bool UserVariableEditorModel::isNumberColumn(int column) const {
+    return column >= kEditorDecimalsColumn && column <= kEditorDefaultColumn;
+}
+
+QString UserVariableEditorModel::columnTitle(int column) const {
+    switch (column) {
     case kEditorParColumn:
         return tr("Par #N");
     case kEditorNameColumn:
@@ -297,7 +285,7 @@ bool UserVariableEditorModel::setData(const QModelIndex& index, const QVariant& 
     if (!changed)
         return false;
     r.Changed = true;
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kEditorColumnCount - 1));
+    rowUpdated(index.row());
     return true;
 }
 
@@ -322,18 +310,7 @@ void UserVariableEditorModel::togglePermanent(int row) {
     TUserVariableRow& r = rows_[static_cast<size_t>(row)];
     r.variable.permanent = !r.variable.permanent;
     r.Changed = true;
-    emit dataChanged(index(row, 0), index(row, kEditorColumnCount - 1));
-}
-
-void UserVariableEditorModel::rowsSaved() {
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kEditorColumnCount - 1));
-}
-
-void UserVariableEditorModel::setFocusedRow(int row) {
-    focusedRow_ = row;
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    rowUpdated(row);
 }
 
 } // namespace sparvel

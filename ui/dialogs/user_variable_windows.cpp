@@ -19,40 +19,63 @@ namespace {
 
 constexpr int kMarkerColumnWidth = 16;
 
-// The grid above, the buttons below on the right.
-QHBoxLayout* buttonRow(QVBoxLayout* layout, VariableGridView* grid) {
-    layout->addWidget(grid, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    layout->addLayout(row);
-    return row;
-}
-
-void setUpGrid(VariableGridView* grid, QAbstractItemModel* model, VariableCellDelegate* delegate) {
-    grid->setModel(model);
-    grid->setItemDelegate(delegate);
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    grid->setColumnWidth(0, kMarkerColumnWidth);
-}
-
 void reportWriteFailure(DialogService& dialogs, const FileWriteError& e) {
     dialogs.warning(QString(), QString::fromStdString(e.what()));
 }
 
 } // namespace
 
+// --- both windows ----------------------------------------------------------------------------
+
+VariableGridWindow::VariableGridWindow(int firstFocusColumn, DialogService& dialogs,
+                                       QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
+    VST5 = new VariableGridView(firstFocusColumn, this);
+    delegate_ = new VariableCellDelegate(VST5);
+    VST5->setItemDelegate(delegate_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(VST5, 1);
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch(1);
+    layout->addLayout(buttons_);
+}
+
+void VariableGridWindow::attachModel(QAbstractItemModel* model, int nameColumn) {
+    VST5->setModel(model);
+    VST5->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    VST5->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    VST5->setColumnWidth(0, kMarkerColumnWidth);
+}
+
+QPushButton* VariableGridWindow::addButton(const char* objectName) {
+    auto* button = new QPushButton(this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoDefault(false);
+    buttons_->addWidget(button);
+    return button;
+}
+
+QMessageBox::StandardButton VariableGridWindow::askSave() {
+    return dialogs_.question(DialogService::Icon::Information, tr("Data changed"),
+                             tr("Do you want to Save?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+void VariableGridWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
 // --- viewer ----------------------------------------------------------------------------------
 
 TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& dialogs,
                      UserVariablesHost& host, QWidget* parent)
-    : QDialog(parent), vars_(vars), fileName_(std::move(fileName)), dialogs_(dialogs),
-      host_(host) {
+    : VariableGridWindow(kViewerValueColumn, dialogs, parent), vars_(vars),
+      fileName_(std::move(fileName)), host_(host) {
     setObjectName(QStringLiteral("FUserVar"));
     model_ = new UserVariableViewerModel(this);
-    VST5 = new VariableGridView(kViewerValueColumn, this);
-    delegate_ = new VariableCellDelegate(VST5);
-    setUpGrid(VST5, model_, delegate_);
-    VST5->horizontalHeader()->setSectionResizeMode(kViewerNameColumn, QHeaderView::Stretch);
+    attachModel(model_, kViewerNameColumn);
     VST5->setColumnWidth(kViewerNumberColumn, 70);
     VST5->setColumnWidth(kViewerValueColumn, 130);
     delegate_->cellOf = [this](const QModelIndex& index) {
@@ -70,16 +93,8 @@ TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& 
     connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    QHBoxLayout* buttons = buttonRow(layout, VST5);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    Button1 = addButton("Button1");
+    Button2 = addButton("Button2");
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
@@ -93,12 +108,6 @@ void TFUserVar::retranslateUi() {
     setWindowTitle(tr("User Variables"));
     Button1->setText(tr("Ok"));
     Button2->setText(tr("Cancel"));
-}
-
-void TFUserVar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
-    QDialog::changeEvent(event);
 }
 
 void TFUserVar::ReadUserVar() {
@@ -147,9 +156,7 @@ bool TFUserVar::FormCloseQuery() {
     }
     if (!model_->DataChanged())
         return true;
-    switch (dialogs_.question(DialogService::Icon::Information, tr("Data changed"),
-                              tr("Do you want to Save?"),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (askSave()) {
     case QMessageBox::Yes:
         SaveData();
         return true;
@@ -187,13 +194,11 @@ void TFUserVar::navigate(int key, const QModelIndex& from) {
 
 TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& dialogs,
                      QWidget* parent)
-    : QDialog(parent), vars_(vars), fileName_(std::move(fileName)), dialogs_(dialogs) {
+    : VariableGridWindow(kEditorNameColumn, dialogs, parent), vars_(vars),
+      fileName_(std::move(fileName)) {
     setObjectName(QStringLiteral("GridForm"));
     model_ = new UserVariableEditorModel(this);
-    VST5 = new VariableGridView(kEditorNameColumn, this);
-    delegate_ = new VariableCellDelegate(VST5);
-    setUpGrid(VST5, model_, delegate_);
-    VST5->horizontalHeader()->setSectionResizeMode(kEditorNameColumn, QHeaderView::Stretch);
+    attachModel(model_, kEditorNameColumn);
     VST5->setColumnWidth(kEditorParColumn, 70);
     for (int c = kEditorDecimalsColumn; c <= kEditorDefaultColumn; ++c)
         VST5->setColumnWidth(c, 95);
@@ -231,16 +236,8 @@ TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& 
     connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
-    Button4 = new QPushButton(this);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button4->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
-    QHBoxLayout* buttons = buttonRow(layout, VST5);
-    buttons->addWidget(Button4);
-    buttons->addWidget(Button1);
+    Button4 = addButton("Button4");
+    Button1 = addButton("Button1");
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (delegate_->EndEdit())
@@ -257,12 +254,6 @@ void TGridForm::retranslateUi() {
     setWindowTitle(tr("User Parameter Editor"));
     Button1->setText(tr("Close"));
     Button4->setText(tr("Save"));
-}
-
-void TGridForm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
-    QDialog::changeEvent(event);
 }
 
 void TGridForm::RefetchData() {
@@ -309,9 +300,7 @@ bool TGridForm::FormCloseQuery() {
         return false;
     if (!model_->DataChanged())
         return true;
-    switch (dialogs_.question(DialogService::Icon::Information, tr("Data changed"),
-                              tr("Do you want to Save?"),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (askSave()) {
     case QMessageBox::Yes:
         return SaveDataFromTree();
     case QMessageBox::No:

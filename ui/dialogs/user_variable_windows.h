@@ -7,9 +7,12 @@
 #include "config/settings/user_variables.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include <string>
 
+class QAbstractItemModel;
+class QHBoxLayout;
 class QPushButton;
 
 namespace sparvel {
@@ -32,7 +35,33 @@ public:
     virtual void compileIfEnabled() = 0;
 };
 
-class TFUserVar final : public QDialog {
+// What both windows share: the grid with its cell editor above, the buttons
+// below on the right, the question before unsaved changes are left.
+class VariableGridWindow : public QDialog {
+    Q_OBJECT
+public:
+    VariableGridView* grid() const { return VST5; }
+    VariableCellDelegate& delegate() const { return *delegate_; }
+
+protected:
+    VariableGridWindow(int firstFocusColumn, DialogService& dialogs, QWidget* parent);
+    // The grid shows `model`, its first column narrow; `nameColumn` takes the room left.
+    void attachModel(QAbstractItemModel* model, int nameColumn);
+    QPushButton* addButton(const char* objectName);
+    // "Do you want to Save?": Yes, No or Cancel.
+    QMessageBox::StandardButton askSave();
+    void changeEvent(QEvent* event) override;
+    virtual void retranslateUi() = 0;
+
+    DialogService& dialogs_;
+    VariableGridView* VST5;
+    VariableCellDelegate* delegate_;
+
+private:
+    QHBoxLayout* buttons_;
+};
+
+class TFUserVar final : public VariableGridWindow {
     Q_OBJECT
 public:
     TFUserVar(TUserVariables& vars, std::string fileName, DialogService& dialogs,
@@ -47,9 +76,7 @@ public:
     bool SaveData();
     bool DataChanged() const;
 
-    VariableGridView* grid() const { return VST5; }
     UserVariableViewerModel& model() const { return *model_; }
-    VariableCellDelegate& delegate() const { return *delegate_; }
     QPushButton* okButton() const { return Button1; }
     QPushButton* cancelButton() const { return Button2; }
 
@@ -57,26 +84,22 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslateUi() override;
 
 private:
     void Button1Click();
     bool FormCloseQuery();
     void navigate(int key, const QModelIndex& from);
-    void retranslateUi();
 
     TUserVariables& vars_;
     std::string fileName_;
-    DialogService& dialogs_;
     UserVariablesHost& host_;
     UserVariableViewerModel* model_;
-    VariableGridView* VST5;
-    VariableCellDelegate* delegate_;
     QPushButton* Button1;
     QPushButton* Button2;
 };
 
-class TGridForm final : public QDialog {
+class TGridForm final : public VariableGridWindow {
     Q_OBJECT
 public:
     TGridForm(TUserVariables& vars, std::string fileName, DialogService& dialogs,
@@ -92,9 +115,7 @@ public:
     bool SaveDataFromTree();
     bool DataChanged() const;
 
-    VariableGridView* grid() const { return VST5; }
     UserVariableEditorModel& model() const { return *model_; }
-    VariableCellDelegate& delegate() const { return *delegate_; }
     QPushButton* closeButton() const { return Button1; }
     QPushButton* saveButton() const { return Button4; }
 
@@ -105,7 +126,7 @@ signals:
     void definitionsSaved();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void retranslateUi() override;
 
 private:
     void Button4Click();
@@ -113,14 +134,10 @@ private:
     bool VST5KeyPress(QKeyEvent* event);
     bool checkName(const QModelIndex& index, QString& name);
     void navigate(int key, const QModelIndex& from);
-    void retranslateUi();
 
     TUserVariables& vars_;
     std::string fileName_;
-    DialogService& dialogs_;
     UserVariableEditorModel* model_;
-    VariableGridView* VST5;
-    VariableCellDelegate* delegate_;
     QPushButton* Button1;
     QPushButton* Button4;
 };
