@@ -27,7 +27,10 @@ using test_support::TempFolder;
 
 class MaintenanceWindow : public ::testing::Test {
 protected:
-    MaintenanceWindow() { counters_.ReadIni(); counters_.ReadHistory(); }
+    MaintenanceWindow() {
+        counters_.ReadIni();
+        counters_.ReadHistory();
+    }
     std::string file() const { return folder_.str() + kMaintenanceFileName; }
     // The window answers the comment question with `comment`, or cancels.
     void answerComment(TFMaintenance& w, std::optional<QString> comment) {
@@ -51,7 +54,9 @@ TEST_F(MaintenanceWindow, AFirstStartShowsZeroCountersDefaultLimitsAndNoDates) {
     for (int i = 0; i < kMaintenanceCounterCount; ++i) {
         SCOPED_TRACE(i);
         const char* zero = i == kCounterHours ? "0.00" : i == kCounterWorks ? "0" : "0.0";
-        const char* limit = i == kCounterHours ? "1000.00" : i == kCounterWorks ? "1000" : "1000000.0";
+        const char* limit = i == kCounterHours   ? "1000.00"
+                            : i == kCounterWorks ? "1000"
+                                                 : "1000000.0";
         EXPECT_EQ(w.partialText(i)->text(), zero);
         EXPECT_EQ(w.totalText(i)->text(), zero);
         EXPECT_EQ(w.limitText(i)->text(), limit);

@@ -4,24 +4,12 @@
 // simulated sensor, and M89 writes the length into the tool file. A board stop
 // in the middle of the probing leaves the old length.
 
-#include "tests/interpreter_frontend/board_run_hosts.h"
-#include "tests/interpreter_frontend/frontend_fixture.h"
-#include "tests/machine/controller_test_support.h"
-
-#include "board_sim/board_folder_server.h"
-#include "board_sim/simulated_board.h"
-#include "controller_library/usb_link.h"
-#include "interpreter/mdi_thread.h"
-#include "machine/connection_handler.h"
-#include "machine/controller_com.h"
-#include "machine/library_board_port.h"
-#include "machine/library_run_board_port.h"
-#include "machine/run_thread.h"
+#include "tests/interpreter_frontend/board_session_rig.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
 #include "ui/dialogs/tool_measure_sequence.h"
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -41,9 +29,13 @@ constexpr int32_t kTool = 2;
 // What M89 makes of a touch at the sensor's top.
 constexpr double kMeasuredLength = (-(kSensorHeight + kZMinLim)) - (-kSensorTopMm);
 
-class ToolMeasureEndToEnd : public ::testing::Test, public ToolMeasureHost {
+class ToolMeasureEndToEnd : public ::testing::Test,
+                            public ToolMeasureHost,
+                            protected BoardSessionRig {
 protected:
-    ToolMeasureEndToEnd() {
+    using Run = BoardSessionRig::Run;
+
+    ToolMeasureEndToEnd() : BoardSessionRig("tool-measure") {
         config_.edit([](ConfigSnapshot& s) {
             for (auto& axis : s.Axis) {
                 axis.MinLim = -200;
@@ -65,56 +57,38 @@ protected:
         config_.SaveToolFile();
     }
     void SetUp() override {
-        test_support::installBoardFolderLink();
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "MEAS01"));
         // The sensor sits under (40, 30); elsewhere nothing is in the way.
-        board_.withMachine([](board::BoardMachine& m) {
-            m.setSurface([](double x, double y) {
+        startBoard(
+            "MEAS01",
+            [](double x, double y) {
                 return std::abs(x - 40) < 5 && std::abs(y - 30) < 5 ? kSensorTopMm : -1000.0;
-            });
-        });
-        board_.startRunning(realClock(), kBoardSpeed);
-        ASSERT_TRUE(USBConnect(connection_));
-        readStatus();
-        frontEnd().SetLanguage(1);
-        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
-        retirer_ = std::thread([this] {
-            while (!quit_) {
-                com_.GetProgramProgress();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+            },
+            kBoardSpeed);
+        if (HasFatalFailure())
+            return;
         // The tool to measure is in the spindle, remembered from the last session.
         state_.LastActiveTool = kTool;
         frontEnd().SetLastToolUsed();
         ASSERT_EQ(state_.ActiveTool.load(), kTool);
     }
     void TearDown() override {
-        if (run_)
-            eventually([this] { return !Running(); });
-        quit_ = true;
-        retirer_.join();
+        eventually([this] { return !Running(); });
         {
             BoardCall call(state_);
             MVStop(call.info());
             MVReset(call.info());
         }
-        com_.CloseUSB();
-        board_.stopRunning();
-        server_.reset();
+        stopBoard();
     }
 
     // --- the main window, as the sequence sees it ---
     bool Running() const override {
         auto& self = const_cast<ToolMeasureEndToEnd&>(*this);
         if (self.run_ && self.run_->host->ended) {
-            self.run_->interpreter->Terminate();
-            self.run_->interpreter->WaitFor();
-            self.run_->runThread->WaitFor();
-            self.session_.queue().ClearCommands();
+            self.endRun(*self.run_);
             self.run_.reset();
         }
-        return self.run_.has_value();
+        return run_.has_value();
     }
     bool boardStopped() const override {
         const_cast<ToolMeasureEndToEnd&>(*this).readStatus();
@@ -135,33 +109,16 @@ protected:
         in.ActiveTool = state_.ActiveTool;
         return in;
     }
-    // The main window's MDIKeyDown: the MDI toolpath afresh, the queue, the run
-    // thread and the line's interpreter thread.
+    // The main window's MDIKeyDown.
     void sendMDILine(const std::string& line) override {
         lines_.push_back(line);
-        readStatus();
-        session_.model().InitMDI();
-        session_.queue().create();
-        Run& run = run_.emplace();
-        run.host = std::make_unique<RunHost>(frontEnd(), true);
-        run.runThread = std::make_unique<TExecuteThread>(RunThreadContext{
-            state_, session_.queue(), boardPort_, runPort_, com_, config_, *run.host, log_, clock_});
-        run.side = std::make_unique<ExecuteThreadRunSide>(*run.runThread, com_);
-        run.interpreter = std::make_unique<TLineInterpreterThread>(
-            InterpreterThreadContext{session_, *run.side}, line);
-        run.runThread->Start();
-        run.interpreter->Start();
+        run_.emplace(start(std::nullopt, line, 1, true));
     }
     void StopPExecute() override {
         BoardCall call(state_);
         com_.DoStop();
     }
 
-    InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
-    void readStatus() {
-        BoardCall call(state_);
-        boardPort_.MVGetPosition(call.info());
-    }
     double boardZMm() {
         return board_.withMachine([](board::BoardMachine& m) { return m.status().position[2]; }) /
                400.0;
@@ -183,45 +140,18 @@ protected:
         return fresh.GetToolByID(kTool).length;
     }
 
-    struct Run {
-        std::unique_ptr<RunHost> host;
-        std::unique_ptr<TExecuteThread> runThread;
-        std::unique_ptr<ExecuteThreadRunSide> side;
-        std::unique_ptr<WorkerThread> interpreter;
-    };
-
-    test_support::TemporaryBoardFolder boardFolder_{"tool-measure"};
-    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
-    std::optional<board::BoardFolderServer> server_;
-    TempFolder programFolder_;
-    MachineState state_;
-    TFconfig config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
-    LibraryRunBoardPort runPort_;
-    FakeHost controllerHost_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    SteadyClock clock_;
-    TControllerCom com_{
-        ControllerComContext{state_, config_, boardPort_, controllerHost_, log_, clock_}};
-    ConnHost connHost_{com_};
-    ConnectionContext connection_{state_, com_, connHost_, log_};
-    RecordingHost host_;
-    InterpreterSession session_{InterpreterSessionContext{state_, config_, host_, log_, clock_}};
-    std::thread retirer_;
-    std::atomic<bool> quit_{false};
     std::optional<Run> run_;
     std::vector<std::string> lines_;
 };
 
 TEST_F(ToolMeasureEndToEnd, AToolIsMeasuredAndItsLengthWrittenToTheToolFile) {
-    lines_.clear();
     TToolMeasureSequence seq(*this);
     seq.startMeasuring();
     ASSERT_TRUE(tickUntilEnd(seq)) << "the measurement never ended";
     EXPECT_TRUE(seq.completed());
     EXPECT_EQ(lines_, (std::vector<std::string>{"G53 G0Z0 G49", "G53 G0X40.0000 Y30.0000",
-                                                "G38.2 Z-100.000000F1200.00000", "G53 G0Z0",
-                                                "M89", "G43H2"}));
+                                                "G38.2 Z-100.000000F1200.00000", "G53 G0Z0", "M89",
+                                                "G43H2"}));
     ASSERT_TRUE(eventually([this] { return !Running(); }));
     EXPECT_TRUE(host_.failuresSeen().empty()) << host_.failuresSeen().front().text;
     EXPECT_NEAR(config_.GetToolByID(kTool).length, kMeasuredLength, 0.05);
@@ -230,7 +160,6 @@ TEST_F(ToolMeasureEndToEnd, AToolIsMeasuredAndItsLengthWrittenToTheToolFile) {
 }
 
 TEST_F(ToolMeasureEndToEnd, ABoardStopWhileProbingLeavesTheOldLength) {
-    lines_.clear();
     TToolMeasureSequence seq(*this);
     seq.startMeasuring();
     bool stopped = false;

@@ -111,9 +111,9 @@ TEST(ToolMeasureSequence, WithoutTheCarriageSixLinesOneAtATimeThenItCompletes) {
         EXPECT_TRUE(seq.Timer1Timer());
     EXPECT_EQ(host.lines.size(), 1u);
     runToEnd(seq, host);
-    EXPECT_EQ(host.lines, (std::vector<std::string>{"G53 G0Z0 G49", "G53 G0X0.0000 Y0.0000",
-                                                    "G38.2 Z0.000000F100.00000", "G53 G0Z0",
-                                                    "M89", "G43H3"}));
+    EXPECT_EQ(host.lines,
+              (std::vector<std::string>{"G53 G0Z0 G49", "G53 G0X0.0000 Y0.0000",
+                                        "G38.2 Z0.000000F100.00000", "G53 G0Z0", "M89", "G43H3"}));
     EXPECT_TRUE(seq.completed());
     EXPECT_FALSE(seq.active());
     EXPECT_EQ(host.stops, 0);

@@ -25,7 +25,7 @@ TEST(CheckNumEdit, InsideTheRangeTakenOutsideSetToTheNearerEndAndRefused) {
         {"-0.5", {0, 10}, 0, false},
         {"123456789", {0, 0}, 123456789, true}, // both ends 0: no limits
         {"-7.25", {0, 0}, -7.25, true},
-        {"abc", {0, 10}, 3, false},             // keeps the cell's value
+        {"abc", {0, 10}, 3, false}, // keeps the cell's value
         {"", {0, 0}, 3, false},
         {" 2.5 ", {0, 10}, 2.5, true},
     };
@@ -53,7 +53,8 @@ TEST(EditorCellRange, DecimalsZeroToFiveAndEachLimitBoundByTheOther) {
     }
     EXPECT_FALSE(checkNumEdit("6", editorCellRange(kEditorDecimalsColumn, v), 0).valid);
     // A definition without limits takes any default.
-    EXPECT_TRUE(checkNumEdit("1e6", editorCellRange(kEditorDefaultColumn, TUserVariable{}), 0).valid);
+    EXPECT_TRUE(
+        checkNumEdit("1e6", editorCellRange(kEditorDefaultColumn, TUserVariable{}), 0).valid);
 }
 
 TEST(FormatVariableValue, FixedWithTheDecimalsExponentBeyondTwelveDigits) {

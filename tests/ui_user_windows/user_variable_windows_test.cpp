@@ -97,8 +97,8 @@ TEST_F(UserVariableWindows, TheViewerSavesAndRestartsOnlyWhenAPermanentValueChan
         QString typed;
         bool written;
     };
-    for (const Case& c : std::vector<Case>{{"volatile", 1, "55.5", false},
-                                           {"permanent", 0, "9.25", true}}) {
+    for (const Case& c :
+         std::vector<Case>{{"volatile", 1, "55.5", false}, {"permanent", 0, "9.25", true}}) {
         SCOPED_TRACE(c.name);
         CountingHost host;
         TFUserVar viewer(vars_, file(), dialogs_, host);
@@ -146,8 +146,9 @@ TEST_F(UserVariableWindows, ClosingTheViewerWithChangesAsks) {
         bool closes;
         double kept;
     };
-    for (const Case& c : std::vector<Case>{
-             {QMessageBox::Cancel, false, 0}, {QMessageBox::No, true, 7.5}, {QMessageBox::Yes, true, 2}}) {
+    for (const Case& c : std::vector<Case>{{QMessageBox::Cancel, false, 0},
+                                           {QMessageBox::No, true, 7.5},
+                                           {QMessageBox::Yes, true, 2}}) {
         SCOPED_TRACE(c.answer);
         TUserVariables vars;
         ScriptedDialogService dialogs;
@@ -172,13 +173,9 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
         bool message;
     };
     const std::vector<Case> cases{
-        {"  città ", true, "città", false},
-        {"_x1", true, "_x1", false},
-        {"1x", false, "", false},
-        {"a b", false, "", false},
-        {"len", false, "", true}, // Len is row 0
-        {"LEN", false, "", true},
-        {"Speed", false, "", true},
+        {"  città ", true, "città", false}, {"_x1", true, "_x1", false}, {"1x", false, "", false},
+        {"a b", false, "", false},          {"len", false, "", true}, // Len is row 0
+        {"LEN", false, "", true},           {"Speed", false, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -190,7 +187,8 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
         typeInto(editor.grid(), editor.delegate(), 5, kEditorNameColumn, c.typed, Qt::Key_Up);
         EXPECT_EQ(editor.delegate().editing(), !c.accepted) << "a refused name keeps the editor";
         EXPECT_EQ(editor.model().variable(5).name, c.stored);
-        EXPECT_EQ(dialogs.texts(), c.message ? QStringList{"Variable already defined"} : QStringList{});
+        EXPECT_EQ(dialogs.texts(),
+                  c.message ? QStringList{"Variable already defined"} : QStringList{});
         if (c.message)
             EXPECT_EQ(dialogs.shown.front().caption, "Error");
     }

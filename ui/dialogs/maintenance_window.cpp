@@ -346,8 +346,8 @@ void TFMaintenance::OreLimitClick(int counter) {
     const QRect at(t.limit->mapTo(countersPage_, QPoint(0, 0)), t.limit->size());
     const double hoursPartial = counters_.record(kCounterHours).Partial;
     PBNumEdit1->setGeometry(at);
-    PBNumEdit1->setText(QString::fromStdString(formatFixed(
-        counters_.record(counter).Limit, maintenanceDecimals(counter, hoursPartial))));
+    PBNumEdit1->setText(QString::fromStdString(
+        formatFixed(counters_.record(counter).Limit, maintenanceDecimals(counter, hoursPartial))));
     PBNumEdit1->show();
     PBNumEdit1->raise();
     PBNumEdit1->selectAll();

@@ -8,8 +8,7 @@
 
 namespace sparvel {
 
-TFToolLib::TFToolLib(ToolMeasureHost& host, QWidget* parent)
-    : QDialog(parent), sequence_(host) {
+TFToolLib::TFToolLib(ToolMeasureHost& host, QWidget* parent) : QDialog(parent), sequence_(host) {
     setObjectName(QStringLiteral("FToolLib"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

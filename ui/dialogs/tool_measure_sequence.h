@@ -16,8 +16,8 @@ namespace sparvel {
 // external origin may change while the sequence runs).
 struct ToolMeasureInputs {
     bool EnableCarriage = false;
-    int32_t MacroSel1 = 0; // user macro run before the measurement (100..200)
-    int32_t MacroSel2 = 0; // user macro run after it (100..200)
+    int32_t MacroSel1 = 0;   // user macro run before the measurement (100..200)
+    int32_t MacroSel2 = 0;   // user macro run after it (100..200)
     double SensorCoordX = 0; // the sensor in machine coordinates
     double SensorCoordY = 0;
     double ToolMeasureSpeed = 100; // probing feed

@@ -188,8 +188,9 @@ void UserVariableEditorModel::RefetchData(const TUserVariableArray& vars) {
 QVariant UserVariableEditorModel::cellData(int row, int column, int role) const {
     const TUserVariable& v = rows_[static_cast<size_t>(row)].variable;
     if (role == Qt::CheckStateRole)
-        return column == kEditorPermanentColumn ? QVariant(v.permanent ? Qt::Checked : Qt::Unchecked)
-                                                : QVariant();
+        return column == kEditorPermanentColumn
+                   ? QVariant(v.permanent ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
     const bool display = role == Qt::DisplayRole;
     if (!display && role != Qt::EditRole)
         return {};

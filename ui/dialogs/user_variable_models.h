@@ -85,7 +85,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     std::vector<TUserVariableRow>& rows() { return rows_; }
-    const TUserVariable& variable(int row) const { return rows_[static_cast<size_t>(row)].variable; }
+    const TUserVariable& variable(int row) const {
+        return rows_[static_cast<size_t>(row)].variable;
+    }
     std::vector<std::string> names() const;
     bool DataChanged() const;
     // Inverts the permanent flag of `row` and marks it.

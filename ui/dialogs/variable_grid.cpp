@@ -181,7 +181,8 @@ bool VariableCellDelegate::eventFilter(QObject* watched, QEvent* event) {
                 const QPersistentModelIndex from = index_;
                 const int pressed = key->key();
                 if (EndEdit() && navigate)
-                    QTimer::singleShot(0, view_, [this, pressed, from] { navigate(pressed, from); });
+                    QTimer::singleShot(0, view_,
+                                       [this, pressed, from] { navigate(pressed, from); });
             }
             return true;
         case Qt::Key_Escape:
