@@ -160,8 +160,9 @@ TEST_F(UserVariableWindows, ClosingTheViewerWithChangesAsks) {
         viewer.cancelButton()->click();
         ASSERT_EQ(dialogs.texts(), QStringList{"Do you want to Save?"});
         EXPECT_EQ(viewer.isVisible(), !c.closes);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(vars.get(0).current, c.kept);
+        }
     }
 }
 
@@ -189,8 +190,9 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
         EXPECT_EQ(editor.model().variable(5).name, c.stored);
         EXPECT_EQ(dialogs.texts(),
                   c.message ? QStringList{"Variable already defined"} : QStringList{});
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(dialogs.shown.front().caption, "Error");
+        }
     }
     // Renaming a row to its own name in other letters is no duplicate.
     TGridForm editor(vars_, file(), dialogs_);
