@@ -47,6 +47,12 @@ void VariableGridWindow::attachModel(QAbstractItemModel* model, int nameColumn) 
     VST5->setColumnWidth(0, kMarkerColumnWidth);
 }
 
+void VariableGridWindow::detachGrid() {
+    delegate_->detach();
+    VST5->selectionModel()->disconnect(this);
+    VST5->disconnect(this);
+}
+
 QPushButton* VariableGridWindow::addButton(const char* objectName) {
     auto* button = new QPushButton(this);
     button->setObjectName(QString::fromLatin1(objectName));
@@ -102,7 +108,9 @@ TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& 
     ReadUserVar();
 }
 
-TFUserVar::~TFUserVar() = default;
+TFUserVar::~TFUserVar() {
+    detachGrid();
+}
 
 void TFUserVar::retranslateUi() {
     setWindowTitle(tr("User Variables"));
@@ -248,7 +256,9 @@ TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& 
     RefetchData();
 }
 
-TGridForm::~TGridForm() = default;
+TGridForm::~TGridForm() {
+    detachGrid();
+}
 
 void TGridForm::retranslateUi() {
     setWindowTitle(tr("User Parameter Editor"));

@@ -52,6 +52,9 @@ protected:
     QMessageBox::StandardButton askSave();
     void changeEvent(QEvent* event) override;
     virtual void retranslateUi() = 0;
+    // Called first in each window's destructor: nothing of the grid reaches
+    // the window's parts while they are taken down.
+    void detachGrid();
 
     DialogService& dialogs_;
     VariableGridView* VST5;

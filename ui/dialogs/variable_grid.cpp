@@ -163,6 +163,14 @@ void VariableCellDelegate::CancelEdit() {
     }
 }
 
+void VariableCellDelegate::detach() {
+    cellOf = nullptr;
+    checkName = nullptr;
+    navigate = nullptr;
+    if (editor_)
+        editor_->removeEventFilter(this);
+}
+
 bool VariableCellDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_)
         return QStyledItemDelegate::eventFilter(watched, event);

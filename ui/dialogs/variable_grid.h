@@ -71,6 +71,9 @@ public:
     bool EndEdit();
     // Drops the edit in progress without taking its text.
     void CancelEdit();
+    // The window is going away: its callbacks are no longer called, and an
+    // editor still open takes nothing.
+    void detach();
     QLineEdit* editor() const;
 
 protected:
