@@ -3,21 +3,9 @@
 // through the controller library and the board folder's socket. Also a stop in
 // the middle, MDI lines and a start from a later line.
 
-#include "frontend_fixture.h"
+#include "board_session_rig.h"
 
-#include "board_sim/board_folder_server.h"
-#include "board_sim/simulated_board.h"
-#include "controller_library/usb_link.h"
-#include "interpreter/mdi_thread.h"
-#include "interpreter/program_thread.h"
-#include "machine/connection_handler.h"
-#include "machine/controller_com.h"
-#include "machine/library_board_port.h"
-#include "machine/library_run_board_port.h"
-#include "machine/run_thread.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
-#include "tests/support/test_event_log.h"
 
 #include <chrono>
 #include <cmath>
@@ -43,6 +31,7 @@ int32_t steps(double mm) {
 
 using test_support::eventually;
 
+<<<<<<< HEAD
 class QuietControllerHost : public ControllerHost {
 public:
     int32_t OverrideValue() override { return 100; }
@@ -96,8 +85,13 @@ private:
 };
 
 class ProgramEndToEnd : public ::testing::Test {
+=======
+class ProgramEndToEnd : public ::testing::Test, protected BoardSessionRig {
+>>>>>>> issue32
 protected:
-    ProgramEndToEnd() {
+    using Run = BoardSessionRig::Run;
+
+    ProgramEndToEnd() : BoardSessionRig("frontend-run") {
         config_.edit([](ConfigSnapshot& s) {
             for (int i = 0; i < 6; ++i) {
                 s.Axis[static_cast<size_t>(i)].MinLim = -200;
@@ -110,41 +104,11 @@ protected:
         config_.macros().SaveToolChangeLoad(2, {"G53 G0 Z0", "G53 G0 X150 Y120"});
     }
     void SetUp() override {
-        test_support::installBoardFolderLink();
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "FRONT01"));
-        board_.withMachine(
-            [](board::BoardMachine& m) { m.setSurface([](double, double) { return kPlateMm; }); });
-        board_.startRunning(realClock(), kBoardSpeed);
-        ASSERT_TRUE(USBConnect(connection_));
-        ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
-        readStatus();
-        frontEnd().SetLanguage(1);
-        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
-        // The main window's position updates retire what the board executed.
-        retirer_ = std::thread([this] {
-            while (!quit_) {
-                com_.GetProgramProgress();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+        startBoard(
+            "FRONT01", [](double, double) { return kPlateMm; }, kBoardSpeed);
     }
-    void TearDown() override {
-        quit_ = true;
-        retirer_.join();
-        {
-            BoardCall call(state_);
-            MVStop(call.info());
-        }
-        com_.CloseUSB();
-        board_.stopRunning();
-        server_.reset();
-    }
+    void TearDown() override { stopBoard(); }
 
-    InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
-    void readStatus() {
-        BoardCall call(state_);
-        boardPort_.MVGetPosition(call.info());
-    }
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
     std::array<int32_t, 6> boardSteps() {
         return onBoard([](board::BoardMachine& m) {
@@ -165,65 +129,10 @@ protected:
         return result;
     }
 
-    // The main window's run: the queue afresh, the run thread and the
-    // interpreter thread (a program, or an MDI line); at the end of the run
-    // the interpreter thread is ended and the queue cleared.
-    struct Run {
-        std::unique_ptr<RunHost> host;
-        std::unique_ptr<TExecuteThread> runThread;
-        std::unique_ptr<ExecuteThreadRunSide> side;
-        std::unique_ptr<WorkerThread> interpreter;
-    };
-    Run start(std::optional<std::vector<std::string>> program, const std::string& mdi = {},
-              int32_t startRow = 1) {
-        readStatus();
-        host_.startBlockRow = startRow;
-        session_.model().InitMDI();
-        session_.queue().create();
-        Run run;
-        run.host = std::make_unique<RunHost>(frontEnd());
-        run.runThread = std::make_unique<TExecuteThread>(
-            RunThreadContext{state_, session_.queue(), boardPort_, runPort_, com_, config_,
-                             *run.host, log_, clock_});
-        run.side = std::make_unique<ExecuteThreadRunSide>(*run.runThread, com_);
-        if (program)
-            run.interpreter = std::make_unique<TInterpreterThread>(
-                InterpreterThreadContext{session_, *run.side}, *program, startRow);
-        else
-            run.interpreter = std::make_unique<TLineInterpreterThread>(
-                InterpreterThreadContext{session_, *run.side}, mdi);
-        run.runThread->Start();
-        run.interpreter->Start();
-        return run;
-    }
     void finish(Run& run) {
         ASSERT_TRUE(eventually([&] { return run.host->ended.load(); })) << "the run never ended";
-        run.interpreter->Terminate();
-        run.interpreter->WaitFor();
-        run.runThread->WaitFor();
-        session_.queue().ClearCommands();
-        readStatus();
+        endRun(run);
     }
-
-    test_support::TemporaryBoardFolder boardFolder_{"frontend-run"};
-    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
-    std::optional<board::BoardFolderServer> server_;
-    TempFolder programFolder_;
-    MachineState state_;
-    TFconfig config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
-    LibraryRunBoardPort runPort_;
-    QuietControllerHost controllerHost_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    SteadyClock clock_;
-    TControllerCom com_{
-        ControllerComContext{state_, config_, boardPort_, controllerHost_, log_, clock_}};
-    ConnHost connHost_{com_};
-    ConnectionContext connection_{state_, com_, connHost_, log_};
-    RecordingHost host_;
-    InterpreterSession session_{InterpreterSessionContext{state_, config_, host_, log_, clock_}};
-    std::thread retirer_;
-    std::atomic<bool> quit_{false};
 };
 
 TEST_F(ProgramEndToEnd, APreviewedProgramRunsOnTheBoardAndEndsWhereItShould) {

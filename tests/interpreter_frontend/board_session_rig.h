@@ -1,0 +1,194 @@
+#pragma once
+// An interpreter session and the run thread on a simulated board reached
+// through the controller library, as the main window runs them: for
+// end-to-end tests of programs and MDI lines. The board is served in a board
+// folder of the test's own; the main window's part is played by the hosts
+// below.
+
+#include "tests/interpreter_frontend/frontend_fixture.h"
+
+#include "board_sim/board_folder_server.h"
+#include "board_sim/simulated_board.h"
+#include "controller_library/usb_link.h"
+#include "interpreter/front_end.h"
+#include "interpreter/mdi_thread.h"
+#include "interpreter/program_thread.h"
+#include "machine/connection_handler.h"
+#include "machine/controller_com.h"
+#include "machine/library_board_port.h"
+#include "machine/library_run_board_port.h"
+#include "machine/run_thread.h"
+#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/test_event_log.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sparvel::test {
+
+class QuietControllerHost : public ControllerHost {
+public:
+    int32_t OverrideValue() override { return 100; }
+    bool takeOverrideChanged() override { return false; }
+    int32_t SoverrideValue() override { return 100; }
+    bool takeSOverrideChanged() override { return false; }
+    void raiseSOverrideChanged() override {}
+    void setHomed(int) override {}
+    void processMessages() override {}
+    void clearLineMarkers() override {}
+    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
+    double currentSpindleSpeed() override { return 0; }
+};
+
+class ConnHost : public ConnectionHost {
+public:
+    explicit ConnHost(TControllerCom& com) : com_(com) {}
+    bool CheckVersion() override {
+        int32_t status = 0;
+        std::string found;
+        com_.CheckVersion(status, found);
+        return status == 0;
+    }
+    void CheckConfiguration() override {
+        if (!com_.CheckConfig())
+            com_.StoreConfig(false);
+    }
+    void clearHomeStatus() override {}
+
+private:
+    TControllerCom& com_;
+};
+
+// Probe ends reach the interpreter, the tool message is confirmed at once, and
+// the end of the run is noted.
+class RunHost : public RunThreadHost {
+public:
+    explicit RunHost(InterpreterFrontEnd& frontEnd, bool mdiPage = false)
+        : frontEnd_(frontEnd), mdiPage_(mdiPage) {}
+    std::atomic<bool> ended{false}, probeError{false};
+    bool MDIPageShown() override { return mdiPage_; }
+    AxisValues ControllerPosition() override { return {}; }
+    void ProbeEnd() override { frontEnd_.ProbeEnd(); }
+    void setProbeError() override { probeError = true; }
+    void setToolChangeErrFlag() override {}
+    void showToolMessage(const std::string&) override {}
+    void runEnded() override { ended = true; }
+
+private:
+    InterpreterFrontEnd& frontEnd_;
+    bool mdiPage_;
+};
+
+struct BoardSessionRig {
+    explicit BoardSessionRig(const std::string& folderName) : boardFolder_(folderName) {}
+
+    // Serves the board as `serialNumber` with the work surface `surface`,
+    // runs it `speed` times faster than real time, connects it as a newly
+    // plugged board and initialises the interpreter; from then on a thread
+    // retires what the board executed, as the main window's position updates
+    // do. Check HasFatalFailure() after it.
+    void startBoard(const std::string& serialNumber, board::SurfaceFunction surface, double speed) {
+        test_support::installBoardFolderLink();
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), serialNumber));
+        board_.withMachine([&](board::BoardMachine& m) { m.setSurface(std::move(surface)); });
+        board_.startRunning(realClock(), speed);
+        ASSERT_TRUE(USBConnect(connection_));
+        ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
+        readStatus();
+        frontEnd().SetLanguage(1);
+        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+        retirer_ = std::thread([this] {
+            while (!quit_) {
+                com_.GetProgramProgress();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    // Stops the board and the retiring thread and unplugs the board.
+    void stopBoard() {
+        quit_ = true;
+        if (retirer_.joinable())
+            retirer_.join();
+        {
+            BoardCall call(state_);
+            MVStop(call.info());
+        }
+        com_.CloseUSB();
+        board_.stopRunning();
+        server_.reset();
+    }
+
+    InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
+    void readStatus() {
+        BoardCall call(state_);
+        boardPort_.MVGetPosition(call.info());
+    }
+
+    // The main window's run: the queue afresh, the run thread and the
+    // interpreter thread (a program, or an MDI line); at the end of the run
+    // the interpreter thread is ended and the queue cleared.
+    struct Run {
+        std::unique_ptr<RunHost> host;
+        std::unique_ptr<TExecuteThread> runThread;
+        std::unique_ptr<ExecuteThreadRunSide> side;
+        std::unique_ptr<WorkerThread> interpreter;
+    };
+    Run start(std::optional<std::vector<std::string>> program, const std::string& mdi = {},
+              int32_t startRow = 1, bool mdiPage = false) {
+        readStatus();
+        host_.startBlockRow = startRow;
+        session_.model().InitMDI();
+        session_.queue().create();
+        Run run;
+        run.host = std::make_unique<RunHost>(frontEnd(), mdiPage);
+        run.runThread = std::make_unique<TExecuteThread>(
+            RunThreadContext{state_, session_.queue(), boardPort_, runPort_, com_, config_,
+                             *run.host, log_, clock_});
+        run.side = std::make_unique<ExecuteThreadRunSide>(*run.runThread, com_);
+        if (program)
+            run.interpreter = std::make_unique<TInterpreterThread>(
+                InterpreterThreadContext{session_, *run.side}, *program, startRow);
+        else
+            run.interpreter = std::make_unique<TLineInterpreterThread>(
+                InterpreterThreadContext{session_, *run.side}, mdi);
+        run.runThread->Start();
+        run.interpreter->Start();
+        return run;
+    }
+    // After the run host saw the end of the run.
+    void endRun(Run& run) {
+        run.interpreter->Terminate();
+        run.interpreter->WaitFor();
+        run.runThread->WaitFor();
+        session_.queue().ClearCommands();
+        readStatus();
+    }
+
+    test_support::TemporaryBoardFolder boardFolder_;
+    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
+    std::optional<board::BoardFolderServer> server_;
+    TempFolder programFolder_;
+    MachineState state_;
+    TFconfig config_{programFolder_.str()};
+    LibraryBoardPort boardPort_;
+    LibraryRunBoardPort runPort_;
+    QuietControllerHost controllerHost_;
+    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
+    SteadyClock clock_;
+    TControllerCom com_{
+        ControllerComContext{state_, config_, boardPort_, controllerHost_, log_, clock_}};
+    ConnHost connHost_{com_};
+    ConnectionContext connection_{state_, com_, connHost_, log_};
+    RecordingHost host_;
+    InterpreterSession session_{InterpreterSessionContext{state_, config_, host_, log_, clock_}};
+    std::thread retirer_;
+    std::atomic<bool> quit_{false};
+};
+
+} // namespace sparvel::test

@@ -1,0 +1,178 @@
+// The measuring sequence without a window: the lines of each step, one line at
+// a time while nothing runs, and the ways it ends.
+
+#include "ui/dialogs/tool_measure_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sparvel {
+namespace {
+
+// The main window as far as the sequence sees it: a line "runs" until the test
+// lets it end.
+class FakeHost final : public ToolMeasureHost {
+public:
+    bool running = false;
+    bool stopped = false;
+    int stops = 0;
+    ToolMeasureInputs inputs;
+    std::vector<std::string> lines;
+
+    bool Running() const override { return running; }
+    bool boardStopped() const override { return stopped; }
+    ToolMeasureInputs measureInputs() const override { return inputs; }
+    void sendMDILine(const std::string& line) override {
+        lines.push_back(line);
+        running = true;
+    }
+    void StopPExecute() override {
+        ++stops;
+        stopped = true;
+    }
+};
+
+// Ticks until the sequence ends, each line ending before the next tick.
+void runToEnd(TToolMeasureSequence& seq, FakeHost& host, int limit = 50) {
+    for (int i = 0; i < limit && seq.Timer1Timer(); ++i)
+        host.running = false;
+}
+
+// Ticks, each line ending before the next tick, until `count` lines were sent;
+// the last of them is left running.
+bool tickUntilLines(TToolMeasureSequence& seq, FakeHost& host, size_t count) {
+    for (int i = 0; i < 20 && host.lines.size() < count; ++i) {
+        host.running = false;
+        if (!seq.Timer1Timer())
+            return false;
+    }
+    return host.lines.size() == count;
+}
+
+TEST(MeasureToolLine, EachStepSendsItsLine) {
+    ToolMeasureInputs in;
+    in.EnableCarriage = true;
+    in.MacroSel1 = 100;
+    in.MacroSel2 = 200;
+    in.SensorCoordX = 12.5;
+    in.SensorCoordY = -3.25;
+    in.ToolMeasureSpeed = 150;
+    in.zMinLim = -120;
+    in.externalOriginZ = -20;
+    in.ActiveTool = 7;
+    const std::vector<std::pair<int, std::optional<std::string>>> cases{
+        {0, "M100"},
+        {1, "G53 G0Z0 G49"},
+        {2, "G53 G0X12.5000 Y-3.2500"},
+        {3, "G38.2 Z-100.000000F150.00000"},
+        {4, "G53 G0Z0"},
+        {5, "M89"},
+        {6, "G43H7"},
+        {7, "M200"},
+        {8, std::nullopt},
+    };
+    for (const auto& [step, line] : cases)
+        EXPECT_EQ(measureToolLine(step, in), line) << "step " << step;
+}
+
+TEST(MeasureToolLine, UserMacrosOnlyWithTheCarriageAndANumberFrom100To200) {
+    struct Case {
+        bool carriage;
+        int macro;
+        std::optional<std::string> line;
+    };
+    for (const Case& c : std::vector<Case>{{true, 99, std::nullopt},
+                                           {true, 100, "M100"},
+                                           {true, 200, "M200"},
+                                           {true, 201, std::nullopt},
+                                           {false, 150, std::nullopt}}) {
+        ToolMeasureInputs in;
+        in.EnableCarriage = c.carriage;
+        in.MacroSel1 = c.macro;
+        in.MacroSel2 = c.macro;
+        EXPECT_EQ(measureToolLine(0, in), c.line) << c.macro;
+        EXPECT_EQ(measureToolLine(7, in), c.line) << c.macro;
+    }
+}
+
+TEST(ToolMeasureSequence, WithoutTheCarriageSixLinesOneAtATimeThenItCompletes) {
+    FakeHost host;
+    host.inputs.ActiveTool = 3;
+    TToolMeasureSequence seq(host);
+    seq.startMeasuring();
+    EXPECT_TRUE(seq.Timer1Timer()); // step 0: no macro
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_TRUE(seq.Timer1Timer()); // step 1
+    ASSERT_EQ(host.lines.size(), 1u);
+    // While the line runs, ticks send nothing.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(seq.Timer1Timer());
+    EXPECT_EQ(host.lines.size(), 1u);
+    runToEnd(seq, host);
+    EXPECT_EQ(host.lines,
+              (std::vector<std::string>{"G53 G0Z0 G49", "G53 G0X0.0000 Y0.0000",
+                                        "G38.2 Z0.000000F100.00000", "G53 G0Z0", "M89", "G43H3"}));
+    EXPECT_TRUE(seq.completed());
+    EXPECT_FALSE(seq.active());
+    EXPECT_EQ(host.stops, 0);
+}
+
+TEST(ToolMeasureSequence, ABoardStopEndsItBeforeTheLengthIsTaken) {
+    FakeHost host;
+    TToolMeasureSequence seq(host);
+    seq.startMeasuring();
+    // Up to the probing line, which is still running.
+    ASSERT_TRUE(tickUntilLines(seq, host, 3));
+    host.stopped = true;
+    host.running = false;
+    EXPECT_FALSE(seq.Timer1Timer());
+    EXPECT_FALSE(seq.Timer1Timer()) << "an ended sequence stays ended";
+    EXPECT_EQ(host.lines.back().rfind("G38.2", 0), 0u);
+    EXPECT_FALSE(seq.completed());
+}
+
+TEST(ToolMeasureSequence, StopStopsTheMachineAndEndsTheSequence) {
+    FakeHost host;
+    TToolMeasureSequence seq(host);
+    seq.startMeasuring();
+    ASSERT_TRUE(tickUntilLines(seq, host, 3));
+    seq.Button1Click();
+    EXPECT_EQ(host.stops, 1);
+    host.running = false;
+    EXPECT_FALSE(seq.Timer1Timer());
+    EXPECT_EQ(host.lines.size(), 3u);
+    EXPECT_FALSE(seq.completed());
+}
+
+TEST(ToolMeasureSequence, StartingAgainBeginsAtStepZero) {
+    FakeHost host;
+    TToolMeasureSequence seq(host);
+    seq.startMeasuring();
+    seq.Timer1Timer();
+    seq.Timer1Timer();
+    seq.FormClose();
+    EXPECT_FALSE(seq.Timer1Timer());
+    seq.startMeasuring();
+    EXPECT_EQ(seq.MeasureToolStep(), 0);
+    host.running = false;
+    runToEnd(seq, host);
+    EXPECT_TRUE(seq.completed());
+    EXPECT_EQ(host.lines.size(), 7u);
+}
+
+TEST(ToolMeasureSequence, TheMacroWaitEndsWhenNothingRunsAnyMore) {
+    FakeHost host;
+    host.running = true; // the starter has set the macro going
+    TToolMeasureSequence seq(host);
+    seq.startMacroWait();
+    EXPECT_TRUE(seq.Timer1Timer());
+    EXPECT_TRUE(seq.Timer1Timer());
+    host.running = false;
+    EXPECT_FALSE(seq.Timer1Timer());
+    EXPECT_TRUE(host.lines.empty());
+}
+
+} // namespace
+} // namespace sparvel

@@ -1,0 +1,84 @@
+#include "ui/dialogs/tool_measure_sequence.h"
+
+#include "platform/numbers.h"
+
+namespace sparvel {
+namespace {
+
+// A user macro number is only called when it names one of the user macros.
+std::optional<std::string> userMacroLine(const ToolMeasureInputs& in, int32_t macro) {
+    if (!in.EnableCarriage || macro < 100 || macro > 200)
+        return std::nullopt;
+    return "M" + std::to_string(macro);
+}
+
+} // namespace
+
+std::optional<std::string> measureToolLine(int step, const ToolMeasureInputs& in) {
+    switch (step) {
+    case 0:
+        return userMacroLine(in, in.MacroSel1);
+    case 1:
+        return "G53 G0Z0 G49";
+    case 2:
+        return "G53 G0X" + formatFixed(in.SensorCoordX, 4) + " Y" + formatFixed(in.SensorCoordY, 4);
+    case 3:
+        // Down at most to the Z axis's lower limit, given in program coordinates.
+        return "G38.2 Z" + formatFixed(in.zMinLim - in.externalOriginZ, 6) + "F" +
+               formatFixed(in.ToolMeasureSpeed, 5);
+    case 4:
+        return "G53 G0Z0";
+    case 5:
+        return "M89";
+    case 6:
+        return "G43H" + std::to_string(in.ActiveTool);
+    case 7:
+        return userMacroLine(in, in.MacroSel2);
+    default:
+        return std::nullopt;
+    }
+}
+
+void TToolMeasureSequence::startMeasuring() {
+    MeasuringTool_ = true;
+    MeasureToolStep_ = 0;
+    completed_ = false;
+    active_ = true;
+}
+
+void TToolMeasureSequence::startMacroWait() {
+    MeasuringTool_ = false;
+    completed_ = false;
+    active_ = true;
+}
+
+bool TToolMeasureSequence::Timer1Timer() {
+    if (!active_)
+        return false;
+    if (!MeasuringTool_) {
+        if (!host_.Running())
+            active_ = false;
+        return active_;
+    }
+    if (host_.boardStopped()) {
+        active_ = false;
+        return false;
+    }
+    if (host_.Running())
+        return true;
+    const int step = MeasureToolStep_++;
+    if (const auto line = measureToolLine(step, host_.measureInputs()))
+        host_.sendMDILine(*line);
+    if (step >= kLastMeasureToolStep) {
+        completed_ = true;
+        active_ = false;
+    }
+    return active_;
+}
+
+void TToolMeasureSequence::Button1Click() {
+    host_.StopPExecute();
+    active_ = false;
+}
+
+} // namespace sparvel

@@ -1,0 +1,390 @@
+#include "ui/dialogs/user_variable_windows.h"
+
+#include "config/settings/user_variable_edits.h"
+#include "platform/text_file.h"
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/user_variable_models.h"
+#include "ui/dialogs/variable_grid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sparvel {
+namespace {
+
+constexpr int kMarkerColumnWidth = 16;
+
+void reportWriteFailure(DialogService& dialogs, const FileWriteError& e) {
+    dialogs.warning(QString(), QString::fromStdString(e.what()));
+}
+
+} // namespace
+
+// --- both windows ----------------------------------------------------------------------------
+
+VariableGridWindow::VariableGridWindow(int firstFocusColumn, DialogService& dialogs,
+                                       QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
+    VST5 = new VariableGridView(firstFocusColumn, this);
+    delegate_ = new VariableCellDelegate(VST5);
+    VST5->setItemDelegate(delegate_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(VST5, 1);
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch(1);
+    layout->addLayout(buttons_);
+}
+
+void VariableGridWindow::attachModel(QAbstractItemModel* model, int nameColumn) {
+    VST5->setModel(model);
+    VST5->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    VST5->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    VST5->setColumnWidth(0, kMarkerColumnWidth);
+}
+
+void VariableGridWindow::detachGrid() {
+    delegate_->detach();
+    VST5->selectionModel()->disconnect(this);
+    VST5->disconnect(this);
+}
+
+QPushButton* VariableGridWindow::addButton(const char* objectName) {
+    auto* button = new QPushButton(this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoDefault(false);
+    buttons_->addWidget(button);
+    return button;
+}
+
+QMessageBox::StandardButton VariableGridWindow::askSave() {
+    return dialogs_.question(DialogService::Icon::Information, tr("Data changed"),
+                             tr("Do you want to Save?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+void VariableGridWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+// --- viewer ----------------------------------------------------------------------------------
+
+TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+                     UserVariablesHost& host, QWidget* parent)
+    : VariableGridWindow(kViewerValueColumn, dialogs, parent), vars_(vars),
+      fileName_(std::move(fileName)), host_(host) {
+    setObjectName(QStringLiteral("FUserVar"));
+    model_ = new UserVariableViewerModel(this);
+    attachModel(model_, kViewerNameColumn);
+    VST5->setColumnWidth(kViewerNumberColumn, 70);
+    VST5->setColumnWidth(kViewerValueColumn, 130);
+    delegate_->cellOf = [this](const QModelIndex& index) {
+        VariableCellDelegate::Cell cell;
+        if (index.column() != kViewerValueColumn)
+            return cell;
+        const TUserVariable& v = model_->variable(index.row());
+        cell.kind = VariableCellDelegate::Cell::Number;
+        cell.range = {v.minv, v.maxv};
+        cell.decimals = v.decimals;
+        cell.value = v.current;
+        return cell;
+    };
+    delegate_->navigate = [this](int key, const QModelIndex& from) { navigate(key, from); };
+    connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
+
+    Button1 = addButton("Button1");
+    Button2 = addButton("Button2");
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 460);
+    retranslateUi();
+    ReadUserVar();
+}
+
+TFUserVar::~TFUserVar() {
+    detachGrid();
+}
+
+void TFUserVar::retranslateUi() {
+    setWindowTitle(tr("User Variables"));
+    Button1->setText(tr("Ok"));
+    Button2->setText(tr("Cancel"));
+}
+
+void TFUserVar::ReadUserVar() {
+    vars_.ReadUserVar(fileName_);
+    RefetchData();
+}
+
+void TFUserVar::RefetchData() {
+    model_->RefetchData(vars_.snapshot());
+    if (model_->rowCount() > 0)
+        VST5->setCurrentIndex(model_->index(0, kViewerValueColumn));
+}
+
+bool TFUserVar::DataChanged() const {
+    return model_->DataChanged();
+}
+
+bool TFUserVar::SaveData() {
+    const auto changes = model_->changes();
+    if (changes.empty())
+        return false;
+    bool permanent = false;
+    try {
+        permanent = SaveViewerValues(vars_, changes, fileName_);
+    } catch (const FileWriteError& e) {
+        reportWriteFailure(dialogs_, e);
+        return false;
+    }
+    model_->clearMarks();
+    if (permanent)
+        host_.rs274InitInterpreter();
+    return permanent;
+}
+
+void TFUserVar::Button1Click() {
+    if (!delegate_->EndEdit())
+        return;
+    SaveData();
+    accept();
+}
+
+bool TFUserVar::FormCloseQuery() {
+    if (delegate_->editing()) {
+        delegate_->CancelEdit();
+        return false;
+    }
+    if (!model_->DataChanged())
+        return true;
+    switch (askSave()) {
+    case QMessageBox::Yes:
+        SaveData();
+        return true;
+    case QMessageBox::No:
+        RefetchData();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFUserVar::done(int result) {
+    if (!FormCloseQuery())
+        return;
+    QDialog::done(result);
+    host_.compileIfEnabled();
+}
+
+void TFUserVar::showEvent(QShowEvent* event) {
+    RefetchData();
+    QDialog::showEvent(event);
+}
+
+void TFUserVar::navigate(int key, const QModelIndex& from) {
+    int row = from.row();
+    if (key == Qt::Key_Up)
+        row = std::max(0, row - 1);
+    else if (key != Qt::Key_Tab)
+        row = std::min(model_->rowCount() - 1, row + 1);
+    const bool edit = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
+    VST5->focusCell(model_->index(row, kViewerValueColumn), edit);
+}
+
+// --- editor ----------------------------------------------------------------------------------
+
+TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+                     QWidget* parent)
+    : VariableGridWindow(kEditorNameColumn, dialogs, parent), vars_(vars),
+      fileName_(std::move(fileName)) {
+    setObjectName(QStringLiteral("GridForm"));
+    model_ = new UserVariableEditorModel(this);
+    attachModel(model_, kEditorNameColumn);
+    VST5->setColumnWidth(kEditorParColumn, 70);
+    for (int c = kEditorDecimalsColumn; c <= kEditorDefaultColumn; ++c)
+        VST5->setColumnWidth(c, 95);
+    VST5->setColumnWidth(kEditorPermanentColumn, 80);
+    delegate_->cellOf = [this](const QModelIndex& index) {
+        VariableCellDelegate::Cell cell;
+        const TUserVariable& v = model_->variable(index.row());
+        switch (index.column()) {
+        case kEditorNameColumn:
+            cell.kind = VariableCellDelegate::Cell::Text;
+            cell.text = QString::fromStdString(v.name);
+            return cell;
+        case kEditorDecimalsColumn:
+        case kEditorMaxColumn:
+        case kEditorMinColumn:
+        case kEditorDefaultColumn:
+            cell.kind = VariableCellDelegate::Cell::Number;
+            cell.range = editorCellRange(index.column(), v);
+            cell.decimals = index.column() == kEditorDecimalsColumn ? 0 : v.decimals;
+            cell.value = model_->data(index, Qt::EditRole).toDouble();
+            return cell;
+        default:
+            return cell;
+        }
+    };
+    delegate_->checkName = [this](const QModelIndex& index, QString& name) {
+        return checkName(index, name);
+    };
+    delegate_->navigate = [this](int key, const QModelIndex& from) { navigate(key, from); };
+    VST5->keyHook = [this](QKeyEvent* event) { return VST5KeyPress(event); };
+    connect(VST5, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == kEditorPermanentColumn)
+            model_->togglePermanent(VST5->currentIndex().row());
+    });
+    connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
+
+    Button4 = addButton("Button4");
+    Button1 = addButton("Button1");
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (delegate_->EndEdit())
+            reject();
+    });
+    resize(760, 520);
+    retranslateUi();
+    RefetchData();
+}
+
+TGridForm::~TGridForm() {
+    detachGrid();
+}
+
+void TGridForm::retranslateUi() {
+    setWindowTitle(tr("User Parameter Editor"));
+    Button1->setText(tr("Close"));
+    Button4->setText(tr("Save"));
+}
+
+void TGridForm::RefetchData() {
+    model_->RefetchData(vars_.snapshot());
+    VST5->setCurrentIndex(model_->index(0, kEditorNameColumn));
+}
+
+bool TGridForm::DataChanged() const {
+    return model_->DataChanged();
+}
+
+bool TGridForm::CheckValues() {
+    const int row = sparvel::CheckValues(model_->rows());
+    if (row < 0)
+        return true;
+    VST5->focusCell(model_->index(row, kEditorDefaultColumn), true);
+    QApplication::beep();
+    return false;
+}
+
+bool TGridForm::SaveDataFromTree() {
+    try {
+        sparvel::SaveDataFromTree(vars_, model_->rows(), fileName_);
+    } catch (const FileWriteError& e) {
+        reportWriteFailure(dialogs_, e);
+        return false;
+    }
+    model_->rowsSaved();
+    emit definitionsSaved();
+    return true;
+}
+
+void TGridForm::Button4Click() {
+    if (!delegate_->EndEdit())
+        return;
+    if (CheckValues())
+        SaveDataFromTree();
+}
+
+bool TGridForm::FormCloseQuery() {
+    if (delegate_->editing() && !delegate_->EndEdit())
+        return false;
+    if (!CheckValues())
+        return false;
+    if (!model_->DataChanged())
+        return true;
+    switch (askSave()) {
+    case QMessageBox::Yes:
+        return SaveDataFromTree();
+    case QMessageBox::No:
+        RefetchData();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TGridForm::done(int result) {
+    if (FormCloseQuery())
+        QDialog::done(result);
+}
+
+bool TGridForm::checkName(const QModelIndex& index, QString& name) {
+    std::string typed = name.toStdString();
+    const std::vector<std::string> names = model_->names();
+    const NameCheck check = CheckValidName(typed, names, index.row());
+    name = QString::fromStdString(typed);
+    if (check == NameCheck::Duplicate)
+        dialogs_.message(DialogService::Icon::Information, tr("Error"),
+                         tr(kVariableAlreadyDefined));
+    return check == NameCheck::Valid;
+}
+
+bool TGridForm::VST5KeyPress(QKeyEvent* event) {
+    const QModelIndex current = VST5->currentIndex();
+    if (!current.isValid() || event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    if (current.column() == kEditorPermanentColumn) {
+        if (event->key() == Qt::Key_Space) {
+            model_->togglePermanent(current.row());
+            return true;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (current.row() + 1 < model_->rowCount())
+                VST5->focusCell(model_->index(current.row() + 1, kEditorNameColumn), true);
+            return true;
+        }
+        return false;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isLetterOrNumber())
+        return VST5->startEditWithKey(current, event);
+    return false;
+}
+
+void TGridForm::navigate(int key, const QModelIndex& from) {
+    int row = from.row();
+    int column = from.column();
+    const int last = model_->rowCount() - 1;
+    switch (key) {
+    case Qt::Key_Up:
+        row = std::max(0, row - 1);
+        break;
+    case Qt::Key_Down:
+        row = std::min(last, row + 1);
+        break;
+    default:
+        if (column >= kEditorDefaultColumn) {
+            if (row >= last) {
+                VST5->focusCell(from, false);
+                return;
+            }
+            ++row;
+            column = kEditorNameColumn;
+        } else {
+            ++column;
+        }
+        VST5->focusCell(model_->index(row, column), true);
+        return;
+    }
+    VST5->focusCell(model_->index(row, column), false);
+}
+
+} // namespace sparvel
