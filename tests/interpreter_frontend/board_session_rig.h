@@ -79,6 +79,7 @@ public:
     void setToolChangeErrFlag() override {}
     void showToolMessage(const std::string&) override {}
     void runEnded() override { ended = true; }
+    void boardSilent() override {}
 
 private:
     InterpreterFrontEnd& frontEnd_;

@@ -31,63 +31,7 @@ int32_t steps(double mm) {
 
 using test_support::eventually;
 
-<<<<<<< HEAD
-class QuietControllerHost : public ControllerHost {
-public:
-    int32_t OverrideValue() override { return 100; }
-    bool takeOverrideChanged() override { return false; }
-    int32_t SoverrideValue() override { return 100; }
-    bool takeSOverrideChanged() override { return false; }
-    void raiseSOverrideChanged() override {}
-    void setHomed(int) override {}
-    void processMessages() override {}
-    void clearLineMarkers() override {}
-    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
-    double currentSpindleSpeed() override { return 0; }
-};
-
-class ConnHost : public ConnectionHost {
-public:
-    explicit ConnHost(TControllerCom& com) : com_(com) {}
-    bool CheckVersion() override {
-        int32_t status = 0;
-        std::string found;
-        com_.CheckVersion(status, found);
-        return status == 0;
-    }
-    void CheckConfiguration() override {
-        if (!com_.CheckConfig())
-            com_.StoreConfig(false);
-    }
-    void clearHomeStatus() override {}
-
-private:
-    TControllerCom& com_;
-};
-
-// The main window's part in a run: probe ends reach the interpreter, the tool
-// message is confirmed at once, and the end of the run is noted.
-class RunHost : public RunThreadHost {
-public:
-    explicit RunHost(InterpreterFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    std::atomic<bool> ended{false}, probeError{false};
-    bool MDIPageShown() override { return false; }
-    AxisValues ControllerPosition() override { return {}; }
-    void ProbeEnd() override { frontEnd_.ProbeEnd(); }
-    void setProbeError() override { probeError = true; }
-    void setToolChangeErrFlag() override {}
-    void showToolMessage(const std::string&) override {}
-    void runEnded() override { ended = true; }
-    void boardSilent() override {}
-
-private:
-    InterpreterFrontEnd& frontEnd_;
-};
-
-class ProgramEndToEnd : public ::testing::Test {
-=======
 class ProgramEndToEnd : public ::testing::Test, protected BoardSessionRig {
->>>>>>> issue32
 protected:
     using Run = BoardSessionRig::Run;
 
