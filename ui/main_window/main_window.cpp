@@ -9,6 +9,7 @@
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/maintenance_window.h"
 #include "ui/main_window/main_window_services.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
@@ -274,6 +275,12 @@ void MainWindow::FormShow() {
 
     if (config->CheckForUpdates && options_.connectBoard)
         FCheckUpdates->startupCheck();
+    // A maintenance counter past its limit is announced a little after the start.
+    if (FMaintenance->OutOfLimit() && config->ShowCounterMessage)
+        QTimer::singleShot(2000, this, [this] {
+            dialogs_->balloonHint(this, tr("One of the maintenance") + "\n" +
+                                            tr("counters is out of limits."));
+        });
 
     if (!options_.connectBoard)
         return;

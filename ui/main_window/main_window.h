@@ -50,6 +50,9 @@ class LibraryUsbPid;
 class MainWindowServices;
 class SdKeypadCard;
 class TFCheckUpdates;
+class TFMaintenance;
+class TFUserVar;
+class TGridForm;
 class Vant3DJobFolder;
 namespace drilling {
 class FormForature;
@@ -362,6 +365,9 @@ private:
     drilling::FormLineari* FormLineari = nullptr;
     drilling::FormForature* FormForature = nullptr;
     bool updateCheckRunning_ = false;
+    TFUserVar* FUserVar = nullptr;
+    TGridForm* GridForm = nullptr;
+    TFMaintenance* FMaintenance = nullptr;
     QLabel* LEstTime = nullptr;
     QLabel* LTotalLength = nullptr;
     QSplitter* workTreeHolder_ = nullptr;

@@ -5,7 +5,9 @@
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/splash_info.h"
+#include "ui/dialogs/maintenance_window.h"
 #include "ui/dialogs/update_list.h"
+#include "ui/dialogs/user_variable_windows.h"
 #include "ui/sd/sd_page.h"
 #include "wizards/drilling/form_forature.h"
 #include "wizards/drilling/form_lineari.h"
@@ -150,8 +152,7 @@ void MainWindowServices::DisableVant3DJob() {
 }
 
 void MainWindowServices::showUserVariables() {
-    if (QAction* a = w_.action("SetVar"); a != nullptr && a->isEnabled())
-        a->trigger();
+    w_.GridForm->exec();
 }
 
 void MainWindowServices::closeProgram() {
@@ -175,6 +176,11 @@ bool MainWindowServices::openJobFile(const std::string& path) {
 void MainWindowServices::setCheckForUpdatesEnabled(bool enabled) {
     w_.updateCheckRunning_ = !enabled;
     w_.action("Checkforupdates1")->setEnabled(enabled);
+}
+
+void MainWindowServices::compileIfEnabled() {
+    if (w_.action("Compile")->isEnabled())
+        w_.ProcessIsoFile1();
 }
 
 // --- InterpreterParameters -----------------------------------------------------------------
@@ -227,6 +233,15 @@ void MainWindow::buildServices() {
         Fconfig_->SelectToolLib();
         updateActions();
     });
+
+    // The user variables, their definitions and the maintenance counters.
+    const std::string varFile = rt.ProgramPath() + kUserVariablesFileName;
+    FUserVar = new TFUserVar(rt.state().UserVariables, varFile, *dialogs_, *services_, this);
+    GridForm = new TGridForm(rt.state().UserVariables, varFile, *dialogs_, this);
+    connect(GridForm, &TGridForm::definitionsSaved, FUserVar, [this] { FUserVar->RefetchData(); });
+    FMaintenance = new TFMaintenance(rt.maintenance(), *dialogs_, this);
+    connect(action("SetVar"), &QAction::triggered, this, [this] { FUserVar->exec(); });
+    connect(action("Maintenance"), &QAction::triggered, this, [this] { FMaintenance->exec(); });
 
     drillingDialogs_ = std::make_unique<DrillingDialogs>(*dialogs_);
     auto appendToEditor = [this](const QString& text) {

@@ -9,6 +9,7 @@
 #include "ui/config_window/keypad_file.h"
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
+#include "ui/dialogs/user_variable_windows.h"
 #include "wizards/drilling/dialog_service.h"
 
 namespace sparvel {
@@ -21,6 +22,7 @@ class MachineState;
 class MainWindowServices final : public ConfigWindowHost,
                                  public Vant3DJobHost,
                                  public CheckUpdatesHost,
+                                 public UserVariablesHost,
                                  public InterpreterParameters {
 public:
     explicit MainWindowServices(MainWindow& w) : w_(w) {}
@@ -59,6 +61,9 @@ public:
 
     // CheckUpdatesHost.
     void setCheckForUpdatesEnabled(bool enabled) override;
+
+    // UserVariablesHost (rs274InitInterpreter as above).
+    void compileIfEnabled() override;
 
     // InterpreterParameters.
     void SetRS274Parameter(int index, double value) override;
