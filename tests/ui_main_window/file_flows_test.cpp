@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QDir>
 #include <QMenu>
+#include <QTabWidget>
 
 namespace sparvel::test {
 namespace {
@@ -52,6 +54,11 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     EXPECT_EQ(read(path), "(edited)\r\nG0 X1\r\nG1 X2 F100\r\nM30\r\n");
     EXPECT_FALSE(editor().isModified());
     EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+    // Reopened from the recent files, it compiles as saved.
+    window->action("NewFile")->trigger();
+    window->MRUClick(0);
+    EXPECT_TRUE(editor().text().startsWith("(edited)"));
+    EXPECT_TRUE(window->frm().CompiledOK);
 }
 
 TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
@@ -181,6 +188,21 @@ TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
     EXPECT_EQ(editor().markedLine(), 0) << "row 0 marks the first line";
     EXPECT_FALSE(editor().ShowCurrentRow(50));
     EXPECT_EQ(editor().markedLine(), 0);
+
+    // The picture an operator sees: the error marked, the lines above the
+    // start block in silver.
+    window->OpenFile(file("f.nc", "(part)\nG21 G90\nG0 X1 Y1\nG1 X20 F300\nG1 Y20\nG0 Z5\nM30\n"));
+    editor().setCursorPosition(2, 0);
+    window->action("StartHere")->trigger();
+    ASSERT_EQ(window->frm().StartBlockRow, 3);
+    editor().setCursorPosition(4, 0);
+    editor().insert("G7 X3\n");
+    window->ProcessIsoFile1();
+    EXPECT_EQ(editor().markedLine(), 4);
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    test_support::pumpEvents(100);
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/editor_start_block_error.png"));
 }
 
 } // namespace
