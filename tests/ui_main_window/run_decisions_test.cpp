@@ -205,3 +205,36 @@ TEST(ReadoutFormat, CodesOriginsFeedsAndTimes) {
 
 } // namespace
 } // namespace sparvel
+
+#include "ui/main_window/override_ramp.h"
+
+namespace sparvel {
+namespace {
+
+TEST(OverrideRamp, StepsOfTenFarAwayAndOfOneClose) {
+    // From 100 to 150: 110, 120, 130, 140 (gap 10 then), 141 ... 150.
+    std::vector<int32_t> seen;
+    for (int32_t v = 100; v != 150; v = rampOverride(v, 150))
+        seen.push_back(v);
+    EXPECT_EQ(seen.size(), 14u);
+    EXPECT_EQ(seen[1], 110);
+    EXPECT_EQ(seen[4], 140);
+    EXPECT_EQ(seen[5], 141);
+    EXPECT_EQ(rampOverride(100, 95), 99);
+    EXPECT_EQ(rampOverride(100, 0), 90);
+    EXPECT_EQ(rampOverride(7, 7), 7);
+}
+
+TEST(OverrideRamp, TheWheelSnapsToMultiplesOfFive) {
+    const struct {
+        int32_t at;
+        bool forward;
+        int32_t to;
+    } cases[] = {{100, true, 105}, {100, false, 95}, {102, true, 105}, {102, false, 100},
+                 {148, true, 150}, {150, true, 150}, {0, false, 0},     {3, false, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wheelSnap(c.at, c.forward, 150), c.to) << c.at << (c.forward ? " +" : " -");
+}
+
+} // namespace
+} // namespace sparvel

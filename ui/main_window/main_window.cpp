@@ -20,6 +20,7 @@
 #include "ui/main_window/close_decision.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/override_ramp.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
 #include "ui/panel/control_buttons_panel.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLayout>
 #include <QComboBox>
 #include <QDockWidget>
@@ -157,16 +159,14 @@ void MainWindow::FormCreate() {
     runtime_->log().LogSessionStart();
     st_.ErrorLine = -1;
 
-    connect(TBFOV, &QSlider::valueChanged, this, [this](int v) {
-        st_.OverrideValue = v;
-        st_.OverrideChanged = true;
-        showOverrides();
-    });
-    connect(TBSOV, &QSlider::valueChanged, this, [this](int v) {
-        st_.SoverrideValue = v;
-        st_.SOverrideChanged = true;
-        showOverrides();
-    });
+    // The sliders show their positions at once; the values follow on the
+    // override timer.
+    connect(TBFOV, &QSlider::valueChanged, this, [this] { showOverrides(); });
+    connect(TBSOV, &QSlider::valueChanged, this, [this] { showOverrides(); });
+    auto* OVRTimer = new QTimer(this);
+    OVRTimer->setObjectName("OVRTimer");
+    connect(OVRTimer, &QTimer::timeout, this, [this] { OVRTimerTimer(); });
+    OVRTimer->start(kOverrideTimerMs);
 
     // The configuration is read when its window is created, right after this one.
     if (auto message = runtime_->loadSettings())
@@ -238,7 +238,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut && Jogging && !isActiveWindow())
         stopKeyboardJog();
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        wheelOverOverride(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
+    const auto config = runtime_->config().snapshot();
+    if (config->OverrideWheel)
+        return false;
+    const bool forward = event->angleDelta().y() > 0;
+    for (QSlider* slider : {TBFOV, TBSOV}) {
+        QWidget* panel = slider->parentWidget();
+        if (over != panel && !panel->isAncestorOf(over))
+            continue;
+        if (!slider->hasFocus() || (slider == TBFOV && config->UseADFOverride))
+            return false;
+        slider->setValue(wheelSnap(slider->value(), forward, slider->maximum()));
+        return true;
+    }
+    return false;
 }
 
 // --- first show and first activation ----------------------------------------------
@@ -465,8 +485,26 @@ void MainWindow::UpdatePosition() {
 }
 
 void MainWindow::showOverrides() {
-    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.OverrideValue.load()));
-    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SoverrideValue.load()));
+    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(TBFOV->value()));
+    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(TBSOV->value()));
+}
+
+void MainWindow::OVRTimerTimer() {
+    const int32_t feed = rampOverride(st_.OverrideValue, TBFOV->value());
+    if (feed != st_.OverrideValue) {
+        st_.OverrideValue = feed;
+        st_.OverrideChanged = true;
+    }
+    if (TBSOV->value() != st_.SoverrideValue) {
+        st_.SoverrideValue = TBSOV->value();
+        st_.SOverrideChanged = true;
+    }
+    // During a scan or a card run no run thread sends the overrides: this timer does.
+    const bool scanning = st_.ScannerStatus == TScannerStatus::scsScanning;
+    if (scanning || st_.RunningSD) {
+        BoardCall lock(runtime_->state());
+        runtime_->CCom().ProcessOverride(st_.RunningSD.load());
+    }
 }
 
 void MainWindow::showBoardVersion() {

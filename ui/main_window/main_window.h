@@ -238,6 +238,8 @@ private:
     void showAbout();
     void showChangeLog();
     void showOverrides();
+    void OVRTimerTimer();
+    bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
     void showBoardVersion();
 
     MainWindowOptions options_;

@@ -192,6 +192,7 @@ bool MainWindowHosts::OverrideChanged() {
 
 void MainWindowHosts::setOverrideValue(int32_t value, bool moveSlider) {
     w_.st_.OverrideValue = value;
+    // The operator's slider follows the board (an override knob on the board).
     if (moveSlider && w_.TBFOV != nullptr) {
         const QSignalBlocker quiet(w_.TBFOV);
         w_.TBFOV->setValue(value);
