@@ -301,3 +301,26 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
 
 } // namespace
 } // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram(
+        "G21 G90\nG0 X0 Y0\nG1 X10 F3000\nG0 X0\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    ASSERT_TRUE(window->action("CycleA")->isEnabled());
+    window->startWorkingCycle(3);
+    EXPECT_TRUE(window->cycleStarted());
+    window->updateActions();
+    EXPECT_FALSE(window->action("CycleA")->isEnabled()) << "one cycle at a time";
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->cycleStarted(); }));
+    EXPECT_EQ(window->cycleNumber(), 3);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    EXPECT_EQ(boardSteps()[0], 0);
+}
+
+} // namespace
+} // namespace sparvel::test

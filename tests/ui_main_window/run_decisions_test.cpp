@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace sparvel {
 namespace {
 
@@ -234,6 +236,67 @@ TEST(OverrideRamp, TheWheelSnapsToMultiplesOfFive) {
                  {148, true, 150}, {150, true, 150}, {0, false, 0},     {3, false, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(wheelSnap(c.at, c.forward, 150), c.to) << c.at << (c.forward ? " +" : " -");
+}
+
+} // namespace
+} // namespace sparvel
+
+#include "ui/main_window/working_cycle.h"
+
+namespace sparvel {
+namespace {
+
+// A board whose runs take a few polls each, driven by the cycle's clock.
+struct CycleBench {
+    VirtualClock clock;
+    int runsStarted = 0;
+    int pollsLeft = 0;
+    bool refuse = false;
+    int stopDuringRun = 0; // the run during which the board stops
+    TControllerStatus state = TControllerStatus::csIdle;
+    std::vector<bool> started;
+
+    CycleContext context() {
+        clock.onSleep = [this](uint32_t) {
+            if (pollsLeft > 0 && --pollsLeft == 0 && stopDuringRun == runsStarted)
+                state = TControllerStatus::csStop;
+        };
+        return CycleContext{[this] {
+                                if (refuse)
+                                    return;
+                                ++runsStarted;
+                                pollsLeft = 3;
+                            },
+                            [this] { return pollsLeft > 0; },
+                            [this] { return state; },
+                            [this](bool on) { started.push_back(on); }, clock};
+    }
+};
+
+TEST(WorkingCycle, RunsTheProgramTheTimesAsked) {
+    CycleBench b;
+    TCycleThread t(b.context(), 3);
+    t.Execute();
+    EXPECT_EQ(b.runsStarted, 3);
+    EXPECT_EQ(b.started, (std::vector<bool>{true, false}));
+}
+
+TEST(WorkingCycle, AStopDuringARunEndsTheCycleAfterIt) {
+    CycleBench b;
+    b.stopDuringRun = 2;
+    TCycleThread t(b.context(), 5);
+    t.Execute();
+    EXPECT_EQ(b.runsStarted, 2);
+    EXPECT_EQ(b.started.back(), false);
+}
+
+TEST(WorkingCycle, ARefusedRunEndsTheCycleAtOnce) {
+    CycleBench b;
+    b.refuse = true;
+    TCycleThread t(b.context(), 4);
+    t.Execute();
+    EXPECT_EQ(b.runsStarted, 0);
+    EXPECT_EQ(b.started, (std::vector<bool>{true, false}));
 }
 
 } // namespace

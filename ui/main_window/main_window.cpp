@@ -21,6 +21,7 @@
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/override_ramp.h"
+#include "ui/main_window/working_cycle.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
 #include "ui/panel/control_buttons_panel.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     QCoreApplication::instance()->removeEventFilter(this);
+    stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
     if (InterpreterThread)
@@ -561,6 +563,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::FormClose() {
+    // A working cycle belongs to the window: it ends with it.
+    stopWorkingCycle();
     stopPolling();
     if (closedAtStart_)
         return;

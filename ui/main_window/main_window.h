@@ -51,6 +51,8 @@ class MainWindowServices;
 class SdKeypadCard;
 class TFCheckUpdates;
 class TFMaintenance;
+class TFWCycles;
+class TCycleThread;
 class TFUserVar;
 class TGridForm;
 class Vant3DJobFolder;
@@ -190,6 +192,11 @@ public:
     void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
     bool isJogging() const { return Jogging; }
+    int32_t cycleNumber() const { return CycleNumber; }
+    // Runs the loaded program `cycles` times in a row (the dialog's "Run").
+    void startWorkingCycle(int32_t cycles);
+    bool cycleStarted() const { return CycleStarted; }
+    TFWCycles* cycleDialog() const { return FWCycles; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -316,6 +323,8 @@ private:
     void buildCardPage();
     void buildView();
     void buildServices();
+    void CycleAExecute();
+    void stopWorkingCycle();
     void applyAxisVisibility();
     void retranslateView();
     void afterCompile();
@@ -370,6 +379,11 @@ private:
     TFUserVar* FUserVar = nullptr;
     TGridForm* GridForm = nullptr;
     TFMaintenance* FMaintenance = nullptr;
+    // The working cycle: its dialog and, while it runs, its thread.
+    TFWCycles* FWCycles = nullptr;
+    std::unique_ptr<TCycleThread> cycleThread_;
+    std::atomic<int32_t> CycleNumber{0};
+    std::atomic<bool> CycleStarted{false};
     QLabel* LEstTime = nullptr;
     QLabel* LTotalLength = nullptr;
     QSplitter* workTreeHolder_ = nullptr;

@@ -110,6 +110,7 @@ public:
     TGCodeLines* model() override;
     bool CompiledOK() const override;
     bool toolMoving() const override;
+    scene::OverlayState overlay() const override;
 
 private:
     MainWindow& w_;

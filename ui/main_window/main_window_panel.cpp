@@ -35,7 +35,7 @@ namespace {
 // Commands whose windows or handlers come with later work: present, never enabled.
 constexpr const char* kNotYetAvailable[] = {
     "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
-    "CycleA",      "OpScanner3D",   "TaglioTubi",   "Help1",
+    "OpScanner3D",   "TaglioTubi",   "Help1",
     "ProductWeb1", "ToolButton35",
 };
 
@@ -157,6 +157,8 @@ void MainWindow::updateActions() {
     for (const char* later : kNotYetAvailable)
         action(later)->setEnabled(false);
     action("Checkforupdates1")->setEnabled(!updateCheckRunning_);
+    if (CycleStarted)
+        action("CycleA")->setEnabled(false);
     // The card page knows its tree's selection.
     const SdActionStates sd = sdPage_->actionStates();
     action("RefreshSD")->setEnabled(sd.RefreshSD);

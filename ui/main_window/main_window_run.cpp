@@ -250,7 +250,9 @@ void MainWindow::RunPExecute() {
     st_.SOverrideChanged = true;
     IsoEdit->setReadOnly(true);
     SynchronizeInterpreter();
-    runtime_->state().FirstToolMeasured = false;
+    // In a working cycle the tool measured in the first run serves the others.
+    if (!CycleStarted)
+        runtime_->state().FirstToolMeasured = false;
     st_.Running = true;
     updateActions();
     startRunThreads(false);

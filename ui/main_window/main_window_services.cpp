@@ -7,6 +7,9 @@
 #include "ui/dialogs/splash_info.h"
 #include "ui/dialogs/maintenance_window.h"
 #include "ui/dialogs/update_list.h"
+#include "ui/dialogs/working_cycles_dialog.h"
+#include "ui/main_window/working_cycle.h"
+#include "platform/qt/qt_dispatcher.h"
 #include "ui/dialogs/user_variable_windows.h"
 #include "ui/sd/sd_page.h"
 #include "wizards/drilling/form_forature.h"
@@ -21,6 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -243,6 +248,9 @@ void MainWindow::buildServices() {
     connect(action("SetVar"), &QAction::triggered, this, [this] { FUserVar->exec(); });
     connect(action("Maintenance"), &QAction::triggered, this, [this] { FMaintenance->exec(); });
 
+    FWCycles = new TFWCycles(this);
+    connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
+
     drillingDialogs_ = std::make_unique<DrillingDialogs>(*dialogs_);
     auto appendToEditor = [this](const QString& text) {
         IsoEdit->append(text);
@@ -256,6 +264,50 @@ void MainWindow::buildServices() {
     connect(FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
     connect(action("OPForatureTondo"), &QAction::triggered, FormForature, [this] { FormForature->exec(); });
     connect(action("OpForatureLineari"), &QAction::triggered, FormLineari, [this] { FormLineari->exec(); });
+}
+
+void MainWindow::CycleAExecute() {
+    // One cycle at a time: the command waits until the running one has ended.
+    if (CycleStarted || FWCycles->exec() != QDialog::Accepted)
+        return;
+    startWorkingCycle(FWCycles->cycles());
+}
+
+void MainWindow::startWorkingCycle(int32_t cycles) {
+    if (CycleStarted)
+        return;
+    FWCycles->setCycles(cycles);
+    cycleThread_.reset();
+    CycleNumber = 0;
+    MachineState& state = runtime_->state();
+    cycleThread_ = std::make_unique<TCycleThread>(
+        CycleContext{[this] {
+                         RunPExecute();
+                         ++CycleNumber;
+                     },
+                     [this] { return st_.Running.load(); },
+                     [&state] { return state.CInfo().MStatus; },
+                     [this, &state](bool started) {
+                         CycleStarted = started;
+                         if (started)
+                             state.FirstToolMeasured = false;
+                         QMetaObject::invokeMethod(this, [this] { updateActions(); },
+                                                   Qt::QueuedConnection);
+                     },
+                     runtime_->clock()},
+        cycles, *dispatcher_);
+    CycleStarted = true; // until the thread says otherwise: no second cycle meanwhile
+    cycleThread_->Start();
+}
+
+void MainWindow::stopWorkingCycle() {
+    if (!cycleThread_)
+        return;
+    // The thread may be waiting for the window's thread: serve it meanwhile.
+    cycleThread_->Terminate();
+    while (!cycleThread_->Finished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    cycleThread_.reset();
 }
 
 void MainWindow::applyAxisVisibility() {

@@ -7,6 +7,7 @@
 #include "ui/dialogs/feed_finder_window.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
+#include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"
@@ -39,6 +40,14 @@ bool MainWindowViewHost::CompiledOK() const {
 
 bool MainWindowViewHost::toolMoving() const {
     return w_.frm().SimON || w_.frm().Running || w_.frm().RunningSD;
+}
+
+scene::OverlayState MainWindowViewHost::overlay() const {
+    scene::OverlayState o;
+    o.CycleStarted = w_.cycleStarted();
+    o.CycleNumber = w_.cycleNumber();
+    o.cycleRuns = w_.cycleDialog() != nullptr ? w_.cycleDialog()->cycles() : 0;
+    return o;
 }
 
 void MainWindow::buildView() {
