@@ -223,6 +223,10 @@ TEST_F(ScannerWindow, ScansASurfaceEndToEnd) {
     EXPECT_EQ(window_->ColumnCount(), 8);
     EXPECT_EQ(window_->RowCount(), 11);
     EXPECT_EQ(window_->GetSamplesPerHour(), "");
+    // Opening and closing the window meanwhile leaves the scan running.
+    window_->show();
+    window_->close();
+    EXPECT_EQ(host_.status, TScannerStatus::scsScanning);
 
     double percentSeen = 0;
     ASSERT_TRUE(runBoard([&] {

@@ -195,7 +195,9 @@ void TFScansione::SpeedButton1Click() {
 void TFScansione::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     closedByScan_ = false;
-    ctx_.host.setScannerStatus(TScannerStatus::scsPreparing);
+    // Opened again while the board scans: the scan keeps its state.
+    if (ctx_.host.scannerStatus() != TScannerStatus::scsScanning)
+        ctx_.host.setScannerStatus(TScannerStatus::scsPreparing);
     UpdateScanVolume();
     const TScannerSettings s = settingsFromFields();
     const TNCPosition o = ctx_.host.currentOffset();
@@ -213,7 +215,7 @@ void TFScansione::showEvent(QShowEvent* e) {
 
 void TFScansione::closeEvent(QCloseEvent* e) {
     actionTimer_->stop();
-    if (!closedByScan_) {
+    if (!closedByScan_ && ctx_.host.scannerStatus() != TScannerStatus::scsScanning) {
         ctx_.host.setScannerStatus(TScannerStatus::scsIdle);
         ctx_.host.setScanVolume(std::nullopt);
     }
@@ -278,6 +280,7 @@ bool TFScansione::ScanExecute() {
     }
     const uint32_t now = ctx_.clock.tickCountMs();
     plan_ = plan;
+    scanFile_ = OutputFilename_.toStdString();
     scanSettings_ = s;
     scanOffset_ = offset;
     rate_.start(now);
@@ -330,7 +333,7 @@ void TFScansione::SaveScan() {
     saved_ = true;
     ctx_.host.showMessage(tr("Generating the mesh"));
     const ScanSaveResult result =
-        WriteScanFiles(points_, plan_.layout, OutputFilename_.toStdString());
+        WriteScanFiles(points_, plan_.layout, scanFile_);
     ctx_.host.showScanMesh(result.mesh);
     if (result.error) {
         ctx_.host.showMessage(QString::fromStdString(*result.error));

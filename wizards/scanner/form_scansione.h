@@ -165,6 +165,7 @@ private:
     bool closedByScan_ = false;
     bool saved_ = true; // nothing to save until a scan starts
     ScanStart plan_;
+    std::string scanFile_; // chosen when the scan started
     TScannerSettings scanSettings_; // the values the running scan started with
     TNCPosition scanOffset_;
     ScanRate rate_;
