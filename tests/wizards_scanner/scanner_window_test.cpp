@@ -167,6 +167,10 @@ TEST_F(ScannerWindow, ShowingAndCancellingMoveTheScanState) {
     EXPECT_EQ(window_->OutputFilename().toStdString(), stlName());
     EXPECT_EQ(registry_.globals.SaveDialogScanID, programFolder_.path().string());
     EXPECT_TRUE(window_->scanButton()->isEnabled());
+    // The point file's own name would be overwritten by the mesh.
+    dialogs_.fileNames.push_back(QString::fromStdString(programFolder_.str() + "part.ASC"));
+    window_->SpeedButton1Click();
+    EXPECT_EQ(window_->OutputFilename().toStdString(), programFolder_.str() + "part.ASC.stl");
     host_.allowed = false;
     window_->ActionList1Update();
     EXPECT_FALSE(window_->scanButton()->isEnabled());

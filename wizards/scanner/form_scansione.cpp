@@ -186,7 +186,9 @@ void TFScansione::SpeedButton1Click() {
         tr("File STL (*.stl)"));
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
+    // A name ending in ".asc" would make the mesh overwrite the point file.
+    const QString suffix = QFileInfo(name).suffix();
+    if (suffix.isEmpty() || suffix.compare(QStringLiteral("asc"), Qt::CaseInsensitive) == 0)
         name += QStringLiteral(".stl");
     ctx_.registry.globals.SaveDialogScanID = QFileInfo(name).absolutePath().toStdString();
     setOutputFilename(name);
