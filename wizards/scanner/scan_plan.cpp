@@ -105,25 +105,15 @@ ScanStart PlanScan(const TScannerSettings& s, const ConfigSnapshot& c, const TNC
     ScanLayout& l = p.layout;
     l.scanAxis = p.scanAxis;
     l.zOrigin = o.z;
-    if (p.scanAxis == 0) {
-        l.rowOrigin = p.origy;
-        l.rowCount = steps.ycount;
-        l.columnCount = steps.xcount;
-        l.rowStep = steps.ystep;
-        l.columnStep = steps.xstep;
-        l.rowResolution = Ry;
-        l.columnResolution = Rx;
-        l.columnOrigin = o.x;
-    } else {
-        l.rowOrigin = p.origx;
-        l.rowCount = steps.xcount;
-        l.columnCount = steps.ycount;
-        l.rowStep = steps.xstep;
-        l.columnStep = steps.ystep;
-        l.rowResolution = Rx;
-        l.columnResolution = Ry;
-        l.columnOrigin = o.y;
-    }
+    const bool rowsAlongY = p.scanAxis == 0;
+    l.rowOrigin = rowsAlongY ? p.origy : p.origx;
+    l.rowCount = rowsAlongY ? steps.ycount : steps.xcount;
+    l.columnCount = rowsAlongY ? steps.xcount : steps.ycount;
+    l.rowStep = rowsAlongY ? steps.ystep : steps.xstep;
+    l.columnStep = rowsAlongY ? steps.xstep : steps.ystep;
+    l.rowResolution = rowsAlongY ? Ry : Rx;
+    l.columnResolution = rowsAlongY ? Rx : Ry;
+    l.columnOrigin = rowsAlongY ? o.x : o.y;
     p.pointSize = CloudPointSize(l.columnCount, l.rowCount);
     return p;
 }
