@@ -22,6 +22,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
+#include "wizards/scanner/form_scansione.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
 #include "ui/panel/control_buttons_panel.h"
@@ -544,7 +545,10 @@ bool MainWindow::FormCloseQuery() {
                                   tr("A work is running on SD. Quit Sparvel-CNC?") +
                                       QStringLiteral("\n") + tr("The work will continue to run."));
     };
-    return mayClose({st_.MachineEnabled, st_.Running, st_.RunningSD}, ask);
+    if (!mayClose({st_.MachineEnabled, st_.Running, st_.RunningSD}, ask))
+        return false;
+    // A scan under way is saved before the program goes, when the operator agrees.
+    return FScansione->queryCloseProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

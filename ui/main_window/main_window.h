@@ -56,6 +56,9 @@ class TCycleThread;
 class TFUserVar;
 class TGridForm;
 class Vant3DJobFolder;
+namespace scanner {
+class TFScansione;
+} // namespace scanner
 namespace drilling {
 class FormForature;
 class FormLineari;
@@ -381,6 +384,9 @@ private:
     TFMaintenance* FMaintenance = nullptr;
     // The working cycle: its dialog and, while it runs, its thread.
     TFWCycles* FWCycles = nullptr;
+    scanner::TFScansione* FScansione = nullptr;
+    std::atomic<bool> ShowScannerInfo{false};
+    friend class MainWindowViewHost;
     std::unique_ptr<TCycleThread> cycleThread_;
     std::atomic<int32_t> CycleNumber{0};
     std::atomic<bool> CycleStarted{false};

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include "ui/editor/gcode_editor.h"
 #include "ui/scene/tool_tree.h"
+#include "wizards/scanner/form_scansione.h"
 
 #include <QProgressBar>
 #include <QSlider>
@@ -237,12 +238,17 @@ void MainWindowHosts::ExternalZero(int axis) {
 }
 
 int32_t MainWindowHosts::AddPointsToScan() {
-    return 0;
+    const auto points = w_.runtime().state().ScanDataPoints.get();
+    return w_.FScansione->AddPointsToScan(points);
 }
 
-void MainWindowHosts::NewAcquiredSample(int32_t) {}
+void MainWindowHosts::NewAcquiredSample(int32_t added) {
+    w_.FScansione->NewAcquiredSample(w_.FScansione->AcquiredSamples() + added);
+}
 
-void MainWindowHosts::SaveScan() {}
+void MainWindowHosts::SaveScan() {
+    w_.FScansione->SaveScan();
+}
 
 void MainWindowHosts::boardSilent() {
     w_.dropSilentBoard();

@@ -35,7 +35,7 @@ namespace {
 // Commands whose windows or handlers come with later work: present, never enabled.
 constexpr const char* kNotYetAvailable[] = {
     "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
-    "OpScanner3D",   "TaglioTubi",   "Help1",
+    "TaglioTubi",   "Help1",
     "ProductWeb1", "ToolButton35",
 };
 

@@ -17,6 +17,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/run_checks.h"
 #include "ui/scene/main_view_3d.h"
 
 #include "machine/firmware_update.h"
@@ -188,6 +189,67 @@ void MainWindowServices::compileIfEnabled() {
         w_.ProcessIsoFile1();
 }
 
+// --- ScannerHost -------------------------------------------------------------------------
+
+TScannerStatus MainWindowServices::scannerStatus() const {
+    return w_.st_.ScannerStatus;
+}
+
+void MainWindowServices::setScannerStatus(TScannerStatus status) {
+    w_.st_.ScannerStatus = status;
+    w_.updateActions();
+}
+
+bool MainWindowServices::scanAllowed() const {
+    const auto config = w_.runtime().config().snapshot();
+    return w_.st_.MachineEnabled &&
+           w_.runtime().state().CInfo().MStatus == TControllerStatus::csIdle && !w_.st_.SimON &&
+           CheckHomeDone(w_.st_.HomeStatus.get().axes, config->AxisNumber) &&
+           w_.IsoEdit->lineCount() <= 1 && w_.IsoEdit->text().trimmed().isEmpty();
+}
+
+TNCPosition MainWindowServices::currentOffset() const {
+    return w_.st_.CurrentOffset.get();
+}
+
+void MainWindowServices::setScanVolume(std::optional<std::pair<TVector3f, TVector3f>> box) {
+    w_.GLScene->setScanVolume(box);
+}
+
+void MainWindowServices::setCameraTarget(TVector3f centre) {
+    w_.GLScene->camera().target = {centre.x, centre.y, centre.z};
+    w_.GLScene->update();
+}
+
+void MainWindowServices::ClearScanObjects() {
+    w_.GLScene->ClearScanObjects();
+}
+
+void MainWindowServices::drawScanPoints(std::span<const TScanDataPoint> block) {
+    w_.GLScene->AddPointsToScan(block);
+}
+
+void MainWindowServices::setScanPointSize(int) {
+    // The view draws scan points at one size of its own.
+}
+
+void MainWindowServices::showScanMesh(const TMeshObject& mesh) {
+    w_.GLScene->ClearScanObjects();
+    w_.GLScene->setScanMesh(mesh);
+}
+
+void MainWindowServices::setShowScannerInfo(bool show) {
+    w_.ShowScannerInfo = show;
+}
+
+void MainWindowServices::showWorkPage() {
+    w_.PGControl->setCurrentWidget(w_.WorkPage);
+}
+
+void MainWindowServices::showMessage(const QString& text) {
+    w_.showMessage(text, false);
+}
+
 // --- InterpreterParameters -----------------------------------------------------------------
 
 void MainWindowServices::SetRS274Parameter(int index, double value) {
@@ -247,6 +309,12 @@ void MainWindow::buildServices() {
     FMaintenance = new TFMaintenance(rt.maintenance(), *dialogs_, this);
     connect(action("SetVar"), &QAction::triggered, this, [this] { FUserVar->exec(); });
     connect(action("Maintenance"), &QAction::triggered, this, [this] { FMaintenance->exec(); });
+
+    FScansione = new scanner::TFScansione(
+        scanner::ScannerContext{*services_, *dialogs_, rt.config(), rt.state(), rt.CCom(),
+                                rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
+        this);
+    connect(action("OpScanner3D"), &QAction::triggered, this, [this] { FScansione->show(); });
 
     FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });

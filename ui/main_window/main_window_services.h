@@ -11,6 +11,7 @@
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/user_variable_windows.h"
 #include "wizards/drilling/dialog_service.h"
+#include "wizards/scanner/form_scansione.h"
 
 namespace sparvel {
 
@@ -23,6 +24,7 @@ class MainWindowServices final : public ConfigWindowHost,
                                  public Vant3DJobHost,
                                  public CheckUpdatesHost,
                                  public UserVariablesHost,
+                                 public scanner::ScannerHost,
                                  public InterpreterParameters {
 public:
     explicit MainWindowServices(MainWindow& w) : w_(w) {}
@@ -64,6 +66,21 @@ public:
 
     // UserVariablesHost (rs274InitInterpreter as above).
     void compileIfEnabled() override;
+
+    // ScannerHost.
+    TScannerStatus scannerStatus() const override;
+    void setScannerStatus(TScannerStatus status) override;
+    bool scanAllowed() const override;
+    TNCPosition currentOffset() const override;
+    void setScanVolume(std::optional<std::pair<TVector3f, TVector3f>> box) override;
+    void setCameraTarget(TVector3f centre) override;
+    void ClearScanObjects() override;
+    void drawScanPoints(std::span<const TScanDataPoint> block) override;
+    void setScanPointSize(int size) override;
+    void showScanMesh(const TMeshObject& mesh) override;
+    void setShowScannerInfo(bool show) override;
+    void showWorkPage() override;
+    void showMessage(const QString& text) override;
 
     // InterpreterParameters.
     void SetRS274Parameter(int index, double value) override;

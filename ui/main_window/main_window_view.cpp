@@ -8,6 +8,7 @@
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
+#include "wizards/scanner/form_scansione.h"
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"
@@ -47,6 +48,13 @@ scene::OverlayState MainWindowViewHost::overlay() const {
     o.CycleStarted = w_.cycleStarted();
     o.CycleNumber = w_.cycleNumber();
     o.cycleRuns = w_.cycleDialog() != nullptr ? w_.cycleDialog()->cycles() : 0;
+    o.ShowScannerInfo = w_.ShowScannerInfo;
+    if (o.ShowScannerInfo && w_.FScansione != nullptr) {
+        const auto scan = w_.FScansione->overlay();
+        o.scanSamples = scan.AcquiredSamples;
+        o.scanSamplesPerHour = scan.SamplesPerHour;
+        o.scanPercentDone = scan.PercentDone;
+    }
     return o;
 }
 
