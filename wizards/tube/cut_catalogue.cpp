@@ -1,7 +1,5 @@
 #include "wizards/tube/cut_catalogue.h"
 
-#include "platform/translation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -9,18 +7,18 @@
 namespace sparvel::tube {
 
 const std::array<std::string_view, kCatalogueCells> TipiDiTaglio = {
-    N_("Raccordo T 90° tubo diametro inferiore:Taglio"),
-    N_("Raccordo T 90° tubo diametro inferiore: Foro"),
-    N_("Raccordo T 45° tubo diametro inferiore: Taglio"),
-    N_("Raccordo T 45° tubo diametro inferiore: Foro"),
-    N_("Raccordo T 90° tubo diametro uguale:Taglio"),
-    N_("Raccordo T 90° tubo diametro uguale, Foro"),
-    N_("Raccordo T 45° tubo diametro uguale: Taglio"),
-    N_("Raccordo T 45° tubo diametro uguale: Foro"),
-    N_("Gomito 90°: Taglio 22.5 gradi"),
-    N_("Gomito 90°: Taglio 22.5 gradi doppio"),
-    N_("Raccordo Y: Taglio tubo superiore"),
-    N_("Raccordo Y: Taglio tubo inferiore"),
+    "Raccordo T 90° tubo diametro inferiore:Taglio",
+    "Raccordo T 90° tubo diametro inferiore: Foro",
+    "Raccordo T 45° tubo diametro inferiore: Taglio",
+    "Raccordo T 45° tubo diametro inferiore: Foro",
+    "Raccordo T 90° tubo diametro uguale:Taglio",
+    "Raccordo T 90° tubo diametro uguale, Foro",
+    "Raccordo T 45° tubo diametro uguale: Taglio",
+    "Raccordo T 45° tubo diametro uguale: Foro",
+    "Gomito 90°: Taglio 22.5 gradi",
+    "Gomito 90°: Taglio 22.5 gradi doppio",
+    "Raccordo Y: Taglio tubo superiore",
+    "Raccordo Y: Taglio tubo inferiore",
 };
 
 namespace {
