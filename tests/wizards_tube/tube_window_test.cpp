@@ -76,6 +76,8 @@ protected:
         });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     // A cut from a catalogue cell whose dialog takes only an X position or
@@ -364,6 +366,14 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
 
     form->pages()->setCurrentWidget(form->settingsPage());
     TubeNumberEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
+    diameter->setFocus();
+    diameter->selectAll();
+    // Leaving it at 0 puts its minimum in, into the settings too.
+    QTest::keyClicks(diameter, "0");
+    length->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(host.settings.DiametroTubo, 1);
+    EXPECT_EQ(diameter->text(), "1.000");
     diameter->setFocus();
     diameter->selectAll();
     QTest::keyClicks(diameter, "60");

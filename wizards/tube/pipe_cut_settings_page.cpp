@@ -17,6 +17,8 @@ namespace {
 
 using S = TPipeCutSettings;
 
+constexpr int kFieldWidth = 140;
+
 // The fields whose change alters the tube in the view.
 bool isTubeParameter(const char* name) {
     for (const char* n : {"DiametroTubo", "Lunghezzatubo", "Altezzasfondamento", "AltezzaTaglio"})
@@ -55,7 +57,11 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
       }} {
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    outer->addLayout(grid);
+    // The fields keep a width for numbers and short commands; the rest stays free.
+    auto* row = new QHBoxLayout;
+    row->addLayout(grid);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
 
     addRow(grid, QT_TR_NOOP("Distanza asse Y per 360 gradi: "), {makeNumber(0)});
@@ -90,15 +96,9 @@ TubeNumberEdit* PipeCutSettingsPage::makeNumber(size_t index) {
     NumberBinding& b = numbers_[index];
     b.edit = new TubeNumberEdit(b.field, this);
     b.edit->setObjectName(QString::fromLatin1(b.name));
-    connect(b.edit, &TubeNumberEdit::valueEdited, this, [this, &b] { settings_.*b.member = b.field.value; });
-    // Leaving a field may have put a limit in place of what was typed.
-    connect(b.edit, &QLineEdit::editingFinished, this, [this, &b] {
-        const bool changed = settings_.*b.member != b.field.value;
-        settings_.*b.member = b.field.value;
-        if (changed && isTubeParameter(b.name))
-            emit tubeParameterEdited(std::strcmp(b.name, "DiametroTubo") == 0);
-    });
+    b.edit->setMaximumWidth(kFieldWidth);
     connect(b.edit, &TubeNumberEdit::valueEdited, this, [this, &b] {
+        settings_.*b.member = b.field.value;
         if (isTubeParameter(b.name))
             emit tubeParameterEdited(std::strcmp(b.name, "DiametroTubo") == 0);
     });
@@ -109,6 +109,7 @@ QLineEdit* PipeCutSettingsPage::makeText(size_t index) {
     TextBinding& b = texts_[index];
     b.edit = new QLineEdit(this);
     b.edit->setObjectName(QString::fromLatin1(b.name));
+    b.edit->setMaximumWidth(kFieldWidth);
     connect(b.edit, &QLineEdit::textEdited, this,
             [this, &b](const QString& text) { settings_.*b.member = text.toStdString(); });
     return b.edit;

@@ -71,7 +71,7 @@ void TubeView3D::frameTube() {
     const scene::Viewport vp = viewport();
     // The tube fills most of the width.
     const double distance =
-        scene::Camera::kFocalPx * extent / (1.05 * std::max(1, std::min(vp.width, 2 * vp.height)));
+        scene::Camera::kFocalPx * extent / (0.8 * std::max(1, std::min(vp.width, 2 * vp.height)));
     c.position = c.target + scene::normalized(scene::Vec3{0.2, -1, 0.5}) * distance;
     update();
 }
