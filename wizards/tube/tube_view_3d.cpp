@@ -144,7 +144,7 @@ double TubeView3D::pickTolerance() const {
 }
 
 std::optional<size_t> TubeView3D::pathAt(QPointF pos) const {
-    return pickPath(cuts_, rayAt(pos), pickTolerance());
+    return pickVisiblePath(cuts_, rayAt(pos), pickTolerance(), tube_.radius, tube_.length);
 }
 
 std::optional<QPointF> TubeView3D::screenPoint(Vec3 p) const {
