@@ -13,6 +13,8 @@
 #include "tests/interpreter/interp_fixture.h"
 #include "ui/dialogs/scripted_dialog_service.h"
 
+#include "tests/support/qt/image_colours.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -40,18 +42,7 @@ public:
     QString editor;
 };
 
-// Pixels near a colour (r, g, b).
-int countColour(const QImage& img, int r, int g, int b) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 &&
-                std::abs(c.blue() - b) < 40)
-                ++n;
-        }
-    return n;
-}
+using testing::countColour;
 
 void save(QWidget& w, const char* name) {
     QDir().mkpath(SCREENSHOT_DIR);

@@ -285,40 +285,39 @@ void TCutForm::EliminaExecute() {
     cutsEdited();
 }
 
-void TCutForm::PosizioneExecute() {
+void TCutForm::editSelection(QDialog& dialog, const std::function<void(const CutPath&)>& prepare,
+                             const std::function<void()>& apply) {
     if (!cuts_.selection())
         return;
-    FPC6->prepare(cuts_.path(*cuts_.selection()).xPosition);
-    if (runDialog_(*FPC6))
-        cuts_.setPosition(FPC6->values.positionX.value, FPC6->values.relative);
+    prepare(cuts_.path(*cuts_.selection()));
+    if (runDialog_(dialog))
+        apply();
+    // The marker is placed again even after "Annulla".
     cutsEdited();
+}
+
+void TCutForm::PosizioneExecute() {
+    editSelection(
+        *FPC6, [this](const CutPath& p) { FPC6->prepare(p.xPosition); },
+        [this] { cuts_.setPosition(FPC6->values.positionX.value, FPC6->values.relative); });
 }
 
 void TCutForm::DuplicaExecute() {
-    if (!cuts_.selection())
-        return;
-    FPC6->prepare(cuts_.path(*cuts_.selection()).xPosition);
-    if (runDialog_(*FPC6))
-        cuts_.duplicate(FPC6->values.positionX.value, FPC6->values.relative);
-    cutsEdited();
+    editSelection(
+        *FPC6, [this](const CutPath& p) { FPC6->prepare(p.xPosition); },
+        [this] { cuts_.duplicate(FPC6->values.positionX.value, FPC6->values.relative); });
 }
 
 void TCutForm::RuotaExecute() {
-    if (!cuts_.selection())
-        return;
-    FPC7->prepare(cuts_.path(*cuts_.selection()).rotation);
-    if (runDialog_(*FPC7))
-        cuts_.setRotation(FPC7->angle.value);
-    cutsEdited();
+    editSelection(
+        *FPC7, [this](const CutPath& p) { FPC7->prepare(p.rotation); },
+        [this] { cuts_.setRotation(FPC7->angle.value); });
 }
 
 void TCutForm::DirezioneExecute() {
-    if (!cuts_.selection())
-        return;
-    FPC5->setRight(cuts_.directionIsRight());
-    if (runDialog_(*FPC5))
-        cuts_.setDirection(FPC5->left());
-    cutsEdited();
+    editSelection(
+        *FPC5, [this](const CutPath&) { FPC5->setRight(cuts_.directionIsRight()); },
+        [this] { cuts_.setDirection(FPC5->left()); });
 }
 
 void TCutForm::EliminatuttoExecute() {

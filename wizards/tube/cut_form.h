@@ -117,6 +117,10 @@ private:
     // no size to build on.
     bool startCut();
     void addCut(CutResult result);
+    // An edit of the selected cut through `dialog`: `prepare` before it shows,
+    // `apply` on "Ok". Nothing without a selection.
+    void editSelection(QDialog& dialog, const std::function<void(const CutPath&)>& prepare,
+                       const std::function<void()>& apply);
     void cutsEdited();
     TubeDimensions tubeDimensions() const;
 
