@@ -1,6 +1,7 @@
 // Picking: rays against the tube and against the drawn paths.
 
 #include "wizards/tube/cut_builders.h"
+#include "wizards/tube/cut_catalogue.h"
 #include "wizards/tube/tube_picking.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ TEST(Picking, NearestPathWithinTheTolerance) {
     cuts.click();
     cuts.setPosition(500, false);
     EXPECT_EQ(pickPath(cuts, {{500, 0, 200}, down}, 2), 0u);
+}
+
+// A hole at the top seen from below is behind the tube's bottom wall: the
+// view does not pick it there, but does from above.
+TEST(Picking, ThePathsBehindTheTubeAreHidden) {
+    TubeCutList cuts;
+    cuts.add(*buildCell(5, {500, 0, 0, 0, 0}, {40, 0, 0}).cut); // hole of an equal pipe
+    const Ray fromBelow{{540, 0, -200}, {0, 0, 1}};
+    const Ray fromAbove{{540, 0, 200}, {0, 0, -1}};
+    EXPECT_EQ(pickPath(cuts, fromBelow, 2), 0u);
+    EXPECT_FALSE(pickVisiblePath(cuts, fromBelow, 2, 40, 1000));
+    EXPECT_EQ(pickVisiblePath(cuts, fromAbove, 2, 40, 1000), 0u);
+    // Beside the tube no wall hides anything.
+    cuts.clearpaths();
+    TubeCutFields f;
+    f.CutRadius = 40;
+    f.CutPositionX = 100;
+    cuts.add(BuildAngledCut(f, 40));
+    EXPECT_EQ(pickVisiblePath(cuts, {{100, 0, 300}, {0, 0, -1}}, 2, 40, 1000), 0u);
 }
 
 } // namespace

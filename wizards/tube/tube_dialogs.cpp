@@ -50,6 +50,9 @@ void TubeNumberEdit::focusOutEvent(QFocusEvent* event) {
     const bool clamped = field_.leave();
     refresh();
     if (clamped) {
+        // The limit is what the field now holds: fields linked to it follow,
+        // once the focus change is over (a closing window takes the focus too).
+        QTimer::singleShot(0, this, [this] { emit valueEdited(); });
         QApplication::beep();
         // After the focus change has finished, or it would be undone.
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });

@@ -25,7 +25,7 @@ public:
     void refresh();
 
 signals:
-    // A complete number was typed and stored.
+    // A complete number was typed and stored, or leaving put a limit in its place.
     void valueEdited();
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sparvel::tube {
 
@@ -48,7 +49,11 @@ std::optional<Vec3> rayTubeHit(const Ray& ray, double tubeRadius, double tubeLen
     return ray.origin + *t * d;
 }
 
-std::optional<size_t> pickPath(const TubeCutList& cuts, const Ray& ray, double tolerance) {
+namespace {
+
+// Approaches farther along the ray than `maxAlong` do not count.
+std::optional<size_t> pickUpTo(const TubeCutList& cuts, const Ray& ray, double tolerance,
+                               double maxAlong) {
     const double len = ray.direction.length();
     if (len == 0)
         return std::nullopt;
@@ -62,13 +67,29 @@ std::optional<size_t> pickPath(const TubeCutList& cuts, const Ray& ray, double t
             const Vec3 a = scenePoint(path, pts[k]);
             const Vec3 b = k + 1 < pts.size() ? scenePoint(path, pts[k + 1]) : a;
             const Approach near = closestApproach(ray.origin, d, a, b);
-            if (near.distance <= tolerance && (!best || near.along < bestAlong)) {
+            if (near.distance <= tolerance && near.along <= maxAlong &&
+                (!best || near.along < bestAlong)) {
                 best = i;
                 bestAlong = near.along;
             }
         }
     }
     return best;
+}
+
+} // namespace
+
+std::optional<size_t> pickPath(const TubeCutList& cuts, const Ray& ray, double tolerance) {
+    return pickUpTo(cuts, ray, tolerance, std::numeric_limits<double>::infinity());
+}
+
+std::optional<size_t> pickVisiblePath(const TubeCutList& cuts, const Ray& ray, double tolerance,
+                                      double tubeRadius, double tubeLength) {
+    double maxAlong = std::numeric_limits<double>::infinity();
+    if (const auto wall = rayTubeHit(ray, tubeRadius, tubeLength))
+        // Paths lie on the wall: one the pointer touches there is still in front.
+        maxAlong = (*wall - ray.origin).length() + 2 * tolerance;
+    return pickUpTo(cuts, ray, tolerance, maxAlong);
 }
 
 } // namespace sparvel::tube

@@ -21,4 +21,9 @@ std::optional<Vec3> rayTubeHit(const Ray& ray, double tubeRadius, double tubeLen
 // nearest the viewer when several do; none when no path does.
 std::optional<size_t> pickPath(const TubeCutList& cuts, const Ray& ray, double tolerance);
 
+// As pickPath, but a path behind the tube's near wall (as the pointer sees
+// it) is hidden by the tube and not picked.
+std::optional<size_t> pickVisiblePath(const TubeCutList& cuts, const Ray& ray, double tolerance,
+                                      double tubeRadius, double tubeLength);
+
 } // namespace sparvel::tube

@@ -1,0 +1,177 @@
+#include "wizards/tube/pipe_cut_settings_page.h"
+
+#include "wizards/tube/tube_dialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace sparvel::tube {
+
+namespace {
+
+using S = TPipeCutSettings;
+
+constexpr int kFieldWidth = 140;
+
+// The fields whose change alters the tube in the view.
+bool isTubeParameter(const char* name) {
+    for (const char* n : {"DiametroTubo", "Lunghezzatubo", "Altezzasfondamento", "AltezzaTaglio"})
+        if (std::strcmp(n, name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings),
+      numbers_{{
+          {"YDist", &S::YDist, {0, 1, 100000}},
+          {"Feed", &S::Feed, {}},
+          {"FeedSF", &S::FeedSF, {}},
+          {"TPistone", &S::TPistone, {}},
+          {"TSfondamento", &S::TSfondamento, {}},
+          {"DiametroTubo", &S::DiametroTubo, {0, 1, 10000}},
+          {"Lunghezzatubo", &S::Lunghezzatubo, {0, 1, 10000}},
+          {"Altezzasfondamento", &S::Altezzasfondamento, {0, 1, 10000}},
+          {"AltezzaTaglio", &S::AltezzaTaglio, {0, 1, 10000}},
+          {"DimSupX", &S::DimSupX, {0, 0, 100}},
+          {"DimSupY", &S::DimSupY, {0, 0, 100}},
+      }},
+      texts_{{
+          {"CMPistoneON", &S::CMPistoneON},
+          {"CMPistoneOFF", &S::CMPistoneOFF},
+          {"CMTorciaON", &S::CMTorciaON},
+          {"CMTorciaOFF", &S::CMTorciaOFF},
+          {"CMPostTorch", &S::CMPostTorch},
+      }},
+      checks_{{
+          {"PipeCutUseAAxis", QT_TR_NOOP("Usa Asse A"), &S::PipeCutUseAAxis},
+          {"ReverseOrder", QT_TR_NOOP("Ordine di lavorazione invertito"), &S::ReverseOrder},
+      }} {
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    // The fields keep a width for numbers and short commands; the rest stays free.
+    auto* row = new QHBoxLayout;
+    row->addLayout(grid);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+
+    addRow(grid, QT_TR_NOOP("Distanza asse Y per 360 gradi: "), {makeNumber(0)});
+    // Not marked: the catalogue check extracts ASCII texts only; its entry is in
+    // the catalogues all the same.
+    addRow(grid, "Velocità taglio:", {makeNumber(1)});
+    addRow(grid, QT_TR_NOOP("Vel. Sfondamento"), {makeNumber(2)});
+    addRow(grid, QT_TR_NOOP("Comando pistone:"),
+           {labelled(QT_TR_NOOP("ON"), makeText(0)), labelled(QT_TR_NOOP("OFF"), makeText(1))});
+    addRow(grid, QT_TR_NOOP("Tempo discessa pistone:"), {makeNumber(3)});
+    addRow(grid, QT_TR_NOOP("Tempo sfondamento:"), {makeNumber(4)});
+    addRow(grid, QT_TR_NOOP("Comando Torcia:"),
+           {labelled(QT_TR_NOOP("ON"), makeText(2)), labelled(QT_TR_NOOP("OFF"), makeText(3))});
+    addRow(grid, QT_TR_NOOP("Comando Post Torcia:"), {makeText(4)});
+    addRow(grid, QT_TR_NOOP("Diametro tubo:"), {makeNumber(5)});
+    addRow(grid, QT_TR_NOOP("Lunghezza del tubo:"), {makeNumber(6)});
+    addRow(grid, QT_TR_NOOP("Altezza sfondamento"), {makeNumber(7)});
+    addRow(grid, QT_TR_NOOP("Altezza taglio"), {makeNumber(8)});
+    addRow(grid, QT_TR_NOOP("Dimensione supporti:"),
+           {labelled(QT_TR_NOOP("X"), makeNumber(9)), labelled(QT_TR_NOOP("Y"), makeNumber(10))});
+    for (CheckBinding& c : checks_) {
+        c.box = new QCheckBox(this);
+        c.box->setObjectName(QString::fromLatin1(c.name));
+        connect(c.box, &QCheckBox::toggled, this, [this, &c](bool on) { settings_.*c.member = on; });
+        grid->addWidget(c.box, grid->rowCount(), 1, 1, 2);
+    }
+    retranslateUi();
+    refresh();
+}
+
+TubeNumberEdit* PipeCutSettingsPage::makeNumber(size_t index) {
+    NumberBinding& b = numbers_[index];
+    b.edit = new TubeNumberEdit(b.field, this);
+    b.edit->setObjectName(QString::fromLatin1(b.name));
+    b.edit->setMaximumWidth(kFieldWidth);
+    connect(b.edit, &TubeNumberEdit::valueEdited, this, [this, &b] {
+        settings_.*b.member = b.field.value;
+        if (isTubeParameter(b.name))
+            emit tubeParameterEdited(std::strcmp(b.name, "DiametroTubo") == 0);
+    });
+    return b.edit;
+}
+
+QLineEdit* PipeCutSettingsPage::makeText(size_t index) {
+    TextBinding& b = texts_[index];
+    b.edit = new QLineEdit(this);
+    b.edit->setObjectName(QString::fromLatin1(b.name));
+    b.edit->setMaximumWidth(kFieldWidth);
+    connect(b.edit, &QLineEdit::textEdited, this,
+            [this, &b](const QString& text) { settings_.*b.member = text.toStdString(); });
+    return b.edit;
+}
+
+QWidget* PipeCutSettingsPage::labelled(const char* caption, QWidget* field) {
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(box);
+    labels_.emplace_back(label, caption);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    return box;
+}
+
+void PipeCutSettingsPage::addRow(QGridLayout* grid, const char* label, std::vector<QWidget*> fields) {
+    const int row = grid->rowCount();
+    auto* caption = new QLabel(this);
+    labels_.emplace_back(caption, label);
+    grid->addWidget(caption, row, 0);
+    for (size_t i = 0; i < fields.size(); ++i)
+        grid->addWidget(fields[i], row, static_cast<int>(i) + 1, 1, fields.size() == 1 ? 2 : 1);
+}
+
+void PipeCutSettingsPage::refresh() {
+    for (NumberBinding& b : numbers_) {
+        b.field.value = settings_.*b.member;
+        b.edit->refresh();
+    }
+    for (TextBinding& b : texts_)
+        b.edit->setText(QString::fromStdString(settings_.*b.member));
+    for (CheckBinding& c : checks_)
+        c.box->setChecked(settings_.*c.member);
+}
+
+void PipeCutSettingsPage::retranslateUi() {
+    for (const auto& [label, text] : labels_)
+        label->setText(tr(text));
+    for (CheckBinding& c : checks_)
+        c.box->setText(tr(c.text));
+}
+
+TubeNumberEdit* PipeCutSettingsPage::numberEdit(const char* name) const {
+    for (const NumberBinding& b : numbers_)
+        if (std::strcmp(b.name, name) == 0)
+            return b.edit;
+    return nullptr;
+}
+
+QLineEdit* PipeCutSettingsPage::textEdit(const char* name) const {
+    for (const TextBinding& b : texts_)
+        if (std::strcmp(b.name, name) == 0)
+            return b.edit;
+    return nullptr;
+}
+
+QCheckBox* PipeCutSettingsPage::checkBox(const char* name) const {
+    for (const CheckBinding& c : checks_)
+        if (std::strcmp(c.name, name) == 0)
+            return c.box;
+    return nullptr;
+}
+
+} // namespace sparvel::tube

@@ -1,0 +1,77 @@
+#pragma once
+// The page "Impostazioni" of the tube wizard: the torch, piston and feed
+// settings of the generator and the tube's own sizes, bound to the settings
+// of section PipeCut that the main settings file keeps. Every edit is stored
+// at once; the settings file writes them.
+
+#include "config/settings/program_settings.h"
+#include "wizards/tube/cut_catalogue.h"
+
+#include <QWidget>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace sparvel::tube {
+
+class TubeNumberEdit;
+
+class PipeCutSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    // `settings` must outlive the page.
+    PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* parent = nullptr);
+
+    // Shows the settings again (they may have been read from the file since).
+    void refresh();
+    void retranslateUi();
+
+    // The control named as in the settings, for the window's tests.
+    TubeNumberEdit* numberEdit(const char* name) const;
+    QLineEdit* textEdit(const char* name) const;
+    QCheckBox* checkBox(const char* name) const;
+
+signals:
+    // LunghezzatuboChange: the tube's diameter, length, pierce or cut height
+    // was edited; `diameter` when it was the diameter.
+    void tubeParameterEdited(bool diameter);
+
+private:
+    struct NumberBinding {
+        const char* name;
+        double TPipeCutSettings::*member;
+        NumberField field;
+        TubeNumberEdit* edit = nullptr;
+    };
+    struct TextBinding {
+        const char* name;
+        std::string TPipeCutSettings::*member;
+        QLineEdit* edit = nullptr;
+    };
+    struct CheckBinding {
+        const char* name;
+        const char* text;
+        bool TPipeCutSettings::*member;
+        QCheckBox* box = nullptr;
+    };
+
+    TubeNumberEdit* makeNumber(size_t index);
+    QLineEdit* makeText(size_t index);
+    // A field with a short caption before it, inside one cell of a row.
+    QWidget* labelled(const char* caption, QWidget* field);
+    void addRow(QGridLayout* grid, const char* label, std::vector<QWidget*> fields);
+
+    TPipeCutSettings& settings_;
+    std::array<NumberBinding, 11> numbers_;
+    std::array<TextBinding, 5> texts_;
+    std::array<CheckBinding, 2> checks_;
+    std::vector<std::pair<QLabel*, const char*>> labels_;
+};
+
+} // namespace sparvel::tube
