@@ -6,6 +6,7 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 
+#include "tests/support/qt/pixels.h"
 #include "tests/toolpath_model/model_fixture.h"
 #include "tests/toolpath_model/program_preview.h"
 #include "toolpath/model/gcode_lines.h"
@@ -71,18 +72,7 @@ private:
     }
 };
 
-// Pixels near a colour (r, g, b).
-int countColour(const QImage& img, int r, int g, int b) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 &&
-                std::abs(c.blue() - b) < 40)
-                ++n;
-        }
-    return n;
-}
+using test_support::countColour;
 
 // Pixels where red stands out, antialiased text included.
 int countReddish(const QImage& img) {

@@ -8,6 +8,7 @@
 #include "ui/scene/sim_panel.h"
 #include "ui/scene/sim_panel_host.h"
 
+#include "tests/support/qt/pixels.h"
 #include "tests/support/qt/wait.h"
 #include "tests/toolpath_model/model_fixture.h"
 #include "tests/toolpath_model/program_preview.h"
@@ -31,6 +32,7 @@
 namespace sparvel {
 namespace {
 
+using test_support::countColour;
 using test_support::eventuallyWithEvents;
 
 // A pocket outline with the first tool and a ring of arcs with the second.
@@ -128,18 +130,6 @@ private:
     }
 };
 
-// Pixels near a colour (r, g, b).
-int countColour(const QImage& img, int r, int g, int b) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - r) < 30 && std::abs(c.green() - g) < 30 &&
-                std::abs(c.blue() - b) < 30)
-                ++n;
-        }
-    return n;
-}
 int greyPixels(const QImage& img) {
     return countColour(img, 128, 128, 128);
 }
@@ -173,6 +163,11 @@ protected:
     }
     TGCodeLines& model() { return w.preview.model(); }
     scene::Vec3 tip() const { return w.view->placement().toolTip; }
+    void expectTipAt(const TNCPosition& p) const {
+        EXPECT_NEAR(tip().x, p.x, 1e-4);
+        EXPECT_NEAR(tip().y, p.y, 1e-4);
+        EXPECT_NEAR(tip().z, p.z, 1e-4);
+    }
     void click(const char* name) { QTest::mouseClick(button(*w.panel, name), Qt::LeftButton); }
 
     Window w;
@@ -217,9 +212,7 @@ TEST_F(SimPanelTest, TheAnimationMovesTheToolThroughTheView) {
         --lastMove;
     const TNCPosition end = model().Blocks(lastMove).GetToPosition();
     EXPECT_NEAR(end.z, 20, 1e-9);
-    EXPECT_NEAR(tip().x, end.x, 1e-4);
-    EXPECT_NEAR(tip().y, end.y, 1e-4);
-    EXPECT_NEAR(tip().z, end.z, 1e-4);
+    expectTipAt(end);
     const QImage done = w.view->grabFramebuffer();
     save(done, "sim_panel_end");
     EXPECT_LT(greyPixels(done), greyPixels(greyed) / 10);
@@ -248,10 +241,7 @@ TEST_F(SimPanelTest, SteppingGoesBlockByBlock) {
         const TNCGraphObject o = model().Blocks(i);
         if (o.OType() != TObjectType::otMove)
             continue;
-        const TNCPosition to = o.GetToPosition();
-        EXPECT_NEAR(tip().x, to.x, 1e-4);
-        EXPECT_NEAR(tip().y, to.y, 1e-4);
-        EXPECT_NEAR(tip().z, to.z, 1e-4);
+        expectTipAt(o.GetToPosition());
         if (i + 1 < model().BlockCount()) {
             EXPECT_EQ(w.rows, std::vector<int32_t>{model().Blocks(i + 1).NCLine() - 1});
         }
@@ -274,9 +264,7 @@ TEST_F(SimPanelTest, SteppingGoesBlockByBlock) {
         const TNCGraphObject o = model().Blocks(i);
         if (o.OType() != TObjectType::otMove)
             continue;
-        const TNCPosition from = o.GetFromPosition();
-        EXPECT_NEAR(tip().x, from.x, 1e-4);
-        EXPECT_NEAR(tip().y, from.y, 1e-4);
+        expectTipAt(o.GetFromPosition());
     }
     EXPECT_LT(yellowPixels(w.view->grabFramebuffer()), 60);
     click("btSimBack");

@@ -97,12 +97,7 @@ void SimulationReplay::SimulateFWD() {
         return;
     const TNCGraphObject o = model_.Blocks(CurrentBlock_);
     CurrOrigin_ = o.Offset();
-    o.Draw(false);
-    display_.pathColoursChanged();
-    if (o.OType() == TObjectType::otMove)
-        MoveTool(o, true);
-    else if (o.OType() == TObjectType::otOrigin)
-        MoveOrigin(o, true);
+    stepOver(o, true);
     ++CurrentBlock_;
     if (CurrentBlock_ < count())
         showLineOf(model_.Blocks(CurrentBlock_));
@@ -113,30 +108,29 @@ void SimulationReplay::SimulateBWD() {
         return;
     // An animation that stopped inside an object has coloured it; stepping
     // back before it must not leave it drawn as done.
-    const bool insideColoured = LastBlock_ == CurrentBlock_ && CurrentBlock_ < count();
-    if (insideColoured)
+    if (LastBlock_ == CurrentBlock_ && CurrentBlock_ < count()) {
         model_.Blocks(CurrentBlock_).Draw(true);
+        display_.pathColoursChanged();
+    }
     CurrentDistance_ = 0;
     LastBlock_ = -1;
     CurrentBlock_ = std::min(CurrentBlock_, count()) - 1;
     if (CurrentBlock_ < 0) {
         CurrentBlock_ = 0;
-        if (insideColoured && count() > 0) {
-            display_.pathColoursChanged();
-            const TNCGraphObject o = model_.Blocks(0);
-            if (o.OType() == TObjectType::otMove)
-                MoveTool(o, false);
-        }
         return;
     }
     const TNCGraphObject o = model_.Blocks(CurrentBlock_);
-    o.Draw(true);
+    stepOver(o, false);
+    showLineOf(o);
+}
+
+void SimulationReplay::stepOver(const TNCGraphObject& o, bool fwd) {
+    o.Draw(!fwd);
     display_.pathColoursChanged();
     if (o.OType() == TObjectType::otMove)
-        MoveTool(o, false);
+        MoveTool(o, fwd);
     else if (o.OType() == TObjectType::otOrigin)
-        MoveOrigin(o, false);
-    showLineOf(o);
+        MoveOrigin(o, fwd);
 }
 
 void SimulationReplay::replayTo(int32_t line) {

@@ -81,6 +81,9 @@ private:
     void MoveTool(const TNCGraphObject& o, bool fwd);
     void MoveOrigin(const TNCGraphObject& o, bool fwd);
     void InterpolateTool(const TNCPosition& drawn);
+    // Object o passed forward (coloured, the tool at its end, the disk at the
+    // new origin) or undone (grey, the tool at its start, the previous origin).
+    void stepOver(const TNCGraphObject& o, bool fwd);
     void toEndOfLastMove();
     void replayTo(int32_t line);
 
