@@ -95,6 +95,13 @@ TEST(SimulationSpeedCurve, GetExpValue) {
     EXPECT_NEAR(GetExpValue(50), 14.62, 0.005);
 }
 
+TEST(SimulationRows, RowVisibleFromTheTopLineForTheLinesOnScreen) {
+    EXPECT_FALSE(RowVisible(9, 10, 20));
+    EXPECT_TRUE(RowVisible(10, 10, 20));
+    EXPECT_TRUE(RowVisible(29, 10, 20));
+    EXPECT_FALSE(RowVisible(30, 10, 20));
+}
+
 TEST_F(ReplayTest, StartGreysEveryMoveAndShowsTheFirstLine) {
     compile(kSquare);
     ASSERT_EQ(picture(), ".CCCC.");

@@ -35,6 +35,12 @@ public:
     virtual void pathColoursChanged() = 0;
 };
 
+// Whether editor row y is on screen: from the top line (inclusive) for the
+// lines the editor shows. showRow scrolls only when it is not.
+inline bool RowVisible(int32_t y, int32_t topLine, int32_t linesOnScreen) {
+    return y >= topLine && y < topLine + linesOnScreen;
+}
+
 // Speed curve of the speed slider (0..100) in m/min: 100 - 50 log10(101 - v)
 // for v > 0, else 0. Fine steps at the slow end, coarse ones near the top.
 double GetExpValue(int32_t v);
