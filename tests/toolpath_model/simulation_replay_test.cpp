@@ -89,7 +89,8 @@ TEST(SimulationSpeedCurve, GetExpValue) {
     const struct {
         int32_t v;
         double expected;
-    } cases[] = {{100, 100}, {1, 0}, {0, 0}, {-5, 0}, {50, 100 - 50 * std::log10(51.0)}, {91, 50}};
+    } cases[] = {{100, 100}, {1, 0},     {0, 0},     {-5, 0}, {50, 100 - 50 * std::log10(51.0)},
+                 {91, 50},   {101, 100}, {5000, 100}};
     for (const auto& c : cases)
         EXPECT_NEAR(GetExpValue(c.v), c.expected, 1e-9) << "v = " << c.v;
     EXPECT_NEAR(GetExpValue(50), 14.62, 0.005);

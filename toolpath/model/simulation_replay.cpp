@@ -12,7 +12,8 @@ namespace sparvel {
 double GetExpValue(int32_t v) {
     if (v <= 0)
         return 0;
-    return 100.0 - 50.0 * std::log10(101.0 - v);
+    // The slider ends at 100; past it the curve would run off to infinity.
+    return 100.0 - 50.0 * std::log10(101.0 - std::min(v, 100));
 }
 
 SimulationReplay::SimulationReplay(TGCodeLines& model, SimulationDisplay& display)
