@@ -6,11 +6,11 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 
+#include "tests/support/qt/pixels.h"
 #include "tests/toolpath_model/model_fixture.h"
 #include "tests/toolpath_model/program_preview.h"
 #include "toolpath/model/gcode_lines.h"
 
-#include "tests/support/qt/image_colours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ private:
     }
 };
 
-using testing::countColour;
+using test_support::countColour;
 
 // Pixels where red stands out, antialiased text included.
 int countReddish(const QImage& img) {

@@ -42,5 +42,10 @@ inline TVector3f WrapAroundC(const RotaryWrap& w, TVector3f p, double c) {
 inline TVector3f wrapPoint(const RotaryWrap& w, TVector3f p, double a, double b, double c) {
     return WrapAroundA(w, WrapAroundB(w, WrapAroundC(w, p, c), b), a);
 }
+// The inverse of wrapPoint (RotateAroundOrigin): a drawn point turned back
+// about A, then B, then C gives where the tool stands on the machine.
+inline TVector3f unwrapPoint(const RotaryWrap& w, TVector3f p, double a, double b, double c) {
+    return WrapAroundC(w, WrapAroundB(w, WrapAroundA(w, p, -a), -b), -c);
+}
 
 } // namespace sparvel
