@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 
 namespace sparvel::test {
 namespace {
@@ -203,6 +204,38 @@ TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
     test_support::pumpEvents(100);
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/editor_start_block_error.png"));
+}
+
+} // namespace
+} // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
+    window->OpenFile(file("sim.nc", "G21 G90\nG0 X10\nG1 X20 F500\nG1 Y10\nM30\n"));
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    ASSERT_TRUE(window->action("Simulate")->isEnabled());
+    window->action("Simulate")->trigger();
+    EXPECT_TRUE(window->frm().SimON);
+    EXPECT_TRUE(editor().isReadOnly());
+    EXPECT_TRUE(window->findChild<QWidget*>("SimPanel")->isVisible());
+    window->updateActions();
+    EXPECT_FALSE(window->action("RunP")->isEnabled()) << "no run during a simulation";
+    window->action("SimFW")->trigger();
+    window->action("SimFW")->trigger();
+    int line = 0;
+    int index = 0;
+    editor().getCursorPosition(&line, &index);
+    EXPECT_GE(line, 1) << "the editor follows the replay";
+    // Typing is refused with the message while the simulation runs.
+    QTest::keyClick(&editor(), Qt::Key_A);
+    EXPECT_EQ(dialogs.shown.back().text, "Stop Simulation to edit.");
+    window->action("Simulate")->trigger();
+    EXPECT_FALSE(window->frm().SimON);
+    EXPECT_FALSE(editor().isReadOnly());
+    EXPECT_FALSE(window->findChild<QWidget*>("SimPanel")->isVisible());
 }
 
 } // namespace

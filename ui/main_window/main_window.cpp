@@ -81,6 +81,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
         dialogs_ = options_.dialogs;
     }
     hosts_ = std::make_unique<MainWindowHosts>(*this);
+    services_ = std::make_unique<MainWindowServices>(*this);
     runtime_ = std::make_unique<OperatorRuntime>(
         options_.programPath, RuntimeHosts{*hosts_, *hosts_},
         options_.state != nullptr ? *options_.state : machineState());

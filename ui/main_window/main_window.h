@@ -56,6 +56,10 @@ class TCycleThread;
 class TFUserVar;
 class TGridForm;
 class Vant3DJobFolder;
+class SimPanel;
+namespace tube {
+class TCutForm;
+} // namespace tube
 namespace scanner {
 class TFScansione;
 } // namespace scanner
@@ -385,6 +389,8 @@ private:
     // The working cycle: its dialog and, while it runs, its thread.
     TFWCycles* FWCycles = nullptr;
     scanner::TFScansione* FScansione = nullptr;
+    tube::TCutForm* CutForm = nullptr;
+    SimPanel* SimPanel_ = nullptr;
     std::atomic<bool> ShowScannerInfo{false};
     friend class MainWindowViewHost;
     std::unique_ptr<TCycleThread> cycleThread_;

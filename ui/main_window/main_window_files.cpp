@@ -9,6 +9,7 @@
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
+#include "ui/scene/sim_panel.h"
 
 #include "machine/polling_thread.h"
 #include "platform/qt/catalogue_translator.h"
@@ -44,6 +45,7 @@ constexpr std::string_view kOpenFilter =
 } // namespace
 
 void MainWindow::ClearWork() {
+    SimPanel_->StopSimulation();
     runtime_->session().model().ClearWork();
     GLScene->ClearGraphics();
     IsoEdit->clearDocument();

@@ -34,9 +34,7 @@ namespace {
 
 // Commands whose windows or handlers come with later work: present, never enabled.
 constexpr const char* kNotYetAvailable[] = {
-    "Simulate",   "SimFW",       "SimBW",        "SimToHere",     "MyFind",       "MyReplace",
-    "TaglioTubi",   "Help1",
-    "ProductWeb1", "ToolButton35",
+    "Help1", "ProductWeb1", "ToolButton35",
 };
 
 ScanPhase scanPhase(TScannerStatus s) {

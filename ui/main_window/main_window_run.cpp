@@ -10,6 +10,7 @@
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/run_checks.h"
 #include "ui/scene/main_view_3d.h"
+#include "ui/scene/sim_panel.h"
 
 #include "interpreter/mdi_thread.h"
 #include "interpreter/program_thread.h"
@@ -128,6 +129,8 @@ void MainWindow::SynchronizeInterpreter() {
 }
 
 bool MainWindow::ProcessIsoFile1() {
+    // A new toolpath ends any replay of the old one.
+    SimPanel_->StopSimulation();
     InterpreterSession& session = runtime_->session();
     session.model().Init();
     runtime_->state().TotalCmdCount = 0;

@@ -18,6 +18,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/run_checks.h"
+#include "ui/scene/sim_panel.h"
 #include "ui/scene/main_view_3d.h"
 
 #include "machine/firmware_update.h"
@@ -250,6 +251,86 @@ void MainWindowServices::showMessage(const QString& text) {
     w_.showMessage(text, false);
 }
 
+// --- CutFormHost ---------------------------------------------------------------------------
+
+TPipeCutSettings& MainWindowServices::pipeCutSettings() {
+    return w_.runtime().registry().pipeCut;
+}
+
+int MainWindowServices::AAxisAlong() const {
+    return w_.runtime().config().snapshot()->AAxisAlong;
+}
+
+void MainWindowServices::appendToEditor(const QString& text) {
+    QString program = text;
+    if (program.endsWith('\n'))
+        program.chop(1);
+    w_.IsoEdit->append(program);
+    w_.st_.IsoEmpty = false;
+}
+
+// --- SimPanelHost ---------------------------------------------------------------------------
+
+TGCodeLines* MainWindowServices::model() {
+    return &w_.runtime().session().model();
+}
+
+void MainWindowServices::simulationStarted(const QString& message) {
+    w_.st_.SimON = true;
+    w_.IsoEdit->setReadOnly(true);
+    w_.IsoEdit->setEditGuard(true);
+    w_.PGControl->setCurrentIndex(0);
+    w_.showMessage(message, false);
+    w_.action("Simulate")->setChecked(true);
+    w_.GLScene->Followtool();
+    w_.SimPanel_->show();
+    w_.updateActions();
+}
+
+void MainWindowServices::simulationEnded() {
+    w_.st_.SimON = false;
+    w_.IsoEdit->setReadOnly(false);
+    w_.IsoEdit->setEditGuard(false);
+    w_.IsoEdit->selectAll(false);
+    w_.IsoEdit->clearMarks();
+    w_.showMessage(QString(), false);
+    w_.action("Simulate")->setChecked(false);
+    w_.GLScene->StopFollowTool();
+    w_.GLScene->setWorkOrigin(w_.st_.CurrentOffset.get());
+    w_.SimPanel_->hide();
+    w_.UpdatePosition();
+    w_.updateActions();
+}
+
+int32_t MainWindowServices::editorCursorRow() {
+    int line = 0;
+    int index = 0;
+    w_.IsoEdit->getCursorPosition(&line, &index);
+    return line;
+}
+
+bool MainWindowServices::OverrideWheel() {
+    return w_.runtime().config().snapshot()->OverrideWheel;
+}
+
+void MainWindowServices::showRow(int32_t row) {
+    w_.IsoEdit->selectAll(false);
+    w_.IsoEdit->setCursorPosition(row, 0);
+    w_.IsoEdit->ShowCurrentRow(row + 1);
+}
+
+void MainWindowServices::placeTool(const TNCPosition& machine) {
+    w_.GLScene->UpdateToolPosition(machine, 0);
+}
+
+void MainWindowServices::placeOrigin(const TNCPosition&, TVector3f centre, double) {
+    w_.GLScene->setWorkOrigin({centre.x, centre.y, centre.z, 0, 0, 0});
+}
+
+void MainWindowServices::pathColoursChanged() {
+    w_.GLScene->refreshPathColours();
+}
+
 // --- InterpreterParameters -----------------------------------------------------------------
 
 void MainWindowServices::SetRS274Parameter(int index, double value) {
@@ -267,7 +348,6 @@ void MainWindowServices::SaveParameterFile() {
 // --- the main window's part ---------------------------------------------------------------------
 
 void MainWindow::buildServices() {
-    services_ = std::make_unique<MainWindowServices>(*this);
     OperatorRuntime& rt = *runtime_;
     // The job folder first: the configuration window's creation starts it.
     rt.state().Vant3DFileFolder.set(rt.registry().globals.Vant3DFileFolder);
@@ -315,6 +395,9 @@ void MainWindow::buildServices() {
                                 rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
         this);
     connect(action("OpScanner3D"), &QAction::triggered, this, [this] { FScansione->show(); });
+
+    CutForm = new tube::TCutForm(*services_, *dialogs_, this);
+    connect(action("TaglioTubi"), &QAction::triggered, this, [this] { CutForm->exec(); });
 
     FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });

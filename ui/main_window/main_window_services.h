@@ -12,6 +12,8 @@
 #include "ui/dialogs/user_variable_windows.h"
 #include "wizards/drilling/dialog_service.h"
 #include "wizards/scanner/form_scansione.h"
+#include "wizards/tube/cut_form.h"
+#include "ui/scene/sim_panel_host.h"
 
 namespace sparvel {
 
@@ -25,6 +27,8 @@ class MainWindowServices final : public ConfigWindowHost,
                                  public CheckUpdatesHost,
                                  public UserVariablesHost,
                                  public scanner::ScannerHost,
+                                 public tube::CutFormHost,
+                                 public SimPanelHost,
                                  public InterpreterParameters {
 public:
     explicit MainWindowServices(MainWindow& w) : w_(w) {}
@@ -81,6 +85,22 @@ public:
     void setShowScannerInfo(bool show) override;
     void showWorkPage() override;
     void showMessage(const QString& text) override;
+
+    // CutFormHost.
+    TPipeCutSettings& pipeCutSettings() override;
+    int AAxisAlong() const override;
+    void appendToEditor(const QString& text) override;
+
+    // SimPanelHost.
+    TGCodeLines* model() override;
+    void simulationStarted(const QString& message) override;
+    void simulationEnded() override;
+    int32_t editorCursorRow() override;
+    bool OverrideWheel() override;
+    void showRow(int32_t row) override;
+    void placeTool(const TNCPosition& machine) override;
+    void placeOrigin(const TNCPosition& offsets, TVector3f centre, double pitchDeg) override;
+    void pathColoursChanged() override;
 
     // InterpreterParameters.
     void SetRS274Parameter(int index, double value) override;

@@ -12,14 +12,17 @@
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/main_window_services.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
+#include "ui/scene/sim_panel.h"
 #include "ui/scene/work_extents.h"
 
 #include "platform/qt/catalogue_translator.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDockWidget>
 #include <QSplitter>
 #include <QLabel>
@@ -113,6 +116,19 @@ void MainWindow::buildView() {
         FFeedFind->raise();
     });
     FPositions = new PositionDialog(this);
+
+    // The simulation: its panel under the run panel, shown while it runs.
+    SimPanel_ = new SimPanel(*services_, WorkPage);
+    SimPanel_->setObjectName("SimPanel");
+    SimPanel_->hide();
+    qobject_cast<QVBoxLayout*>(WorkPage->layout())->insertWidget(0, SimPanel_);
+    connect(action("Simulate"), &QAction::triggered, SimPanel_, [this] {
+        SimPanel_->SimulateExecute();
+    });
+    connect(action("SimFW"), &QAction::triggered, SimPanel_, [this] { SimPanel_->SimFWExecute(); });
+    connect(action("SimBW"), &QAction::triggered, SimPanel_, [this] { SimPanel_->SimBWExecute(); });
+    connect(action("SimToHere"), &QAction::triggered, SimPanel_,
+            [this] { SimPanel_->SimToHereExecute(); });
     FLog = new LogWindow(*dialogs_, this);
 }
 
