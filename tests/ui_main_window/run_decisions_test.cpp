@@ -301,3 +301,17 @@ TEST(WorkingCycle, ARefusedRunEndsTheCycleAtOnce) {
 
 } // namespace
 } // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST(HelpLinks, OnlyWebAddressesGoToTheBrowser) {
+    EXPECT_TRUE(isWebAddress("https://example.invalid/sparvel.htm"));
+    EXPECT_TRUE(isWebAddress("HTTP://example.invalid"));
+    for (const char* refused : {"file:///usr/bin/xterm", "/usr/bin/xterm", "javascript:alert(1)",
+                                "ftp://example.invalid", "https://", ""})
+        EXPECT_FALSE(isWebAddress(refused)) << refused;
+}
+
+} // namespace
+} // namespace sparvel

@@ -242,10 +242,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut && Jogging && !isActiveWindow())
         stopKeyboardJog();
+    if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
+        SB1PanelClick(watched == SB1[1] ? 1 : 7);
+        return true;
+    }
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
         wheelOverOverride(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::SB1PanelClick(int panel) {
+    if (panel == 7 && st_.StartBlockRow > 0) {
+        const int line = st_.StartBlockRow - 1;
+        IsoEdit->setCursorPosition(line, 0);
+        IsoEdit->setFirstVisibleLine(line);
+    } else if (panel == 1) {
+        showLogWindow();
+    }
 }
 
 bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {

@@ -253,6 +253,8 @@ private:
     void showChangeLog();
     void showOverrides();
     void OVRTimerTimer();
+    // A click on a status-bar panel: the log (1) or the start block (7).
+    void SB1PanelClick(int panel);
     bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
     void showBoardVersion();
 
@@ -330,6 +332,8 @@ private:
     void buildCardPage();
     void buildView();
     void buildServices();
+    void buildHelpMenu();
+    bool BrowseURL(const QString& url);
     void CycleAExecute();
     void stopWorkingCycle();
     void applyAxisVisibility();

@@ -59,12 +59,13 @@ void MainWindow::buildActions() {
         actions_.emplace(std::string(spec.name), a);
         addAction(a);
     }
-    // Commands whose windows come later stay disabled until they exist.
+    // The rules enable the commands they govern; the others are always there.
     for (const auto& [name, a] : actions_)
         a->setEnabled(false);
     for (const char* ready : {"Exit1", "About1", "changelog", "ShowContouringNodes",
                               "ShowWorkExtents", "FollowTool", "EnableMachine", "ViewButton",
-                              "OpenNC", "NewFile", "SaveAs", "Reopen", "Select_all"})
+                              "OpenNC", "NewFile", "SaveAs", "Reopen", "Select_all", "Help1",
+                              "ProductWeb1", "Checkforupdates1", "ToolButton14", "ToolButton35"})
         action(ready)->setEnabled(true);
     action("FollowTool")->setChecked(true);
     action("ToolButton35")->setVisible(false);

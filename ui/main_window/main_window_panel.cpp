@@ -32,10 +32,6 @@
 namespace sparvel {
 namespace {
 
-// Commands whose windows or handlers come with later work: present, never enabled.
-constexpr const char* kNotYetAvailable[] = {
-    "Help1", "ProductWeb1", "ToolButton35",
-};
 
 ScanPhase scanPhase(TScannerStatus s) {
     return static_cast<ScanPhase>(static_cast<int>(s));
@@ -152,8 +148,6 @@ void MainWindow::updateActions() {
     in.options = ActionOptions::from(*config);
     const ActionStates states = computeActionStates(in);
     applyActionStates(states, *this);
-    for (const char* later : kNotYetAvailable)
-        action(later)->setEnabled(false);
     action("Checkforupdates1")->setEnabled(!updateCheckRunning_);
     if (CycleStarted)
         action("CycleA")->setEnabled(false);

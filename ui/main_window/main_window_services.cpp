@@ -26,6 +26,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QDockWidget>
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <stdexcept>
 
 namespace sparvel {
 
@@ -399,6 +403,7 @@ void MainWindow::buildServices() {
     CutForm = new tube::TCutForm(*services_, *dialogs_, this);
     connect(action("TaglioTubi"), &QAction::triggered, this, [this] { CutForm->exec(); });
 
+    buildHelpMenu();
     FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
 
@@ -459,6 +464,36 @@ void MainWindow::stopWorkingCycle() {
     while (!cycleThread_->Finished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     cycleThread_.reset();
+}
+
+bool MainWindow::BrowseURL(const QString& url) {
+    // Only web addresses are opened: a link from a branding file never starts
+    // a program on this computer.
+    const QUrl target(url);
+    if (!isWebAddress(url.toStdString()) || !target.isValid())
+        return false;
+    QDesktopServices::openUrl(target);
+    return true;
+}
+
+void MainWindow::buildHelpMenu() {
+    connect(action("Help1"), &QAction::triggered, this, [this] {
+        const QString manual = QString::fromStdString(runtime_->ProgramPath()) +
+                               QStringLiteral("Doc/Manuale utente Sparvel-cnc.pdf");
+        if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+            dialogs_->warning(tr("Help"), tr("Cannot open the user manual %1.").arg(manual));
+    });
+    connect(action("ProductWeb1"), &QAction::triggered, this, [this] {
+        BrowseURL(QString::fromStdString(
+            updateServerAddress(runtime_->registry().globals.UpdateServer) + "/sparvel.htm"));
+    });
+    if (QAction* custom = findChild<QAction*>("CustomMenu"))
+        connect(custom, &QAction::triggered, this, [this] {
+            BrowseURL(QString::fromStdString(runtime_->state().CustomLink.get()));
+        });
+    // The hidden service button raises an error for the crash reporter to catch.
+    connect(action("ToolButton35"), &QAction::triggered, this,
+            [] { throw std::runtime_error("Debug Exception"); });
 }
 
 void MainWindow::applyAxisVisibility() {

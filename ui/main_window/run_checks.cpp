@@ -148,3 +148,19 @@ std::optional<std::string> macroButtonLine(int32_t number) {
 }
 
 } // namespace sparvel
+
+namespace sparvel {
+
+bool isWebAddress(std::string_view link) {
+    auto startsWith = [&](std::string_view prefix) {
+        if (link.size() <= prefix.size())
+            return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(link[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+} // namespace sparvel

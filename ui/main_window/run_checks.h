@@ -72,6 +72,10 @@ struct MachineModeStep {
 };
 MachineModeStep machineModeClick(bool enabled, bool running, bool connected);
 
+// A link the help menu may hand to the browser: an http or https address,
+// never a local program or file.
+bool isWebAddress(std::string_view link);
+
 // The line of a macro button, "M" + n, for 100 <= n <= 200; nothing otherwise.
 std::optional<std::string> macroButtonLine(int32_t number);
 
