@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 
 namespace sparvel {
@@ -103,6 +104,12 @@ void ConfigPages::reload() {
     carriage->load(s->MacroSel1, s->MacroSel2);
     pendingProfiles_ = {};
     initVelocity(*s);
+    if (auto* group = window_.findChild<QWidget*>(QStringLiteral("rgAxis"))) {
+        const auto buttons = group->findChildren<QRadioButton*>();
+        if (CurrAxisProf < buttons.size()) {
+            buttons.at(CurrAxisProf)->setChecked(true);
+        }
+    }
     reloading_ = false;
 }
 
