@@ -3,6 +3,7 @@
 #include "config/configuration_store.h"
 #include "config/settings/main_settings_file.h"
 #include "platform/ini_file.h"
+#include "platform/qt/catalogue_translator.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui_config_window/host_double.h"
@@ -19,9 +20,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -190,7 +191,7 @@ TEST_F(ConfigPagesTest, AFaultyMacroLineIsShownWithTheCaretOnItAndNothingSaved) 
     MacrosPage& m = *pages_->macros;
     typeLines(*m.MacroEdit, {"G0 X0", "", "G1 Q5 X2"});
     EXPECT_FALSE(m.SaveMacro());
-    EXPECT_EQ(m.MacroErLab->text(), QStringLiteral("Line: 3 Unknown word"));
+    EXPECT_EQ(m.MacroErLab->text(), qtr("Line: ") + QStringLiteral("3 Unknown word"));
     int line = -1, column = -1;
     m.MacroEdit->getCursorPosition(&line, &column);
     EXPECT_EQ(line, 2);
@@ -214,7 +215,7 @@ TEST_F(ConfigPagesTest, ChoosingAnotherMacroAsksAboutTheEdits) {
     dialogs_.answers = {QMessageBox::Yes};
     m.CBMacroM->setCurrentIndex(1);
     m.CBMacroMChange(1);
-    EXPECT_TRUE(said(QStringLiteral("Macro has changed. Do you want to save it?")));
+    EXPECT_TRUE(said(qtr("Macro has changed. Do you want to save it?")));
     std::vector<std::string> lines;
     config_.macros().ReadMacroFromFile(lines, 0);
     EXPECT_EQ(lines, std::vector<std::string>{"G0 Z5"});
@@ -247,7 +248,7 @@ TEST_F(ConfigPagesTest, ToolChangeMacroFaultShowsItsTabAndLine) {
     t.tabs->setCurrentIndex(0);
     EXPECT_FALSE(t.SaveCurrentTCMacro());
     EXPECT_EQ(t.tabs->currentWidget(), t.LoadMacro);
-    EXPECT_EQ(t.MacroErrLabel->text(), QStringLiteral("Line: 3 Unknown word"));
+    EXPECT_EQ(t.MacroErrLabel->text(), qtr("Line: ") + QStringLiteral("3 Unknown word"));
     typeLines(*t.LoadMacro, {"G0 X0", "M6"});
     EXPECT_TRUE(t.SaveCurrentTCMacro());
     std::vector<std::string> load;
@@ -261,12 +262,12 @@ TEST_F(ConfigPagesTest, SaveIsRefusedWhileAMacroIsUnsavedAndCancelDiscardsIt) {
     pages_->macros->LoadMacroEditor();
     typeLines(*pages_->macros->MacroEdit, {"M3"});
     EXPECT_FALSE(window_->FormCloseQuery(true));
-    EXPECT_TRUE(said(QStringLiteral("Macro has Changed, save first.")));
+    EXPECT_TRUE(said(qtr("Macro has Changed, save first.")));
     EXPECT_EQ(window_->currentPage(), pgMacros);
 
     typeLines(*pages_->toolChange->LoadMacro, {"M6"});
     EXPECT_FALSE(window_->FormCloseQuery(true));
-    EXPECT_TRUE(said(QStringLiteral("Toolchange Macro has changed, save first.")));
+    EXPECT_TRUE(said(qtr("Toolchange Macro has changed, save first.")));
     EXPECT_EQ(window_->currentPage(), pgToolChange);
 
     EXPECT_TRUE(window_->FormCloseQuery(false));
@@ -290,20 +291,22 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
 
     pagesHost_.typed = {QStringLiteral("shop")};
     m.Button3Click();
-    EXPECT_TRUE(said(QStringLiteral("The machine \"shop\" exists")));
+    EXPECT_TRUE(said(
+        qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), QStringLiteral("shop"))));
     pagesHost_.typed = {std::nullopt};
     m.Button3Click();
     EXPECT_EQ(m.CBMach->count(), 2);
 
     m.CBMach->setCurrentIndex(0);
     m.Button4Click();
-    EXPECT_TRUE(said(QStringLiteral("Cannot delete the Default machine")));
+    EXPECT_TRUE(said(qtr("Cannot delete the Default machine")));
 
     m.CBMach->setCurrentIndex(1);
     m.CBMachChange(1);
     dialogs_.answers = {QMessageBox::Yes};
     m.Button4Click();
-    EXPECT_TRUE(said(QStringLiteral("Are you sure you want to delete the machine \"Shop\"?")));
+    EXPECT_TRUE(said(qtr("Are you sure you want to delete the machine \"%s\"?")
+                         .replace(QStringLiteral("%s"), QStringLiteral("Shop"))));
     EXPECT_FALSE(config_.MachineNameExists("Shop"));
     EXPECT_EQ(m.CBMach->count(), 1);
     EXPECT_EQ(config_.snapshot()->CurrentMachine, m.CBMach->itemText(0).toStdString());
@@ -311,11 +314,12 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
 
 TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     ToolLibraryPage& t = *pages_->toolLibrary;
-    t.setRows({{"1", "10", "6", "a", "mm", 0}, {"2", "20", "3", "b", "mm", 0},
+    t.setRows({{"1", "10", "6", "a", "mm", 0},
+               {"2", "20", "3", "b", "mm", 0},
                {"2", "30", "2", "c", "mm", 0}});
     window_->selectPage(pgToolLibrary);
     EXPECT_FALSE(window_->selectPage(pgMachine));
-    EXPECT_TRUE(said(QStringLiteral("Duplicate slots are not allowed")));
+    EXPECT_TRUE(said(qtr("Duplicate slots are not allowed")));
     EXPECT_FALSE(window_->FormCloseQuery(true));
 
     setCell(t.ToolLib, 2, 1, "0");
@@ -344,7 +348,8 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     // A cell that is not a number refuses the save and names the cell.
     setCell(t.ToolLib, 1, 3, "-");
     EXPECT_FALSE(window_->FormCloseQuery(true));
-    EXPECT_TRUE(said(QStringLiteral("Row 2, column 3: \"-\" is not a number")));
+    EXPECT_TRUE(said(
+        qtr("Row %1, column %2: \"%3\" is not a number").arg(2).arg(3).arg(QStringLiteral("-"))));
 }
 
 TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {

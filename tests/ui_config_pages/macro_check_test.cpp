@@ -69,8 +69,8 @@ TEST(MacroCheckTest, MacroChoices) {
         int32_t macro;
         int index;
     };
-    for (const Case c : {Case{150, 51}, Case{100, 1}, Case{199, 100}, Case{0, 0}, Case{99, 0},
-                         Case{200, 0}}) {
+    for (const Case c :
+         {Case{150, 51}, Case{100, 1}, Case{199, 100}, Case{0, 0}, Case{99, 0}, Case{200, 0}}) {
         EXPECT_EQ(macroChoiceIndex(c.macro), c.index) << c.macro;
     }
     EXPECT_EQ(macroOfChoice(0), 0);

@@ -14,13 +14,13 @@ TEST(ToolGridRulesTest, NumberKeyFilter) {
         bool passes;
     };
     const Case cases[] = {
-        {U'5', "", 0, "", true},       {U'a', "", 0, "", false},
-        {U',', "1", 1, "", false},     {U'.', "1", 1, "", true},
-        {U'.', "1.5", 3, "", false},   {U'-', "12", 0, "", true},
-        {U'-', "12", 1, "", true},     {U'-', "12", 2, "", false},
+        {U'5', "", 0, "", true},          {U'a', "", 0, "", false},
+        {U',', "1", 1, "", false},        {U'.', "1", 1, "", true},
+        {U'.', "1.5", 3, "", false},      {U'-', "12", 0, "", true},
+        {U'-', "12", 1, "", true},        {U'-', "12", 2, "", false},
         {kKeyCtrlV, "", 0, "12.5", true}, {kKeyCtrlV, "", 0, "abc", false},
         {kKeyCtrlV, "", 0, "1,5", false}, {kKeyBackspace, "1", 1, "", true},
-        {kKeyTab, "", 0, "", true},    {kKeyEnter, "", 0, "", true},
+        {kKeyTab, "", 0, "", true},       {kKeyEnter, "", 0, "", true},
         {kKeyCtrlC, "", 0, "", true},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,7 @@ class ToolLibraryPage;
 class ConfigPages final : public QObject {
     Q_OBJECT
 public:
-    ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                ConfigPagesHost& host);
+    ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs, ConfigPagesHost& host);
 
     // ReadOffsets of the main window's zero and set-position commands: the
     // offsets grid shows the store's offsets again.

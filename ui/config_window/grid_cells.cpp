@@ -111,8 +111,7 @@ bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
         const auto kind = static_cast<CellKind>(edit->property(kKindProperty).toInt());
         bool passes = true;
         if (kind == CellKind::Number && (typed >= 32 || typed == kKeyCtrlV)) {
-            const QString clip =
-                typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
+            const QString clip = typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
             passes = FilterForFloat(typed, edit->text().toStdString(), edit->cursorPosition(),
                                     clip.toStdString());
         } else if (kind == CellKind::Slot && typed >= 32) {

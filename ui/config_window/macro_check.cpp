@@ -5,8 +5,7 @@
 
 namespace sparvel {
 
-std::optional<MacroFault> CheckMacro(const std::vector<std::string>& lines,
-                                     MacroLineCheck& check) {
+std::optional<MacroFault> CheckMacro(const std::vector<std::string>& lines, MacroLineCheck& check) {
     int32_t linenum = 0;
     int32_t xpos = 0;
     std::string error = check.InterpretMacroLines(lines, linenum, xpos);

@@ -21,14 +21,14 @@ public:
     // The message of a failing line (empty when good) and its column.
     virtual std::string InterpretMacroLine(std::string_view line, int32_t& xpos) = 0;
     // Up to the first failing line: its message, index and column.
-    virtual std::string InterpretMacroLines(const std::vector<std::string>& lines,
-                                            int32_t& linenum, int32_t& xpos) = 0;
+    virtual std::string InterpretMacroLines(const std::vector<std::string>& lines, int32_t& linenum,
+                                            int32_t& xpos) = 0;
 };
 
 struct MacroFault {
-    int editor = 0; // tool-change macros: 0 the unload editor, 1 the load editor
-    int line = 0;   // 0-based line of the editor
-    int column = 0; // caret column in that line
+    int editor = 0;    // tool-change macros: 0 the unload editor, 1 the load editor
+    int line = 0;      // 0-based line of the editor
+    int column = 0;    // caret column in that line
     std::string error; // the interpreter's text
 };
 

@@ -151,8 +151,9 @@ void MachinePage::Button3Click() {
         return;
     }
     if (outcome == NewMachineOutcome::Exists) {
-        dialogs_.information(qtr("New machine"), qtr("The machine \"%s\" exists").replace(
-                                                     QStringLiteral("%s"), q(name)));
+        dialogs_.information(
+            qtr("New machine"),
+            qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), q(name)));
         return;
     }
     if (outcome == NewMachineOutcome::Created) {
@@ -273,8 +274,9 @@ bool MacrosPage::SaveMacro() {
         return false;
     }
     // The macro in the editor, whatever the list shows by then.
-    if (!written(dialogs_,
-                 [&] { config_.macros().SaveMacroToFile(editorLines(*MacroEdit), CurrentMacro); })) {
+    if (!written(dialogs_, [&] {
+            config_.macros().SaveMacroToFile(editorLines(*MacroEdit), CurrentMacro);
+        })) {
         return false;
     }
     MacroEdit->setModified(false);
@@ -308,8 +310,8 @@ void MacrosPage::retranslate() {
 
 // --- tool-change macros ----------------------------------------------------------------
 
-ToolChangeMacros::ToolChangeMacros(TFconfig& config, ConfigPagesHost& host,
-                                   DialogService& dialogs, QWidget* parent)
+ToolChangeMacros::ToolChangeMacros(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+                                   QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -375,7 +377,8 @@ void ToolChangeMacros::ReadToolChangeMacro(int index) {
 
 bool ToolChangeMacros::CheckToolMacro() {
     MacroErrLabel->clear();
-    const auto fault = sparvel::CheckToolMacro(editorLines(*UnloadMacro), editorLines(*LoadMacro), host_);
+    const auto fault =
+        sparvel::CheckToolMacro(editorLines(*UnloadMacro), editorLines(*LoadMacro), host_);
     if (!fault) {
         return true;
     }

@@ -29,8 +29,8 @@ class MachinePage final : public QWidget {
 public:
     // `windowValues`: the settings as the window holds them now.
     MachinePage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
-                std::function<ConfigSnapshot()> windowValues,
-                std::function<void()> reloadWindow, QWidget* parent = nullptr);
+                std::function<ConfigSnapshot()> windowValues, std::function<void()> reloadWindow,
+                QWidget* parent = nullptr);
 
     // The profile list, the current one selected.
     void fill();

@@ -42,9 +42,17 @@ std::string numberEditText(const std::string& cell) {
 }
 
 const std::array<const char*, kOffsetRows>& offsetRowNames() {
-    static const std::array<const char*, kOffsetRows> names{
-        "",          "G92",       "G54      (1)", "G55      (2)", "G56      (3)", "G57      (4)",
-        "G58      (5)", "G59      (6)", "G59.1   (7)", "G59.2   (8)", "G59.3   (9)"};
+    static const std::array<const char*, kOffsetRows> names{"",
+                                                            "G92",
+                                                            "G54      (1)",
+                                                            "G55      (2)",
+                                                            "G56      (3)",
+                                                            "G57      (4)",
+                                                            "G58      (5)",
+                                                            "G59      (6)",
+                                                            "G59.1   (7)",
+                                                            "G59.2   (8)",
+                                                            "G59.3   (9)"};
     return names;
 }
 
@@ -152,11 +160,10 @@ ToolRowsResult toolEntries(const std::vector<ToolRow>& rows) {
 }
 
 ToolActionEnabling ActionList1Update(const ToolActionState& s) {
-    const bool ready = s.toolChangeMode == 2 && s.connected && s.boardIdle && s.xyzHomed &&
-                       s.machineEnabled;
+    const bool ready =
+        s.toolChangeMode == 2 && s.connected && s.boardIdle && s.xyzHomed && s.machineEnabled;
     const bool other = s.rowTool != s.activeTool;
-    return {ready && other,
-            ready && !other && s.rowTool != 0 && !s.disableToolMeasurement,
+    return {ready && other, ready && !other && s.rowTool != 0 && !s.disableToolMeasurement,
             ready && other};
 }
 

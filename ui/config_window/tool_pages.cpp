@@ -53,8 +53,7 @@ QLabel* pageTitle(const QString& title) {
 
 // --- coordinate systems ---------------------------------------------------------
 
-CoordSysPage::CoordSysPage(ConfigPagesHost& host, QWidget* parent)
-    : QWidget(parent), host_(host) {
+CoordSysPage::CoordSysPage(ConfigPagesHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     auto* layout = new QVBoxLayout(this);
     auto* title = pageTitle(qtr("Coordinate systems"));
     title->setObjectName(QStringLiteral("CoordSysTitle"));
@@ -332,8 +331,8 @@ void ToolLibraryPage::markCurrentRow() {
 
 void ToolLibraryPage::retranslate() {
     findChild<QLabel*>(QStringLiteral("ToolLibTitle"))->setText(qtr("Tool library"));
-    ToolLib->setHorizontalHeaderLabels({QString(), qtr("TOOL"), qtr("LENGHT"), qtr("DIAM."),
-                                        qtr("COMMENT"), qtr("UNITS")});
+    ToolLib->setHorizontalHeaderLabels(
+        {QString(), qtr("TOOL"), qtr("LENGHT"), qtr("DIAM."), qtr("COMMENT"), qtr("UNITS")});
     findChild<QGroupBox*>(QStringLiteral("ToolAction"))->setTitle(qtr("Tool Action"));
     btAddTool->setText(qtr("New"));
     btRemTool->setText(qtr("Remove"));
