@@ -5,6 +5,7 @@
 #include "ui/config_window/axis_profile_editor.h"
 #include "ui/config_window/config_gates.h"
 #include "ui/config_window/config_window.h"
+#include "ui/config_window/custom_buttons_window.h"
 #include "ui/config_window/macro_pages.h"
 #include "ui/config_window/tool_pages.h"
 #include "ui/dialogs/dialog_service.h"
@@ -52,8 +53,9 @@ QString cellErrorText(const CellError& e) {
 } // namespace
 
 ConfigPages::ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                         ConfigPagesHost& host)
-    : QObject(&window), window_(window), config_(config), dialogs_(dialogs), host_(host) {
+                         ConfigPagesHost& host, TFCustomButton* customButtons)
+    : QObject(&window), window_(window), config_(config), dialogs_(dialogs), host_(host),
+      customButtons_(customButtons) {
     coordSys = new CoordSysPage(host);
     toolLibrary = new ToolLibraryPage(config, host, dialogs);
     machine = new MachinePage(
@@ -102,6 +104,9 @@ void ConfigPages::reload() {
     coordSys->UpdateOffsetGrid(*s);
     machine->fill();
     carriage->load(s->MacroSel1, s->MacroSel2);
+    if (customButtons_) {
+        customButtons_->load(*s);
+    }
     pendingProfiles_ = {};
     initVelocity(*s);
     if (auto* group = window_.findChild<QWidget*>(QStringLiteral("rgAxis"))) {
@@ -152,6 +157,9 @@ void ConfigPages::store(ConfigSnapshot& s) {
     coordSys->GetOffsetFromGrid(s);
     s.MacroSel1 = carriage->MacroSel1;
     s.MacroSel2 = carriage->MacroSel2;
+    if (customButtons_) {
+        customButtons_->store(s);
+    }
     // The profile chosen or created on the page "Machine" since the window opened.
     s.CurrentMachine = config_.snapshot()->CurrentMachine;
 }
@@ -213,8 +221,8 @@ bool ConfigPages::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ConfigPages* installIssue31Pages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                                 ConfigPagesHost& host) {
-    return new ConfigPages(window, config, dialogs, host);
+                                 ConfigPagesHost& host, TFCustomButton* customButtons) {
+    return new ConfigPages(window, config, dialogs, host, customButtons);
 }
 
 } // namespace sparvel

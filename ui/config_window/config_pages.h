@@ -17,6 +17,7 @@ class Fconfig;
 class MachinePage;
 class MacrosPage;
 class TAxisProfile;
+class TFCustomButton;
 class TFconfig;
 class ToolChangeMacros;
 class ToolLibraryPage;
@@ -24,7 +25,8 @@ class ToolLibraryPage;
 class ConfigPages final : public QObject {
     Q_OBJECT
 public:
-    ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs, ConfigPagesHost& host);
+    ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs, ConfigPagesHost& host,
+                TFCustomButton* customButtons);
 
     // ReadOffsets of the main window's zero and set-position commands: the
     // offsets grid shows the store's offsets again.
@@ -58,14 +60,17 @@ private:
     TFconfig& config_;
     DialogService& dialogs_;
     ConfigPagesHost& host_;
+    TFCustomButton* customButtons_;
     // Velocity and acceleration edited on axes the editor has left, until Save.
     std::array<std::optional<std::pair<double, double>>, 6> pendingProfiles_{};
     bool reloading_ = false;
 };
 
 // Builds the pages and plugs them into the window. Call once after creating
-// Fconfig; the returned object is a child of the window.
+// Fconfig; the returned object is a child of the window. `customButtons`, the
+// custom buttons window created at start-up, keeps its flags and macro
+// numbers with the window's settings (may be null).
 ConfigPages* installIssue31Pages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                                 ConfigPagesHost& host);
+                                 ConfigPagesHost& host, TFCustomButton* customButtons = nullptr);
 
 } // namespace sparvel
