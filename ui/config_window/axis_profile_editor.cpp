@@ -123,31 +123,24 @@ void TAxisProfile::VelocityChange(int pos) {
 }
 
 void TAxisProfile::AccExit() {
-    if (!state_ || updating_) {
-        return;
-    }
-    accel->commit();
-    if (accel->value() == state_->Acceleration()) {
-        return;
-    }
-    // A ramp needs an acceleration above zero: anything else is put back.
-    if (!state_->SetAcceleration(accel->value())) {
-        QApplication::beep();
-    } else {
-        setAccelTrack();
-    }
-    SetNewChartValues();
+    typed(*accel, &AxisProfileState::Acceleration, &AxisProfileState::SetAcceleration);
 }
 
 void TAxisProfile::VelExit() {
+    typed(*vel, &AxisProfileState::Velocity, &AxisProfileState::SetVelocity);
+}
+
+void TAxisProfile::typed(TPBNumEdit& field, double (AxisProfileState::*current)() const,
+                         bool (AxisProfileState::*set)(double)) {
     if (!state_ || updating_) {
         return;
     }
-    vel->commit();
-    if (vel->value() == state_->Velocity()) {
+    field.commit();
+    if (field.value() == ((*state_).*current)()) {
         return;
     }
-    if (!state_->SetVelocity(vel->value())) {
+    // A ramp needs a value above zero: anything else is put back.
+    if (!((*state_).*set)(field.value())) {
         QApplication::beep();
     } else {
         setAccelTrack();

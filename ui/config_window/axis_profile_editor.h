@@ -52,6 +52,9 @@ private:
     void VelocityChange(int pos);
     void AccExit();
     void VelExit();
+    // A typed value: taken through `set`, or put back when refused.
+    void typed(TPBNumEdit& field, double (AxisProfileState::*current)() const,
+               bool (AxisProfileState::*set)(double));
     void setAccelTrack();
     void SetNewChartValues();
 

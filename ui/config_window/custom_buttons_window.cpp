@@ -29,11 +29,10 @@ struct Column {
     int on;
 };
 constexpr Column kColumns[] = {
-    {"EN", 17, 18},    {"M3", 1, 3},      {"M4", 2, 4},      {"M8", 15, 16},
-    {"M7", 5, 6},      {"Hm", 7, 7},      {"M90", 19, 23},   {"M92", 20, 24},
-    {"M94", 21, 25},   {"M96", 22, 26},   {"M200", 33, 34},  {"M202", 35, 36},
-    {"M204", 37, 38},  {"M206", 39, 40},  {nullptr, 27, -1}, {nullptr, 28, -1},
-    {nullptr, 29, -1}, {nullptr, 30, -1},
+    {"EN", 17, 18},    {"M3", 1, 3},      {"M4", 2, 4},      {"M8", 15, 16},   {"M7", 5, 6},
+    {"Hm", 7, 7},      {"M90", 19, 23},   {"M92", 20, 24},   {"M94", 21, 25},  {"M96", 22, 26},
+    {"M200", 33, 34},  {"M202", 35, 36},  {"M204", 37, 38},  {"M206", 39, 40}, {nullptr, 27, -1},
+    {nullptr, 28, -1}, {nullptr, 29, -1}, {nullptr, 30, -1},
 };
 constexpr size_t kColumnCount = std::size(kColumns);
 constexpr size_t kFirstAux = 6;
@@ -268,8 +267,8 @@ void TFCustomButton::ToolButtonClick(int imageIndex) {
     // The corner colour is the transparent one, as the picture dialog's own
     // automatic transparency takes it.
     if (!picture.hasAlphaChannel()) {
-        const QImage mask = picture.createMaskFromColor(picture.pixel(0, picture.height() - 1),
-                                                        Qt::MaskOutColor);
+        const QImage mask =
+            picture.createMaskFromColor(picture.pixel(0, picture.height() - 1), Qt::MaskOutColor);
         picture = picture.convertToFormat(QImage::Format_ARGB32);
         picture.setAlphaChannel(mask);
     }
@@ -320,8 +319,8 @@ void TFCustomButton::FormClose(bool ok) {
         macroButtons_ = MemMacroBut;
         if (!writeImageList(programPath_ + kToolButtonsFile, images_)) {
             dialogs_.warning(qtr("Custom buttons"),
-                             qtr("Unable to write to %1").arg(QString::fromStdString(
-                                 programPath_ + kToolButtonsFile)));
+                             qtr("Unable to write to %1")
+                                 .arg(QString::fromStdString(programPath_ + kToolButtonsFile)));
         }
     } else {
         options_ = memcheck_;

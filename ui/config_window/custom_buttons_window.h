@@ -67,7 +67,7 @@ public:
     const TCustomButtonOptions& options() const { return options_; }
     const std::array<int32_t, 4>& macroButtons() const { return macroButtons_; }
 
-    std::vector<QCheckBox*> hideBoxes;  // M3, M4, M8, M7, Aux1..8, MacroA..D
+    std::vector<QCheckBox*> hideBoxes;   // M3, M4, M8, M7, Aux1..8, MacroA..D
     std::vector<QCheckBox*> disRunBoxes; // Aux1..8
     std::array<QPushButton*, 4> macroButtonWidgets{};
     QComboBox* CBMacroB = nullptr;

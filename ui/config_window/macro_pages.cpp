@@ -5,6 +5,7 @@
 #include "platform/qt/catalogue_translator.h"
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/macro_check.h"
+#include "ui/config_window/page_layout.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QLabel* pageTitle(const char* name) {
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    QFont font = l->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    l->setFont(font);
-    return l;
 }
 
 QLabel* errorLabel(const char* name) {
@@ -63,6 +54,24 @@ template <class Write> bool written(DialogService& dialogs, Write&& write) {
         dialogs.warning(qtr("Macro"), q(e.what()));
         return false;
     }
+}
+
+// CheckMacroChanged: may the edited text be left? On Yes it is saved first;
+// a save that fails keeps it, with the list back on it.
+bool mayLeaveEditedMacro(DialogService& dialogs, bool modified, const std::function<bool()>& save,
+                         const std::function<void()>& backToEdited) {
+    if (!modified) {
+        return true;
+    }
+    if (!dialogs.askYesNo(DialogService::Icon::Warning, qtr("Macro changed"),
+                          qtr("Macro has changed. Do you want to save it?"))) {
+        return true;
+    }
+    if (save()) {
+        return true;
+    }
+    backToEdited();
+    return false;
 }
 
 } // namespace
@@ -284,19 +293,12 @@ bool MacrosPage::SaveMacro() {
 }
 
 bool MacrosPage::CheckMacroChanged() {
-    if (!modified()) {
-        return true;
-    }
-    if (!dialogs_.askYesNo(DialogService::Icon::Warning, qtr("Macro changed"),
-                           qtr("Macro has changed. Do you want to save it?"))) {
-        return true;
-    }
-    if (SaveMacro()) {
-        return true;
-    }
-    const QSignalBlocker block(CBMacroM);
-    CBMacroM->setCurrentIndex(CurrentMacro);
-    return false;
+    return mayLeaveEditedMacro(
+        dialogs_, modified(), [this] { return SaveMacro(); },
+        [this] {
+            const QSignalBlocker block(CBMacroM);
+            CBMacroM->setCurrentIndex(CurrentMacro);
+        });
 }
 
 bool MacrosPage::modified() const {
@@ -407,19 +409,12 @@ bool ToolChangeMacros::SaveCurrentTCMacro() {
 }
 
 bool ToolChangeMacros::CheckTMacroChanged() {
-    if (!modified()) {
-        return true;
-    }
-    if (!dialogs_.askYesNo(DialogService::Icon::Warning, qtr("Macro changed"),
-                           qtr("Macro has changed. Do you want to save it?"))) {
-        return true;
-    }
-    if (SaveCurrentTCMacro()) {
-        return true;
-    }
-    const QSignalBlocker block(CBToolId);
-    CBToolId->setCurrentIndex(CurrentTCMacro);
-    return false;
+    return mayLeaveEditedMacro(
+        dialogs_, modified(), [this] { return SaveCurrentTCMacro(); },
+        [this] {
+            const QSignalBlocker block(CBToolId);
+            CBToolId->setCurrentIndex(CurrentTCMacro);
+        });
 }
 
 bool ToolChangeMacros::modified() const {

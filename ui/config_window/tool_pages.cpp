@@ -5,6 +5,7 @@
 #include "platform/qt/catalogue_translator.h"
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/grid_cells.h"
+#include "ui/config_window/page_layout.h"
 #include "ui/dialogs/dialog_service.h"
 
 #include <QEvent>
@@ -40,24 +41,13 @@ void setText(QTableWidget* grid, int row, int column, const QString& value) {
     item->setText(value);
 }
 
-QLabel* pageTitle(const QString& title) {
-    auto* l = new QLabel(title);
-    QFont font = l->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    l->setFont(font);
-    return l;
-}
-
 } // namespace
 
 // --- coordinate systems ---------------------------------------------------------
 
 CoordSysPage::CoordSysPage(ConfigPagesHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     auto* layout = new QVBoxLayout(this);
-    auto* title = pageTitle(qtr("Coordinate systems"));
-    title->setObjectName(QStringLiteral("CoordSysTitle"));
-    layout->addWidget(title);
+    layout->addWidget(pageTitle("CoordSysTitle"));
     WCO = new QTableWidget(kOffsetRows - 1, kOffsetColumns);
     WCO->setObjectName(QStringLiteral("WCO"));
     WCO->verticalHeader()->hide();
@@ -77,6 +67,7 @@ CoordSysPage::CoordSysPage(ConfigPagesHost& host, QWidget* parent) : QWidget(par
     WCO->setColumnWidth(0, 110);
     WCO->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(WCO);
+    retranslate();
 }
 
 void CoordSysPage::UpdateOffsetGrid(const ConfigSnapshot& s) {
@@ -117,9 +108,7 @@ ToolLibraryPage::ToolLibraryPage(TFconfig& config, ConfigPagesHost& host, Dialog
                                  QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs) {
     auto* layout = new QVBoxLayout(this);
-    auto* title = pageTitle(qtr("Tool library"));
-    title->setObjectName(QStringLiteral("ToolLibTitle"));
-    layout->addWidget(title);
+    layout->addWidget(pageTitle("ToolLibTitle"));
     ToolLib = new QTableWidget(1, 6);
     ToolLib->setObjectName(QStringLiteral("ToolLib"));
     ToolLib->verticalHeader()->hide();
