@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -221,15 +220,9 @@ bool ToolLibraryPage::noDoubleSlot() {
 }
 
 void ToolLibraryPage::toolLengthChanged(int32_t slot, double length) {
-    QPointer<ToolLibraryPage> self(this);
+    // Queued on the page itself: Qt drops the call if the page is gone first.
     QMetaObject::invokeMethod(
-        this,
-        [self, slot, length] {
-            if (self) {
-                self->setLength(slot, length);
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this, slot, length] { setLength(slot, length); }, Qt::QueuedConnection);
 }
 
 void ToolLibraryPage::setLength(int32_t slot, double length) {
