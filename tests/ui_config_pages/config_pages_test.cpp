@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -321,6 +322,10 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     EXPECT_FALSE(window_->selectPage(pgMachine));
     EXPECT_TRUE(said(qtr("Duplicate slots are not allowed")));
     EXPECT_FALSE(window_->FormCloseQuery(true));
+    dialogs_.shown.clear();
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(t.ToolLib, &leaving);
+    EXPECT_TRUE(said(qtr("Duplicate slots are not allowed"))) << "leaving the grid";
 
     setCell(t.ToolLib, 2, 1, "0");
     setCell(t.ToolLib, 1, 1, "0"); // slot 0 may repeat

@@ -8,7 +8,9 @@
 #include "ui/config_window/page_layout.h"
 #include "ui/dialogs/dialog_service.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -171,6 +173,7 @@ ToolLibraryPage::ToolLibraryPage(TFconfig& config, ConfigPagesHost& host, Dialog
                 markCurrentRow();
                 updateActions();
             });
+    ToolLib->installEventFilter(this);
     idle_ = new QTimer(this);
     idle_->setInterval(250);
     connect(idle_, &QTimer::timeout, this, &ToolLibraryPage::updateActions);
@@ -217,6 +220,21 @@ bool ToolLibraryPage::noDoubleSlot() {
     }
     dialogs_.warning(qtr("Tool library"), qtr("Duplicate slots are not allowed"));
     return false;
+}
+
+bool ToolLibraryPage::eventFilter(QObject* watched, QEvent* event) {
+    // ToolLibExit: the operator leaves the grid (a click or Tab elsewhere, not
+    // the grid's own cell editor or a message box) while a slot is held twice.
+    if (watched == ToolLib && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool left = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                          reason == Qt::BacktabFocusReason;
+        QWidget* next = QApplication::focusWidget();
+        if (left && !(next && ToolLib->isAncestorOf(next)) && !noDoubleSlot()) {
+            QTimer::singleShot(0, ToolLib, [grid = ToolLib] { grid->setFocus(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolLibraryPage::toolLengthChanged(int32_t slot, double length) {

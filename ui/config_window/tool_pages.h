@@ -73,6 +73,9 @@ public:
     QPushButton* ManualLoad = nullptr;
     QPushButton* MeasureTool = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int32_t currentRowTool() const;
     void markCurrentRow();
