@@ -60,6 +60,19 @@ void TFconfig::CreateNewMachine(const std::string& name, int32_t activeTool) {
     WriteMachineData(activeTool);
 }
 
+void TFconfig::CreateNewMachine(const std::string& name, ConfigSnapshot values,
+                                int32_t activeTool) {
+    std::lock_guard lock(writerMutex_);
+    GetOutputBits(values);
+    SetFilterValues(values);
+    values.Carriage = values.EnableCarriage ? 1 : 0;
+    IniFile machines(machinesFile());
+    ruWriteMachineData(machines, name, values, activeTool);
+    ConfigSnapshot next = *snapshot();
+    next.CurrentMachine = name;
+    publish(std::move(next));
+}
+
 void TFconfig::DeleteMachine(const std::string& name) {
     IniFile machines(machinesFile());
     sparvel::DeleteMachine(machines, name);

@@ -63,6 +63,10 @@ public:
     MachineList FillMachines();
     // The new profile starts as a copy of the settings now held.
     void CreateNewMachine(const std::string& name, int32_t activeTool);
+    // The new profile from the configuration window's values: only its own
+    // section is written and only the profile name is published, so unsaved
+    // edits reach the new profile and nothing else.
+    void CreateNewMachine(const std::string& name, ConfigSnapshot values, int32_t activeTool);
     void DeleteMachine(const std::string& name);
     bool MachineNameExists(const std::string& name) const;
 

@@ -228,3 +228,27 @@ TEST_F(ProgramEndToEnd, AStartFromALaterLineArrivesWithTheRightOriginAndOffsets)
 
 } // namespace
 } // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+TEST_F(ProgramEndToEnd, AUserMacroSavedBeforeARestartRunsFromMDI) {
+    {
+        // The macro editor of an earlier session of the program.
+        TFconfig earlier(programFolder_.str());
+        earlier.macros().SaveMacroToFile({"G21 G90 G0 X21 Y4", "G1 X25 F1500"}, 0);
+    }
+    int32_t linenum = -1;
+    int32_t column = 0;
+    std::vector<std::string> lines;
+    config_.macros().ReadMacroFromFile(lines, 0);
+    EXPECT_TRUE(frontEnd().InterpretMacroLines(lines, linenum, column).empty());
+    Run run = start(std::nullopt, "M100");
+    finish(run);
+    EXPECT_EQ(boardSteps()[0], steps(25));
+    EXPECT_EQ(boardSteps()[1], steps(4));
+    EXPECT_TRUE(host_.failuresSeen().empty());
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,444 @@
+#include "ui/config_window/config_pages.h"
+
+#include "config/configuration_store.h"
+#include "config/settings/main_settings_file.h"
+#include "platform/ini_file.h"
+#include "platform/qt/catalogue_translator.h"
+#include "tests/support/qt/wait.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui_config_window/host_double.h"
+#include "tests/ui_config_window/memory_card.h"
+#include "ui/config_window/axis_profile_editor.h"
+#include "ui/config_window/config_window.h"
+#include "ui/config_window/macro_pages.h"
+#include "ui/config_window/num_edit.h"
+#include "ui/config_window/tool_pages.h"
+#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/editor/gcode_editor.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtCharts/QLineSeries>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <thread>
+
+namespace sparvel {
+namespace {
+
+struct NoBoard final : BoardConfigPort {
+    BoardStore storeIfDifferent(bool) override { return BoardStore::NotConnected; }
+};
+struct NoUsb final : UsbPidPort {
+    bool connected() override { return false; }
+    uint32_t MVGetUSBPID() override { return 0; }
+    std::string serialNumber() override { return {}; }
+    bool MVUpdatePID(uint16_t) override { return false; }
+};
+
+// The interpreter's check stands in as: a line holding "Q" is wrong there.
+class PagesHost final : public ConfigPagesHost {
+public:
+    int origin = 1;
+    int32_t tool = 0;
+    ToolActionState readiness{0, true, true, true, true, 0, 0, false};
+    std::vector<std::string> calls;
+    std::deque<std::optional<QString>> typed;
+
+    std::string InterpretMacroLine(std::string_view line, int32_t& xpos) override {
+        const auto at = line.find('Q');
+        if (at == std::string_view::npos) {
+            return {};
+        }
+        xpos = static_cast<int32_t>(at);
+        return "Unknown word";
+    }
+    std::string InterpretMacroLines(const std::vector<std::string>& lines, int32_t& linenum,
+                                    int32_t& xpos) override {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (std::string e = InterpretMacroLine(lines[i], xpos); !e.empty()) {
+                linenum = static_cast<int32_t>(i);
+                return e;
+            }
+        }
+        linenum = static_cast<int32_t>(lines.size());
+        return {};
+    }
+    int GetOriginIndex() override { return origin; }
+    int32_t activeTool() override { return tool; }
+    ToolActionState machineReadiness() override { return readiness; }
+    void showMdiPage() override { calls.push_back("MDI page"); }
+    void runMdiLine(const std::string& line) override { calls.push_back(line); }
+    void showToolMeasuring(bool measuring) override {
+        calls.push_back(measuring ? "measuring" : "tool macro");
+    }
+    void manualToolLoaded(int32_t t) override { calls.push_back("loaded " + std::to_string(t)); }
+    void SetProgramCaption() override { calls.push_back("caption"); }
+    void LogSaveToolMacro(int32_t t) override { calls.push_back("log " + std::to_string(t)); }
+    void showCustomButtons() override { calls.push_back("custom buttons"); }
+    std::optional<QString> askText(const QString&, const QString&) override {
+        auto answer = typed.empty() ? std::nullopt : typed.front();
+        if (!typed.empty()) {
+            typed.pop_front();
+        }
+        return answer;
+    }
+};
+
+class ConfigPagesTest : public ::testing::Test {
+protected:
+    test_support::TempFolder folder_{"config-pages"};
+    TFconfig config_{folder_.str()};
+    RegistryUnit registry_{folder_.str(), config_};
+    RecordingHost host_;
+    NoBoard board_;
+    NoUsb usb_;
+    MemoryCard card_;
+    ScriptedDialogService dialogs_;
+    PagesHost pagesHost_;
+    std::unique_ptr<Fconfig> window_;
+    ConfigPages* pages_ = nullptr;
+
+    void SetUp() override {
+        host_.toolFile = config_.toolFile();
+        window_ = std::make_unique<Fconfig>(
+            ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
+        pages_ = installIssue31Pages(*window_, config_, dialogs_, pagesHost_);
+        window_->FormShow();
+    }
+
+    void screenshot(const QString& name) {
+        const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(dir);
+        window_->grab().save(dir + "/config_pages_" + name + ".png");
+    }
+    void setCell(QTableWidget* grid, int row, int column, const QString& text) {
+        if (!grid->item(row, column)) {
+            grid->setItem(row, column, new QTableWidgetItem);
+        }
+        grid->item(row, column)->setText(text);
+    }
+    // The operator's typing: the editor is modified afterwards.
+    static void typeLines(GCodeEditor& editor, const std::vector<std::string>& lines) {
+        QString text;
+        for (const std::string& line : lines) {
+            text += QString::fromStdString(line) + QLatin1Char('\n');
+        }
+        editor.selectAll();
+        editor.replaceSelectedText(text);
+    }
+    bool said(const QString& text) const { return dialogs_.texts().contains(text); }
+};
+
+TEST_F(ConfigPagesTest, EachPageIsPhotographed) {
+    config_.macros().SaveMacroToFile({"G0 X0 Y0", "G1 Z-1 F300", "M5"}, 0);
+    config_.edit([](ConfigSnapshot& s) {
+        s.ToolLibrary[1] = {1, 1, 25.4, 6, "End mill 6", 0};
+        s.ToolLibrary[2] = {2, 2, 31.25, 3, "Drill 3", 1};
+        s.CSOffsetValues[1] = {10, 20, -5, 0, 0, 0};
+    });
+    config_.SaveToolFile();
+    pagesHost_.origin = 2;
+    window_->FormShow();
+    pages_->macros->FillMacroCB();
+    window_->resize(960, 660);
+    window_->show();
+    const std::pair<int, const char*> shots[] = {{pgCoordinateSystems, "coordinate_systems"},
+                                                 {pgToolLibrary, "tool_library"},
+                                                 {pgMachine, "machine"},
+                                                 {pgMacros, "macros"}};
+    for (const auto& [page, name] : shots) {
+        ASSERT_TRUE(window_->selectPage(page));
+        screenshot(name);
+    }
+    window_->selectPage(pgToolChange);
+    auto* tabs = window_->pageWidget(pgToolChange)->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(pages_->toolChange)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    screenshot("tool_change_macros");
+    tabs->setCurrentIndex(0);
+    screenshot("tool_change_sensor");
+    window_->selectPage(pgAxis);
+    auto* axisTabs = window_->findChild<QTabWidget*>(QStringLiteral("AxisPage"));
+    for (int i = 0; axisTabs && i < axisTabs->count(); ++i) {
+        if (axisTabs->widget(i)->isAncestorOf(pages_->velocity)) {
+            axisTabs->setCurrentIndex(i);
+        }
+    }
+    test_support::pumpEvents(50);
+    screenshot("velocity_profile");
+    // The active system's name is on red.
+    EXPECT_EQ(pages_->coordSys->WCO->item(2, 0)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(pages_->coordSys->WCO->item(1, 0)->background().style(), Qt::NoBrush);
+    window_->hide();
+}
+
+TEST_F(ConfigPagesTest, AFaultyMacroLineIsShownWithTheCaretOnItAndNothingSaved) {
+    MacrosPage& m = *pages_->macros;
+    typeLines(*m.MacroEdit, {"G0 X0", "", "G1 Q5 X2"});
+    EXPECT_FALSE(m.SaveMacro());
+    EXPECT_EQ(m.MacroErLab->text(), qtr("Line: ") + QStringLiteral("3 Unknown word"));
+    int line = -1, column = -1;
+    m.MacroEdit->getCursorPosition(&line, &column);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(column, 3);
+    std::vector<std::string> saved;
+    config_.macros().ReadMacroFromFile(saved, 0);
+    EXPECT_TRUE(saved.empty());
+
+    typeLines(*m.MacroEdit, {"G0 X0", "M5"});
+    EXPECT_TRUE(m.SaveMacro());
+    EXPECT_FALSE(m.modified());
+    config_.macros().ReadMacroFromFile(saved, 0);
+    EXPECT_EQ(saved, (std::vector<std::string>{"G0 X0", "M5"}));
+}
+
+TEST_F(ConfigPagesTest, ChoosingAnotherMacroAsksAboutTheEdits) {
+    MacrosPage& m = *pages_->macros;
+    config_.macros().SaveMacroToFile({"M3"}, 1);
+    // Yes: the edits become M100, then M101 is shown.
+    typeLines(*m.MacroEdit, {"G0 Z5"});
+    dialogs_.answers = {QMessageBox::Yes};
+    m.CBMacroM->setCurrentIndex(1);
+    m.CBMacroMChange(1);
+    EXPECT_TRUE(said(qtr("Macro has changed. Do you want to save it?")));
+    std::vector<std::string> lines;
+    config_.macros().ReadMacroFromFile(lines, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"G0 Z5"});
+    EXPECT_EQ(m.CurrentMacro, 1);
+    EXPECT_EQ(editorLines(*m.MacroEdit), std::vector<std::string>{"M3"});
+
+    // No: M101 keeps its file, M100 is shown.
+    typeLines(*m.MacroEdit, {"G0 Z9"});
+    dialogs_.answers = {QMessageBox::No};
+    m.CBMacroM->setCurrentIndex(0);
+    m.CBMacroMChange(0);
+    config_.macros().ReadMacroFromFile(lines, 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"M3"});
+    EXPECT_EQ(m.CurrentMacro, 0);
+
+    // Yes with a faulty line: the list stays on the macro being edited.
+    typeLines(*m.MacroEdit, {"Q"});
+    dialogs_.answers = {QMessageBox::Yes};
+    m.CBMacroM->setCurrentIndex(5);
+    m.CBMacroMChange(5);
+    EXPECT_EQ(m.CBMacroM->currentIndex(), 0);
+    EXPECT_EQ(m.CurrentMacro, 0);
+    EXPECT_FALSE(m.MacroErLab->text().isEmpty());
+}
+
+TEST_F(ConfigPagesTest, ToolChangeMacroFaultShowsItsTabAndLine) {
+    ToolChangeMacros& t = *pages_->toolChange;
+    showLines(*t.UnloadMacro, {"G0 Z50"});
+    typeLines(*t.LoadMacro, {"G0 X0", "", "G1 Q1"});
+    t.tabs->setCurrentIndex(0);
+    EXPECT_FALSE(t.SaveCurrentTCMacro());
+    EXPECT_EQ(t.tabs->currentWidget(), t.LoadMacro);
+    EXPECT_EQ(t.MacroErrLabel->text(), qtr("Line: ") + QStringLiteral("3 Unknown word"));
+    typeLines(*t.LoadMacro, {"G0 X0", "M6"});
+    EXPECT_TRUE(t.SaveCurrentTCMacro());
+    std::vector<std::string> load;
+    config_.macros().GetToolChangeLoad(load, 0);
+    EXPECT_EQ(load, (std::vector<std::string>{"G0 X0", "M6"}));
+    EXPECT_EQ(pagesHost_.calls.back(), "log 0");
+}
+
+TEST_F(ConfigPagesTest, SaveIsRefusedWhileAMacroIsUnsavedAndCancelDiscardsIt) {
+    config_.macros().SaveMacroToFile({"M5"}, 0);
+    pages_->macros->LoadMacroEditor();
+    typeLines(*pages_->macros->MacroEdit, {"M3"});
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_TRUE(said(qtr("Macro has Changed, save first.")));
+    EXPECT_EQ(window_->currentPage(), pgMacros);
+
+    typeLines(*pages_->toolChange->LoadMacro, {"M6"});
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_TRUE(said(qtr("Toolchange Macro has changed, save first.")));
+    EXPECT_EQ(window_->currentPage(), pgToolChange);
+
+    EXPECT_TRUE(window_->FormCloseQuery(false));
+    EXPECT_FALSE(pages_->macros->modified());
+    EXPECT_FALSE(pages_->toolChange->modified());
+    EXPECT_EQ(editorLines(*pages_->macros->MacroEdit), std::vector<std::string>{"M5"});
+}
+
+TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
+    config_.WriteMachineData(0); // "Default", as the first save writes it
+    window_->FormShow();
+    MachinePage& m = *pages_->machine;
+    ASSERT_GE(m.CBMach->count(), 1);
+    pagesHost_.typed = {QStringLiteral("  Shop  ")};
+    m.Button3Click();
+    EXPECT_EQ(config_.snapshot()->CurrentMachine, "Shop");
+    EXPECT_EQ(m.CBMach->currentText(), QStringLiteral("Shop"));
+    EXPECT_TRUE(config_.MachineNameExists("Shop"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.str() + "Sparvel.ini")))
+        << "a new profile commits nothing of the other files";
+
+    pagesHost_.typed = {QStringLiteral("shop")};
+    m.Button3Click();
+    EXPECT_TRUE(said(
+        qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), QStringLiteral("shop"))));
+    pagesHost_.typed = {std::nullopt};
+    m.Button3Click();
+    EXPECT_EQ(m.CBMach->count(), 2);
+
+    m.CBMach->setCurrentIndex(0);
+    m.Button4Click();
+    EXPECT_TRUE(said(qtr("Cannot delete the Default machine")));
+
+    m.CBMach->setCurrentIndex(1);
+    m.CBMachChange(1);
+    dialogs_.answers = {QMessageBox::Yes};
+    m.Button4Click();
+    EXPECT_TRUE(said(qtr("Are you sure you want to delete the machine \"%s\"?")
+                         .replace(QStringLiteral("%s"), QStringLiteral("Shop"))));
+    EXPECT_FALSE(config_.MachineNameExists("Shop"));
+    EXPECT_EQ(m.CBMach->count(), 1);
+    EXPECT_EQ(config_.snapshot()->CurrentMachine, m.CBMach->itemText(0).toStdString());
+}
+
+TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    t.setRows({{"1", "10", "6", "a", "mm", 0},
+               {"2", "20", "3", "b", "mm", 0},
+               {"2", "30", "2", "c", "mm", 0}});
+    window_->selectPage(pgToolLibrary);
+    EXPECT_FALSE(window_->selectPage(pgMachine));
+    EXPECT_TRUE(said(qtr("Duplicate slots are not allowed")));
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    dialogs_.shown.clear();
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(t.ToolLib, &leaving);
+    EXPECT_TRUE(said(qtr("Duplicate slots are not allowed"))) << "leaving the grid";
+
+    setCell(t.ToolLib, 2, 1, "0");
+    setCell(t.ToolLib, 1, 1, "0"); // slot 0 may repeat
+    EXPECT_TRUE(window_->selectPage(pgMachine));
+    setCell(t.ToolLib, 1, 1, "2");
+    setCell(t.ToolLib, 2, 1, "3");
+    setCell(t.ToolLib, 2, 5, "IN");
+
+    // Remove the middle row, then save: two tools in grid order.
+    t.ToolLib->setCurrentCell(1, 1);
+    dialogs_.answers = {QMessageBox::Yes};
+    t.btRemToolClick();
+    EXPECT_EQ(t.ToolLib->rowCount(), 2);
+    setCell(t.ToolLib, 0, 2, "12.5");
+    window_->ConfirmBtClick();
+    const auto s = config_.snapshot();
+    EXPECT_EQ(s->ToolLibrary[1].Slot, 1);
+    EXPECT_DOUBLE_EQ(s->ToolLibrary[1].length, 12.5);
+    EXPECT_EQ(s->ToolLibrary[2].Slot, 3);
+    EXPECT_EQ(s->ToolLibrary[2].units, 1);
+    EXPECT_EQ(s->ToolLibrary[3].Slot, 0);
+    window_->FormShow();
+    EXPECT_EQ(t.ToolLib->item(0, 2)->text(), QStringLiteral("12.500"));
+
+    // A cell that is not a number refuses the save and names the cell.
+    setCell(t.ToolLib, 1, 3, "-");
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_TRUE(said(
+        qtr("Row %1, column %2: \"%3\" is not a number").arg(2).arg(3).arg(QStringLiteral("-"))));
+}
+
+TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    t.setRows({{"4", "10", "6", "a", "mm", 0}, {"5", "20", "3", "b", "mm", 0}});
+    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    pagesHost_.tool = 5;
+    t.ToolLib->setCurrentCell(0, 4);
+    t.updateActions();
+    EXPECT_TRUE(t.LoadTool->isEnabled());
+    EXPECT_TRUE(t.ManualLoad->isEnabled());
+    EXPECT_FALSE(t.MeasureTool->isEnabled());
+    t.LoadToolExecute();
+    t.ManualLoadExecute();
+    EXPECT_EQ(pagesHost_.calls,
+              (std::vector<std::string>{"MDI page", "T4M6", "tool macro", "loaded 4"}));
+
+    setCell(t.ToolLib, 0, 4, "edited comment");
+    std::thread measuring([&] { pages_->toolLengthChanged(5, 42.125); });
+    measuring.join();
+    ASSERT_TRUE(test_support::eventuallyWithEvents(
+        [&] { return t.ToolLib->item(1, 2)->text() == QStringLiteral("42.125"); }, 5000));
+    EXPECT_EQ(t.ToolLib->item(0, 4)->text(), QStringLiteral("edited comment"));
+}
+
+TEST_F(ConfigPagesTest, OffsetsGridIsSavedAndABadCellRefused) {
+    QTableWidget* wco = pages_->coordSys->WCO;
+    EXPECT_EQ(wco->item(2, 0)->text(), QStringLiteral("G55      (2)"));
+    setCell(wco, 2, 3, "-2.5"); // G55 Z
+    setCell(wco, 0, 1, "");     // G92 X empty gives 0
+    window_->ConfirmBtClick();
+    EXPECT_DOUBLE_EQ(config_.snapshot()->CSOffsetValues[1][2], -2.5);
+    window_->FormShow();
+    setCell(wco, 3, 2, "1-");
+    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_EQ(window_->currentPage(), pgCoordinateSystems);
+}
+
+TEST_F(ConfigPagesTest, VelocityProfileEditsReachTheAxesOnSave) {
+    TAxisProfile& v = *pages_->velocity;
+    const double resolution = config_.snapshot()->Axis[0].resolution;
+    ASSERT_GT(resolution, 0);
+    v.VelTrack->setValue(0); // the fastest for X
+    EXPECT_DOUBLE_EQ(v.Velocity(), 80000 / resolution * 60);
+    EXPECT_EQ(v.Series1->count(), 4);
+    EXPECT_EQ(v.Series2->count(), 1);
+
+    const double before = v.Acceleration();
+    v.accel->setText(QStringLiteral("0"));
+    emit v.accel->returnPressed();
+    EXPECT_DOUBLE_EQ(v.Acceleration(), before) << "a zero acceleration is refused";
+    EXPECT_NEAR(v.accel->value(), before, 0.005);
+
+    const double xVelocity = v.Velocity();
+    window_->findChild<QGroupBox*>(QStringLiteral("rgAxis"))
+        ->findChildren<QRadioButton*>()
+        .at(1)
+        ->click();
+    EXPECT_EQ(pages_->CurrAxisProf, 1);
+    v.vel->setText(QStringLiteral("2345.0"));
+    emit v.vel->returnPressed();
+    EXPECT_DOUBLE_EQ(v.Velocity(), 2345);
+    window_->ConfirmBtClick();
+    EXPECT_DOUBLE_EQ(config_.snapshot()->Axis[0].MaxVelocity, xVelocity);
+    EXPECT_DOUBLE_EQ(config_.snapshot()->Axis[1].MaxVelocity, 2345);
+}
+
+TEST_F(ConfigPagesTest, CarriageMacroChoice) {
+    CarriageMacros& c = *pages_->carriage;
+    c.load(0, 150);
+    EXPECT_EQ(c.BMacroSelector2->text(), QStringLiteral("M150"));
+    EXPECT_EQ(c.BMacroSelector1->text(), QStringLiteral("NONE"));
+    c.BMacroSelectorClick(2);
+    EXPECT_EQ(c.MacroSelector->currentText(), QStringLiteral("M150"));
+    c.MacroSelectorCloseUp(0);
+    EXPECT_EQ(c.MacroSel2, 0);
+    EXPECT_EQ(c.BMacroSelector2->text(), QStringLiteral("NONE"));
+    c.BMacroSelectorClick(1);
+    c.MacroSelectorCloseUp(12);
+    EXPECT_EQ(c.MacroSel1, 111);
+    window_->ConfirmBtClick();
+    EXPECT_EQ(config_.snapshot()->MacroSel1, 111);
+    EXPECT_EQ(config_.snapshot()->MacroSel2, 0);
+}
+
+} // namespace
+} // namespace sparvel

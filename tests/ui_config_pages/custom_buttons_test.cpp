@@ -1,0 +1,132 @@
+#include "ui/config_window/custom_buttons_window.h"
+
+#include "platform/qt/catalogue_translator.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialogs/scripted_dialog_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace sparvel {
+namespace {
+
+// A tool bar of 45 coloured squares with a letter, as the main window's own.
+class ToolBarHost final : public CustomButtonsHost {
+public:
+    std::vector<QIcon> icons;
+    std::map<std::string, bool> visible;
+    std::vector<QImage> defaultToolBarPictures() override {
+        std::vector<QImage> pictures;
+        for (int k = 0; k < 45; ++k) {
+            QImage image(32, 32, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv((k * 37) % 360, 200, 230));
+            QPainter p(&image);
+            p.drawText(image.rect(), Qt::AlignCenter, QString::number(k));
+            pictures.push_back(image);
+        }
+        return pictures;
+    }
+    void setToolBarIcons(const std::vector<QIcon>& i) override { icons = i; }
+    void setActionsVisible(const std::vector<ActionVisibility>& actions) override {
+        for (const auto& a : actions) {
+            visible[a.action] = a.visible;
+        }
+    }
+};
+
+class CustomButtonsTest : public ::testing::Test {
+protected:
+    test_support::TempFolder folder_{"custom-buttons"};
+    ToolBarHost host_;
+    ScriptedDialogService dialogs_;
+    std::string file() const { return folder_.str() + kToolButtonsFile; }
+};
+
+TEST_F(CustomButtonsTest, DefaultsInstalledThenHideAndMacroTakenByOK) {
+    TFCustomButton window(folder_.str(), host_, dialogs_);
+    EXPECT_EQ(host_.icons.size(), 45u);
+    EXPECT_EQ(window.ToolImagesD().size(), 45u);
+    ConfigSnapshot s;
+    s.MacroButD = 120;
+    window.load(s);
+    window.FormShow();
+    EXPECT_EQ(window.macroButtonWidgets[3]->text(), QStringLiteral("M120"));
+
+    window.hideBoxes[6]->setChecked(true); // M90: Aux1
+    window.MacroButtonClick(4);
+    EXPECT_EQ(window.CBMacroB->currentText(), QStringLiteral("M120"));
+    const QPoint under = window.macroButtonWidgets[3]->mapTo(&window, QPoint(0, 0));
+    EXPECT_EQ(window.CBMacroB->pos().x(), under.x());
+    EXPECT_EQ(window.CBMacroB->pos().y(), under.y() + window.macroButtonWidgets[3]->height() + 6);
+    window.CBMacroBCloseUp(51);
+    EXPECT_EQ(window.macroButtonWidgets[3]->text(), QStringLiteral("M150"));
+
+    window.resize(900, 300);
+    window.show();
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(dir);
+    window.grab().save(dir + "/config_pages_custom_buttons.png");
+    window.accept();
+
+    EXPECT_FALSE(host_.visible.at("Aux1"));
+    EXPECT_TRUE(host_.visible.at("Aux2"));
+    ConfigSnapshot out;
+    window.store(out);
+    EXPECT_EQ(out.MacroButD, 150);
+    EXPECT_TRUE(out.FCustomButton.DisableAux[0]);
+    const auto written = readImageList(file());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 45u);
+}
+
+TEST_F(CustomButtonsTest, CancelPutsBackTheFlagsAndThePictureOfTheFile) {
+    TFCustomButton window(folder_.str(), host_, dialogs_);
+    const ButtonPicture original = window.ToolImages()[19].picture;
+    window.load(ConfigSnapshot{});
+    window.FormShow();
+
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString bmp = QString::fromStdString(folder_.str() + "mine.bmp");
+    ASSERT_TRUE(green.save(bmp, "BMP"));
+    dialogs_.fileNames = {bmp};
+    window.ToolButtonClick(19);
+    EXPECT_NE(window.ToolImages()[19].picture, original);
+    EXPECT_EQ(window.ToolImages()[19].picture.width, 32);
+    window.hideBoxes[1]->setChecked(true);
+    window.reject();
+    EXPECT_EQ(window.ToolImages()[19].picture, original);
+    EXPECT_TRUE(host_.visible.at("SPCW"));
+
+    dialogs_.fileNames = {QString()}; // a cancelled picture dialog changes nothing
+    window.ToolButtonClick(19);
+    EXPECT_EQ(window.ToolImages()[19].picture, original);
+}
+
+TEST_F(CustomButtonsTest, RestoreRemovesTheFileOnlyOnYes) {
+    {
+        TFCustomButton window(folder_.str(), host_, dialogs_);
+        window.FormShow();
+        window.accept();
+    }
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(file())));
+    TFCustomButton window(folder_.str(), host_, dialogs_);
+    dialogs_.answers = {QMessageBox::No};
+    window.Button1Click();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file())));
+    dialogs_.answers = {QMessageBox::Yes};
+    window.Button1Click();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file())));
+    EXPECT_EQ(window.ToolImages().size(), 45u);
+}
+
+} // namespace
+} // namespace sparvel

@@ -1,0 +1,148 @@
+#include "ui/config_window/tool_grid_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace sparvel {
+namespace {
+
+TEST(ToolGridRulesTest, NumberKeyFilter) {
+    struct Case {
+        char32_t key;
+        std::string text;
+        int caret;
+        std::string clipboard;
+        bool passes;
+    };
+    const Case cases[] = {
+        {U'5', "", 0, "", true},          {U'a', "", 0, "", false},
+        {U',', "1", 1, "", false},        {U'.', "1", 1, "", true},
+        {U'.', "1.5", 3, "", false},      {U'-', "12", 0, "", true},
+        {U'-', "12", 1, "", true},        {U'-', "12", 2, "", false},
+        {kKeyCtrlV, "", 0, "12.5", true}, {kKeyCtrlV, "", 0, "abc", false},
+        {kKeyCtrlV, "", 0, "1,5", false}, {kKeyBackspace, "1", 1, "", true},
+        {kKeyTab, "", 0, "", true},       {kKeyEnter, "", 0, "", true},
+        {kKeyCtrlC, "", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FilterForFloat(c.key, c.text, c.caret, c.clipboard), c.passes)
+            << static_cast<int>(c.key) << " in '" << c.text << "' at " << c.caret;
+    }
+    EXPECT_TRUE(FilterForSlot(U'7'));
+    EXPECT_TRUE(FilterForSlot(kKeyEnter));
+    EXPECT_FALSE(FilterForSlot(U'-'));
+    EXPECT_FALSE(FilterForSlot(U'.'));
+}
+
+TEST(ToolGridRulesTest, EditTextHasFourDecimals) {
+    EXPECT_EQ(numberEditText("12.5"), "12.5000");
+    EXPECT_EQ(numberEditText("abc"), "0.0000");
+    EXPECT_EQ(numberEditText(""), "0.0000");
+}
+
+TEST(ToolGridRulesTest, OffsetsRoundTripAndABadCellIsRefusedWithItsPlace) {
+    ConfigSnapshot s;
+    s.G92Offset[0] = 1.25;
+    s.CSOffsetValues[1][2] = -3.5; // G55 Z
+    OffsetCells cells = offsetCells(s);
+    EXPECT_EQ(cells[0][0], "1.250");
+    EXPECT_EQ(cells[2][2], "-3.500");
+    EXPECT_STREQ(offsetRowNames()[3], "G55      (2)");
+    EXPECT_EQ(activeOffsetRow(2), 3); // G55 (origin 2) is drawn in row 3
+    cells[2][2] = "";
+    cells[9][5] = "7";
+    ConfigSnapshot back;
+    EXPECT_FALSE(offsetsFromCells(cells, back));
+    EXPECT_DOUBLE_EQ(back.G92Offset[0], 1.25);
+    EXPECT_DOUBLE_EQ(back.CSOffsetValues[1][2], 0);
+    EXPECT_DOUBLE_EQ(back.CSOffsetValues[8][5], 7);
+
+    cells[4][1] = "1-2";
+    ConfigSnapshot untouched;
+    const auto error = offsetsFromCells(cells, untouched);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->row, 5);
+    EXPECT_EQ(error->column, 2);
+    EXPECT_DOUBLE_EQ(untouched.G92Offset[0], 0) << "nothing taken from a refused grid";
+}
+
+TEST(ToolGridRulesTest, DuplicateSlots) {
+    auto rows = [](std::vector<std::string> slots) {
+        std::vector<ToolRow> r;
+        for (auto& s : slots) {
+            r.push_back({s, "0", "0", "", "mm", 0});
+        }
+        return r;
+    };
+    EXPECT_TRUE(CheckDoubleSlot(rows({"1", "2", "2"})));
+    EXPECT_FALSE(CheckDoubleSlot(rows({"1", "2", "3"})));
+    EXPECT_FALSE(CheckDoubleSlot(rows({"0", "1", "0"})));
+    EXPECT_FALSE(CheckDoubleSlot(rows({"1"})));
+    // Texts as typed: "01" and "1" are different texts.
+    EXPECT_FALSE(CheckDoubleSlot(rows({"01", "1"})));
+}
+
+TEST(ToolGridRulesTest, TableToGridAndBack) {
+    ConfigSnapshot s;
+    EXPECT_EQ(toolGridRows(s.ToolLibrary).size(), 1u) << "an empty table shows one row";
+    s.ToolLibrary[3] = {7, 2, 12.5, 6, "End mill", 1};
+    s.ToolLibrary[9] = {0, 5, 1, 2, "Drill", 0};
+    std::vector<ToolRow> rows = toolGridRows(s.ToolLibrary);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].slot, "2");
+    EXPECT_EQ(rows[0].length, "12.500");
+    EXPECT_EQ(rows[0].unit, "IN");
+    EXPECT_EQ(rows[1].unit, "mm");
+
+    rows.push_back(newToolRow());
+    rows[2].slot = "8";
+    rows[2].length = "";
+    rows[1].unit = "IN";
+    ToolRowsResult r = toolEntries(rows);
+    ASSERT_FALSE(r.error);
+    ASSERT_EQ(r.entries.size(), 3u);
+    EXPECT_EQ(r.entries[0].ID, 7) << "the ID stays with its tool";
+    EXPECT_EQ(r.entries[1].units, 1) << "the unit chosen is kept";
+    EXPECT_DOUBLE_EQ(r.entries[2].length, 0);
+
+    rows[1].diameter = "-";
+    r = toolEntries(rows);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->row, 2);
+    EXPECT_EQ(r.error->column, 3);
+    EXPECT_TRUE(r.entries.empty());
+
+    rows[1].diameter = "1";
+    rows[0].comment = std::string(300, 'x');
+    EXPECT_EQ(toolEntries(rows).entries[0].comment.size(), 255u);
+}
+
+TEST(ToolGridRulesTest, ToolActionEnabling) {
+    ToolActionState ready{2, true, true, true, true, 3, 3, false};
+    auto is = [](ToolActionEnabling e, bool load, bool measure, bool manual) {
+        return e.LoadTool == load && e.MeasureTool == measure && e.ManualLoad == manual;
+    };
+    EXPECT_TRUE(is(ActionList1Update(ready), false, true, false));
+    ToolActionState other = ready;
+    other.rowTool = 4;
+    EXPECT_TRUE(is(ActionList1Update(other), true, false, true));
+    ToolActionState zero = ready;
+    zero.rowTool = zero.activeTool = 0;
+    EXPECT_TRUE(is(ActionList1Update(zero), false, false, false));
+    ToolActionState noMeasure = ready;
+    noMeasure.disableToolMeasurement = true;
+    EXPECT_TRUE(is(ActionList1Update(noMeasure), false, false, false));
+    for (bool ToolActionState::*flag :
+         {&ToolActionState::connected, &ToolActionState::boardIdle, &ToolActionState::xyzHomed,
+          &ToolActionState::machineEnabled}) {
+        ToolActionState s = other;
+        s.*flag = false;
+        EXPECT_TRUE(is(ActionList1Update(s), false, false, false));
+    }
+    ToolActionState manualMode = other;
+    manualMode.toolChangeMode = 1;
+    EXPECT_TRUE(is(ActionList1Update(manualMode), false, false, false));
+    EXPECT_EQ(ChangeToolLine(12), "T12M6");
+}
+
+} // namespace
+} // namespace sparvel

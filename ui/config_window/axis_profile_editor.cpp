@@ -1,0 +1,196 @@
+#include "ui/config_window/axis_profile_editor.h"
+
+#include "platform/qt/catalogue_translator.h"
+#include "ui/config_window/num_edit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+namespace sparvel {
+
+TAxisProfile::TAxisProfile(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("AxisProfile"));
+    auto* grid = new QGridLayout(this);
+
+    VelTrack = new QSlider(Qt::Vertical);
+    VelTrack->setObjectName(QStringLiteral("VelTrack"));
+    VelTrack->setRange(0, AxisProfileState::kTrackSteps);
+    VelTrack->setInvertedAppearance(true); // position 0, the fastest, at the top
+    AccelTrack = new QSlider(Qt::Horizontal);
+    AccelTrack->setObjectName(QStringLiteral("AccelTrack"));
+    AccelTrack->setRange(AxisProfileState::kAccelTrackMin, AxisProfileState::kAccelTrackMax);
+
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    Series1 = new QLineSeries;
+    Series1->setObjectName(QStringLiteral("Series1"));
+    QPen pen(Qt::red);
+    pen.setWidth(3);
+    Series1->setPen(pen);
+    Series2 = new QLineSeries;
+    Series2->setObjectName(QStringLiteral("Series2"));
+    Series2->setPointsVisible(true);
+    Series2->setPointLabelsVisible(true);
+    Series2->setColor(Qt::darkGreen);
+    Series2->setPointLabelsColor(Qt::darkGreen);
+    chart_->addSeries(Series1);
+    chart_->addSeries(Series2);
+    timeAxis_ = new QValueAxis;
+    timeAxis_->setLabelFormat(QStringLiteral("%.3f"));
+    velocityAxis_ = new QValueAxis;
+    velocityAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    chart_->addAxis(velocityAxis_, Qt::AlignLeft);
+    for (QLineSeries* s : {Series1, Series2}) {
+        s->attachAxis(timeAxis_);
+        s->attachAxis(velocityAxis_);
+    }
+    Chart1 = new QChartView(chart_); // the view owns the chart
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setMinimumSize(360, 240);
+
+    accel = new TPBNumEdit;
+    accel->setObjectName(QStringLiteral("accel"));
+    accel->setDecimals(2);
+    vel = new TPBNumEdit;
+    vel->setObjectName(QStringLiteral("vel"));
+    vel->setDecimals(1);
+    LMaxSPS = new QLabel;
+    LMaxSPS->setObjectName(QStringLiteral("LMaxSPS"));
+    LAcDist = new QLabel;
+    LAcDist->setObjectName(QStringLiteral("LAcDist"));
+    velUnit_ = new QLabel;
+    accUnit_ = new QLabel;
+    velCaption_ = new QLabel;
+    accCaption_ = new QLabel;
+
+    grid->addWidget(VelTrack, 0, 0);
+    grid->addWidget(Chart1, 0, 1, 1, 4);
+    grid->addWidget(AccelTrack, 1, 1, 1, 4);
+    grid->addWidget(velCaption_, 2, 1);
+    grid->addWidget(vel, 2, 2);
+    grid->addWidget(velUnit_, 2, 3);
+    grid->addWidget(LMaxSPS, 2, 4);
+    grid->addWidget(accCaption_, 3, 1);
+    grid->addWidget(accel, 3, 2);
+    grid->addWidget(accUnit_, 3, 3);
+    grid->addWidget(LAcDist, 3, 4);
+    grid->setColumnStretch(1, 1);
+
+    connect(AccelTrack, &QSlider::valueChanged, this, &TAxisProfile::AccelerationChange);
+    connect(VelTrack, &QSlider::valueChanged, this, &TAxisProfile::VelocityChange);
+    connect(accel, &QLineEdit::returnPressed, this, &TAxisProfile::AccExit);
+    connect(accel, &QLineEdit::editingFinished, this, &TAxisProfile::AccExit);
+    connect(vel, &QLineEdit::returnPressed, this, &TAxisProfile::VelExit);
+    connect(vel, &QLineEdit::editingFinished, this, &TAxisProfile::VelExit);
+    retranslate();
+}
+
+void TAxisProfile::Init(double acceleration, double velocity, double resolution, bool rotary) {
+    rotary_ = rotary;
+    state_.emplace(acceleration, velocity, resolution);
+    SetNewChartValues();
+    const QSignalBlocker a(AccelTrack);
+    const QSignalBlocker v(VelTrack);
+    AccelTrack->setValue(state_->AccelerationToTrackPos());
+    VelTrack->setValue(state_->VelocityToTrackPos());
+    retranslate();
+}
+
+void TAxisProfile::AccelerationChange(int pos) {
+    if (!state_) {
+        return;
+    }
+    state_->AccelerationChange(pos);
+    SetNewChartValues();
+}
+
+void TAxisProfile::VelocityChange(int pos) {
+    if (!state_) {
+        return;
+    }
+    state_->VelocityChange(pos, AccelTrack->value());
+    SetNewChartValues();
+}
+
+void TAxisProfile::AccExit() {
+    typed(*accel, &AxisProfileState::Acceleration, &AxisProfileState::SetAcceleration);
+}
+
+void TAxisProfile::VelExit() {
+    typed(*vel, &AxisProfileState::Velocity, &AxisProfileState::SetVelocity);
+}
+
+void TAxisProfile::typed(TPBNumEdit& field, double (AxisProfileState::*current)() const,
+                         bool (AxisProfileState::*set)(double)) {
+    if (!state_ || updating_) {
+        return;
+    }
+    field.commit();
+    if (field.value() == ((*state_).*current)()) {
+        return;
+    }
+    // A ramp needs a value above zero: anything else is put back.
+    if (!((*state_).*set)(field.value())) {
+        QApplication::beep();
+    } else {
+        setAccelTrack();
+    }
+    SetNewChartValues();
+}
+
+void TAxisProfile::setAccelTrack() {
+    const QSignalBlocker block(AccelTrack);
+    AccelTrack->setValue(state_->AccelerationToTrackPos());
+}
+
+void TAxisProfile::SetNewChartValues() {
+    const AxisProfileState& s = *state_;
+    Series2->clear();
+    Series2->append(s.mark().time, s.mark().velocity);
+    Series2->setPointLabelsFormat(QStringLiteral("@yPoint ") +
+                                  (rotary_ ? QStringLiteral("°/min") : QStringLiteral("mm/min")));
+    Series1->clear();
+    for (const ProfilePoint& p : s.trapezoid()) {
+        Series1->append(p.time, p.velocity);
+    }
+    LMaxSPS->setText(QString::fromStdString(s.stepRateText()));
+    LAcDist->setText(QString::fromStdString(s.accelDistanceText()));
+    velocityAxis_->setRange(0, s.velocity().MaxRange);
+    timeAxis_->setRange(0, s.timeRange());
+    // About one label per ramp, as the chart's desired increment.
+    const int ticks = static_cast<int>(s.timeRange() / s.accelTime()) + 1;
+    timeAxis_->setTickCount(std::clamp(ticks, 2, 12));
+    updating_ = true;
+    vel->setValue(s.Velocity());
+    accel->setValue(s.Acceleration());
+    updating_ = false;
+}
+
+void TAxisProfile::retranslate() {
+    chart_->setTitle(qtr("Velocity profile"));
+    timeAxis_->setTitleText(qtr("Time s"));
+    velocityAxis_->setTitleText(rotary_ ? qtr("Velocity °/min") : qtr("Velocity mm/min"));
+    velUnit_->setText(rotary_ ? QStringLiteral("°/min") : QStringLiteral("mm/min"));
+    accUnit_->setText(rotary_ ? QStringLiteral("°/s²") : QStringLiteral("mm/s²"));
+    velCaption_->setText(qtr("Max velocity"));
+    accCaption_->setText(qtr("Acceleration"));
+}
+
+void TAxisProfile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace sparvel

@@ -1,0 +1,129 @@
+#include "ui/config_window/grid_cells.h"
+
+#include "ui/config_window/tool_grid_rules.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace sparvel {
+
+namespace {
+
+const char* const kKindProperty = "cellKind";
+
+// The character a key press would type, as the key filter counts it.
+char32_t typedKey(const QKeyEvent& e) {
+    if (e.matches(QKeySequence::Copy)) {
+        return kKeyCtrlC;
+    }
+    if (e.matches(QKeySequence::Paste)) {
+        return kKeyCtrlV;
+    }
+    const QString text = e.text();
+    return text.isEmpty() ? 0 : text.toUcs4().value(0);
+}
+
+} // namespace
+
+GridCellDelegate::GridCellDelegate(std::function<CellKind(int column)> kindOf, QObject* parent)
+    : QStyledItemDelegate(parent), kindOf_(std::move(kindOf)) {}
+
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    const CellKind kind = kindOf_(index.column());
+    if (kind == CellKind::Name) {
+        return nullptr;
+    }
+    if (kind == CellKind::Unit) {
+        auto* unit = new QComboBox(parent);
+        unit->setObjectName(QStringLiteral("CBUnit"));
+        unit->addItems({QStringLiteral("mm"), QStringLiteral("IN")});
+        // A choice goes into the cell at once, as the grid's own list did.
+        connect(unit, &QComboBox::activated, this, [this, unit] {
+            emit const_cast<GridCellDelegate*>(this)->commitData(unit);
+            emit const_cast<GridCellDelegate*>(this)->closeEditor(unit);
+        });
+        return unit;
+    }
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor->setProperty(kKindProperty, static_cast<int>(kind));
+    editor->installEventFilter(const_cast<GridCellDelegate*>(this));
+    return editor;
+}
+
+void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data(Qt::EditRole).toString();
+    switch (kindOf_(index.column())) {
+    case CellKind::Unit:
+        static_cast<QComboBox*>(editor)->setCurrentIndex(text == QStringLiteral("IN") ? 1 : 0);
+        return;
+    case CellKind::Number:
+        static_cast<QLineEdit*>(editor)->setText(
+            QString::fromStdString(numberEditText(text.toStdString())));
+        return;
+    case CellKind::Slot:
+        static_cast<QLineEdit*>(editor)->setText(text.isEmpty() ? QStringLiteral("0") : text);
+        return;
+    default:
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    if (auto* unit = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, unit->currentText());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    switch (kindOf_(index.column())) {
+    case CellKind::Number:
+        option->text = QString::fromStdString(numberEditText(option->text.toStdString()));
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    case CellKind::Slot:
+        if (option->text.isEmpty()) {
+            option->text = QStringLiteral("0");
+        }
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    case CellKind::Unit:
+        option->displayAlignment = Qt::AlignCenter;
+        break;
+    default:
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        const char32_t typed = typedKey(key);
+        const auto kind = static_cast<CellKind>(edit->property(kKindProperty).toInt());
+        bool passes = true;
+        if (kind == CellKind::Number && (typed >= 32 || typed == kKeyCtrlV)) {
+            const QString clip = typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
+            passes = FilterForFloat(typed, edit->text().toStdString(), edit->cursorPosition(),
+                                    clip.toStdString());
+        } else if (kind == CellKind::Slot && typed >= 32) {
+            passes = FilterForSlot(typed);
+        } else if (kind == CellKind::Slot && typed == kKeyCtrlV) {
+            passes = false;
+        }
+        if (!passes) {
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+} // namespace sparvel

@@ -1,0 +1,71 @@
+#pragma once
+// The pictures of the main window's tool-bar buttons: the file
+// "ToolButtons.iml" that keeps the operator's own pictures, the rules that
+// decide whether a file is used, completed or replaced by the defaults, the
+// grey copies of disabled buttons, and which buttons the "Hide" flags hide.
+
+#include "config/config_snapshot.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+// A picture as 8-bit RGBA rows, top to bottom.
+struct ButtonPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool operator==(const ButtonPicture&) const = default;
+};
+
+// One entry of an image list: the picture and its mask.
+struct ButtonImage {
+    ButtonPicture picture;
+    ButtonPicture mask;
+
+    bool operator==(const ButtonImage&) const = default;
+};
+using ButtonImageList = std::vector<ButtonImage>;
+
+inline constexpr const char* kToolButtonsFile = "ToolButtons.iml";
+// A file of this many pictures or fewer comes from an older program.
+inline constexpr size_t kOutdatedPictureCount = 40;
+
+// ImageGrayScale: the picture through a JPEG of quality 100 decoded as grey.
+// The alpha channel is kept, so transparent corners stay transparent.
+ButtonPicture ImageGrayScale(const ButtonPicture& picture);
+
+// The list written whole to a temporary file that then replaces the old one,
+// so a failed write leaves the previous pictures. False on failure.
+bool writeImageList(const std::string& path, const ButtonImageList& list);
+// nullopt when the file is missing or not a picture list.
+std::optional<ButtonImageList> readImageList(const std::string& path);
+
+// RestoreDefaultImages: each of the main window's pictures with its grey copy
+// as mask.
+ButtonImageList RestoreDefaultImages(const std::vector<ButtonPicture>& mainPictures);
+// CreateDisabledImages: the grey copy of each picture, itself as mask.
+ButtonImageList CreateDisabledImages(const ButtonImageList& images);
+// LoadImages then CheckOldFileIML: the file's list when it holds more than 40
+// pictures, else the defaults; a list shorter than the main tool bar's gets
+// the four macro-button pictures (27..30) of that list appended.
+ButtonImageList ToolImagesAtStart(const std::optional<ButtonImageList>& file,
+                                  const std::vector<ButtonPicture>& mainPictures);
+// A picture the operator chose, stretched to 32 x 32, into entry k of both
+// lists (the grey copy as the mask and as the disabled picture).
+void ReplacePicture(ButtonImageList& images, ButtonImageList& disabled, size_t k,
+                    const ButtonPicture& picture32);
+
+// EnableToolButtons: the main window's actions by name and whether each is
+// visible ("Aux1".."Aux8", "SPCW", "SPCCW", "Mist", "Flood", "MacroA".."MacroD").
+struct ActionVisibility {
+    std::string action;
+    bool visible = true;
+};
+std::vector<ActionVisibility> EnableToolButtons(const TCustomButtonOptions& o);
+
+} // namespace sparvel

@@ -1,0 +1,104 @@
+#pragma once
+// The rules of the coordinate-systems and tool-library grids, without the
+// grids: the number key filter, the cell texts, the duplicate-slot gate, the
+// conversion between the grids' texts and the settings, and when the tool
+// actions may run.
+
+#include "config/config_snapshot.h"
+#include "config/tool_file.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel {
+
+// --- number key filter (offset cells, tool length and diameter) -------------
+inline constexpr char32_t kKeyCtrlC = 3;
+inline constexpr char32_t kKeyBackspace = 8;
+inline constexpr char32_t kKeyTab = 9;
+inline constexpr char32_t kKeyEnter = 13;
+inline constexpr char32_t kKeyCtrlV = 22;
+
+// FilterForFloat: true when the typed character may reach the cell. `caret` is
+// the cell editor's caret position; `clipboard` is read only for Ctrl+V.
+bool FilterForFloat(char32_t key, const std::string& cellText, int caret,
+                    const std::string& clipboard);
+// Column 1 of the tool grid: digits and Enter.
+bool FilterForSlot(char32_t key);
+
+// A cell's number, nullopt when the text is not a whole number in the point
+// notation ("", "-", "1-2", "1,5").
+std::optional<double> cellNumber(const std::string& text);
+// The text a number cell offers its editor and shows: 4 decimals, "0.0000"
+// when the cell holds no number.
+std::string numberEditText(const std::string& cell);
+
+// --- offsets grid -------------------------------------------------------------
+inline constexpr int kOffsetRows = 11; // header, G92, G54..G59.3
+inline constexpr int kOffsetColumns = 7;
+const std::array<const char*, kOffsetRows>& offsetRowNames(); // row 0 is empty
+const std::array<const char*, kOffsetColumns>& offsetColumnNames();
+
+using OffsetCells = std::array<std::array<std::string, 6>, kOffsetRows - 1>; // rows 1..10
+// UpdateOffsetGrid: G92 in row 1, the systems in rows 2..10, 3 decimals.
+OffsetCells offsetCells(const ConfigSnapshot& s);
+
+// A cell that cannot be read back; `row` and `column` are grid positions.
+struct CellError {
+    int row = 0;
+    int column = 0;
+    std::string text;
+};
+// GetOffsetFromGrid: an empty cell gives 0; a cell that is not a number
+// refuses the whole read and names the cell, so no offset is taken half-typed.
+std::optional<CellError> offsetsFromCells(const OffsetCells& cells, ConfigSnapshot& s);
+// The row whose name is drawn on red: the interpreter's active system.
+inline int activeOffsetRow(int originIndex) {
+    return originIndex + 1;
+}
+
+// --- tool grid ------------------------------------------------------------------
+struct ToolRow {
+    std::string slot, length, diameter, comment, unit;
+    // The entry the row came from, so a save keeps its ID; 0 for a new row.
+    int32_t id = 0;
+};
+// UpdateToolLibrary: the non-empty entries in table order; one blank row when
+// there are none.
+std::vector<ToolRow> toolGridRows(const TToolTable& table);
+// btAddToolClick.
+ToolRow newToolRow();
+// CheckDoubleSlot: two rows hold the same slot text other than "0".
+bool CheckDoubleSlot(const std::vector<ToolRow>& rows);
+// ConfirmTools: the rows as table entries, in grid order. A cell that is not
+// a number is refused with its grid position (rows count from 1 below the
+// header); an empty cell gives 0.
+struct ToolRowsResult {
+    std::vector<TToolEntry> entries;
+    std::optional<CellError> error;
+};
+ToolRowsResult toolEntries(const std::vector<ToolRow>& rows);
+
+// --- tool actions -----------------------------------------------------------------
+struct ToolActionState {
+    int toolChangeMode = 0; // CBToolch: 2 automatic
+    bool connected = false;
+    bool boardIdle = false;
+    bool xyzHomed = false;
+    bool machineEnabled = false;
+    int32_t activeTool = 0;
+    int32_t rowTool = 0; // the slot of the grid's current row
+    bool disableToolMeasurement = false;
+};
+struct ToolActionEnabling {
+    bool LoadTool = false;
+    bool MeasureTool = false;
+    bool ManualLoad = false;
+};
+ToolActionEnabling ActionList1Update(const ToolActionState& s);
+// The MDI line of "Load Tool".
+std::string ChangeToolLine(int32_t tool);
+
+} // namespace sparvel
