@@ -11,6 +11,7 @@
 #include "ui/main_window/run_checks.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"
+#include "ui/config_window/config_pages.h"
 
 #include "interpreter/mdi_thread.h"
 #include "interpreter/program_thread.h"
@@ -489,6 +490,8 @@ void MainWindow::ExternalZero(int axis) {
 
 void MainWindow::UpdateOriginPos() {
     runtime_->config().ReadOffsets();
+    if (configPages_ != nullptr)
+        configPages_->refreshOffsets();
     TAxisOrigin origin{};
     runtime_->frontEnd().GetOrigin(origin);
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});

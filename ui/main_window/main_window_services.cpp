@@ -3,6 +3,9 @@
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/library_usb_pid.h"
+#include "ui/config_window/config_pages.h"
+#include "ui/config_window/tool_button_images.h"
+#include "ui/dialogs/tool_lib_window.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/splash_info.h"
 #include "ui/dialogs/maintenance_window.h"
@@ -31,6 +34,7 @@
 #include <QUrl>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -335,6 +339,127 @@ void MainWindowServices::pathColoursChanged() {
     w_.GLScene->refreshPathColours();
 }
 
+// --- ConfigPagesHost ---------------------------------------------------------------------------
+
+std::string MainWindowServices::InterpretMacroLine(std::string_view line, int32_t& xpos) {
+    return w_.runtime().frontEnd().InterpretMacroLine(line, xpos);
+}
+
+std::string MainWindowServices::InterpretMacroLines(const std::vector<std::string>& lines,
+                                                    int32_t& linenum, int32_t& xpos) {
+    return w_.runtime().frontEnd().InterpretMacroLines(lines, linenum, xpos);
+}
+
+ToolActionState MainWindowServices::machineReadiness() {
+    ToolActionState s;
+    const MachineState& state = w_.runtime().state();
+    s.connected = state.CommStatus == TSparvelComm::ccConnected;
+    s.boardIdle = state.CInfo().MStatus == TControllerStatus::csIdle;
+    const auto homed = w_.st_.HomeStatus.get().axes;
+    s.xyzHomed = homed[0] && homed[1] && homed[2];
+    s.machineEnabled = w_.st_.MachineEnabled;
+    return s;
+}
+
+void MainWindowServices::showMdiPage() {
+    w_.PGControl->setCurrentWidget(w_.MDIPage);
+}
+
+void MainWindowServices::runMdiLine(const std::string& line) {
+    w_.MDI->setCurrentText(QString::fromStdString(line));
+    w_.MDIKeyDown();
+}
+
+void MainWindowServices::showToolMeasuring(bool measuring) {
+    if (measuring)
+        w_.FToolLib->startMeasuring();
+    else
+        w_.FToolLib->startMacroWait();
+    w_.FToolLib->exec();
+}
+
+void MainWindowServices::manualToolLoaded(int32_t tool) {
+    InterpreterSession& session = w_.runtime().session();
+    session.canon().SET_CURRENT_TOOL(tool);
+    w_.runtime().state().ActiveTool = tool;
+    session.frontEnd().ApplyToolOffset();
+}
+
+void MainWindowServices::LogSaveToolMacro(int32_t tool) {
+    w_.runtime().log().LogSaveToolMacro(tool);
+}
+
+void MainWindowServices::showCustomButtons() {
+    w_.FCustomButton->FormShow();
+    w_.FCustomButton->exec();
+}
+
+std::optional<QString> MainWindowServices::askText(const QString& caption, const QString& prompt) {
+    return w_.dialogs().textInput(caption, prompt, QString());
+}
+
+// --- CustomButtonsHost ---------------------------------------------------------------------------
+
+std::vector<QImage> MainWindowServices::defaultToolBarPictures() {
+    // The machine bar's pictures in the order of its buttons.
+    std::vector<QImage> pictures;
+    for (QAction* a : w_.toolBar("MachineToolBar")->actions())
+        if (!a->isSeparator())
+            pictures.push_back(a->icon().pixmap(32, 32).toImage());
+    return pictures;
+}
+
+void MainWindowServices::setToolBarIcons(const std::vector<QIcon>& icons) {
+    size_t k = 0;
+    for (QAction* a : w_.toolBar("MachineToolBar")->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (k < icons.size() && !icons[k].isNull())
+            a->setIcon(icons[k]);
+        ++k;
+    }
+}
+
+void MainWindowServices::setActionsVisible(const std::vector<ActionVisibility>& actions) {
+    for (const ActionVisibility& v : actions)
+        if (QAction* a = w_.action(v.action))
+            a->setVisible(v.visible);
+}
+
+// --- ToolMeasureHost ------------------------------------------------------------------------------
+
+bool MainWindowServices::Running() const {
+    return w_.st_.Running;
+}
+
+bool MainWindowServices::boardStopped() const {
+    return w_.runtime().state().CInfo().MStatus == TControllerStatus::csStop;
+}
+
+ToolMeasureInputs MainWindowServices::measureInputs() const {
+    const auto config = w_.runtime().config().snapshot();
+    const MachineState& state = w_.runtime().state();
+    ToolMeasureInputs in;
+    in.EnableCarriage = config->EnableCarriage;
+    in.MacroSel1 = state.MacroSel1;
+    in.MacroSel2 = state.MacroSel2;
+    in.SensorCoordX = config->SensorCoordX;
+    in.SensorCoordY = config->SensorCoordY;
+    in.ToolMeasureSpeed = config->ToolMeasureSpeed;
+    in.zMinLim = config->Axis[2].MinLim;
+    in.externalOriginZ = w_.runtime().session().canon().GET_EXTERNAL_ORIGIN_Z();
+    in.ActiveTool = state.ActiveTool;
+    return in;
+}
+
+void MainWindowServices::sendMDILine(const std::string& line) {
+    runMdiLine(line);
+}
+
+void MainWindowServices::StopPExecute() {
+    w_.StopPExecute();
+}
+
 // --- InterpreterParameters -----------------------------------------------------------------
 
 void MainWindowServices::SetRS274Parameter(int index, double value) {
@@ -369,9 +494,15 @@ void MainWindow::buildServices() {
     Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *services_,
                                                 *boardConfig_, *usbPid_, *keypadCard_, *dialogs_},
                            this);
+    // The pages of profiles, macros, tools, offsets and velocity profiles.
+    FCustomButton = new TFCustomButton(rt.ProgramPath(), *services_, *dialogs_, this);
+    FToolLib = new TFToolLib(*services_, this);
+    configPages_ = installIssue31Pages(*Fconfig_, rt.config(), *dialogs_, *services_, FCustomButton);
+    services_->setActionsVisible(EnableToolButtons(rt.config().snapshot()->FCustomButton));
     connect(action("Configure"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
         Fconfig_->openConfiguration();
+        services_->setActionsVisible(EnableToolButtons(runtime_->config().snapshot()->FCustomButton));
         updateActions();
     });
     connect(action("CoordSystem"), &QAction::triggered, this, [this] {

@@ -12,6 +12,9 @@
 #include "ui/dialogs/user_variable_windows.h"
 #include "wizards/drilling/dialog_service.h"
 #include "wizards/scanner/form_scansione.h"
+#include "ui/config_window/config_pages_host.h"
+#include "ui/config_window/custom_buttons_window.h"
+#include "ui/dialogs/tool_measure_sequence.h"
 #include "wizards/tube/cut_form.h"
 #include "ui/scene/sim_panel_host.h"
 
@@ -29,6 +32,9 @@ class MainWindowServices final : public ConfigWindowHost,
                                  public scanner::ScannerHost,
                                  public tube::CutFormHost,
                                  public SimPanelHost,
+                                 public ConfigPagesHost,
+                                 public CustomButtonsHost,
+                                 public ToolMeasureHost,
                                  public InterpreterParameters {
 public:
     explicit MainWindowServices(MainWindow& w) : w_(w) {}
@@ -101,6 +107,31 @@ public:
     void placeTool(const TNCPosition& machine) override;
     void placeOrigin(const TNCPosition& offsets, TVector3f centre, double pitchDeg) override;
     void pathColoursChanged() override;
+
+    // ConfigPagesHost (GetOriginIndex, activeTool, SetProgramCaption as above).
+    std::string InterpretMacroLine(std::string_view line, int32_t& xpos) override;
+    std::string InterpretMacroLines(const std::vector<std::string>& lines, int32_t& linenum,
+                                    int32_t& xpos) override;
+    ToolActionState machineReadiness() override;
+    void showMdiPage() override;
+    void runMdiLine(const std::string& line) override;
+    void showToolMeasuring(bool measuring) override;
+    void manualToolLoaded(int32_t tool) override;
+    void LogSaveToolMacro(int32_t tool) override;
+    void showCustomButtons() override;
+    std::optional<QString> askText(const QString& caption, const QString& prompt) override;
+
+    // CustomButtonsHost.
+    std::vector<QImage> defaultToolBarPictures() override;
+    void setToolBarIcons(const std::vector<QIcon>& icons) override;
+    void setActionsVisible(const std::vector<ActionVisibility>& actions) override;
+
+    // ToolMeasureHost.
+    bool Running() const override;
+    bool boardStopped() const override;
+    ToolMeasureInputs measureInputs() const override;
+    void sendMDILine(const std::string& line) override;
+    void StopPExecute() override;
 
     // InterpreterParameters.
     void SetRS274Parameter(int index, double value) override;
