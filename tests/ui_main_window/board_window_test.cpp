@@ -324,3 +324,48 @@ TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
 
 } // namespace
 } // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram(
+        "G21 G90\nG1 X40 F600\nG1 X0\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    window->action("PauseP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return board_->withMachine([](board::BoardMachine& m) {
+            return m.status().state == TControllerStatus::csPause;
+        });
+    }));
+    const int32_t pausedAt = boardSteps()[0];
+    test_support::pumpEvents(200);
+    EXPECT_EQ(boardSteps()[0], pausedAt) << "a paused board stands still";
+    EXPECT_TRUE(window->frm().Running);
+    // Run stays refused while the program is paused; Pause again resumes it.
+    window->updateActions();
+    EXPECT_FALSE(window->action("RunP")->isEnabled());
+    window->RunPExecute();
+    EXPECT_TRUE(window->frm().Running);
+    window->action("PauseP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    EXPECT_EQ(boardSteps()[0], 0) << "the program ran to its end";
+}
+
+TEST_F(RunWindowTest, HomingAllAxesMarksThemHomed) {
+    window->HomeClick(-1);
+    const auto homed = window->frm().HomeStatus.get().axes;
+    EXPECT_TRUE(homed[0] && homed[1] && homed[2]) << "X, Y and Z homed";
+    EXPECT_FALSE(window->frm().Homing);
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return window->findChild<QLabel*>("drux")->styleSheet().contains("00c000"); }))
+        << "a homed axis shows in green";
+}
+
+} // namespace
+} // namespace sparvel::test

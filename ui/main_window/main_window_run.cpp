@@ -211,6 +211,9 @@ void MainWindow::MDIKeyDown() {
 // --- run -----------------------------------------------------------------------------------
 
 void MainWindow::RunPExecute() {
+    // A run (or a board start event) while one is under way starts nothing.
+    if (st_.Running || st_.Homing)
+        return;
     const auto config = runtime_->config().snapshot();
     const MVCInfo info = runtime_->state().CInfo();
     RunCheckInputs in;
