@@ -7,6 +7,7 @@
 #include "tests/support/qt/wait.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QToolBar>
 
@@ -95,6 +96,10 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     switchLanguage("it_IT");
     test_support::pumpEvents(50);
     EXPECT_EQ(window->action("Compile")->text(), "Compila");
+    window->show();
+    test_support::pumpEvents(100);
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_italian.png"));
     EXPECT_EQ(window->menu("FileMenu")->title(), "&File");
     EXPECT_EQ(window->action("StopP")->text(), "Stop");
     EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), "Lavoro");

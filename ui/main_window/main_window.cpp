@@ -304,6 +304,9 @@ void MainWindow::FormShow() {
     UpdateMDI();
     UpdateOriginPos();
 
+    // The empty work area is shown from the configured side, as a program will be.
+    GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
+                                              : scene::StandardView::Top);
     TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
     TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
     TBFOV->setEnabled(!config->UseADFOverride);
