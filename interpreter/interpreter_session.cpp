@@ -120,6 +120,8 @@ public:
         } catch (const FileWriteError&) {
             // The length stays in memory; the tool file keeps its old content.
         }
+        if (s_.onToolLengthSet)
+            s_.onToolLengthSet(id, length);
     }
 
 private:

@@ -68,6 +68,11 @@ public:
     // subroutine or a macro give up when `stopRequested` answers true.
     void setStopRequest(std::function<bool()> stopRequested);
 
+    // Told (on the interpreter's thread) after a measured tool length went into
+    // the tool table, so that a tool grid on show can follow. Set once, before
+    // any interpreter thread starts.
+    std::function<void(int32_t slot, double length)> onToolLengthSet;
+
     // The core's probe flag, as other threads see it.
     bool probePending() const;
 

@@ -498,6 +498,9 @@ void MainWindow::buildServices() {
     FCustomButton = new TFCustomButton(rt.ProgramPath(), *services_, *dialogs_, this);
     FToolLib = new TFToolLib(*services_, this);
     configPages_ = installIssue31Pages(*Fconfig_, rt.config(), *dialogs_, *services_, FCustomButton);
+    rt.session().onToolLengthSet = [pages = configPages_](int32_t slot, double length) {
+        pages->toolLengthChanged(slot, length);
+    };
     services_->setActionsVisible(EnableToolButtons(rt.config().snapshot()->FCustomButton));
     connect(action("Configure"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
