@@ -136,6 +136,17 @@ TEST_F(MainWindowTest, CloseWhileTheEnabledMachineRunsOnlyHintsToStop) {
     EXPECT_TRUE(window->close());
 }
 
+TEST_F(MainWindowTest, CloseDuringHomingOnlyHintsToStop) {
+    makeWindow();
+    window->show();
+    window->frm().MachineEnabled = true;
+    window->frm().Homing = true;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.shown.back().kind, ScriptedDialogService::Shown::Kind::Balloon);
+    window->frm().Homing = false;
+    window->frm().MachineEnabled = false;
+}
+
 TEST_F(MainWindowTest, CloseDuringACardRunAsksAfterTheOtherQuestions) {
     makeWindow();
     window->show();

@@ -114,6 +114,11 @@ MainWindow::~MainWindow() {
     RunThread.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
+    if (pollingLeft_) {
+        (void)runtime_.release();
+        (void)hosts_.release();
+        (void)dispatcher_.release();
+    }
 }
 
 QAction* MainWindow::action(std::string_view name) const {
@@ -427,8 +432,10 @@ void MainWindow::stopPolling() {
     if (!ended) {
         runtime_->log().LogBadExit(runtime_->state().UpdateStatus, runtime_->state().coCCom);
         // A thread that did not end must not be joined: it is left to the end
-        // of the process rather than hang the exit.
+        // of the process rather than hang the exit, and so is everything it
+        // still uses.
         (void)FormUpdater_.release();
+        pollingLeft_ = true;
         return;
     }
     FormUpdater_.reset();
@@ -563,7 +570,8 @@ bool MainWindow::FormCloseQuery() {
                                   tr("A work is running on SD. Quit Sparvel-CNC?") +
                                       QStringLiteral("\n") + tr("The work will continue to run."));
     };
-    if (!mayClose({st_.MachineEnabled, st_.Running, st_.RunningSD}, ask))
+    // Homing moves the machine as a run does: it is not left half done.
+    if (!mayClose({st_.MachineEnabled, st_.Running || st_.Homing, st_.RunningSD}, ask))
         return false;
     // A scan under way is saved before the program goes, when the operator agrees.
     return FScansione->queryCloseProgram();

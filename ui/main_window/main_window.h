@@ -189,6 +189,8 @@ public:
     void Zero1Click(int axis);
     void ZeroAll1Click();
     void UpdateOriginPos();
+    // The origin a board record brought (coordinate system 1..9, 0 as 1).
+    void UpdateOriginExecute(const TNCPosition& offset, int32_t coSys);
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
@@ -313,6 +315,8 @@ private:
     bool closedAtStart_ = false;
     bool closing_ = false;
     bool closeApproved_ = false;
+    // The polling thread would not end: what it uses stays for the process's life.
+    bool pollingLeft_ = false;
     std::string IsoFileName;
 
     // The run.
@@ -321,7 +325,8 @@ private:
     void startRunThreads(bool mdi);
     void EndExecFile();
     void EndExecMDI();
-    void EndInterpreterThread();
+    void EndInterpreterThread(int generation);
+    void waitForInterpreterThread();
     void CheckEndThreads();
     void reportRunEnd();
     void ToolChangeError();
@@ -359,6 +364,8 @@ private:
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
     int ThreadsRunning = 0;
+    // Counts runs, so that a late end notice of an earlier run is ignored.
+    int runGeneration_ = 0;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
     std::atomic<bool> mdiPageShown_{false};

@@ -96,7 +96,14 @@ void MainWindowHosts::showInformation(std::string_view text, std::string_view ca
 
 void MainWindowHosts::interpreterFailed(int32_t, int32_t row, std::string_view text) {
     w_.st_.ErrorLine = row;
-    post([this, t = fromView(text)] { w_.showMessage(t, true); });
+    // The records queued ahead of the faulty line must not run on: the
+    // machine stops, then the operator sees why and where.
+    post([this, row, t = fromView(text)] {
+        w_.StopPExecute();
+        w_.showMessage(t, true);
+        if (!w_.st_.RunningMDI)
+            w_.IsoEdit->SetErrorLine(row);
+    });
 }
 
 // --- ControllerHost and the override values of PollingHost ----------------------
@@ -140,6 +147,8 @@ void MainWindowHosts::clearLineMarkers() {
 void MainWindowHosts::setCurrentOrigin(const TNCPosition& origin, int32_t coSys) {
     w_.st_.CurrentOffset.set(origin);
     w_.st_.CurrentCoSys = coSys;
+    // The origin the board has reached, shown as the record brought it.
+    post([this, origin, coSys] { w_.UpdateOriginExecute(origin, coSys); });
 }
 
 double MainWindowHosts::currentSpindleSpeed() {
@@ -197,6 +206,7 @@ void MainWindowHosts::setOverrideValue(int32_t value, bool moveSlider) {
     if (moveSlider && w_.TBFOV != nullptr) {
         const QSignalBlocker quiet(w_.TBFOV);
         w_.TBFOV->setValue(value);
+        w_.showOverrides();
     }
 }
 
@@ -209,6 +219,7 @@ void MainWindowHosts::setSoverrideValue(int32_t value) {
     if (w_.TBSOV != nullptr) {
         const QSignalBlocker quiet(w_.TBSOV);
         w_.TBSOV->setValue(value);
+        w_.showOverrides();
     }
 }
 

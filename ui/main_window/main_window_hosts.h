@@ -120,7 +120,7 @@ private:
 // on the run thread; what touches the window goes to the window's thread.
 class MainWindowRunHost final : public RunThreadHost {
 public:
-    MainWindowRunHost(MainWindow& w, bool mdi);
+    MainWindowRunHost(MainWindow& w, bool mdi, int generation);
     bool MDIPageShown() override;
     AxisValues ControllerPosition() override;
     void ProbeEnd() override;
@@ -134,6 +134,7 @@ public:
 private:
     MainWindow& w_;
     bool mdi_;
+    int generation_;
 };
 
 } // namespace sparvel

@@ -53,6 +53,11 @@ public:
     template <class... Args>
     NotifyingThread(std::function<void()> ended, Args&&... args)
         : Thread(std::forward<Args>(args)...), ended_(std::move(ended)) {}
+    // The thread ends before `ended_` goes.
+    ~NotifyingThread() override {
+        this->Terminate();
+        this->WaitFor();
+    }
     void Execute() override {
         Thread::Execute();
         ended_();
@@ -64,7 +69,8 @@ private:
 
 } // namespace
 
-MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi) : w_(w), mdi_(mdi) {}
+MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi, int generation)
+    : w_(w), mdi_(mdi), generation_(generation) {}
 
 bool MainWindowRunHost::MDIPageShown() {
     return w_.mdiPageShown_;
@@ -97,7 +103,13 @@ void MainWindowRunHost::boardSilent() {
 
 void MainWindowRunHost::runEnded() {
     QMetaObject::invokeMethod(
-        &w_, [w = &w_, mdi = mdi_] { mdi ? w->EndExecMDI() : w->EndExecFile(); },
+        &w_,
+        [w = &w_, mdi = mdi_, generation = generation_] {
+            // A notice of an earlier run that arrives late changes nothing.
+            if (generation != w->runGeneration_)
+                return;
+            mdi ? w->EndExecMDI() : w->EndExecFile();
+        },
         Qt::QueuedConnection);
 }
 
@@ -273,15 +285,17 @@ void MainWindow::startRunThreads(bool mdi) {
     RunThread.reset();
     InterpreterSession& session = runtime_->session();
     session.queue().create();
-    runHost_ = std::make_unique<MainWindowRunHost>(*this, mdi);
+    runHost_ = std::make_unique<MainWindowRunHost>(*this, mdi, runGeneration_ + 1);
     RunThread = std::make_unique<TExecuteThread>(
         RunThreadContext{runtime_->state(), session.queue(), runtime_->boardPort(),
                          runtime_->runBoardPort(), runtime_->CCom(), runtime_->config(),
                          *runHost_, runtime_->log(), runtime_->clock(), &runtime_->maintenance()},
         *dispatcher_);
     runSide_ = std::make_unique<ExecuteThreadRunSide>(*RunThread, runtime_->CCom());
-    auto ended = [this] {
-        QMetaObject::invokeMethod(this, [this] { EndInterpreterThread(); }, Qt::QueuedConnection);
+    const int generation = ++runGeneration_;
+    auto ended = [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { EndInterpreterThread(generation); }, Qt::QueuedConnection);
     };
     const InterpreterThreadContext context{session, *runSide_};
     if (mdi)
@@ -321,6 +335,7 @@ void MainWindow::reportRunEnd() {
 }
 
 void MainWindow::EndExecFile() {
+    waitForInterpreterThread();
     reportRunEnd();
     if (runtime_->state().CommStatus != TSparvelComm::ccConnected)
         dialogs_->information(QString(), tr("Program ended for USB communication failure"));
@@ -340,6 +355,7 @@ void MainWindow::EndExecFile() {
 }
 
 void MainWindow::EndExecMDI() {
+    waitForInterpreterThread();
     reportRunEnd();
     st_.Running = false;
     st_.RunningMDI = false;
@@ -356,8 +372,19 @@ void MainWindow::EndExecMDI() {
     updateActions();
 }
 
-void MainWindow::EndInterpreterThread() {
-    CheckEndThreads();
+void MainWindow::EndInterpreterThread(int generation) {
+    if (generation == runGeneration_)
+        CheckEndThreads();
+}
+
+void MainWindow::waitForInterpreterThread() {
+    if (!InterpreterThread)
+        return;
+    InterpreterThread->Terminate();
+    // The thread notices within a poll; the window keeps painting meanwhile
+    // but takes no operator input, so nothing drives the interpreter twice.
+    while (!InterpreterThread->Finished())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 void MainWindow::CheckEndThreads() {
@@ -489,6 +516,13 @@ void MainWindow::ExternalZero(int axis) {
     runtime_->log().LogCmd(line);
     if (!st_.IsoEmpty)
         ProcessIsoFile1();
+}
+
+void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
+    const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
+                                          offset.a, offset.b, offset.c};
+    SB2[0]->setText(fromStd(workOriginText(coSys == 0 ? 1 : coSys, origin, true)));
+    GLScene->setWorkOrigin(offset);
 }
 
 void MainWindow::UpdateOriginPos() {
