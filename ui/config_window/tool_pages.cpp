@@ -1,5 +1,7 @@
 #include "ui/config_window/tool_pages.h"
 
+#include <algorithm>
+
 #include "config/configuration_store.h"
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
@@ -333,6 +335,10 @@ void ToolLibraryPage::retranslate() {
     findChild<QLabel*>(QStringLiteral("ToolLibTitle"))->setText(qtr("Tool library"));
     ToolLib->setHorizontalHeaderLabels(
         {QString(), qtr("TOOL"), qtr("LENGHT"), qtr("DIAM."), qtr("COMMENT"), qtr("UNITS")});
+    // A caption longer in another language widens its column rather than being cut.
+    for (int c = 0; c < ToolLib->columnCount(); ++c)
+        ToolLib->setColumnWidth(
+            c, std::max(ToolLib->columnWidth(c), ToolLib->horizontalHeader()->sectionSizeHint(c)));
     findChild<QGroupBox*>(QStringLiteral("ToolAction"))->setTitle(qtr("Tool Action"));
     btAddTool->setText(qtr("New"));
     btRemTool->setText(qtr("Remove"));
