@@ -193,11 +193,15 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    bool withToolOffset) {
     // A target that is not a number, or beyond the step range, is refused
     // rather than sent as some arbitrary position. Every axis is taken before
-    // the one verdict, which keeps the conversion free of branches.
+    // the one verdict, which keeps the range check free of branches.
     bool inRange = true;
     auto steps = [&](double value, int k) {
-        const double rounded = nearestEvenBelow2p52(
-            static_cast<double>(static_cast<float>(value * settings_.Axis[k].resolution)));
+        const double resolution = settings_.Axis[k].resolution;
+        // Axes a program never names stay at zero: every arc piece carries them.
+        if (value == 0 && std::isfinite(resolution))
+            return 0;
+        const double rounded =
+            nearestEvenBelow2p52(static_cast<double>(static_cast<float>(value * resolution)));
         const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
         inRange = inRange && fits;
         return fits ? static_cast<int32_t>(rounded) : 0;

@@ -392,5 +392,19 @@ TEST_F(NCGenTest, TargetsAndArcsBeyondTheStepRangeAreRefusedWholeAndReported) {
     }
 }
 
+TEST_F(NCGenTest, AnAxisAtZeroWithAnUnusableResolutionStillRefusesTheMove) {
+    // Zero is zero steps only on an axis whose resolution is a number.
+    for (const double resolution : {INFINITY, NAN}) {
+        SCOPED_TRACE(resolution);
+        host.config.Axis[3].resolution = resolution;
+        host.board = TIPosition{};
+        init();
+        feed(5, 0);
+        gen.CloseNCGen();
+        EXPECT_TRUE(gen.takeStepRangeRefusal());
+        EXPECT_TRUE(drain().empty());
+    }
+}
+
 } // namespace
 } // namespace sparvel::testing

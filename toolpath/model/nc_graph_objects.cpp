@@ -197,16 +197,18 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
 
     const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
     const PlaneCoordinates off = planeCoordinates(offset, plane);
-    auto node = [&](double first, double second, double third) {
+    // Inner points end one segment and start the next: each is placed once
+    // and drawn twice.
+    auto node = [&](double first, double second, double third, int times) {
         const TVector3f p = wrapPoint(
             settings.wrap,
             planeToXYZ(plane, first + off.first, second + off.second, third + off.third), a, b, c);
-        if (Lines)
+        for (int k = 0; Lines && k < times; ++k)
             Lines->AddNode(p);
         g.box.add(p);
     };
 
-    node(start.first, start.second, start.third);
+    node(start.first, start.second, start.third, 1);
     const double dangle = segcnt > 0 ? sweepDeg / segcnt : 0;
     const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
     double angle = startAngle;
@@ -217,10 +219,9 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
         const double rad = angle * std::numbers::pi / 180.0;
         const double first = c1 + radius * std::cos(rad);
         const double second = c2 + radius * std::sin(rad);
-        node(first, second, third); // ends one segment
-        node(first, second, third); // and starts the next
+        node(first, second, third, 2);
     }
-    node(e1, e2, e3);
+    node(e1, e2, e3, 1);
 
     setPlaneCoordinates(current, plane, e1, e2, e3);
     current.a = aae;
