@@ -14,6 +14,11 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# Under the sanitizer, LeakSanitizer's exit-time scan can crash on the OpenGL
+# driver's own worker threads; address and undefined-behaviour checks stay on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 "$@"
 status=$?
 kill "$xvfb" 2>/dev/null
