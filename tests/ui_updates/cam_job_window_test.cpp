@@ -69,7 +69,7 @@ TEST_F(CamJobWindow, AJobDroppedWhileTheProgramRunsIsOpenedAndNamedInTheCaption)
         [&] { return window->windowTitle().endsWith("JOB_41.iso"); }, 10000))
         << window->windowTitle().toStdString();
     EXPECT_TRUE(window->frm().CompiledOK);
-    EXPECT_EQ(window->editorLines().front(), "G0 X10 Y10");
+    EXPECT_EQ(window->editor()->programLines().front(), "G0 X10 Y10");
 #ifdef SPARVEL_SCREENSHOT_DIR
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/cam_job_opened.png"));
@@ -84,7 +84,7 @@ TEST_F(CamJobWindow, AJobDroppedWhileTheProgramRunsIsOpenedAndNamedInTheCaption)
     ASSERT_TRUE(test_support::eventuallyWithEvents(
         [&] { return window->windowTitle().endsWith("JOB_42.iso"); }, 10000))
         << window->windowTitle().toStdString();
-    EXPECT_EQ(window->editorLines().front(), "G0 X5");
+    EXPECT_EQ(window->editor()->programLines().front(), "G0 X5");
 }
 
 } // namespace

@@ -9,8 +9,8 @@ namespace {
 
 using L = ActionList;
 
-std::vector<ActionSpec> makeSpecs() {
-    std::vector<ActionSpec> specs = {
+std::vector<Command> makeCommands() {
+    std::vector<Command> table = {
         // Program text and simulation.
         {"Compile", L::Iso, N_("Compile"), "", "F9"},
         {"Simulate", L::Iso, N_("Simulate"), "", "", true},
@@ -88,9 +88,9 @@ std::vector<ActionSpec> makeSpecs() {
         static const char* const names[] = {"Aux1", "Aux2", "Aux3", "Aux4",
                                             "Aux5", "Aux6", "Aux7", "Aux8"};
         // The first four are latching buttons on the machine bar.
-        specs.push_back({names[i - 1], L::Ctrl, names[i - 1], "", "", i <= 4});
+        table.push_back({names[i - 1], L::Ctrl, names[i - 1], "", "", i <= 4});
     }
-    return specs;
+    return table;
 }
 
 std::vector<Placement> makePlacements() {
@@ -128,16 +128,9 @@ std::vector<Placement> makePlacements() {
 
 } // namespace
 
-const std::vector<ActionSpec>& actionSpecs() {
-    static const std::vector<ActionSpec> specs = makeSpecs();
-    return specs;
-}
-
-const ActionSpec* findAction(std::string_view name) {
-    const auto& specs = actionSpecs();
-    const auto it =
-        std::find_if(specs.begin(), specs.end(), [&](const ActionSpec& a) { return a.name == name; });
-    return it == specs.end() ? nullptr : &*it;
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = makeCommands();
+    return table;
 }
 
 const std::vector<Placement>& placements() {

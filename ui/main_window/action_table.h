@@ -13,7 +13,7 @@ namespace sparvel {
 
 enum class ActionList { Iso, File, Ctrl, Config, Op, SD, Other };
 
-struct ActionSpec {
+struct Command {
     std::string_view name;
     ActionList list;
     std::string_view caption;
@@ -22,8 +22,7 @@ struct ActionSpec {
     bool checkable = false;
 };
 
-const std::vector<ActionSpec>& actionSpecs();
-const ActionSpec* findAction(std::string_view name);
+const std::vector<Command>& commands();
 
 // A place where commands appear, and its items in order. An item is an action
 // name, or kSeparator.

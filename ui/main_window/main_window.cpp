@@ -63,13 +63,6 @@
 
 namespace sparvel {
 
-namespace {
-
-QString fromStd(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
@@ -163,7 +156,7 @@ void MainWindow::FormCreate() {
     // The last log line goes to the first panel of the status bar.
     runtime_->log().setStatusSink([this](const std::string& line) {
         QMetaObject::invokeMethod(
-            this, [this, text = fromStd(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
+            this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
     });
     runtime_->log().LogSessionStart();
     st_.ErrorLine = -1;
@@ -179,14 +172,14 @@ void MainWindow::FormCreate() {
 
     // The configuration is read when its window is created, right after this one.
     if (auto message = runtime_->loadSettings())
-        dialogs_->warning(tr("Tool library"), fromStd(*message));
+        dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
     loadPanelSettings();
     buildServices();
 
     const MachineState& state = runtime_->state();
     if (const std::string custom = state.CustomMenu.get(); !custom.empty()) {
-        auto* item = menu("HelpMenu")->addAction(fromStd(custom));
+        auto* item = menu("HelpMenu")->addAction(QString::fromStdString(custom));
         item->setObjectName("CustomMenu");
     }
     action("ProductWeb1")->setVisible(!state.RemoveSparvelWeb);
@@ -217,7 +210,7 @@ void MainWindow::FormCreate() {
 
 void MainWindow::SetProgramCaption() {
     const std::string name = std::filesystem::path(IsoFileName).filename().string();
-    setWindowTitle(fromStd("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
+    setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }
 
@@ -408,7 +401,7 @@ void MainWindow::CheckConfiguration() {
         if (!runtime_->CCom().CheckConfig())
             runtime_->CCom().StoreConfig(false);
     } catch (const std::exception& e) {
-        showMessage(fromStd(e.what()), true);
+        showMessage(QString::fromStdString(e.what()), true);
     }
 }
 
@@ -466,7 +459,7 @@ void MainWindow::UpdatePosition() {
         float shown = machine[i] - static_cast<float>(origin[i]);
         if (i == 2)
             shown -= static_cast<float>(state.ToolOffsetValue.load());
-        readouts_[i]->setText(fromStd(formatFixed(shown, 3)));
+        readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
         const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
                              : homed.axes[i]           ? "#00c000"
                                                        : "#ff3030";
@@ -492,7 +485,7 @@ void MainWindow::UpdatePosition() {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
         if (const auto left = timeToEnd(EstimatedTime, elapsed))
-            LTimeToEnd->setText(fromStd(*left));
+            LTimeToEnd->setText(QString::fromStdString(*left));
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = runtime_->CCom().CurrentRow();
@@ -503,11 +496,11 @@ void MainWindow::UpdatePosition() {
     const double feed = !st_.Running || st_.RunningMDI
                             ? fe.MachineSettings[1]
                             : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
-    SB2[1]->setText(fromStd(feedAndSpeedLine(feed, st_.OverrideValue, config->SpindleSpeedMax,
+    SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(feed, st_.OverrideValue, config->SpindleSpeedMax,
                                              info.DACValue, st_.SoverrideValue)));
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
-    SB1[5]->setText(QStringLiteral("TLO: ") + fromStd(formatFixed(tlo, 3)));
+    SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     SB1[5]->setStyleSheet(tlo != 0.0 ? QStringLiteral("color: red;") : QString());
     showBoardVersion();
 }
@@ -541,8 +534,8 @@ void MainWindow::showBoardVersion() {
         SB1[0]->clear();
         return;
     }
-    SB1[0]->setText(QStringLiteral("FW: ") + fromStd(runtime_->CCom().FirmwareVersion()));
-    SB1[0]->setToolTip(QStringLiteral("SN: ") + fromStd(toStdString(state.CInfo().SerialNumber)));
+    SB1[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(runtime_->CCom().FirmwareVersion()));
+    SB1[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(toStdString(state.CInfo().SerialNumber)));
 }
 
 void MainWindow::showMessage(const QString& text, bool error) {
@@ -607,7 +600,7 @@ void MainWindow::FormClose() {
         runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());
         runtime_->registry().Finalize();
     } catch (const std::exception& e) {
-        dialogs_->warning(tr("Settings"), fromStd(e.what()));
+        dialogs_->warning(tr("Settings"), QString::fromStdString(e.what()));
     }
 }
 

@@ -194,8 +194,6 @@ public:
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
-    // The editor's text, line by line.
-    std::vector<std::string> editorLines() const;
     GCodeEditor* editor() const { return IsoEdit; }
     QComboBox* mdiBox() const { return MDI; }
 
@@ -291,7 +289,6 @@ private:
     QWidget* MDIPage = nullptr;
     QComboBox* MDI = nullptr;
     GCodeEditor* IsoEdit = nullptr;
-    QWidget* view3D_ = nullptr;
     std::array<QLabel*, 6> readouts_{};
     std::array<QToolButton*, 6> zeroButtons_{};
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
@@ -314,7 +311,6 @@ private:
     bool FirstLoad = true;
     bool closedAtStart_ = false;
     bool closing_ = false;
-    bool closeApproved_ = false;
     // The polling thread would not end: what it uses stays for the process's life.
     bool pollingLeft_ = false;
     std::string IsoFileName;

@@ -47,16 +47,16 @@ QString latin(std::string_view name) {
 } // namespace
 
 void MainWindow::buildActions() {
-    for (const ActionSpec& spec : actionSpecs()) {
+    for (const Command& command : commands()) {
         auto* a = new QAction(this);
-        a->setObjectName(latin(spec.name));
-        a->setCheckable(spec.checkable);
-        a->setIcon(actionIcon(spec.name));
-        if (!spec.shortcut.empty()) {
-            a->setShortcut(QKeySequence(latin(spec.shortcut)));
+        a->setObjectName(latin(command.name));
+        a->setCheckable(command.checkable);
+        a->setIcon(actionIcon(command.name));
+        if (!command.shortcut.empty()) {
+            a->setShortcut(QKeySequence(latin(command.shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        actions_.emplace(std::string(spec.name), a);
+        actions_.emplace(std::string(command.name), a);
         addAction(a);
     }
     // The rules enable the commands they govern; the others are always there.
@@ -443,10 +443,10 @@ void MainWindow::buildStatusBars() {
 }
 
 void MainWindow::retranslateUi() {
-    for (const ActionSpec& spec : actionSpecs()) {
-        QAction* a = action(spec.name);
-        a->setText(text(spec.caption));
-        a->setToolTip(text(spec.hint.empty() ? spec.caption : spec.hint));
+    for (const Command& command : commands()) {
+        QAction* a = action(command.name);
+        a->setText(text(command.caption));
+        a->setToolTip(text(command.hint.empty() ? command.caption : command.hint));
     }
     for (const Placement& p : placements()) {
         if (QMenu* m = menu(p.place))

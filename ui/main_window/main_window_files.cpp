@@ -31,12 +31,8 @@
 namespace sparvel {
 namespace {
 
-QString fromStd(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QString shortName(const std::string& path) {
-    return fromStd(std::filesystem::path(path).filename().string());
+    return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
 
 constexpr std::string_view kOpenFilter =
@@ -65,7 +61,7 @@ bool MainWindow::OpenFile(const std::string& fileName) {
     // so a file that cannot be read leaves the editor as it was.
     const auto bytes = readTextFile(fileName);
     if (!bytes) {
-        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(fromStd(fileName)));
+        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
         return false;
     }
     runtime_->registry().globals.OpenDialogMainID =
@@ -96,7 +92,7 @@ void MainWindow::OpenNCExecute() {
     if (!CheckFileSave())
         return;
     const QString name = dialogs_->openFileName(
-        tr("Open NC"), fromStd(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
+        tr("Open NC"), QString::fromStdString(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
     if (!name.isEmpty())
         OpenFile(name.toStdString());
 }
@@ -125,7 +121,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
     if (!text.empty() && text.back() != '\n')
         text += "\r\n";
     if (!tryWriteFileAtomically(fileName, text)) {
-        dialogs_->warning(tr("Save"), fromStd(FileWriteError(fileName).what()));
+        dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
     }
     return true;
@@ -143,7 +139,7 @@ bool MainWindow::SaveFile() {
 }
 
 bool MainWindow::SaveFileAs() {
-    const QString start = fromStd(
+    const QString start = QString::fromStdString(
         (std::filesystem::path(runtime_->registry().globals.SaveDialogMainID) /
          std::filesystem::path(IsoFileName).filename())
             .string());
@@ -151,7 +147,7 @@ bool MainWindow::SaveFileAs() {
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".") + fromStd(runtime_->config().snapshot()->DefFileExt);
+        name += QStringLiteral(".") + QString::fromStdString(runtime_->config().snapshot()->DefFileExt);
     const std::string fileName = name.toStdString();
     if (!writeProgram(fileName))
         return false;
@@ -199,7 +195,7 @@ void MainWindow::rebuildRecentMenu() {
     reopenMenu_->clear();
     const auto captions = runtime_->MRUI().captions();
     for (size_t i = 0; i < captions.size(); ++i) {
-        QAction* item = reopenMenu_->addAction(fromStd(captions[i]));
+        QAction* item = reopenMenu_->addAction(QString::fromStdString(captions[i]));
         connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
     }
     reopenMenu_->setEnabled(!captions.empty());

@@ -43,10 +43,6 @@ namespace sparvel {
 
 namespace {
 
-QString fromStd(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // An interpreter thread that tells the window when it has ended.
 template <class Thread> class NotifyingThread final : public Thread {
 public:
@@ -94,7 +90,7 @@ void MainWindowRunHost::setToolChangeErrFlag() {
 }
 
 void MainWindowRunHost::showToolMessage(const std::string& text) {
-    w_.dialogs().information(QString(), fromStd(text));
+    w_.dialogs().information(QString(), QString::fromStdString(text));
 }
 
 void MainWindowRunHost::boardSilent() {
@@ -114,10 +110,6 @@ void MainWindowRunHost::runEnded() {
 }
 
 // --- the program in the editor -----------------------------------------------------
-
-std::vector<std::string> MainWindow::editorLines() const {
-    return IsoEdit->programLines();
-}
 
 // --- compile ---------------------------------------------------------------------------
 
@@ -173,10 +165,10 @@ void MainWindow::UpdateMDI() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     int32_t originIndex = 0;
     fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
-    LGCode1->setText(fromStd(activeGCodesText(fe.Active_G, 1, 6)));
-    LGCode2->setText(fromStd(activeGCodesText(fe.Active_G, 7, 11)));
-    LMCode->setText(fromStd(activeMCodesText(fe.Active_M, 1, 6)));
-    LFS->setText(fromStd(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
+    LGCode1->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 1, 6)));
+    LGCode2->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 7, 11)));
+    LMCode->setText(QString::fromStdString(activeMCodesText(fe.Active_M, 1, 6)));
+    LFS->setText(QString::fromStdString(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
 }
 
 // --- MDI ---------------------------------------------------------------------------------
@@ -424,9 +416,9 @@ void MainWindow::MacroExecute(int32_t number) {
         return;
     if (runtime_->config().snapshot()->FCustomButton.chAskBeforeMacroButton &&
         !dialogs_->askYesNo(DialogService::Icon::Question, tr("Macro start"),
-                            tr("Confirm") + " " + fromStd(*line) + "?"))
+                            tr("Confirm") + " " + QString::fromStdString(*line) + "?"))
         return;
-    MDI->setCurrentText(fromStd(*line));
+    MDI->setCurrentText(QString::fromStdString(*line));
     MDIKeyDown();
 }
 
@@ -452,7 +444,7 @@ void MainWindow::HomeClick(int axis) {
         BoardCall lock(runtime_->state());
         runtime_->CCom().DoHome(axis);
     } catch (const std::exception& e) {
-        dialogs_->warning(tr("Home"), fromStd(e.what()));
+        dialogs_->warning(tr("Home"), QString::fromStdString(e.what()));
     }
     st_.Homing = false;
     TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
@@ -521,7 +513,7 @@ void MainWindow::ExternalZero(int axis) {
 void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
     const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
                                           offset.a, offset.b, offset.c};
-    SB2[0]->setText(fromStd(workOriginText(coSys == 0 ? 1 : coSys, origin, true)));
+    SB2[0]->setText(QString::fromStdString(workOriginText(coSys == 0 ? 1 : coSys, origin, true)));
     GLScene->setWorkOrigin(offset);
 }
 
@@ -532,7 +524,7 @@ void MainWindow::UpdateOriginPos() {
     TAxisOrigin origin{};
     runtime_->frontEnd().GetOrigin(origin);
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
-    SB2[0]->setText(fromStd(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
+    SB2[0]->setText(QString::fromStdString(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
     GLScene->setWorkOrigin({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
     SB2[0]->setStyleSheet(workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
 }

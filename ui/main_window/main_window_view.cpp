@@ -67,7 +67,6 @@ void MainWindow::buildView() {
     GLScene->setObjectName("GLScene");
     GLScene->setMinimumSize(320, 240);
     setCentralWidget(GLScene);
-    view3D_ = GLScene;
 
     WrkTree = new scene::ToolTree(this);
     WrkTree->setToolpathModel(&runtime_->session().model());
