@@ -12,21 +12,6 @@ namespace {
 
 constexpr int32_t TIPosition::*kStepAxes[kNCAxes] = {
     &TIPosition::x, &TIPosition::y, &TIPosition::z, &TIPosition::a, &TIPosition::b, &TIPosition::c};
-void setTarget(TSparvelCommand& record, const TAxisSteps& steps) {
-    record.x = steps[0], record.y = steps[1], record.z = steps[2];
-    record.a = steps[3], record.b = steps[4], record.c = steps[5];
-}
-
-TSparvelCommand makeRecord(TCCommand code, int32_t lref) {
-    // Copied from a blank one: clearing a record in place compiles to a
-    // string store, slow to start for every move of an arc.
-    static constexpr TSparvelCommand kBlank{};
-    TSparvelCommand record = kBlank;
-    record.CMD = code;
-    record.lref = lref;
-    return record;
-}
-
 } // namespace
 
 TIPosition toIPosition(const TAxisSteps& steps) {
@@ -109,18 +94,33 @@ bool NCGenerator::CloseNCGen() {
 }
 
 void NCGenerator::WriteCommand(const TSparvelCommand& record) {
+    const TInterpreterMode mode = host_.interpreterMode();
+    WriteCommand(record, mode,
+                 mode != TInterpreterMode::imExecute && sdSink_ != nullptr && host_.saveToSDFile());
+}
+
+void NCGenerator::WriteCommand(const TSparvelCommand& record, TInterpreterMode mode, bool sdFile) {
     if (observer_ != nullptr)
         observer_->commandProduced(record);
-    if (host_.interpreterMode() == TInterpreterMode::imExecute) {
+    if (mode == TInterpreterMode::imExecute) {
         queue_.push(record); // without a queue (no run in hand) the record is dropped
         return;
     }
     host_.countCommand();
-    if (sdSink_ != nullptr && host_.saveToSDFile())
+    if (sdSink_ != nullptr && sdFile)
         sdSink_->SaveCommandToFile(record);
 }
 
 bool NCGenerator::ClosePath(double DirChange) {
+    if (LastCommand_.CMD != TCCommand::cmLinearF || LastCommand_.stop)
+        return false;
+    const TInterpreterMode mode = host_.interpreterMode();
+    return ClosePath(DirChange, mode,
+                     mode != TInterpreterMode::imExecute && sdSink_ != nullptr &&
+                         host_.saveToSDFile());
+}
+
+bool NCGenerator::ClosePath(double DirChange, TInterpreterMode mode, bool sdFile) {
     if (LastCommand_.CMD != TCCommand::cmLinearF || LastCommand_.stop)
         return false;
     bool stopped = false;
@@ -130,7 +130,7 @@ bool NCGenerator::ClosePath(double DirChange) {
         stopped = true;
     }
     if (!LastSaved_)
-        WriteCommand(LastCommand_);
+        WriteCommand(LastCommand_, mode, sdFile);
     LastSaved_ = true;
     return stopped;
 }
@@ -196,15 +196,7 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
     // the one verdict, which keeps the range check free of branches.
     bool inRange = true;
     auto steps = [&](double value, int k) {
-        const double resolution = settings_.Axis[k].resolution;
-        // Axes a program never names stay at zero: every arc piece carries them.
-        if (value == 0 && std::isfinite(resolution))
-            return 0;
-        const double rounded =
-            nearestEvenBelow2p52(static_cast<double>(static_cast<float>(value * resolution)));
-        const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
-        inRange = inRange && fits;
-        return fits ? static_cast<int32_t>(rounded) : 0;
+        return axisSteps(value, settings_.Axis[k].resolution, inRange);
     };
     double z = target.z + Offset.z;
     if (withToolOffset)
@@ -368,9 +360,9 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
     }
     CurrentSpeed_ = speed;
 
-    ClosePath(result ? Contouring_ : 0);
+    ClosePath(result ? Contouring_ : 0, mode, sdFile);
     if (NewCommand.stop)
-        WriteCommand(NewCommand);
+        WriteCommand(NewCommand, mode, sdFile);
     IPosition_ = *steps;
     LastCommand_ = NewCommand;
     LastSaved_ = false;

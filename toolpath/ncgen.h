@@ -14,8 +14,10 @@
 #include "toolpath/command_record.h"
 #include "toolpath/ncgen_settings.h"
 #include "toolpath/path_analyzer.h"
+#include "platform/numbers.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -130,9 +132,37 @@ public:
     const NCGenSettings& settingsInUse() const { return settings_; }
 
 private:
+    static void setTarget(TSparvelCommand& record, const TAxisSteps& steps) {
+        record.x = steps[0], record.y = steps[1], record.z = steps[2];
+        record.a = steps[3], record.b = steps[4], record.c = steps[5];
+    }
+    static TSparvelCommand makeRecord(TCCommand code, int32_t lref) {
+        // Copied from a blank one: clearing a record in place compiles to a
+        // string store, slow to start for every move of an arc.
+        static constexpr TSparvelCommand kBlank{};
+        TSparvelCommand record = kBlank;
+        record.CMD = code;
+        record.lref = lref;
+        return record;
+    }
     bool ClosePath(double DirChange);
+    bool ClosePath(double DirChange, TInterpreterMode mode, bool sdFile);
+    // The same with the mode and the card flag the caller already asked for.
+    void WriteCommand(const TSparvelCommand& record, TInterpreterMode mode, bool sdFile);
     void routeOwn(const TSparvelCommand& record);
     void addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t lref);
+    // Steps of one axis position; `inRange` turns false, for good, when the
+    // position is not a number or beyond the step range.
+    static int32_t axisSteps(double value, double resolution, bool& inRange) {
+        // Axes a program never names stay at zero: every arc piece carries them.
+        if (value == 0 && std::isfinite(resolution))
+            return 0;
+        const double rounded =
+            nearestEvenBelow2p52(static_cast<double>(static_cast<float>(value * resolution)));
+        const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+        inRange = inRange && fits;
+        return fits ? static_cast<int32_t>(rounded) : 0;
+    }
     std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
                                           bool withToolOffset);
     std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
@@ -153,7 +183,10 @@ private:
     double CalcArcSpeed(double speed, double radius) const;
 
     struct ArcPiece; // what every piece of one arc shares
-    bool CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, double sagitta);
+    bool CreateArc(const ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
+    // One finished piece, `end` in plane order: the move AddLinearFeed would
+    // make of it, without asking again what is the same for the whole arc.
+    bool addArcPiece(const ArcPiece& arc, const TVector3f& end);
     // Whether every point the arc passes fits the step range; a refusal is
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.

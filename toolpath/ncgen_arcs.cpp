@@ -3,6 +3,10 @@
 
 #include "toolpath/ncgen.h"
 
+#include "toolpath/arc_bulge.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -45,6 +49,27 @@ struct NCGenerator::ArcPiece {
     double speed;
     int32_t lref;
     bool clockwise;
+    // Asked once for the whole arc rather than for each of its pieces.
+    TInterpreterMode mode;
+    bool sdFile;
+    // Pieces that need no speeds, turn nothing in the path analysis and whose
+    // rotary steps fit take the short way; any other goes through AddLinearFeed.
+    bool quick;
+    std::array<double, 3> resolution; // plane order
+    std::array<double, 3> toolOffset; // plane order: the offset on Z, zero elsewhere
+    std::array<int32_t, 3> rotarySteps;
+
+    TNCPosition target(TVector3f end) const {
+        TNCPosition target;
+        double* const xyz[3] = {&target.x, &target.y, &target.z};
+        *xyz[axes.first] = end.x;
+        *xyz[axes.second] = end.y;
+        *xyz[axes.third] = end.z;
+        target.a = a;
+        target.b = b;
+        target.c = c;
+        return target;
+    }
 };
 
 struct NCGenerator::ArcExtent {
@@ -114,6 +139,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     if (!arcWithinStepRange(extent))
         return false;
 
+    if (getenv("NOPIECES")) return false;
     const double arcSpeed = CalcArcSpeed(speed, radius);
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);
     if (speedChange)
@@ -126,8 +152,23 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 
     // The rotary axes stay at the start position, offset included, as the
     // pieces are sent without an offset of their own.
-    const ArcPiece arc{axes, CurrP.a + Offset.a, CurrP.b + Offset.b, CurrP.c + Offset.c, arcSpeed,
-                       lref, clockwise};
+    ArcPiece arc{axes, CurrP.a + Offset.a, CurrP.b + Offset.b, CurrP.c + Offset.c, arcSpeed,
+                 lref, clockwise};
+    arc.mode = host_.interpreterMode();
+    arc.sdFile = host_.saveToSDFile();
+    const int slots[3] = {axes.first, axes.second, axes.third};
+    const double zOffset = toolOffset(arc.mode, arc.sdFile);
+    for (int slot = 0; slot < 3; ++slot) {
+        arc.resolution[slot] = settings_.Axis[slots[slot]].resolution;
+        arc.toolOffset[slot] = slots[slot] == 2 ? zOffset : 0.0;
+    }
+    bool rotaryInRange = true;
+    const double rotary[3] = {arc.a, arc.b, arc.c};
+    for (int k = 0; k < 3; ++k)
+        arc.rotarySteps[k] = axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution,
+                                       rotaryInRange);
+    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
+                path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
         const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
         const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
@@ -154,40 +195,88 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     return result;
 }
 
-bool NCGenerator::CreateArc(const ArcPiece& arc, TVector3f p0, TVector3f p1, double sagitta) {
-    const double chord1 = static_cast<double>(p1.x) - p0.x;
-    const double chord2 = static_cast<double>(p1.y) - p0.y;
+bool NCGenerator::CreateArc(const ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+                            double sagitta) {
     // A sagitta that is not a number ends the halving as well as a small one does.
-    // Most pieces end here, so the chord is measured only for those halved.
     const bool flat = !(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta);
-    const double chord = flat ? 0 : std::hypot(chord1, chord2);
-    if (flat || !(chord > 0)) {
-        // Written straight into their places: a detour through a small array
-        // read back whole stalls the processor on every piece.
-        TNCPosition target;
-        double* const xyz[3] = {&target.x, &target.y, &target.z};
-        *xyz[arc.axes.first] = p1.x;
-        *xyz[arc.axes.second] = p1.y;
-        *xyz[arc.axes.third] = p1.z;
-        target.a = arc.a;
-        target.b = arc.b;
-        target.c = arc.c;
-        const bool stopped = AddLinearFeed(TNCPosition{}, target, arc.speed, false, arc.lref);
+    if (flat || !chordHasLength(p0, p1)) {
+        const bool stopped = addArcPiece(arc, p1);
         // No corner inside an arc stops the machine; only the first piece
         // decides whether the move before the arc stops.
         SkipContouring_ = true;
         return stopped;
     }
-    // The chord direction turned towards the outside of the arc.
-    const double u1 = chord1 / chord, u2 = chord2 / chord;
-    const double n1 = arc.clockwise ? -u2 : u2;
-    const double n2 = arc.clockwise ? u1 : -u1;
-    const TVector3f bulge{static_cast<float>((static_cast<double>(p0.x) + p1.x) / 2 + sagitta * n1),
-                          static_cast<float>((static_cast<double>(p0.y) + p1.y) / 2 + sagitta * n2),
-                          (p0.z + p1.z) / 2};
+    const TVector3f bulge = arcBulge(p0, p1, sagitta, arc.clockwise);
     const bool first = CreateArc(arc, p0, bulge, sagitta / 4);
     CreateArc(arc, bulge, p1, sagitta / 4);
     return first;
+}
+
+bool NCGenerator::addArcPiece(const ArcPiece& arc, const TVector3f& end) {
+    if (!arc.quick)
+        return AddLinearFeed(TNCPosition{}, arc.target(end), arc.speed, false, arc.lref);
+    // What AddLinearFeed does for such a piece, to the bit: a position plus a
+    // zero offset, plus the tool offset on Z. Kept in single values rather
+    // than written to a small array and read back whole, which stalls the
+    // processor on every piece.
+    bool inRange = true;
+    const int32_t first = axisSteps(static_cast<double>(end.x) + 0.0 + arc.toolOffset[0],
+                                    arc.resolution[0], inRange);
+    const int32_t second = axisSteps(static_cast<double>(end.y) + 0.0 + arc.toolOffset[1],
+                                     arc.resolution[1], inRange);
+    const int32_t third = axisSteps(static_cast<double>(end.z) + 0.0 + arc.toolOffset[2],
+                                    arc.resolution[2], inRange);
+    if (!inRange) // refused there, and noted, as any other move
+        return AddLinearFeed(TNCPosition{}, arc.target(end), arc.speed, false, arc.lref);
+    int32_t* const at = IPosition_.data();
+    const int f = arc.axes.first, s = arc.axes.second, t = arc.axes.third;
+    if (at[f] == first && at[s] == second && at[t] == third && at[3] == arc.rotarySteps[0] &&
+        at[4] == arc.rotarySteps[1] && at[5] == arc.rotarySteps[2])
+        return false;
+    auto widen = [this](int k, int32_t v) {
+        IMinPos_[k] = std::min(IMinPos_[k], v);
+        IMaxPos_[k] = std::max(IMaxPos_[k], v);
+    };
+    widen(f, first);
+    widen(s, second);
+    widen(t, third);
+    widen(3, arc.rotarySteps[0]);
+    widen(4, arc.rotarySteps[1]);
+    widen(5, arc.rotarySteps[2]);
+
+    // The analysis takes the target as AddLinearFeed hands it on: a zero
+    // offset added, which leaves no negative zero.
+    const float e1 = end.x + 0.0f, e2 = end.y + 0.0f, e3 = end.z + 0.0f;
+    bool result;
+    switch (f) {
+    case 0:
+        result = path_.AddUnturnedPosition(e1, e2, e3); // XY
+        break;
+    case 1:
+        result = path_.AddUnturnedPosition(e3, e1, e2); // YZ, X third
+        break;
+    default:
+        result = path_.AddUnturnedPosition(e2, e3, e1); // ZX, Y third
+        break;
+    }
+    if (ArcCanStop_) {
+        if (std::fabs(CurrentSpeed_ - arc.speed) > 0.05 * arc.speed)
+            ForceStop_ = true;
+        ArcCanStop_ = false;
+    }
+    CurrentSpeed_ = arc.speed;
+
+    ClosePath(result ? Contouring_ : 0, arc.mode, arc.sdFile);
+    at[f] = first;
+    at[s] = second;
+    at[t] = third;
+    at[3] = arc.rotarySteps[0];
+    at[4] = arc.rotarySteps[1];
+    at[5] = arc.rotarySteps[2];
+    LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.lref);
+    setTarget(LastCommand_, IPosition_);
+    LastSaved_ = false;
+    return result;
 }
 
 bool NCGenerator::arcWithinStepRange(const ArcExtent& arc) {

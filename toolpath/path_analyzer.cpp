@@ -118,36 +118,26 @@ void PathAnalyzer::InitializePath(double x, double y, double z, double a, double
 }
 
 bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b, double c) {
-    // The ring's three places, newest first, without a division per move.
-    const size_t nowAt = head_ == 2 ? 0 : head_ + 1;
-    const size_t beforeAt = head_ == 0 ? 2 : head_ - 1;
-    TVertexInfo& now = ring_[nowAt];
-    TVertexInfo& prev = ring_[head_];
-    TVertexInfo& before = ring_[beforeAt];
-    head_ = nowAt;
-    now.vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    now.aa = sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation;
-    now.bb = sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation;
-    now.cc = sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation;
-    now.cosine = 1;
-    now.lenght = 0;
-    ++count_;
-    const bool outgoingKnown = lastOutgoingKnown_;
-    lastOutgoingKnown_ = false;
-    if (count_ < 3)
+    return addPoint({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)},
+                    anglesOf(a, b, c));
+}
+
+bool PathAnalyzer::addPoint(TVector3f point, Angles angles) {
+    TVertexInfo& now = advance();
+    now.vector = point;
+    now.aa = angles.aa;
+    now.bb = angles.bb;
+    now.cc = angles.cc;
+    if (count_ < 3) {
+        lastOutgoingKnown_ = false;
         return false; // the previous point has no predecessor: nothing to measure yet
-
-    // Without any rotary angle the workpiece frame is the machine's: the move
-    // is the straight line between the two points, as the general route below
-    // finds after turning them by nothing.
-    if (prev.aa == 0 && prev.bb == 0 && prev.cc == 0 && now.aa == 0 && now.bb == 0 && now.cc == 0) {
-        const TVector3f outgoing = now.vector - prev.vector;
-        const float outgoingLength = length(outgoing);
-        prev.lenght = outgoingLength;
-        LastDistance_ = outgoingLength;
-        return endMove(before, prev.vector, outgoing, outgoingLength, outgoingKnown, false);
     }
+    TVertexInfo& prev = ring_[head_ == 0 ? 2 : head_ - 1];
+    if (unturned(prev) && unturned(now))
+        return plainMove();
 
+    TVertexInfo& before = ring_[head_ == 2 ? 0 : head_ + 1];
+    const bool outgoingKnown = std::exchange(lastOutgoingKnown_, false);
     const TVector3f start = turn(prev.vector, prev.aa, prev.bb, prev.cc);
     const double da = (now.aa - prev.aa) * kDegToRad;
     const double db = (now.bb - prev.bb) * kDegToRad;
@@ -196,28 +186,6 @@ bool PathAnalyzer::AddPosition(double x, double y, double z, double a, double b,
     LastDistance_ = segment;
     prev.vector = kept;
     return endMove(before, start, outgoing, outgoingLength, outgoingKnown, rotating);
-}
-
-bool PathAnalyzer::endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing,
-                           float outgoingLength, bool outgoingKnown, bool rotating) {
-    // After a move without turning, this move starts where that one ended and
-    // its incoming direction is that move's outgoing one, to the bit: it is
-    // taken over rather than worked out again.
-    const TVector3f incoming = outgoingKnown ? lastOutgoing_ : start - before.vector;
-    const float incomingLength = outgoingKnown ? lastOutgoingLength_ : length(incoming);
-    lastOutgoingKnown_ = !rotating;
-    lastOutgoing_ = outgoing;
-    lastOutgoingLength_ = outgoingLength;
-    if (isZero(incoming) || isZero(outgoing)) {
-        before.cosine = 1;
-        return false;
-    }
-    const double cosine =
-        static_cast<double>(dot(incoming, outgoing)) /
-        (static_cast<double>(incomingLength) * static_cast<double>(outgoingLength));
-    // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
-    before.cosine = std::clamp(cosine, -1.0, 1.0);
-    return before.cosine <= stopCosine_;
 }
 
 } // namespace sparvel

@@ -7,9 +7,11 @@
 
 #include "toolpath/vector3f.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace sparvel {
 
@@ -54,6 +56,27 @@ public:
     // Appends a point and measures the segment to it; true when the corner at
     // the previous point is Contouring degrees or more.
     bool AddPosition(double x, double y, double z, double a, double b, double c);
+    // Whether a point at these rotary positions is left unturned: every angle
+    // the analysis would use for it is zero.
+    bool turnsNothing(double a, double b, double c) const {
+        const Angles angles = anglesOf(a, b, c);
+        return angles.aa == 0 && angles.bb == 0 && angles.cc == 0;
+    }
+    // The same as AddPosition for a point that turnsNothing. Inline, for the
+    // pieces of arcs: after a point that turned nothing either, the move is
+    // the plain line between them.
+    // The coordinates come one by one: a point passed whole is packed and
+    // unpacked through memory in a way that stalls the processor.
+    bool AddUnturnedPosition(float x, float y, float z) {
+        if (count_ < 2 || !unturned(ring_[head_]))
+            return addPoint({x, y, z}, {});
+        TVertexInfo& now = advance();
+        now.vector.x = x;
+        now.vector.y = y;
+        now.vector.z = z;
+        now.aa = now.bb = now.cc = 0;
+        return plainMove();
+    }
     void ClearPathList();
 
     // Real length of the segment just added, mm.
@@ -65,6 +88,39 @@ public:
     const TVertexInfo& vertexFromEnd(size_t back) const;
 
 private:
+    struct Angles {
+        double aa = 0, bb = 0, cc = 0;
+    };
+    Angles anglesOf(double a, double b, double c) const {
+        return {sense_.DisableRotationA ? 0.0 : -a * sense_.AAxisRotation,
+                sense_.DisableRotationB ? 0.0 : b * sense_.BAxisRotation,
+                sense_.DisableRotationC ? 0.0 : c * sense_.CAxisRotation};
+    }
+    bool addPoint(TVector3f point, Angles angles);
+    static bool unturned(const TVertexInfo& v) { return v.aa == 0 && v.bb == 0 && v.cc == 0; }
+    // Moves the ring on to a fresh newest point, keeping its two predecessors.
+    TVertexInfo& advance() {
+        head_ = head_ == 2 ? 0 : head_ + 1; // no division per move
+        TVertexInfo& now = ring_[head_];
+        now.cosine = 1;
+        now.lenght = 0;
+        ++count_;
+        return now;
+    }
+    // The move to the newest point when neither end turns: the straight line
+    // between the two points, as the general route finds after turning them
+    // by nothing.
+    bool plainMove() {
+        TVertexInfo& now = ring_[head_];
+        TVertexInfo& prev = ring_[head_ == 0 ? 2 : head_ - 1];
+        TVertexInfo& before = ring_[head_ == 2 ? 0 : head_ + 1];
+        const bool outgoingKnown = std::exchange(lastOutgoingKnown_, false);
+        const TVector3f outgoing = now.vector - prev.vector;
+        const float outgoingLength = length(outgoing);
+        prev.lenght = outgoingLength;
+        LastDistance_ = outgoingLength;
+        return endMove(before, prev.vector, outgoing, outgoingLength, outgoingKnown, false);
+    }
     // Most machines have no rotary axis in use: those points need no turning.
     TVector3f turn(TVector3f point, double aaDeg, double bbDeg, double ccDeg) const {
         if (aaDeg == 0 && bbDeg == 0 && ccDeg == 0)
@@ -76,7 +132,26 @@ private:
     // and the one that leaves it towards `outgoing`; stores its cosine and
     // keeps the outgoing move for the next corner.
     bool endMove(TVertexInfo& before, TVector3f start, TVector3f outgoing, float outgoingLength,
-                 bool outgoingKnown, bool rotating);
+                 bool outgoingKnown, bool rotating) {
+        // After a move without turning, this move starts where that one ended
+        // and its incoming direction is that move's outgoing one, to the bit:
+        // it is taken over rather than worked out again.
+        const TVector3f incoming = outgoingKnown ? lastOutgoing_ : start - before.vector;
+        const float incomingLength = outgoingKnown ? lastOutgoingLength_ : length(incoming);
+        lastOutgoingKnown_ = !rotating;
+        lastOutgoing_ = outgoing;
+        lastOutgoingLength_ = outgoingLength;
+        if (isZero(incoming) || isZero(outgoing)) {
+            before.cosine = 1;
+            return false;
+        }
+        const double cosine =
+            static_cast<double>(dot(incoming, outgoing)) /
+            (static_cast<double>(incomingLength) * static_cast<double>(outgoingLength));
+        // Rounding can carry the cosine of a reversal just past -1; acos would give NaN.
+        before.cosine = std::clamp(cosine, -1.0, 1.0);
+        return before.cosine <= stopCosine_;
+    }
 
     std::array<TVertexInfo, 3> ring_{};
     size_t head_ = 0;  // index of the newest point in ring_

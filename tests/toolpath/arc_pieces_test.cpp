@@ -1,0 +1,214 @@
+// Arc pieces worked out the quick way must be the records the general way
+// gives, to the bit: the halving points, and the moves a preview makes of them.
+
+#include "ncgen_fixture.h"
+#include "toolpath/arc_bulge.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <tuple>
+
+namespace sparvel::testing {
+namespace {
+
+double nextFloatUp(float f) {
+    return static_cast<double>(std::nextafter(f, INFINITY));
+}
+
+TEST(ArcBulge, RoundsToSameFloatOnlyWhereNoNeighbourCanRoundElsewhere) {
+    const float one = 1.0f, three = 3.0f;
+    const double halfwayUp = (1.0 + nextFloatUp(one)) / 2;              // 1 + 2^-24
+    const double halfwayDown = (1.0 + std::nextafter(one, 0.0f)) / 2;   // 1 - 2^-25
+    const double threeUp = (3.0 + nextFloatUp(three)) / 2;              // 3 + 2^-23
+    struct Case {
+        double value, error;
+        bool same;
+    };
+    const Case cases[] = {
+        {1.0, 0x1p-30, true},
+        {1.0, 0x1p-24, false},                 // reaches the halfway point above
+        {1.0, 0x1p-26, true},                  // below 1 the gap is half as wide...
+        {1.0, 0x1p-25, false},                 // ...and this reaches its halfway point
+        {-1.0, 0x1p-26, true},                 // the same for negatives
+        {-1.0, 0x1p-25, false},
+        {halfwayUp, 0x1p-60, false},           // exactly halfway: ties may go either way
+        {halfwayUp - 0x1p-40, 0x1p-41, true},  // clearly below halfway
+        {halfwayUp - 0x1p-40, 0x1p-39, false}, // the error reaches past it
+        {halfwayDown + 0x1p-45, 0x1p-46, true},
+        {halfwayDown + 0x1p-45, 0x1p-44, false},
+        {threeUp - 0x1p-30, 0x1p-31, true},
+        {threeUp + 0x1p-30, 0x1p-31, true},    // rounds up to the next float, far from its halves
+        {0.0, 0x1p-60, false},                 // zero and subnormals: decided the slow way
+        {1e-40, 0x1p-200, false},
+        {3.0e38, 1.0, false},                  // the top binade may round to infinity
+        {NAN, 0x1p-60, false},
+        {INFINITY, 0x1p-60, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roundsToSameFloat(c.value, c.error), c.same) << c.value << " " << c.error;
+}
+
+TEST(ArcBulge, TheQuickChordGivesHypotsPointsToTheBit) {
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> where(-2000, 2000), unit(0, 1);
+    int fromHypot = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        // Chords from a micron to a metre in any direction, bulges from the
+        // halving limit up to the chord's own size, with the odd exact zero.
+        const float x = static_cast<float>(where(random)), y = static_cast<float>(where(random));
+        const double length = std::pow(10.0, -3 + 6 * unit(random));
+        const double angle = 2 * M_PI * unit(random);
+        const TVector3f p0{x, y, static_cast<float>(where(random) / 10)};
+        TVector3f p1{static_cast<float>(x + length * std::cos(angle)),
+                     static_cast<float>(y + length * std::sin(angle)), p0.z + 1.5f};
+        if (i % 97 == 0)
+            p1.y = p0.y;
+        if (!chordHasLength(p0, p1))
+            continue;
+        const double sagitta = 0.002 + length * unit(random);
+        const bool clockwise = (i & 1) != 0;
+        const TVector3f quick = arcBulge(p0, p1, sagitta, clockwise);
+        const TVector3f exact = arcBulgeByHypot(p0, p1, sagitta, clockwise);
+        ASSERT_EQ(std::bit_cast<uint32_t>(quick.x), std::bit_cast<uint32_t>(exact.x)) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(quick.y), std::bit_cast<uint32_t>(exact.y)) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(quick.z), std::bit_cast<uint32_t>(exact.z)) << i;
+        // Where the guard sends the point to hypot: rare, or the quick way
+        // is not quick.
+        const double chord1 = static_cast<double>(p1.x) - p0.x;
+        const double chord2 = static_cast<double>(p1.y) - p0.y;
+        const double chord = std::hypot(chord1, chord2);
+        const double push1 = sagitta * (clockwise ? -chord2 : chord2) / chord;
+        const double push2 = sagitta * (clockwise ? chord1 : -chord1) / chord;
+        const double b1 = (static_cast<double>(p0.x) + p1.x) / 2 + push1;
+        const double b2 = (static_cast<double>(p0.y) + p1.y) / 2 + push2;
+        fromHypot += (push1 != 0 && !roundsToSameFloat(b1, 0x1p-49 * (std::fabs(b1) + std::fabs(push1)))) ||
+                     (push2 != 0 && !roundsToSameFloat(b2, 0x1p-49 * (std::fabs(b2) + std::fabs(push2))));
+    }
+    EXPECT_LT(fromHypot, 100);
+}
+
+TEST(ArcBulge, ChordsWithoutLengthAreThoseHypotMeasuresAsNone) {
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        TVector3f p0, p1;
+        bool length;
+    };
+    const Case cases[] = {
+        {{1, 2, 0}, {1, 2, 5}, false}, // only the third axis moves
+        {{1, 2, 0}, {1, 2.0000002f, 0}, true},
+        {{-0.0f, 0, 0}, {0, 0, 0}, false},
+        {{nan, 0, 0}, {1, 0, 0}, false},
+        {{inf, 0, 0}, {inf, 0, 0}, false}, // the same infinity: no number
+        {{inf, nan, 0}, {1, 0, 0}, true},  // hypot of an infinity is infinite, NaN or not
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chordHasLength(c.p0, c.p1), c.length) << c.p0.x << " " << c.p0.y;
+}
+
+struct Collected : CommandRecordObserver {
+    std::vector<TSparvelCommand> records;
+    void commandProduced(const TSparvelCommand& record) override { records.push_back(record); }
+};
+
+// What a series of arcs leaves behind: every record, every answer, the range.
+struct ArcRun {
+    std::vector<TSparvelCommand> records;
+    std::vector<bool> answers;
+    TIPosition lowest, highest, at;
+};
+
+class ArcPiecesTest : public NCGenTest {
+protected:
+    // A preview draws (pieces the quick way); a preview compiling for the card
+    // also works out speeds, which takes every piece the general way. Apart
+    // from the speeds the two must agree entirely.
+    ArcRun run(bool generalWay, uint64_t seed, double toolOffset, double a) {
+        host.mode = TInterpreterMode::imGraphic;
+        host.sdFile = generalWay;
+        host.tlo = toolOffset;
+        init();
+        gen.usePreviewToolOffset(toolOffset);
+        Collected seen;
+        gen.setRecordObserver(&seen);
+        ArcRun out;
+        std::mt19937_64 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        TNCPosition at = pos(1, 2, 3, a);
+        const TNCPosition offset = pos(0.25, -3.5, 1.125);
+        for (int i = 0; i < 400; ++i) {
+            const int32_t plane = 1 + static_cast<int32_t>(unit(random) * 3);
+            const double radius = std::pow(10.0, -2.3 + 5 * unit(random));
+            const double from = 2 * M_PI * unit(random), sweep = 2 * M_PI * unit(random);
+            const bool ccw = unit(random) < 0.5;
+            const double to = ccw ? from + sweep : from - sweep;
+            double* const p[3] = {&at.x, &at.y, &at.z};
+            const int first = plane == 1 ? 0 : plane == 2 ? 1 : 2;
+            const int second = plane == 1 ? 1 : plane == 2 ? 2 : 0;
+            const int third = plane == 1 ? 2 : plane == 2 ? 0 : 1;
+            const double c1 = *p[first] - radius * std::cos(from);
+            const double c2 = *p[second] - radius * std::sin(from);
+            const double e1 = c1 + radius * std::cos(to), e2 = c2 + radius * std::sin(to);
+            const double e3 = *p[third] + (unit(random) < 0.5 ? 0 : unit(random) - 0.5);
+            const double feed = unit(random) < 0.1 ? 3000 : 600;
+            const TNCPosition start = at;
+            const bool answer =
+                ccw ? gen.AddArcFeedCCW(offset, start, e1, e2, e3, c1, c2, feed, false, i, plane)
+                    : gen.AddArcFeedCW(offset, start, e1, e2, e3, c1, c2, feed, false, i, plane);
+            out.answers.push_back(answer);
+            *p[first] = e1, *p[second] = e2, *p[third] = e3;
+            if (unit(random) < 0.1) // a straight move in between, corner and all
+                out.answers.push_back(gen.AddLinearFeed(offset, at, 600, false, i));
+        }
+        gen.CloseNCGen();
+        gen.setRecordObserver(nullptr);
+        out.records = seen.records;
+        for (TSparvelCommand& r : out.records)
+            r.speed = 0;
+        out.lowest = gen.IMinPos();
+        out.highest = gen.IMaxPos();
+        out.at = gen.IPosition();
+        return out;
+    }
+};
+
+// Field by field: the padding between them is nobody's.
+bool sameRecord(const TSparvelCommand& p, const TSparvelCommand& q) {
+    auto fields = [](const TSparvelCommand& r) {
+        return std::tuple(r.speed, r.fspeed, r.stop, r.lref, r.accel, r.bits, r.mask, r.probedir,
+                          r.maxis, r.toolID, r.ICmd, r.toolOffset, r.Origin.x, r.Origin.y,
+                          r.Origin.z, r.Origin.a, r.Origin.b, r.Origin.c, r.CoSys, r.CMD,
+                          r.AxisFlags, r.x, r.y, r.z, r.a, r.b, r.c);
+    };
+    return fields(p) == fields(q);
+}
+
+TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
+    host.config.Axis[0].resolution = 1000;
+    host.config.Axis[1].resolution = 800;
+    host.config.Axis[2].resolution = 2560;
+    struct Case {
+        uint64_t seed;
+        double toolOffset, a;
+    };
+    // A tool offset moves Z alone; a rotary axis turned (even at zero in the
+    // analysis when disabled) keeps every piece on the general way.
+    const Case cases[] = {{1, 0, 0}, {2, 12.5, 0}, {3, -0.75, 0}, {4, 0, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const ArcRun quick = run(false, c.seed, c.toolOffset, c.a);
+        const ArcRun general = run(true, c.seed, c.toolOffset, c.a);
+        ASSERT_GT(quick.records.size(), 1000u);
+        ASSERT_EQ(quick.records.size(), general.records.size());
+        for (size_t i = 0; i < quick.records.size(); ++i)
+            ASSERT_TRUE(sameRecord(quick.records[i], general.records[i])) << i;
+        EXPECT_EQ(quick.answers, general.answers);
+        EXPECT_EQ(toAxisSteps(quick.lowest), toAxisSteps(general.lowest));
+        EXPECT_EQ(toAxisSteps(quick.highest), toAxisSteps(general.highest));
+        EXPECT_EQ(toAxisSteps(quick.at), toAxisSteps(general.at));
+    }
+}
+
+} // namespace
+} // namespace sparvel::testing
