@@ -139,7 +139,6 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     if (!arcWithinStepRange(extent))
         return false;
 
-    if (getenv("NOPIECES")) return false;
     const double arcSpeed = CalcArcSpeed(speed, radius);
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);
     if (speedChange)
