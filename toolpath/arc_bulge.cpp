@@ -1,94 +1,15 @@
 #include "toolpath/arc_bulge.h"
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
-
 namespace sparvel {
 
-namespace {
-
-struct Bulge {
-    double first, second; // before the rounding to single precision
-    double pushFirst, pushSecond;
-};
-
-// The chord direction turned towards the outside of the arc, times the sagitta,
-// added to the middle of the chord.
-Bulge bulgeAlong(const TVector3f& p0, const TVector3f& p1, double sagitta, bool clockwise,
-                 double u1, double u2) {
-    const double n1 = clockwise ? -u2 : u2;
-    const double n2 = clockwise ? u1 : -u1;
-    const double push1 = sagitta * n1, push2 = sagitta * n2;
-    return {(static_cast<double>(p0.x) + p1.x) / 2 + push1,
-            (static_cast<double>(p0.y) + p1.y) / 2 + push2, push1, push2};
-}
-
-TVector3f rounded(const Bulge& b, const TVector3f& p0, const TVector3f& p1) {
-    return {static_cast<float>(b.first), static_cast<float>(b.second), (p0.z + p1.z) / 2};
-}
-
-} // namespace
-
-bool roundsToSameFloat(double value, double error) {
-    const float f = static_cast<float>(value);
-    const uint32_t bits = std::bit_cast<uint32_t>(f) & 0x7fffffffu;
-    const uint32_t exponent = bits >> 23;
-    // Zero and subnormals have gaps of their own; the top binade and beyond
-    // may round to infinity. Neither is met by a machine's coordinates.
-    if (exponent == 0 || exponent >= 254)
-        return false;
-    // Exact: the two are within a factor of two of each other.
-    const double away = std::fabs(value) - std::fabs(static_cast<double>(f));
-    // Half the gap to the next float outwards; inwards it is half as wide
-    // right above a power of two.
-    const double halfGap = std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023 - 127 - 24)
-                                                 << 52);
-    const double halfGapIn = (bits & 0x7fffffu) == 0 ? halfGap / 2 : halfGap;
-    return away + error < halfGap && error - away < halfGapIn;
-}
-
-bool chordHasLength(const TVector3f& p0, const TVector3f& p1) {
-    const double chord1 = static_cast<double>(p1.x) - p0.x;
-    const double chord2 = static_cast<double>(p1.y) - p0.y;
-    if (std::isfinite(chord1) && std::isfinite(chord2))
-        return chord1 != 0 || chord2 != 0;
-    return std::hypot(chord1, chord2) > 0;
-}
-
-TVector3f arcBulgeByHypot(const TVector3f& p0, const TVector3f& p1, double sagitta, bool clockwise) {
+TVector3f arcBulgeByHypot(const TVector3f& p0, const TVector3f& p1, double sagitta,
+                          bool clockwise) {
     const double chord1 = static_cast<double>(p1.x) - p0.x;
     const double chord2 = static_cast<double>(p1.y) - p0.y;
     const double chord = std::hypot(chord1, chord2);
-    return rounded(bulgeAlong(p0, p1, sagitta, clockwise, chord1 / chord, chord2 / chord), p0, p1);
-}
-
-TVector3f arcBulge(const TVector3f& p0, const TVector3f& p1, double sagitta, bool clockwise) {
-    // hypot costs as much as the rest of a piece. The plain square root of
-    // the sum of squares differs from it by two units in the last place at
-    // most (both ends are floats: nothing overflows or underflows), which
-    // moves the bulge by a few units of the double, far below the float it is
-    // rounded to. Only where the double lies that close to halfway between
-    // two floats could the two round apart: there hypot decides.
-    const double chord1 = static_cast<double>(p1.x) - p0.x;
-    const double chord2 = static_cast<double>(p1.y) - p0.y;
-    const double squares = chord1 * chord1 + chord2 * chord2;
-    if (!std::isfinite(squares) || !std::isfinite(sagitta))
-        return arcBulgeByHypot(p0, p1, sagitta, clockwise);
-    const double inverse = 1 / std::sqrt(squares);
-    const Bulge b = bulgeAlong(p0, p1, sagitta, clockwise, chord1 * inverse, chord2 * inverse);
-    // Against hypot's route the push differs by the roundings of the square
-    // root, of hypot itself, of the inverse, the divisions and the products:
-    // under 10 units of 2^-53 of the push. The sums add one unit of the
-    // result's last place each. 2^-49 (16 units) of both leaves room. A push
-    // of exactly zero is zero either way: the chord runs along that axis.
-    auto same = [](double value, double push) {
-        constexpr double kUnits = 0x1p-49;
-        return push == 0 || roundsToSameFloat(value, kUnits * (std::fabs(push) + std::fabs(value)));
-    };
-    if (same(b.first, b.pushFirst) && same(b.second, b.pushSecond))
-        return rounded(b, p0, p1);
-    return arcBulgeByHypot(p0, p1, sagitta, clockwise);
+    return arc_bulge_detail::rounded(
+        arc_bulge_detail::bulgeAlong(p0, p1, sagitta, clockwise, chord1 / chord, chord2 / chord),
+        p0, p1);
 }
 
 } // namespace sparvel
