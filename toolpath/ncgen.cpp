@@ -177,9 +177,9 @@ void NCGenerator::noteStepRangeRefusal() {
     refusedUntaken_ = true;
 }
 
-bool NCGenerator::stepsFit(int axis, double mm) {
+bool NCGenerator::stepsFit(int axis, double mm, double zOffset) const {
     if (axis == 2)
-        mm += toolOffset();
+        mm += zOffset;
     return tryRoundSingle(mm * settings_.Axis[axis].resolution).has_value();
 }
 

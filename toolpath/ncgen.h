@@ -191,8 +191,9 @@ private:
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.
     struct ArcExtent;
-    bool arcWithinStepRange(const ArcExtent& arc);
-    bool stepsFit(int axis, double mm);
+    bool arcWithinStepRange(const ArcExtent& arc, double zOffset);
+    // Whether a position fits the step range; `zOffset` is the tool offset Z takes.
+    bool stepsFit(int axis, double mm, double zOffset) const;
     void noteStepRangeRefusal();
 
     NCGenHost& host_;

@@ -135,8 +135,11 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         return false;
     // A mistyped radius would be cut into billions of pieces before any of
     // them met the step range: such an arc is refused whole, uncut.
+    const TInterpreterMode mode = host_.interpreterMode();
+    const bool sdFile = host_.saveToSDFile();
+    const double zOffset = toolOffset(mode, sdFile);
     const ArcExtent extent{axes, start, end, c1, c2, radius, startAngle, sweep, clockwise};
-    if (!arcWithinStepRange(extent))
+    if (!arcWithinStepRange(extent, zOffset))
         return false;
 
     const double arcSpeed = CalcArcSpeed(speed, radius);
@@ -153,10 +156,9 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     // pieces are sent without an offset of their own.
     ArcPiece arc{axes, CurrP.a + Offset.a, CurrP.b + Offset.b, CurrP.c + Offset.c, arcSpeed,
                  lref, clockwise};
-    arc.mode = host_.interpreterMode();
-    arc.sdFile = host_.saveToSDFile();
+    arc.mode = mode;
+    arc.sdFile = sdFile;
     const int slots[3] = {axes.first, axes.second, axes.third};
-    const double zOffset = toolOffset(arc.mode, arc.sdFile);
     for (int slot = 0; slot < 3; ++slot) {
         arc.resolution[slot] = settings_.Axis[slots[slot]].resolution;
         arc.toolOffset[slot] = slots[slot] == 2 ? zOffset : 0.0;
@@ -278,10 +280,11 @@ bool NCGenerator::addArcPiece(const ArcPiece& arc, const TVector3f& end) {
     return result;
 }
 
-bool NCGenerator::arcWithinStepRange(const ArcExtent& arc) {
+bool NCGenerator::arcWithinStepRange(const ArcExtent& arc, double zOffset) {
     const auto fits = [&](double first, double second, double third) {
-        return stepsFit(arc.axes.first, first) && stepsFit(arc.axes.second, second) &&
-               stepsFit(arc.axes.third, third);
+        return stepsFit(arc.axes.first, first, zOffset) &&
+               stepsFit(arc.axes.second, second, zOffset) &&
+               stepsFit(arc.axes.third, third, zOffset);
     };
     bool ok = fits(arc.start.x, arc.start.y, arc.start.z) && fits(arc.end.x, arc.end.y, arc.end.z);
     // The farthest the arc reaches on its plane's axes: the quadrant points it sweeps over.
