@@ -183,10 +183,16 @@ private:
     double CalcArcSpeed(double speed, double radius) const;
 
     struct ArcPiece; // what every piece of one arc shares
-    bool CreateArc(const ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
+    bool CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
     // One finished piece, `end` in plane order: the move AddLinearFeed would
     // make of it, without asking again what is the same for the whole arc.
-    bool addArcPiece(const ArcPiece& arc, const TVector3f& end);
+    bool addArcPiece(ArcPiece& arc, const TVector3f& end);
+    bool sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved);
+    // Whether sending the piece would only write the record before it.
+    bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) const;
+    // Counts the pieces only counted so far and leaves everything as sending
+    // them would have.
+    void sendCountedPieces(ArcPiece& arc);
     // Whether every point the arc passes fits the step range; a refusal is
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.

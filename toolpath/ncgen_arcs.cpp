@@ -58,6 +58,32 @@ struct NCGenerator::ArcPiece {
     std::array<double, 3> resolution; // plane order
     std::array<double, 3> toolOffset; // plane order: the offset on Z, zero elsewhere
     std::array<int32_t, 3> rotarySteps;
+    // A preview that only counts its records (no one looks at them) may count
+    // a piece in the middle of the arc without sending it, where everything
+    // sending it would do is certain beforehand; see pieceOnlyCounts.
+    bool countOnly;
+    std::array<TVector3f, 3> recent{}; // the last three piece ends, newest last
+    int movedInRow = 0;                // pieces in a row that moved the machine
+    int64_t counted = 0;               // pieces in a row only counted so far
+
+    void remember(const TVector3f& end) {
+        recent[0] = recent[1];
+        recent[1] = recent[2];
+        recent[2] = end;
+    }
+    // A piece end as the path analysis takes it: X, Y, Z, with a zero offset
+    // added as AddLinearFeed hands it on, which leaves no negative zero.
+    TVector3f forAnalysis(const TVector3f& end) const {
+        const float e1 = end.x + 0.0f, e2 = end.y + 0.0f, e3 = end.z + 0.0f;
+        switch (axes.first) {
+        case 0:
+            return {e1, e2, e3}; // XY
+        case 1:
+            return {e3, e1, e2}; // YZ, X third
+        default:
+            return {e2, e3, e1}; // ZX, Y third
+        }
+    }
 
     TNCPosition target(TVector3f end) const {
         TNCPosition target;
@@ -170,6 +196,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
                                        rotaryInRange);
     arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
+    arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
         const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
         const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
@@ -188,6 +215,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         current = next;
     }
     result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
+    if (arc.counted > 0)
+        sendCountedPieces(arc);
 
     SkipContouring_ = false;
     CurrentSpeed_ = arcSpeed;
@@ -196,7 +225,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     return result;
 }
 
-bool NCGenerator::CreateArc(const ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                             double sagitta) {
     // A sagitta that is not a number ends the halving as well as a small one does.
     const bool flat = !(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta);
@@ -213,9 +242,80 @@ bool NCGenerator::CreateArc(const ArcPiece& arc, const TVector3f& p0, const TVec
     return first;
 }
 
-bool NCGenerator::addArcPiece(const ArcPiece& arc, const TVector3f& end) {
-    if (!arc.quick)
+bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
+    if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end)) {
+        arc.remember(end);
+        ++arc.counted;
+        return false;
+    }
+    if (arc.counted > 0)
+        sendCountedPieces(arc);
+    if (!arc.quick) {
+        arc.remember(end);
         return AddLinearFeed(TNCPosition{}, arc.target(end), arc.speed, false, arc.lref);
+    }
+    bool moved = false;
+    const bool result = sendArcPiece(arc, end, moved);
+    arc.remember(end);
+    arc.movedInRow = moved ? arc.movedInRow + 1 : 0;
+    return result;
+}
+
+bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) const {
+    // Sending the piece would write the record of the piece before, and
+    // nothing else the preview can see, when: it moves the machine by a step
+    // at least (its target differs from the last, whose piece moved), it
+    // stays inside the range reached so far (no widening, no refusal: the
+    // rotary axes were taken in with the arc's first moving piece), and the
+    // corner at its start does not stop (SkipContouring_ holds after the
+    // arc's first piece, so the record before stays as it is). The products
+    // below are those the steps are rounded from; single precision moves
+    // them by 2^-24 of themselves at most, 2^-22 leaves room.
+    const TVector3f& last = arc.recent[2];
+    const float to[3] = {end.x, end.y, end.z}, from[3] = {last.x, last.y, last.z};
+    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
+    bool moves = false;
+    for (int slot = 0; slot < 3; ++slot) {
+        const double x = (static_cast<double>(to[slot]) + 0.0 + arc.toolOffset[slot]) *
+                         arc.resolution[slot];
+        const double y = (static_cast<double>(from[slot]) + 0.0 + arc.toolOffset[slot]) *
+                         arc.resolution[slot];
+        const double slackX = 0x1p-22 * std::fabs(x) + 0x1p-100;
+        const double slackY = 0x1p-22 * std::fabs(y) + 0x1p-100;
+        const int k = slots[slot];
+        if (!(x - slackX > IMinPos_[k] - 0.5 && x + slackX < IMaxPos_[k] + 0.5))
+            return false;
+        moves = moves || std::fabs(x - y) > 1 + slackX + slackY;
+    }
+    // The corner is the same in plane order as in X, Y, Z.
+    return moves && path_.cornerSurelyFlows(last - arc.recent[1], end - last);
+}
+
+void NCGenerator::sendCountedPieces(ArcPiece& arc) {
+    // Each counted piece would have written the record of the one before it.
+    for (int64_t k = 0; k < arc.counted; ++k)
+        host_.countCommand();
+    // Where sending them all would have left the analysis, the position and
+    // the held record: the last piece is measured after the two before it,
+    // which moved the machine as it did.
+    path_.resumeUnturned(arc.forAnalysis(arc.recent[0]), arc.forAnalysis(arc.recent[1]),
+                         static_cast<size_t>(arc.counted - 1));
+    const TVector3f point = arc.forAnalysis(arc.recent[2]);
+    path_.AddUnturnedPosition(point.x, point.y, point.z);
+    const float ends[3] = {arc.recent[2].x, arc.recent[2].y, arc.recent[2].z};
+    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
+    bool inRange = true;
+    for (int slot = 0; slot < 3; ++slot)
+        IPosition_[slots[slot]] = axisSteps(static_cast<double>(ends[slot]) + 0.0 +
+                                                arc.toolOffset[slot],
+                                            arc.resolution[slot], inRange);
+    LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.lref);
+    setTarget(LastCommand_, IPosition_);
+    LastSaved_ = false;
+    arc.counted = 0;
+}
+
+bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved) {
     // What AddLinearFeed does for such a piece, to the bit: a position plus a
     // zero offset, plus the tool offset on Z. Kept in single values rather
     // than written to a small array and read back whole, which stalls the
@@ -234,6 +334,7 @@ bool NCGenerator::addArcPiece(const ArcPiece& arc, const TVector3f& end) {
     if (at[f] == first && at[s] == second && at[t] == third && at[3] == arc.rotarySteps[0] &&
         at[4] == arc.rotarySteps[1] && at[5] == arc.rotarySteps[2])
         return false;
+    moved = true;
     auto widen = [this](int k, int32_t v) {
         IMinPos_[k] = std::min(IMinPos_[k], v);
         IMaxPos_[k] = std::max(IMaxPos_[k], v);
@@ -246,7 +347,8 @@ bool NCGenerator::addArcPiece(const ArcPiece& arc, const TVector3f& end) {
     widen(5, arc.rotarySteps[2]);
 
     // The analysis takes the target as AddLinearFeed hands it on: a zero
-    // offset added, which leaves no negative zero.
+    // offset added, which leaves no negative zero. The coordinates go one by
+    // one; a point passed whole would go through memory again.
     const float e1 = end.x + 0.0f, e2 = end.y + 0.0f, e3 = end.z + 0.0f;
     bool result;
     switch (f) {

@@ -188,4 +188,19 @@ bool PathAnalyzer::addPoint(TVector3f point, Angles angles) {
     return endMove(before, start, outgoing, outgoingLength, outgoingKnown, rotating);
 }
 
+void PathAnalyzer::resumeUnturned(TVector3f before, TVector3f last, size_t added) {
+    const size_t counted = count_;
+    TVertexInfo& b = advance();
+    b.vector = before;
+    b.aa = b.bb = b.cc = 0;
+    TVertexInfo& l = advance();
+    l.vector = last;
+    l.aa = l.bb = l.cc = 0;
+    lastOutgoing_ = last - before;
+    lastOutgoingLength_ = length(lastOutgoing_);
+    lastOutgoingKnown_ = true;
+    b.lenght = lastOutgoingLength_;
+    count_ = counted + added;
+}
+
 } // namespace sparvel

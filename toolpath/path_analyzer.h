@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -62,6 +63,37 @@ public:
         const Angles angles = anglesOf(a, b, c);
         return angles.aa == 0 && angles.bb == 0 && angles.cc == 0;
     }
+    // Whether the corner from `incoming` to `outgoing`, two moves that turn
+    // nothing, surely does not stop, however single precision rounds its
+    // measurement.
+    bool cornerSurelyFlows(const TVector3f& incoming, const TVector3f& outgoing) const {
+        if (std::isnan(stopCosine_))
+            return true; // no corner stops
+        if (isZero(incoming) || isZero(outgoing))
+            return !(1.0 <= stopCosine_); // measured as a straight run
+        // The cosine as endMove measures it, in single precision, is within
+        // 2^-20 of the true one; with 2^-17 to spare it is decided on the true
+        // one, worked out without a root from products doubles hold exactly.
+        const double bound = stopCosine_ + 0x1p-17;
+        if (bound >= 1)
+            return false;
+        auto dot3 = [](const TVector3f& p, const TVector3f& q) {
+            return static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y +
+                   static_cast<double>(p.z) * q.z;
+        };
+        const double along = dot3(incoming, outgoing);
+        const double lengths = dot3(incoming, incoming) * dot3(outgoing, outgoing);
+        if (bound < 0)
+            return along >= 0 || along * along < bound * bound * lengths;
+        return along > 0 && along * along > bound * bound * lengths;
+    }
+    // Takes up a run of points that turn nothing as if it had been added
+    // point by point, when only two of its points are given, `before` and
+    // then `last`, and the run follows a point that turned nothing. `added`
+    // is how many points the run has added up to `last`, these two among
+    // them or not (the run may have begun with the next point).
+    void resumeUnturned(TVector3f before, TVector3f last, size_t added);
+
     // The same as AddPosition for a point that turnsNothing. Inline, for the
     // pieces of arcs: after a point that turned nothing either, the move is
     // the plain line between them.

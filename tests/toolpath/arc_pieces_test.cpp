@@ -107,31 +107,69 @@ TEST(ArcBulge, ChordsWithoutLengthAreThoseHypotMeasuresAsNone) {
         EXPECT_EQ(chordHasLength(c.p0, c.p1), c.length) << c.p0.x << " " << c.p0.y;
 }
 
+TEST(CornerCertainty, ACornerSaidToFlowNeverStopsAndClearOnesAreSaidToFlow) {
+    // Corners swept across each stop angle in steps of a ten-thousandth of a
+    // degree: those said to flow must not stop when measured, and from 30
+    // degrees up those a tenth of a degree short of the angle must be said
+    // to flow (below, the same cosine margin is a wider angle).
+    for (const double contouring : {0.5, 30.0, 90.0, 150.0}) {
+        SCOPED_TRACE(contouring);
+        PathAnalyzer measured, judged;
+        measured.PathInitContouring(contouring);
+        judged.PathInitContouring(contouring);
+        for (int k = -4000; k <= 4000; ++k) {
+            const double degrees = contouring + k * 0.0001;
+            const double radians = degrees * M_PI / 180;
+            const TVector3f end{static_cast<float>(3 + 2 * std::cos(radians)),
+                                static_cast<float>(2 * std::sin(radians)), 0};
+            measured.InitializePath(0, 0, 0, 0, 0, 0);
+            measured.AddPosition(3, 0, 0, 0, 0, 0);
+            const bool stops = measured.AddPosition(end.x, end.y, end.z, 0, 0, 0);
+            const bool flows = judged.cornerSurelyFlows({3, 0, 0}, end - TVector3f{3, 0, 0});
+            EXPECT_FALSE(flows && stops) << degrees;
+            if (contouring >= 30 && degrees < contouring - 0.1)
+                EXPECT_TRUE(flows) << degrees;
+        }
+    }
+}
+
 struct Collected : CommandRecordObserver {
     std::vector<TSparvelCommand> records;
     void commandProduced(const TSparvelCommand& record) override { records.push_back(record); }
 };
 
-// What a series of arcs leaves behind: every record, every answer, the range.
+// What a series of arcs leaves behind: every record, every answer, the range,
+// the held record and what the path analysis keeps.
 struct ArcRun {
     std::vector<TSparvelCommand> records;
+    int counted = 0;
     std::vector<bool> answers;
     TIPosition lowest, highest, at;
+    TSparvelCommand held;
+    bool heldSaved = false;
+    size_t points = 0;
+    double lastDistance = 0;
+    std::vector<TVertexInfo> kept;
 };
+
+enum class Way { general, quick, countOnly };
 
 class ArcPiecesTest : public NCGenTest {
 protected:
     // A preview draws (pieces the quick way); a preview compiling for the card
     // also works out speeds, which takes every piece the general way. Apart
     // from the speeds the two must agree entirely.
-    ArcRun run(bool generalWay, uint64_t seed, double toolOffset, double a) {
+    // A preview that nobody watches only counts its records, and may count
+    // pieces without sending them: that must change nothing else.
+    ArcRun run(Way way, uint64_t seed, double toolOffset, double a) {
         host.mode = TInterpreterMode::imGraphic;
-        host.sdFile = generalWay;
+        host.sdFile = way == Way::general;
         host.tlo = toolOffset;
+        host.counted = 0;
         init();
         gen.usePreviewToolOffset(toolOffset);
         Collected seen;
-        gen.setRecordObserver(&seen);
+        gen.setRecordObserver(way == Way::countOnly ? nullptr : &seen);
         ArcRun out;
         std::mt19937_64 random(seed);
         std::uniform_real_distribution<double> unit(0, 1);
@@ -158,17 +196,27 @@ protected:
                     : gen.AddArcFeedCW(offset, start, e1, e2, e3, c1, c2, feed, false, i, plane);
             out.answers.push_back(answer);
             *p[first] = e1, *p[second] = e2, *p[third] = e3;
-            if (unit(random) < 0.1) // a straight move in between, corner and all
+            if (unit(random) < 0.1) { // a straight move in between, corner and all
+                at.x += 2;
                 out.answers.push_back(gen.AddLinearFeed(offset, at, 600, false, i));
+            }
         }
         gen.CloseNCGen();
         gen.setRecordObserver(nullptr);
         out.records = seen.records;
         for (TSparvelCommand& r : out.records)
             r.speed = 0;
+        out.counted = host.counted;
         out.lowest = gen.IMinPos();
         out.highest = gen.IMaxPos();
         out.at = gen.IPosition();
+        out.held = gen.LastCommand();
+        out.heldSaved = gen.LastSaved();
+        const PathAnalyzer& path = gen.pathAnalyzer();
+        out.points = path.pointCount();
+        out.lastDistance = path.LastDistance();
+        for (size_t back = 0; back < 3; ++back)
+            out.kept.push_back(path.vertexFromEnd(back));
         return out;
     }
 };
@@ -197,8 +245,8 @@ TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
     const Case cases[] = {{1, 0, 0}, {2, 12.5, 0}, {3, -0.75, 0}, {4, 0, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const ArcRun quick = run(false, c.seed, c.toolOffset, c.a);
-        const ArcRun general = run(true, c.seed, c.toolOffset, c.a);
+        const ArcRun quick = run(Way::quick, c.seed, c.toolOffset, c.a);
+        const ArcRun general = run(Way::general, c.seed, c.toolOffset, c.a);
         ASSERT_GT(quick.records.size(), 1000u);
         ASSERT_EQ(quick.records.size(), general.records.size());
         for (size_t i = 0; i < quick.records.size(); ++i)
@@ -207,6 +255,88 @@ TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
         EXPECT_EQ(toAxisSteps(quick.lowest), toAxisSteps(general.lowest));
         EXPECT_EQ(toAxisSteps(quick.highest), toAxisSteps(general.highest));
         EXPECT_EQ(toAxisSteps(quick.at), toAxisSteps(general.at));
+    }
+}
+
+void expectSameState(const ArcRun& counting, const ArcRun& sending) {
+    EXPECT_EQ(counting.counted, static_cast<int>(sending.records.size()));
+    EXPECT_EQ(counting.counted, sending.counted);
+    EXPECT_EQ(counting.answers, sending.answers);
+    EXPECT_EQ(toAxisSteps(counting.lowest), toAxisSteps(sending.lowest));
+    EXPECT_EQ(toAxisSteps(counting.highest), toAxisSteps(sending.highest));
+    EXPECT_EQ(toAxisSteps(counting.at), toAxisSteps(sending.at));
+    EXPECT_TRUE(sameRecord(counting.held, sending.held));
+    EXPECT_EQ(counting.heldSaved, sending.heldSaved);
+    EXPECT_EQ(counting.points, sending.points);
+    EXPECT_EQ(counting.lastDistance, sending.lastDistance);
+    for (size_t back = 0; back < 3; ++back) {
+        const TVertexInfo &p = counting.kept[back], &q = sending.kept[back];
+        EXPECT_TRUE(p.vector == q.vector && p.aa == q.aa && p.bb == q.bb && p.cc == q.cc &&
+                    p.cosine == q.cosine && p.lenght == q.lenght)
+            << back;
+    }
+}
+
+TEST_F(ArcPiecesTest, PiecesOnlyCountedLeaveWhatSendingThemWouldHaveLeft) {
+    host.config.Axis[0].resolution = 1000;
+    host.config.Axis[1].resolution = 800;
+    host.config.Axis[2].resolution = 2560;
+    struct Case {
+        uint64_t seed;
+        double contouring; // degrees; small ones stop inside arcs
+        double resolution; // of X: coarse steps leave pieces that do not move
+        double toolOffset;
+    };
+    const Case cases[] = {
+        {11, 30, 1000, 0},  {12, 30, 1000, 4.5}, {13, 2, 1000, 0},
+        {14, 0.3, 800, 0},  {15, 0, 1000, 0},    {16, 180, 1000, 0},
+        {17, 30, 3, 0},     {18, 45, 0.5, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        host.config.Contouring = c.contouring;
+        host.config.Axis[0].resolution = c.resolution;
+        const ArcRun counting = run(Way::countOnly, c.seed, c.toolOffset, 0);
+        const ArcRun sending = run(Way::quick, c.seed, c.toolOffset, 0);
+        ASSERT_GT(sending.records.size(), 1000u);
+        expectSameState(counting, sending);
+    }
+}
+
+TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
+    // One arc at a time, each read back at once: whatever piece the counting
+    // stopped at, the state is the one sending every piece leaves.
+    for (int radius = 1; radius <= 40; ++radius) {
+        SCOPED_TRACE(radius);
+        auto one = [&](bool observe) {
+            host.mode = TInterpreterMode::imGraphic;
+            host.sdFile = false;
+            host.counted = 0;
+            init();
+            Collected seen;
+            gen.setRecordObserver(observe ? &seen : nullptr);
+            ArcRun out;
+            const double r = radius * 0.37;
+            out.answers.push_back(gen.AddArcFeedCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0, 0, 900,
+                                                   false, 1, 1));
+            out.answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(-r, -1), 900, false, 2));
+            gen.setRecordObserver(nullptr);
+            out.records = seen.records;
+            out.counted = host.counted;
+            out.lowest = gen.IMinPos();
+            out.highest = gen.IMaxPos();
+            out.at = gen.IPosition();
+            out.held = gen.LastCommand();
+            out.heldSaved = gen.LastSaved();
+            out.points = gen.pathAnalyzer().pointCount();
+            out.lastDistance = gen.pathAnalyzer().LastDistance();
+            for (size_t back = 0; back < 3; ++back)
+                out.kept.push_back(gen.pathAnalyzer().vertexFromEnd(back));
+            return out;
+        };
+        const ArcRun counting = one(false);
+        const ArcRun sending = one(true);
+        expectSameState(counting, sending);
     }
 }
 

@@ -226,7 +226,9 @@ int main(int argc, char** argv) {
         preview = std::make_unique<PreviewSession>(
             canon, std::make_shared<const ConfigSnapshot>(machine.config()));
         preview->sdFile = spv != nullptr;
-        preview->generator().setRecordObserver(&recordOutput);
+        // Unwatched records are only counted, as a preview in the window does.
+        if ((records && !quiet) || spv)
+            preview->generator().setRecordObserver(&recordOutput);
         torchHeight = std::make_unique<GeneratorTorchHeight>(preview->generator());
         canon.setTorchHeightSink(torchHeight.get());
         // As a compile does: the toolpath and the generator start afresh before
