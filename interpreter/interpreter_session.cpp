@@ -59,6 +59,9 @@ public:
     TNCPosition controllerPosition() override { return s_.boardPosition(); }
     double toolOffsetValue() override { return s_.ctx_.state.ToolOffsetValue; }
     void countCommand() override { ++s_.ctx_.state.TotalCmdCount; }
+    void countCommands(int64_t count) override {
+        s_.ctx_.state.TotalCmdCount += static_cast<int32_t>(count);
+    }
     void setTHCTurnOff() override { s_.ctx_.state.THCTurnOff = true; }
 
 private:

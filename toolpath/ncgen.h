@@ -10,11 +10,11 @@
 // targets, offsets, arc coordinates, probe targets and origins alike. The
 // caller converts program units first.
 
+#include "platform/numbers.h"
 #include "toolpath/command_queue.h"
 #include "toolpath/command_record.h"
 #include "toolpath/ncgen_settings.h"
 #include "toolpath/path_analyzer.h"
-#include "platform/numbers.h"
 
 #include <array>
 #include <cmath>
@@ -189,7 +189,10 @@ private:
     bool addArcPiece(ArcPiece& arc, const TVector3f& end);
     bool sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved);
     // Whether sending the piece would only write the record before it.
-    bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) const;
+    bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
+    // The same for every piece the halving of p0..p1 would make; counts them
+    // when so.
+    bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
     // Counts the pieces only counted so far and leaves everything as sending
     // them would have.
     void sendCountedPieces(ArcPiece& arc);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace sparvel {
 
@@ -63,9 +65,25 @@ struct NCGenerator::ArcPiece {
     // sending it would do is certain beforehand; see pieceOnlyCounts.
     bool countOnly;
     std::array<TVector3f, 3> recent{}; // the last three piece ends, newest last
-    int movedInRow = 0;                // pieces in a row that moved the machine
-    int64_t counted = 0;               // pieces in a row only counted so far
+    int64_t movedInRow = 0;            // pieces in a row that moved the machine
+    // The next piece is the first of its 45-degree piece: only its corner is
+    // reported, and only there may the corner stop the machine.
+    bool firstOfPiece = true;
+    int64_t counted = 0; // pieces in a row only counted so far
+    // The last halving counted whole, whose last piece ends are worked out
+    // only when needed (`recent` is not up to date while it is pending), and
+    // the direction of its last piece as the halving's geometry gives it.
+    struct Halving {
+        TVector3f from, to;
+        double sagitta;
+        int levels;
+        double direction1, direction2; // unit, in the plane
+        double error;                  // of the pieces' own directions, radians
+    };
+    std::optional<Halving> pending;
 
+    // Works out the last piece ends of a pending halving.
+    void settle();
     void remember(const TVector3f& end) {
         recent[0] = recent[1];
         recent[1] = recent[2];
@@ -192,8 +210,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     bool rotaryInRange = true;
     const double rotary[3] = {arc.a, arc.b, arc.c};
     for (int k = 0; k < 3; ++k)
-        arc.rotarySteps[k] = axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution,
-                                       rotaryInRange);
+        arc.rotarySteps[k] =
+            axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution, rotaryInRange);
     arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
     arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
@@ -211,9 +229,11 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         const TVector3f next{static_cast<float>(c1 + radius * std::cos(angle * kDegToRad)),
                              static_cast<float>(c2 + radius * std::sin(angle * kDegToRad)),
                              current.z + thirdStep};
+        arc.firstOfPiece = true;
         result = CreateArc(arc, current, next, sagittaOf(current, next)) || result;
         current = next;
     }
+    arc.firstOfPiece = true;
     result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
     if (arc.counted > 0)
         sendCountedPieces(arc);
@@ -236,6 +256,8 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         SkipContouring_ = true;
         return stopped;
     }
+    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, sagitta))
+        return false;
     const TVector3f bulge = arcBulge(p0, p1, sagitta, arc.clockwise);
     const bool first = CreateArc(arc, p0, bulge, sagitta / 4);
     CreateArc(arc, bulge, p1, sagitta / 4);
@@ -243,9 +265,12 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
 }
 
 bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
-    if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end)) {
+    arc.settle();
+    const bool firstOfPiece = std::exchange(arc.firstOfPiece, false);
+    if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end, firstOfPiece)) {
         arc.remember(end);
         ++arc.counted;
+        ++arc.movedInRow;
         return false;
     }
     if (arc.counted > 0)
@@ -261,7 +286,134 @@ bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
     return result;
 }
 
-bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) const {
+bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+                                    double sagitta) {
+    // Every piece the halving of p0..p1 makes could be counted by
+    // pieceOnlyCounts; this tells so from the halving's geometry, without
+    // working the pieces out. In exact arithmetic every piece of one level
+    // has the same chord: a chord c with sagitta s halves into two of
+    // sqrt(c^2/4 + s^2), each turned by atan(2s/c) from it, towards the
+    // bulge for the first and away for the second. So the pieces' common
+    // length, their corners and their reach follow from one chord per
+    // level. The pieces as worked out in single precision stray from those
+    // exact points by `stray` at most: each level rounds its new points and
+    // carries the stray of its ends, tilted by the bulge.
+    // Only halvings in one plane (the third axis stays) with a bulge outwards.
+    if (p0.z != p1.z || !(sagitta > 0))
+        return false;
+    constexpr int kMostLevels = 24;
+    std::array<double, kMostLevels> turnCos, turnSin;
+    const double d1 = static_cast<double>(p1.x) - p0.x, d2 = static_cast<double>(p1.y) - p0.y;
+    double chord = std::sqrt(d1 * d1 + d2 * d2);
+    const double size =
+        std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)}) +
+        2 * sagitta + 1;
+    // Half a unit in the last place of a float of that size, doubled for the
+    // double roundings on the way.
+    const double rounding = 0x1p-23 * size;
+    double stray = 0, reach = 0;
+    int levels = 0;
+    for (double s = sagitta; std::fabs(s) >= kSagittaLimit && std::isfinite(s); s /= 4) {
+        if (levels == kMostLevels || !(chord > 4 * stray))
+            return false;
+        const double halved = std::sqrt(chord * chord / 4 + s * s);
+        turnCos[levels] = chord / 2 / halved;
+        turnSin[levels] = s / halved;
+        stray = stray * (1 + 4 * s / chord) + rounding;
+        reach += s;
+        chord = halved;
+        ++levels;
+    }
+    if (!(chord > 4 * stray))
+        return false;
+    // How far a piece's direction, as the analysis measures it from the
+    // single-precision points, can be from the exact one.
+    const double error = 4 * stray / chord + 0x1p-21;
+
+    // Every piece moves the machine by more than a step on one of the plane's
+    // axes, and nothing leaves the range reached so far.
+    const double res1 = std::fabs(arc.resolution[0]), res2 = std::fabs(arc.resolution[1]);
+    const double largest =
+        (size + reach + std::fabs(arc.toolOffset[0]) + std::fabs(arc.toolOffset[1])) *
+        std::max(res1, res2);
+    if (!((chord - 2 * stray) / std::numbers::sqrt2 * std::min(res1, res2) >
+          1 + 0x1p-20 * largest + 0x1p-100))
+        return false;
+    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
+    const float lows[3] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), p0.z};
+    const float highs[3] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y), p0.z};
+    for (int slot = 0; slot < 3; ++slot) {
+        const double widen = slot < 2 ? reach + stray : 0;
+        double x = (lows[slot] - widen + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+        double y = (highs[slot] + widen + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+        if (x > y)
+            std::swap(x, y);
+        const int k = slots[slot];
+        if (!(x - 0x1p-22 * std::fabs(x) - 0x1p-100 > IMinPos_[k] - 0.5 &&
+              y + 0x1p-22 * std::fabs(y) + 0x1p-100 < IMaxPos_[k] + 0.5))
+            return false;
+    }
+
+    // The first piece turns from the chord towards the bulge by all the
+    // levels' turns, the last one as far away from it.
+    double turnedCos = 1, turnedSin = 0;
+    for (int k = 0; k < levels; ++k) {
+        const double c = turnedCos * turnCos[k] - turnedSin * turnSin[k];
+        turnedSin = turnedSin * turnCos[k] + turnedCos * turnSin[k];
+        turnedCos = c;
+    }
+    const double length = std::sqrt(d1 * d1 + d2 * d2);
+    const double u1 = d1 / length, u2 = d2 / length;
+    const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
+    // Only the corner at the start of each 45-degree piece counts (see
+    // pieceOnlyCounts); the halving's own corners are never asked about.
+    if (arc.firstOfPiece) {
+        double in1, in2, in3 = 0, inError = 0;
+        if (arc.pending) {
+            in1 = arc.pending->direction1;
+            in2 = arc.pending->direction2;
+            inError = arc.pending->error;
+        } else {
+            const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
+            in1 = in.x, in2 = in.y, in3 = in.z;
+        }
+        const double first1 = turnedCos * u1 + turnedSin * n1;
+        const double first2 = turnedCos * u2 + turnedSin * n2;
+        const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+        if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
+                                                        error + inError + 0x1p-40))
+            return false;
+    }
+
+    const int64_t pieces = int64_t{1} << levels;
+    arc.counted += pieces;
+    arc.movedInRow += pieces;
+    arc.pending = ArcPiece::Halving{
+        p0,   p1, sagitta, levels, turnedCos * u1 - turnedSin * n1, turnedCos * u2 - turnedSin * n2,
+        error};
+    arc.firstOfPiece = false;
+    return true;
+}
+
+void NCGenerator::ArcPiece::settle() {
+    if (!pending)
+        return;
+    // The last pieces of the halving lie on its way down on the right: each
+    // level halves the last piece of the one above.
+    const Halving h = *pending;
+    pending.reset();
+    TVector3f before = h.from, from = h.from;
+    double sagitta = h.sagitta;
+    for (int level = 0; level < h.levels; ++level) {
+        before = from;
+        from = arcBulge(from, h.to, sagitta, clockwise);
+        sagitta /= 4;
+    }
+    recent = {before, from, h.to};
+}
+
+bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
+                                  bool firstOfPiece) const {
     // Sending the piece would write the record of the piece before, and
     // nothing else the preview can see, when: it moves the machine by a step
     // at least (its target differs from the last, whose piece moved), it
@@ -276,10 +428,10 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) con
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     bool moves = false;
     for (int slot = 0; slot < 3; ++slot) {
-        const double x = (static_cast<double>(to[slot]) + 0.0 + arc.toolOffset[slot]) *
-                         arc.resolution[slot];
-        const double y = (static_cast<double>(from[slot]) + 0.0 + arc.toolOffset[slot]) *
-                         arc.resolution[slot];
+        const double x =
+            (static_cast<double>(to[slot]) + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+        const double y =
+            (static_cast<double>(from[slot]) + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
         const double slackX = 0x1p-22 * std::fabs(x) + 0x1p-100;
         const double slackY = 0x1p-22 * std::fabs(y) + 0x1p-100;
         const int k = slots[slot];
@@ -287,14 +439,17 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end) con
             return false;
         moves = moves || std::fabs(x - y) > 1 + slackX + slackY;
     }
-    // The corner is the same in plane order as in X, Y, Z.
-    return moves && path_.cornerSurelyFlows(last - arc.recent[1], end - last);
+    // The corner is the same in plane order as in X, Y, Z. Only the first
+    // piece of a 45-degree piece reports it (CreateArc passes on the first
+    // answer of its halves, addArc joins those of the 45-degree pieces); at
+    // any other, the stop it could ask for is skipped with SkipContouring_.
+    return moves && (!firstOfPiece || path_.cornerSurelyFlows(last - arc.recent[1], end - last));
 }
 
 void NCGenerator::sendCountedPieces(ArcPiece& arc) {
+    arc.settle();
     // Each counted piece would have written the record of the one before it.
-    for (int64_t k = 0; k < arc.counted; ++k)
-        host_.countCommand();
+    host_.countCommands(arc.counted);
     // Where sending them all would have left the analysis, the position and
     // the held record: the last piece is measured after the two before it,
     // which moved the machine as it did.
@@ -306,9 +461,9 @@ void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     bool inRange = true;
     for (int slot = 0; slot < 3; ++slot)
-        IPosition_[slots[slot]] = axisSteps(static_cast<double>(ends[slot]) + 0.0 +
-                                                arc.toolOffset[slot],
-                                            arc.resolution[slot], inRange);
+        IPosition_[slots[slot]] =
+            axisSteps(static_cast<double>(ends[slot]) + 0.0 + arc.toolOffset[slot],
+                      arc.resolution[slot], inRange);
     LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.lref);
     setTarget(LastCommand_, IPosition_);
     LastSaved_ = false;
@@ -321,12 +476,12 @@ bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& 
     // than written to a small array and read back whole, which stalls the
     // processor on every piece.
     bool inRange = true;
-    const int32_t first = axisSteps(static_cast<double>(end.x) + 0.0 + arc.toolOffset[0],
-                                    arc.resolution[0], inRange);
-    const int32_t second = axisSteps(static_cast<double>(end.y) + 0.0 + arc.toolOffset[1],
-                                     arc.resolution[1], inRange);
-    const int32_t third = axisSteps(static_cast<double>(end.z) + 0.0 + arc.toolOffset[2],
-                                    arc.resolution[2], inRange);
+    const int32_t first =
+        axisSteps(static_cast<double>(end.x) + 0.0 + arc.toolOffset[0], arc.resolution[0], inRange);
+    const int32_t second =
+        axisSteps(static_cast<double>(end.y) + 0.0 + arc.toolOffset[1], arc.resolution[1], inRange);
+    const int32_t third =
+        axisSteps(static_cast<double>(end.z) + 0.0 + arc.toolOffset[2], arc.resolution[2], inRange);
     if (!inRange) // refused there, and noted, as any other move
         return AddLinearFeed(TNCPosition{}, arc.target(end), arc.speed, false, arc.lref);
     int32_t* const at = IPosition_.data();

@@ -58,6 +58,11 @@ public:
     virtual TNCPosition controllerPosition() = 0;   // machine position shown, mm and degrees
     virtual double toolOffsetValue() = 0;           // ToolOffsetValue, mm
     virtual void countCommand() = 0;                // TotalCmdCount += 1
+    // Records counted in a batch, where pieces of an arc were only counted.
+    virtual void countCommands(int64_t count) {
+        for (int64_t k = 0; k < count; ++k)
+            countCommand();
+    }
     virtual void setTHCTurnOff() = 0;               // THCTurnOff := true
 };
 

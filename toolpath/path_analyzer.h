@@ -66,6 +66,11 @@ public:
     // Whether the corner from `incoming` to `outgoing`, two moves that turn
     // nothing, surely does not stop, however single precision rounds its
     // measurement.
+    // Whether a corner whose true cosine is `cosine`, give or take `error`,
+    // surely does not stop when measured.
+    bool cosineSurelyFlows(double cosine, double error) const {
+        return std::isnan(stopCosine_) || cosine - error > stopCosine_ + 0x1p-17;
+    }
     bool cornerSurelyFlows(const TVector3f& incoming, const TVector3f& outgoing) const {
         if (std::isnan(stopCosine_))
             return true; // no corner stops

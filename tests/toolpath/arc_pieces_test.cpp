@@ -19,19 +19,19 @@ double nextFloatUp(float f) {
 
 TEST(ArcBulge, RoundsToSameFloatOnlyWhereNoNeighbourCanRoundElsewhere) {
     const float one = 1.0f, three = 3.0f;
-    const double halfwayUp = (1.0 + nextFloatUp(one)) / 2;              // 1 + 2^-24
-    const double halfwayDown = (1.0 + std::nextafter(one, 0.0f)) / 2;   // 1 - 2^-25
-    const double threeUp = (3.0 + nextFloatUp(three)) / 2;              // 3 + 2^-23
+    const double halfwayUp = (1.0 + nextFloatUp(one)) / 2;            // 1 + 2^-24
+    const double halfwayDown = (1.0 + std::nextafter(one, 0.0f)) / 2; // 1 - 2^-25
+    const double threeUp = (3.0 + nextFloatUp(three)) / 2;            // 3 + 2^-23
     struct Case {
         double value, error;
         bool same;
     };
     const Case cases[] = {
         {1.0, 0x1p-30, true},
-        {1.0, 0x1p-24, false},                 // reaches the halfway point above
-        {1.0, 0x1p-26, true},                  // below 1 the gap is half as wide...
-        {1.0, 0x1p-25, false},                 // ...and this reaches its halfway point
-        {-1.0, 0x1p-26, true},                 // the same for negatives
+        {1.0, 0x1p-24, false}, // reaches the halfway point above
+        {1.0, 0x1p-26, true},  // below 1 the gap is half as wide...
+        {1.0, 0x1p-25, false}, // ...and this reaches its halfway point
+        {-1.0, 0x1p-26, true}, // the same for negatives
         {-1.0, 0x1p-25, false},
         {halfwayUp, 0x1p-60, false},           // exactly halfway: ties may go either way
         {halfwayUp - 0x1p-40, 0x1p-41, true},  // clearly below halfway
@@ -39,10 +39,10 @@ TEST(ArcBulge, RoundsToSameFloatOnlyWhereNoNeighbourCanRoundElsewhere) {
         {halfwayDown + 0x1p-45, 0x1p-46, true},
         {halfwayDown + 0x1p-45, 0x1p-44, false},
         {threeUp - 0x1p-30, 0x1p-31, true},
-        {threeUp + 0x1p-30, 0x1p-31, true},    // rounds up to the next float, far from its halves
-        {0.0, 0x1p-60, false},                 // zero and subnormals: decided the slow way
+        {threeUp + 0x1p-30, 0x1p-31, true}, // rounds up to the next float, far from its halves
+        {0.0, 0x1p-60, false},              // zero and subnormals: decided the slow way
         {1e-40, 0x1p-200, false},
-        {3.0e38, 1.0, false},                  // the top binade may round to infinity
+        {3.0e38, 1.0, false}, // the top binade may round to infinity
         {NAN, 0x1p-60, false},
         {INFINITY, 0x1p-60, false},
     };
@@ -83,8 +83,9 @@ TEST(ArcBulge, TheQuickChordGivesHypotsPointsToTheBit) {
         const double push2 = sagitta * (clockwise ? chord1 : -chord1) / chord;
         const double b1 = (static_cast<double>(p0.x) + p1.x) / 2 + push1;
         const double b2 = (static_cast<double>(p0.y) + p1.y) / 2 + push2;
-        fromHypot += (push1 != 0 && !roundsToSameFloat(b1, 0x1p-49 * (std::fabs(b1) + std::fabs(push1)))) ||
-                     (push2 != 0 && !roundsToSameFloat(b2, 0x1p-49 * (std::fabs(b2) + std::fabs(push2))));
+        fromHypot +=
+            (push1 != 0 && !roundsToSameFloat(b1, 0x1p-49 * (std::fabs(b1) + std::fabs(push1)))) ||
+            (push2 != 0 && !roundsToSameFloat(b2, 0x1p-49 * (std::fabs(b2) + std::fabs(push2))));
     }
     EXPECT_LT(fromHypot, 100);
 }
@@ -288,9 +289,8 @@ TEST_F(ArcPiecesTest, PiecesOnlyCountedLeaveWhatSendingThemWouldHaveLeft) {
         double toolOffset;
     };
     const Case cases[] = {
-        {11, 30, 1000, 0},  {12, 30, 1000, 4.5}, {13, 2, 1000, 0},
-        {14, 0.3, 800, 0},  {15, 0, 1000, 0},    {16, 180, 1000, 0},
-        {17, 30, 3, 0},     {18, 45, 0.5, -2},
+        {11, 30, 1000, 0}, {12, 30, 1000, 4.5}, {13, 2, 1000, 0}, {14, 0.3, 800, 0},
+        {15, 0, 1000, 0},  {16, 180, 1000, 0},  {17, 30, 3, 0},   {18, 45, 0.5, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -301,6 +301,69 @@ TEST_F(ArcPiecesTest, PiecesOnlyCountedLeaveWhatSendingThemWouldHaveLeft) {
         ASSERT_GT(sending.records.size(), 1000u);
         expectSameState(counting, sending);
     }
+}
+
+TEST_F(ArcPiecesTest, CornersBetweenThe45DegreePiecesAnswerAsWhenSent) {
+    // Circles gone round again inside the range the first round reached, so
+    // that their pieces may be counted: the corner where each 45-degree piece
+    // starts must still decide the arc's answer as sending it does.
+    struct Case {
+        double radius, contouring;
+    };
+    const Case cases[] = {{5, 2}, {5, 3}, {1, 5}, {1, 12}, {20, 1}, {20, 0.5}, {0.3, 20}};
+    for (const Case& c : cases)
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(c.radius);
+            SCOPED_TRACE(c.contouring);
+            SCOPED_TRACE(wide);
+            host.config.Contouring = c.contouring;
+            auto rounds = [&](bool observe) {
+                host.mode = TInterpreterMode::imGraphic;
+                host.sdFile = false;
+                host.counted = 0;
+                init();
+                Collected seen;
+                gen.setRecordObserver(observe ? &seen : nullptr);
+                ArcRun out;
+                const double r = c.radius;
+                // A range reached first that takes in the whole circle with room
+                // lets whole halvings be counted too; without it the circle's
+                // own first round sets the range.
+                if (wide) {
+                    out.answers.push_back(
+                        gen.AddLinearFeed(TNCPosition{}, pos(-3 * r, -3 * r - 10), 900, false, 1));
+                    out.answers.push_back(
+                        gen.AddLinearFeed(TNCPosition{}, pos(3 * r, 3 * r), 900, false, 1));
+                }
+                // Each round comes in along the arc's tangent, so that its first
+                // corner is half a piece's turn and only the corners further on
+                // can make the answer.
+                for (int round = 0; round < 3; ++round) {
+                    out.answers.push_back(
+                        gen.AddLinearFeed(TNCPosition{}, pos(r, -10), 900, false, 1));
+                    out.answers.push_back(
+                        gen.AddLinearFeed(TNCPosition{}, pos(r, 0), 900, false, 2));
+                    out.answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0,
+                                                            0, 900, false, 3, 1));
+                }
+                gen.setRecordObserver(nullptr);
+                out.records = seen.records;
+                out.counted = host.counted;
+                out.lowest = gen.IMinPos();
+                out.highest = gen.IMaxPos();
+                out.at = gen.IPosition();
+                out.held = gen.LastCommand();
+                out.heldSaved = gen.LastSaved();
+                out.points = gen.pathAnalyzer().pointCount();
+                out.lastDistance = gen.pathAnalyzer().LastDistance();
+                for (size_t back = 0; back < 3; ++back)
+                    out.kept.push_back(gen.pathAnalyzer().vertexFromEnd(back));
+                return out;
+            };
+            const ArcRun counting = rounds(false);
+            const ArcRun sending = rounds(true);
+            expectSameState(counting, sending);
+        }
 }
 
 TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
@@ -317,8 +380,8 @@ TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
             gen.setRecordObserver(observe ? &seen : nullptr);
             ArcRun out;
             const double r = radius * 0.37;
-            out.answers.push_back(gen.AddArcFeedCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0, 0, 900,
-                                                   false, 1, 1));
+            out.answers.push_back(
+                gen.AddArcFeedCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0, 0, 900, false, 1, 1));
             out.answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(-r, -1), 900, false, 2));
             gen.setRecordObserver(nullptr);
             out.records = seen.records;

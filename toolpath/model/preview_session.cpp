@@ -68,6 +68,7 @@ public:
     TNCPosition controllerPosition() override { return s_.machinePosition; }
     double toolOffsetValue() override { return s_.toolOffsetMm; }
     void countCommand() override { ++s_.commandsCounted; }
+    void countCommands(int64_t count) override { s_.commandsCounted += static_cast<int>(count); }
     void setTHCTurnOff() override {}
 
 private:
