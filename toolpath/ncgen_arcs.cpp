@@ -77,8 +77,12 @@ struct NCGenerator::ArcPiece {
         TVector3f from, to;
         double sagitta;
         int levels;
-        double direction1, direction2; // unit, in the plane
-        double error;                  // of the pieces' own directions, radians
+        double error; // of the pieces' directions as measured, radians
+        // The exact directions of its first and last pieces, unit, in the
+        // plane (first1, first2, last1, last2).
+        std::array<double, 4> directions(bool clockwise) const;
+        // The last piece's, once worked out.
+        std::optional<std::array<double, 2>> last;
     };
     std::optional<Halving> pending;
 
@@ -292,43 +296,42 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
     // has the same chord: a chord c with sagitta s halves into two of
-    // sqrt(c^2/4 + s^2), each turned by atan(2s/c) from it, towards the
-    // bulge for the first and away for the second. So the pieces' common
-    // length, their corners and their reach follow from one chord per
-    // level. The pieces as worked out in single precision stray from those
-    // exact points by `stray` at most: each level rounds its new points and
-    // carries the stray of its ends, tilted by the bulge.
+    // sqrt(c^2/4 + s^2) (no shorter than c/2), each turned by atan(2s/c)
+    // from it, towards the bulge for the first and away for the second. The
+    // pieces as worked out in single precision stray from those exact points
+    // by `stray` at most: each level rounds its new points and carries the
+    // stray of its ends, tilted by at most 2s/c, doubled for safety.
     // Only halvings in one plane (the third axis stays) with a bulge outwards.
     if (p0.z != p1.z || !(sagitta > 0))
         return false;
-    constexpr int kMostLevels = 24;
-    std::array<double, kMostLevels> turnCos, turnSin;
     const double d1 = static_cast<double>(p1.x) - p0.x, d2 = static_cast<double>(p1.y) - p0.y;
-    double chord = std::sqrt(d1 * d1 + d2 * d2);
+    const double chord = std::sqrt(d1 * d1 + d2 * d2);
+    if (!(chord > 0))
+        return false;
     const double size =
         std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)}) +
         2 * sagitta + 1;
     // Half a unit in the last place of a float of that size, doubled for the
     // double roundings on the way.
     const double rounding = 0x1p-23 * size;
-    double stray = 0, reach = 0;
+    // s/c at each level: the sagitta quarters, the chord at least halves.
+    double slope = sagitta / chord;
+    double stray = 0, reach = 0, shortest = chord;
     int levels = 0;
     for (double s = sagitta; std::fabs(s) >= kSagittaLimit && std::isfinite(s); s /= 4) {
-        if (levels == kMostLevels || !(chord > 4 * stray))
+        if (levels == 24 || !(shortest > 4 * stray))
             return false;
-        const double halved = std::sqrt(chord * chord / 4 + s * s);
-        turnCos[levels] = chord / 2 / halved;
-        turnSin[levels] = s / halved;
-        stray = stray * (1 + 4 * s / chord) + rounding;
+        stray = stray * (1 + 4 * slope) + rounding;
         reach += s;
-        chord = halved;
+        shortest /= 2;
+        slope /= 2;
         ++levels;
     }
-    if (!(chord > 4 * stray))
+    if (!(shortest > 4 * stray))
         return false;
     // How far a piece's direction, as the analysis measures it from the
     // single-precision points, can be from the exact one.
-    const double error = 4 * stray / chord + 0x1p-21;
+    const double error = 4 * stray / shortest + 0x1p-21;
 
     // Every piece moves the machine by more than a step on one of the plane's
     // axes, and nothing leaves the range reached so far.
@@ -336,7 +339,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     const double largest =
         (size + reach + std::fabs(arc.toolOffset[0]) + std::fabs(arc.toolOffset[1])) *
         std::max(res1, res2);
-    if (!((chord - 2 * stray) / std::numbers::sqrt2 * std::min(res1, res2) >
+    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * std::min(res1, res2) >
           1 + 0x1p-20 * largest + 0x1p-100))
         return false;
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
@@ -354,31 +357,25 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
             return false;
     }
 
-    // The first piece turns from the chord towards the bulge by all the
-    // levels' turns, the last one as far away from it.
-    double turnedCos = 1, turnedSin = 0;
-    for (int k = 0; k < levels; ++k) {
-        const double c = turnedCos * turnCos[k] - turnedSin * turnSin[k];
-        turnedSin = turnedSin * turnCos[k] + turnedCos * turnSin[k];
-        turnedCos = c;
-    }
-    const double length = std::sqrt(d1 * d1 + d2 * d2);
-    const double u1 = d1 / length, u2 = d2 / length;
-    const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
+    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, std::nullopt};
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
-            in1 = arc.pending->direction1;
-            in2 = arc.pending->direction2;
+            if (!arc.pending->last) {
+                const auto d = arc.pending->directions(arc.clockwise);
+                arc.pending->last = {d[2], d[3]};
+            }
+            in1 = (*arc.pending->last)[0];
+            in2 = (*arc.pending->last)[1];
             inError = arc.pending->error;
         } else {
             const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
             in1 = in.x, in2 = in.y, in3 = in.z;
         }
-        const double first1 = turnedCos * u1 + turnedSin * n1;
-        const double first2 = turnedCos * u2 + turnedSin * n2;
+        const auto [first1, first2, last1, last2] = halving.directions(arc.clockwise);
+        halving.last = {last1, last2};
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
                                                         error + inError + 0x1p-40))
@@ -388,11 +385,29 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     const int64_t pieces = int64_t{1} << levels;
     arc.counted += pieces;
     arc.movedInRow += pieces;
-    arc.pending = ArcPiece::Halving{
-        p0,   p1, sagitta, levels, turnedCos * u1 - turnedSin * n1, turnedCos * u2 - turnedSin * n2,
-        error};
+    arc.pending = halving;
     arc.firstOfPiece = false;
     return true;
+}
+
+std::array<double, 4> NCGenerator::ArcPiece::Halving::directions(bool clockwise) const {
+    // The first piece turns from the chord towards the bulge by all the
+    // levels' turns, the last one as far away from it.
+    const double d1 = static_cast<double>(to.x) - from.x, d2 = static_cast<double>(to.y) - from.y;
+    double chord = std::sqrt(d1 * d1 + d2 * d2);
+    const double u1 = d1 / chord, u2 = d2 / chord;
+    const double n1 = clockwise ? -u2 : u2, n2 = clockwise ? u1 : -u1;
+    double turnedCos = 1, turnedSin = 0, s = sagitta;
+    for (int k = 0; k < levels; ++k, s /= 4) {
+        const double halved = std::sqrt(chord * chord / 4 + s * s);
+        const double c = chord / 2 / halved, sn = s / halved;
+        const double nextCos = turnedCos * c - turnedSin * sn;
+        turnedSin = turnedSin * c + turnedCos * sn;
+        turnedCos = nextCos;
+        chord = halved;
+    }
+    return {turnedCos * u1 + turnedSin * n1, turnedCos * u2 + turnedSin * n2,
+            turnedCos * u1 - turnedSin * n1, turnedCos * u2 - turnedSin * n2};
 }
 
 void NCGenerator::ArcPiece::settle() {
