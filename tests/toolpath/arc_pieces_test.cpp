@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <tuple>
+#include <utility>
 
 namespace sparvel::testing {
 namespace {
@@ -157,6 +158,13 @@ enum class Way { general, quick, countOnly };
 
 class ArcPiecesTest : public NCGenTest {
 protected:
+    // Steps that differ per axis, so that a mix-up of axes shows.
+    ArcPiecesTest() {
+        host.config.Axis[0].resolution = 1000;
+        host.config.Axis[1].resolution = 800;
+        host.config.Axis[2].resolution = 2560;
+    }
+
     // A preview draws (pieces the quick way); a preview compiling for the card
     // also works out speeds, which takes every piece the general way. Apart
     // from the speeds the two must agree entirely.
@@ -203,7 +211,23 @@ protected:
             }
         }
         gen.CloseNCGen();
+        return leftBehind(seen, std::move(out.answers));
+    }
+
+    // A preview in graphic mode, watched by `seen` or not.
+    void startPreview(Collected* seen) {
+        host.mode = TInterpreterMode::imGraphic;
+        host.sdFile = false;
+        host.counted = 0;
+        init();
+        gen.setRecordObserver(seen);
+    }
+
+    // What the generator leaves behind; the records without their speeds.
+    ArcRun leftBehind(const Collected& seen, std::vector<bool> answers) {
         gen.setRecordObserver(nullptr);
+        ArcRun out;
+        out.answers = std::move(answers);
         out.records = seen.records;
         for (TSparvelCommand& r : out.records)
             r.speed = 0;
@@ -234,9 +258,6 @@ bool sameRecord(const TSparvelCommand& p, const TSparvelCommand& q) {
 }
 
 TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
-    host.config.Axis[0].resolution = 1000;
-    host.config.Axis[1].resolution = 800;
-    host.config.Axis[2].resolution = 2560;
     struct Case {
         uint64_t seed;
         double toolOffset, a;
@@ -279,9 +300,6 @@ void expectSameState(const ArcRun& counting, const ArcRun& sending) {
 }
 
 TEST_F(ArcPiecesTest, PiecesOnlyCountedLeaveWhatSendingThemWouldHaveLeft) {
-    host.config.Axis[0].resolution = 1000;
-    host.config.Axis[1].resolution = 800;
-    host.config.Axis[2].resolution = 2560;
     struct Case {
         uint64_t seed;
         double contouring; // degrees; small ones stop inside arcs
@@ -318,47 +336,29 @@ TEST_F(ArcPiecesTest, CornersBetweenThe45DegreePiecesAnswerAsWhenSent) {
             SCOPED_TRACE(wide);
             host.config.Contouring = c.contouring;
             auto rounds = [&](bool observe) {
-                host.mode = TInterpreterMode::imGraphic;
-                host.sdFile = false;
-                host.counted = 0;
-                init();
                 Collected seen;
-                gen.setRecordObserver(observe ? &seen : nullptr);
-                ArcRun out;
+                startPreview(observe ? &seen : nullptr);
+                std::vector<bool> answers;
                 const double r = c.radius;
                 // A range reached first that takes in the whole circle with room
                 // lets whole halvings be counted too; without it the circle's
                 // own first round sets the range.
                 if (wide) {
-                    out.answers.push_back(
+                    answers.push_back(
                         gen.AddLinearFeed(TNCPosition{}, pos(-3 * r, -3 * r - 10), 900, false, 1));
-                    out.answers.push_back(
+                    answers.push_back(
                         gen.AddLinearFeed(TNCPosition{}, pos(3 * r, 3 * r), 900, false, 1));
                 }
                 // Each round comes in along the arc's tangent, so that its first
                 // corner is half a piece's turn and only the corners further on
                 // can make the answer.
                 for (int round = 0; round < 3; ++round) {
-                    out.answers.push_back(
-                        gen.AddLinearFeed(TNCPosition{}, pos(r, -10), 900, false, 1));
-                    out.answers.push_back(
-                        gen.AddLinearFeed(TNCPosition{}, pos(r, 0), 900, false, 2));
-                    out.answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0,
-                                                            0, 900, false, 3, 1));
+                    answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(r, -10), 900, false, 1));
+                    answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(r, 0), 900, false, 2));
+                    answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0, 0,
+                                                        900, false, 3, 1));
                 }
-                gen.setRecordObserver(nullptr);
-                out.records = seen.records;
-                out.counted = host.counted;
-                out.lowest = gen.IMinPos();
-                out.highest = gen.IMaxPos();
-                out.at = gen.IPosition();
-                out.held = gen.LastCommand();
-                out.heldSaved = gen.LastSaved();
-                out.points = gen.pathAnalyzer().pointCount();
-                out.lastDistance = gen.pathAnalyzer().LastDistance();
-                for (size_t back = 0; back < 3; ++back)
-                    out.kept.push_back(gen.pathAnalyzer().vertexFromEnd(back));
-                return out;
+                return leftBehind(seen, std::move(answers));
             };
             const ArcRun counting = rounds(false);
             const ArcRun sending = rounds(true);
@@ -372,30 +372,14 @@ TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
     for (int radius = 1; radius <= 40; ++radius) {
         SCOPED_TRACE(radius);
         auto one = [&](bool observe) {
-            host.mode = TInterpreterMode::imGraphic;
-            host.sdFile = false;
-            host.counted = 0;
-            init();
             Collected seen;
-            gen.setRecordObserver(observe ? &seen : nullptr);
-            ArcRun out;
+            startPreview(observe ? &seen : nullptr);
             const double r = radius * 0.37;
-            out.answers.push_back(
+            std::vector<bool> answers;
+            answers.push_back(
                 gen.AddArcFeedCW(TNCPosition{}, pos(r, 0), -r, 0, 0, 0, 0, 900, false, 1, 1));
-            out.answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(-r, -1), 900, false, 2));
-            gen.setRecordObserver(nullptr);
-            out.records = seen.records;
-            out.counted = host.counted;
-            out.lowest = gen.IMinPos();
-            out.highest = gen.IMaxPos();
-            out.at = gen.IPosition();
-            out.held = gen.LastCommand();
-            out.heldSaved = gen.LastSaved();
-            out.points = gen.pathAnalyzer().pointCount();
-            out.lastDistance = gen.pathAnalyzer().LastDistance();
-            for (size_t back = 0; back < 3; ++back)
-                out.kept.push_back(gen.pathAnalyzer().vertexFromEnd(back));
-            return out;
+            answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(-r, -1), 900, false, 2));
+            return leftBehind(seen, std::move(answers));
         };
         const ArcRun counting = one(false);
         const ArcRun sending = one(true);
