@@ -12,7 +12,8 @@
 //                 lines, arcs out and back, rapids, comments, tool changes
 // Counters:
 //   lines/s       program lines per second of the whole preview
-//   records/s     command records the generator produced per second
+//   records/s     command records the generator produced (or, for pieces of
+//                 arcs nobody watches, counted) per second
 //   bytes/move    the toolpath's memory over its objects (moves, arcs, markers)
 //   text/file     the program as held (text and line index) over the file's size
 //   peak_rss_MB   the process's peak resident size so far
