@@ -3,6 +3,7 @@
 // by the sagitta, rounded to single precision as every piece end is. Inline:
 // every piece of every arc passes here.
 
+#include "platform/numbers.h"
 #include "toolpath/vector3f.h"
 
 #include <bit>
@@ -19,26 +20,6 @@ inline bool chordHasLength(const TVector3f& p0, const TVector3f& p1) {
     if (std::isfinite(chord1) && std::isfinite(chord2))
         return chord1 != 0 || chord2 != 0;
     return std::hypot(chord1, chord2) > 0;
-}
-
-// Whether every double within `error` of `value` rounds to the same float as
-// `value` does.
-inline bool roundsToSameFloat(double value, double error) {
-    const float f = static_cast<float>(value);
-    const uint32_t bits = std::bit_cast<uint32_t>(f) & 0x7fffffffu;
-    const uint32_t exponent = bits >> 23;
-    // Zero and subnormals have gaps of their own; the top binade and beyond
-    // may round to infinity. Neither is met by a machine's coordinates.
-    if (exponent == 0 || exponent >= 254)
-        return false;
-    // Exact: the two are within a factor of two of each other.
-    const double away = std::fabs(value) - std::fabs(static_cast<double>(f));
-    // Half the gap to the next float outwards; inwards it is half as wide
-    // right above a power of two.
-    const double halfGap =
-        std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023 - 127 - 24) << 52);
-    const double halfGapIn = (bits & 0x7fffffu) == 0 ? halfGap / 2 : halfGap;
-    return away + error < halfGap && error - away < halfGapIn;
 }
 
 // The bulge point of the piece p0 to p1 (plane order: the first two

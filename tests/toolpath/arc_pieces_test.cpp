@@ -14,43 +14,6 @@
 namespace sparvel::testing {
 namespace {
 
-double nextFloatUp(float f) {
-    return static_cast<double>(std::nextafter(f, INFINITY));
-}
-
-TEST(ArcBulge, RoundsToSameFloatOnlyWhereNoNeighbourCanRoundElsewhere) {
-    const float one = 1.0f, three = 3.0f;
-    const double halfwayUp = (1.0 + nextFloatUp(one)) / 2;            // 1 + 2^-24
-    const double halfwayDown = (1.0 + std::nextafter(one, 0.0f)) / 2; // 1 - 2^-25
-    const double threeUp = (3.0 + nextFloatUp(three)) / 2;            // 3 + 2^-23
-    struct Case {
-        double value, error;
-        bool same;
-    };
-    const Case cases[] = {
-        {1.0, 0x1p-30, true},
-        {1.0, 0x1p-24, false}, // reaches the halfway point above
-        {1.0, 0x1p-26, true},  // below 1 the gap is half as wide...
-        {1.0, 0x1p-25, false}, // ...and this reaches its halfway point
-        {-1.0, 0x1p-26, true}, // the same for negatives
-        {-1.0, 0x1p-25, false},
-        {halfwayUp, 0x1p-60, false},           // exactly halfway: ties may go either way
-        {halfwayUp - 0x1p-40, 0x1p-41, true},  // clearly below halfway
-        {halfwayUp - 0x1p-40, 0x1p-39, false}, // the error reaches past it
-        {halfwayDown + 0x1p-45, 0x1p-46, true},
-        {halfwayDown + 0x1p-45, 0x1p-44, false},
-        {threeUp - 0x1p-30, 0x1p-31, true},
-        {threeUp + 0x1p-30, 0x1p-31, true}, // rounds up to the next float, far from its halves
-        {0.0, 0x1p-60, false},              // zero and subnormals: decided the slow way
-        {1e-40, 0x1p-200, false},
-        {3.0e38, 1.0, false}, // the top binade may round to infinity
-        {NAN, 0x1p-60, false},
-        {INFINITY, 0x1p-60, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(roundsToSameFloat(c.value, c.error), c.same) << c.value << " " << c.error;
-}
-
 TEST(ArcBulge, TheQuickChordGivesHypotsPointsToTheBit) {
     std::mt19937_64 random(20261212);
     std::uniform_real_distribution<double> where(-2000, 2000), unit(0, 1);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <random>
 
 namespace sparvel {
 namespace {
@@ -168,6 +170,44 @@ TEST(TNCArcTest, SegmentCountsAndSweeps) {
         // Every drawn point lies on the circle.
         for (int32_t n = 0; n < lines.nodeCount(); ++n)
             EXPECT_NEAR(std::hypot(lines.node(n).x - c.c1, lines.node(n).y - c.c2), radius, 1e-4);
+    }
+}
+
+TEST(TNCArcTest, InnerPointsAreTheLibrarysCosinesAndSinesToTheBit) {
+    // The drawn points come from a pair turned step by step; they must be the
+    // floats the library's cosine and sine give for every angle.
+    std::mt19937_64 random(1212);
+    std::uniform_real_distribution<double> unit(0, 1);
+    DrawSettings draw;
+    for (int k = 0; k < 3000; ++k) {
+        const double radius = std::pow(10.0, -1 + 4.5 * unit(random));
+        const double cx = 2000 * unit(random) - 1000, cy = 2000 * unit(random) - 1000;
+        const double from = 2 * std::numbers::pi * unit(random);
+        const double to = 2 * std::numbers::pi * unit(random);
+        const TNCPosition offset = at(unit(random) * 50, -unit(random) * 50, 3);
+        const auto orient = k % 2 ? TArcOrientation::aoCW : TArcOrientation::aoCCW;
+        const double e1 = cx + radius * std::cos(to), e2 = cy + radius * std::sin(to);
+        LineSet lines(0, kSolidPattern);
+        TNCPosition current = at(cx + radius * std::cos(from), cy + radius * std::sin(from));
+        const TNCPosition start = current;
+        TNCArc::Create(current, e1, e2, cx, cy, 0, 0, 0, 0, &lines, 1, orient, offset, draw);
+
+        const double startAngle = CartesianAngle(start.x - cx, start.y - cy);
+        const double sweep = TNCArc::sweep(startAngle, CartesianAngle(e1 - cx, e2 - cy), orient);
+        const double r = std::hypot(e1 - cx, e2 - cy);
+        const int32_t segments = TNCArc::segmentCount(r, sweep, draw.arcres());
+        ASSERT_EQ(lines.nodeCount(), 2 * segments + 2);
+        const double step = (orient == TArcOrientation::aoCW ? -sweep : sweep) / segments;
+        double angle = startAngle;
+        for (int32_t i = 1; i <= segments; ++i) {
+            angle += step;
+            const double rad = angle * std::numbers::pi / 180.0;
+            const double first = cx + r * std::cos(rad), second = cy + r * std::sin(rad);
+            const TVector3f drawn = lines.node(2 * i - 1);
+            ASSERT_EQ(drawn.x, static_cast<float>(first + offset.x)) << k << " " << i;
+            ASSERT_EQ(drawn.y, static_cast<float>(second + offset.y)) << k << " " << i;
+            ASSERT_EQ(drawn, lines.node(2 * i));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +24,50 @@ void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
     g.box.add(p);
     g.box.add(q);
 }
+
+// The inner points of a drawn arc, centre plus radius times the cosine and
+// sine of each angle, plus the offset, as they round to single precision. The
+// library's cosine and sine cost more than the rest of a point: the pair is
+// turned on by the step instead and only taken from the library again every
+// kFreshEvery points, or where the turned pair could round to other floats.
+// Against the library's pair for the angle as it is summed step by step, the
+// turned one is off by under 2^-43 (the sums of the angle, the step's own
+// rounding and the turns' roundings, each a few units of 2^-53 per step, plus
+// a unit of the library's); 2^-40 leaves room. The sums c + r cos + offset
+// take at most four units of 2^-52 more.
+class ArcPoints {
+public:
+    explicit ArcPoints(double stepRadians)
+        : stepCos_(std::cos(stepRadians)), stepSin_(std::sin(stepRadians)) {}
+
+    std::array<double, 2> next(double radians, double c1, double c2, double radius, double off1,
+                               double off2) {
+        if (turns_ > 0 && turns_ < kFreshEvery) {
+            const double c = cos_ * stepCos_ - sin_ * stepSin_;
+            sin_ = sin_ * stepCos_ + cos_ * stepSin_;
+            cos_ = c;
+            ++turns_;
+            const double first = c1 + radius * cos_ + off1;
+            const double second = c2 + radius * sin_ + off2;
+            const double stray = std::fabs(radius) * 0x1p-40;
+            if (roundsToSameFloat(first, stray + 0x1p-50 * (std::fabs(c1) + std::fabs(radius) +
+                                                            std::fabs(off1))) &&
+                roundsToSameFloat(second, stray + 0x1p-50 * (std::fabs(c2) + std::fabs(radius) +
+                                                             std::fabs(off2))))
+                return {first, second};
+        }
+        cos_ = std::cos(radians);
+        sin_ = std::sin(radians);
+        turns_ = 1;
+        return {c1 + radius * cos_ + off1, c2 + radius * sin_ + off2};
+    }
+
+private:
+    static constexpr int kFreshEvery = 32;
+    double stepCos_, stepSin_;
+    double cos_ = 1, sin_ = 0;
+    int turns_ = 0; // since the pair was last taken from the library
+};
 
 // X, Y, Z of a plane's first, second and third coordinates.
 TVector3f planeToXYZ(int32_t plane, double first, double second, double third) {
@@ -199,27 +244,33 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
     // and drawn twice.
-    auto node = [&](double first, double second, double third, int times) {
-        const TVector3f p = wrapPoint(
-            settings.wrap,
-            planeToXYZ(plane, first + off.first, second + off.second, third + off.third), a, b, c);
+    // Coordinates with the offset added.
+    auto place = [&](double first, double second, double third, int times) {
+        const TVector3f p =
+            wrapPoint(settings.wrap, planeToXYZ(plane, first, second, third), a, b, c);
         for (int k = 0; Lines && k < times; ++k)
             Lines->AddNode(p);
         g.box.add(p);
+    };
+    auto node = [&](double first, double second, double third, int times) {
+        place(first + off.first, second + off.second, third + off.third, times);
     };
 
     node(start.first, start.second, start.third, 1);
     const double dangle = segcnt > 0 ? sweepDeg / segcnt : 0;
     const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
+    const double step = orient == TArcOrientation::aoCW ? -dangle : dangle;
     double angle = startAngle;
     double third = start.third;
+    ArcPoints points(step * std::numbers::pi / 180.0);
     for (int32_t i = 1; i <= segcnt; ++i) {
-        angle += orient == TArcOrientation::aoCW ? -dangle : dangle;
+        angle += step;
         third += dz;
         const double rad = angle * std::numbers::pi / 180.0;
-        const double first = c1 + radius * std::cos(rad);
-        const double second = c2 + radius * std::sin(rad);
-        node(first, second, third, 2);
+        // What c + radius * cos(rad) and the like round to once the offset is
+        // added and the point goes to single precision.
+        const auto [first, second] = points.next(rad, c1, c2, radius, off.first, off.second);
+        place(first, second, third + off.third, 2);
     }
     node(e1, e2, e3, 1);
 
