@@ -78,11 +78,11 @@ struct NCGenerator::ArcPiece {
         double sagitta;
         int levels;
         double error; // of the pieces' directions as measured, radians
-        // The exact directions of its first and last pieces, unit, in the
-        // plane (first1, first2, last1, last2).
-        std::array<double, 4> directions(bool clockwise) const;
-        // The last piece's, once worked out.
-        std::optional<std::array<double, 2>> last;
+        // The exact direction of its last piece, unit, in the plane.
+        std::array<double, 2> last;
+        // Cosine and sine of the levels' turns added up: the angle between
+        // the chord and the first (or last) piece, in exact arithmetic.
+        std::array<double, 2> turn() const;
     };
     std::optional<Halving> pending;
 
@@ -342,13 +342,34 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     if (!((shortest - 2 * stray) / std::numbers::sqrt2 * std::min(res1, res2) >
           1 + 0x1p-20 * largest + 0x1p-100))
         return false;
+    // Where the pieces can lie. Within reach of the chord, as every level's
+    // bulge is; and, as each level turns by more than all the levels below it
+    // together (tan of a level's turn is at most half the sine of the turn
+    // above), the pieces turn one way only, from the first piece's direction
+    // to the last's: they lie in the triangle of the chord and the two lines
+    // along those directions, whose apex stands over the chord's middle by
+    // half the chord times the tangent of the levels' turns added up. The
+    // box is the smaller of the two boxes, widened by the stray.
+    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, {}};
+    const auto [turnCos, turnSin] = halving.turn();
+    if (!(turnCos > 0))
+        return false;
+    const double u1 = d1 / chord, u2 = d2 / chord;
+    const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
+    const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
+    const double apex[2] = {(static_cast<double>(p0.x) + p1.x) / 2 + rise * n1,
+                            (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2};
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     const float lows[3] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), p0.z};
     const float highs[3] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y), p0.z};
     for (int slot = 0; slot < 3; ++slot) {
-        const double widen = slot < 2 ? reach + stray : 0;
-        double x = (lows[slot] - widen + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-        double y = (highs[slot] + widen + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+        double low = lows[slot], high = highs[slot];
+        if (slot < 2) {
+            low = std::max(low - reach, std::min(low, apex[slot])) - stray;
+            high = std::min(high + reach, std::max(high, apex[slot])) + stray;
+        }
+        double x = (low + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+        double y = (high + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
         if (x > y)
             std::swap(x, y);
         const int k = slots[slot];
@@ -357,25 +378,22 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
             return false;
     }
 
-    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, std::nullopt};
+    // The first piece turns from the chord towards the bulge by all the
+    // levels' turns, the last one as far away from it.
+    halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
-            if (!arc.pending->last) {
-                const auto d = arc.pending->directions(arc.clockwise);
-                arc.pending->last = {d[2], d[3]};
-            }
-            in1 = (*arc.pending->last)[0];
-            in2 = (*arc.pending->last)[1];
+            in1 = arc.pending->last[0];
+            in2 = arc.pending->last[1];
             inError = arc.pending->error;
         } else {
             const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
             in1 = in.x, in2 = in.y, in3 = in.z;
         }
-        const auto [first1, first2, last1, last2] = halving.directions(arc.clockwise);
-        halving.last = {last1, last2};
+        const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
                                                         error + inError + 0x1p-40))
@@ -390,13 +408,9 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     return true;
 }
 
-std::array<double, 4> NCGenerator::ArcPiece::Halving::directions(bool clockwise) const {
-    // The first piece turns from the chord towards the bulge by all the
-    // levels' turns, the last one as far away from it.
+std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
     const double d1 = static_cast<double>(to.x) - from.x, d2 = static_cast<double>(to.y) - from.y;
     double chord = std::sqrt(d1 * d1 + d2 * d2);
-    const double u1 = d1 / chord, u2 = d2 / chord;
-    const double n1 = clockwise ? -u2 : u2, n2 = clockwise ? u1 : -u1;
     double turnedCos = 1, turnedSin = 0, s = sagitta;
     for (int k = 0; k < levels; ++k, s /= 4) {
         const double halved = std::sqrt(chord * chord / 4 + s * s);
@@ -406,8 +420,7 @@ std::array<double, 4> NCGenerator::ArcPiece::Halving::directions(bool clockwise)
         turnedCos = nextCos;
         chord = halved;
     }
-    return {turnedCos * u1 + turnedSin * n1, turnedCos * u2 + turnedSin * n2,
-            turnedCos * u1 - turnedSin * n1, turnedCos * u2 - turnedSin * n2};
+    return {turnedCos, turnedSin};
 }
 
 void NCGenerator::ArcPiece::settle() {
