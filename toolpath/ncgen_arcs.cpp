@@ -78,11 +78,24 @@ struct NCGenerator::ArcPiece {
         double sagitta;
         int levels;
         double error; // of the pieces' directions as measured, radians
-        // The exact direction of its last piece, unit, in the plane.
-        std::array<double, 2> last;
+        // The exact direction of its last piece, unit, in the plane, once
+        // worked out.
+        std::optional<std::array<double, 2>> last;
         // Cosine and sine of the levels' turns added up: the angle between
         // the chord and the first (or last) piece, in exact arithmetic.
         std::array<double, 2> turn() const;
+        std::array<double, 2> lastDirection(bool clockwise) {
+            if (!last) {
+                const double d1 = static_cast<double>(to.x) - from.x;
+                const double d2 = static_cast<double>(to.y) - from.y;
+                const double chord = std::sqrt(d1 * d1 + d2 * d2);
+                const double u1 = d1 / chord, u2 = d2 / chord;
+                const double n1 = clockwise ? -u2 : u2, n2 = clockwise ? u1 : -u1;
+                const auto [turnCos, turnSin] = turn();
+                last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
+            }
+            return *last;
+        }
     };
     std::optional<Halving> pending;
 
@@ -350,55 +363,78 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // along those directions, whose apex stands over the chord's middle by
     // half the chord times the tangent of the levels' turns added up. The
     // box is the smaller of the two boxes, widened by the stray.
-    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, {}};
-    const auto [turnCos, turnSin] = halving.turn();
-    if (!(turnCos > 0))
-        return false;
+    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, std::nullopt};
+    std::optional<std::array<double, 2>> turned; // worked out only when asked for
+    auto turn = [&] {
+        if (!turned)
+            turned = halving.turn();
+        return *turned;
+    };
     const double u1 = d1 / chord, u2 = d2 / chord;
     const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
-    const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
-    const double apex[2] = {(static_cast<double>(p0.x) + p1.x) / 2 + rise * n1,
-                            (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2};
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     const float lows[3] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), p0.z};
     const float highs[3] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y), p0.z};
-    for (int slot = 0; slot < 3; ++slot) {
-        double low = lows[slot], high = highs[slot];
-        if (slot < 2) {
-            low = std::max(low - reach, std::min(low, apex[slot])) - stray;
-            high = std::min(high + reach, std::max(high, apex[slot])) + stray;
+    auto inRange = [&](bool byTriangle) {
+        double apex[2] = {0, 0};
+        if (byTriangle) {
+            const auto [turnCos, turnSin] = turn();
+            if (!(turnCos > 0))
+                return false;
+            const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
+            apex[0] = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
+            apex[1] = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
         }
-        double x = (low + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-        double y = (high + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-        if (x > y)
-            std::swap(x, y);
-        const int k = slots[slot];
-        if (!(x - 0x1p-22 * std::fabs(x) - 0x1p-100 > IMinPos_[k] - 0.5 &&
-              y + 0x1p-22 * std::fabs(y) + 0x1p-100 < IMaxPos_[k] + 0.5))
-            return false;
-    }
+        for (int slot = 0; slot < 3; ++slot) {
+            double low = lows[slot], high = highs[slot];
+            if (slot < 2) {
+                low -= reach;
+                high += reach;
+                if (byTriangle) {
+                    low = std::max(low, std::min<double>(lows[slot], apex[slot]));
+                    high = std::min(high, std::max<double>(highs[slot], apex[slot]));
+                }
+                low -= stray;
+                high += stray;
+            }
+            double x = (low + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+            double y = (high + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+            if (x > y)
+                std::swap(x, y);
+            const int k = slots[slot];
+            if (!(x - 0x1p-22 * std::fabs(x) - 0x1p-100 > IMinPos_[k] - 0.5 &&
+                  y + 0x1p-22 * std::fabs(y) + 0x1p-100 < IMaxPos_[k] + 0.5))
+                return false;
+        }
+        return true;
+    };
+    if (!inRange(false) && !inRange(true))
+        return false;
 
-    // The first piece turns from the chord towards the bulge by all the
-    // levels' turns, the last one as far away from it.
-    halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
-            in1 = arc.pending->last[0];
-            in2 = arc.pending->last[1];
+            const auto [last1, last2] = arc.pending->lastDirection(arc.clockwise);
+            in1 = last1, in2 = last2;
             inError = arc.pending->error;
         } else {
             const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
             in1 = in.x, in2 = in.y, in3 = in.z;
         }
+        // The first piece turns from the chord towards the bulge by all the
+        // levels' turns.
+        const auto [turnCos, turnSin] = turn();
         const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
                                                         error + inError + 0x1p-40))
             return false;
     }
+    if (turned) // the last piece turns as far the other way
+        halving.last = {(*turned)[0] * u1 - (*turned)[1] * n1,
+                        (*turned)[0] * u2 - (*turned)[1] * n2};
 
     const int64_t pieces = int64_t{1} << levels;
     arc.counted += pieces;
