@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace sparvel {
 namespace {
@@ -222,6 +223,32 @@ TEST(TNCArcTest, PlanesMapTheirAxesAndTheThirdAxisClimbs) {
     const TVector3f mid = lines.node(lines.nodeCount() / 2);
     EXPECT_NEAR(mid.z, 10, 0.1); // passes over the top at Z = 10
     EXPECT_NEAR(mid.x, 2, 0.1);  // halfway up the third axis
+}
+
+TEST(LineSetTest, NodesGreyedOnTheirOwnKeepTheirColourAsTheSetGrows) {
+    const TColor blue = RGBToInt(0, 0, 255);
+    LineSet set(blue, kSolidPattern);
+    auto colours = [&] {
+        std::string out;
+        for (int32_t i = 0; i < set.nodeCount(); ++i)
+            out += set.nodeColour(i) == kGreyNodeColour ? 'g' : 'b';
+        return out;
+    };
+    for (int k = 0; k < 4; ++k)
+        set.AddNode({static_cast<float>(k), 0, 0});
+    EXPECT_EQ(colours(), "bbbb");
+    set.setNodesGrey(1, 2, true);
+    set.AddNode({4, 0, 0}); // a node added later takes the set's colour
+    EXPECT_EQ(colours(), "bggbb");
+    set.setNodesGrey(3, 99, true); // past the end: up to the last node
+    set.setNodesGrey(2, 1, false); // an empty range changes nothing
+    EXPECT_EQ(colours(), "bgggg");
+    set.setAllGrey(false);
+    EXPECT_EQ(colours(), "bbbbb");
+    set.setAllGrey(true);
+    set.AddNode({5, 0, 0});
+    set.setNodesGrey(0, 0, false);
+    EXPECT_EQ(colours(), "bggggg");
 }
 
 TEST(TGraphicToolTest, FeedByLine) {

@@ -7,13 +7,17 @@ namespace sparvel {
 void LineSet::setNodesGrey(int32_t first, int32_t last, bool grey) {
     first = std::max(first, 0);
     last = std::min(last, nodeCount() - 1);
+    if (last < first)
+        return;
+    if (grey_.size() <= static_cast<size_t>(last))
+        grey_.resize(nodes_.size(), allGrey_);
     for (int32_t i = first; i <= last; ++i)
         grey_[static_cast<size_t>(i)] = grey;
 }
 
 void LineSet::setAllGrey(bool grey) {
     allGrey_ = grey;
-    std::fill(grey_.begin(), grey_.end(), grey);
+    grey_.clear();
 }
 
 void Scene::attach(std::string_view parent, const LineSet* set) {

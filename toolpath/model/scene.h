@@ -35,13 +35,13 @@ public:
     bool Visible = true;
 
     int32_t nodeCount() const { return static_cast<int32_t>(nodes_.size()); }
-    void AddNode(TVector3f p) {
-        nodes_.push_back(p);
-        grey_.push_back(allGrey_);
-    }
+    // A node takes the colour of the whole set until nodes are greyed on
+    // their own: millions are added while a program is previewed.
+    void AddNode(TVector3f p) { nodes_.push_back(p); }
     TVector3f node(int32_t i) const { return nodes_[static_cast<size_t>(i)]; }
     TColor nodeColour(int32_t i) const {
-        return grey_[static_cast<size_t>(i)] ? kGreyNodeColour : LineColor;
+        const auto k = static_cast<size_t>(i);
+        return (k < grey_.size() ? grey_[k] : allGrey_) ? kGreyNodeColour : LineColor;
     }
     // Nodes first..last (inclusive) take grey or the line colour.
     void setNodesGrey(int32_t first, int32_t last, bool grey);
@@ -57,7 +57,7 @@ public:
 
 private:
     ChunkedVector<TVector3f> nodes_;
-    std::vector<bool> grey_;
+    std::vector<bool> grey_; // the first nodes' own colours; the rest follow allGrey_
     bool allGrey_ = false;
 };
 
