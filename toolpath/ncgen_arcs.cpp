@@ -408,7 +408,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         }
         return true;
     };
-    if (!inRange(false) && !inRange(true))
+    // The first piece of a 45-degree piece needs the turns anyway.
+    if (arc.firstOfPiece ? !inRange(true) : !inRange(false) && !inRange(true))
         return false;
 
     // Only the corner at the start of each 45-degree piece counts (see
@@ -445,16 +446,17 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
 }
 
 std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
+    // A level turns by atan(t) with t = 2s/c; the next level's t is half the
+    // sine of that turn.
     const double d1 = static_cast<double>(to.x) - from.x, d2 = static_cast<double>(to.y) - from.y;
-    double chord = std::sqrt(d1 * d1 + d2 * d2);
-    double turnedCos = 1, turnedSin = 0, s = sagitta;
-    for (int k = 0; k < levels; ++k, s /= 4) {
-        const double halved = std::sqrt(chord * chord / 4 + s * s);
-        const double c = chord / 2 / halved, sn = s / halved;
+    double t = 2 * sagitta / std::sqrt(d1 * d1 + d2 * d2);
+    double turnedCos = 1, turnedSin = 0;
+    for (int k = 0; k < levels; ++k) {
+        const double c = 1 / std::sqrt(1 + t * t), sn = t * c;
         const double nextCos = turnedCos * c - turnedSin * sn;
         turnedSin = turnedSin * c + turnedCos * sn;
         turnedCos = nextCos;
-        chord = halved;
+        t = sn / 2;
     }
     return {turnedCos, turnedSin};
 }
