@@ -372,9 +372,10 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     };
     const double u1 = d1 / chord, u2 = d2 / chord;
     const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
-    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
-    const float lows[3] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), p0.z};
-    const float highs[3] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y), p0.z};
+    // The third axis stays where the piece before ended, whose steps are
+    // those the machine is at: inside the range. On the plane's axes:
+    const int slots[2] = {arc.axes.first, arc.axes.second};
+    const double ends[2][2] = {{p0.x, p1.x}, {p0.y, p1.y}};
     auto inRange = [&](bool byTriangle) {
         double apex[2] = {0, 0};
         if (byTriangle) {
@@ -382,23 +383,19 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
             if (!(turnCos > 0))
                 return false;
             const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
-            apex[0] = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
-            apex[1] = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
+            apex[0] = (ends[0][0] + ends[0][1]) / 2 + rise * n1;
+            apex[1] = (ends[1][0] + ends[1][1]) / 2 + rise * n2;
         }
-        for (int slot = 0; slot < 3; ++slot) {
-            double low = lows[slot], high = highs[slot];
-            if (slot < 2) {
-                low -= reach;
-                high += reach;
-                if (byTriangle) {
-                    low = std::max(low, std::min<double>(lows[slot], apex[slot]));
-                    high = std::min(high, std::max<double>(highs[slot], apex[slot]));
-                }
-                low -= stray;
-                high += stray;
+        for (int slot = 0; slot < 2; ++slot) {
+            const double lowEnd = std::min(ends[slot][0], ends[slot][1]);
+            const double highEnd = std::max(ends[slot][0], ends[slot][1]);
+            double low = lowEnd - reach, high = highEnd + reach;
+            if (byTriangle) {
+                low = std::max(low, std::min(lowEnd, apex[slot]));
+                high = std::min(high, std::max(highEnd, apex[slot]));
             }
-            double x = (low + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-            double y = (high + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+            double x = (low - stray + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
+            double y = (high + stray + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
             if (x > y)
                 std::swap(x, y);
             const int k = slots[slot];
