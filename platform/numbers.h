@@ -29,21 +29,12 @@ inline double nearestEven(double value) {
 // `value` does: a value worked out a quicker way, with a known bound on how far
 // it can be from the exact one, then stands for it once in single precision.
 inline bool roundsToSameFloat(double value, double error) {
-    const float f = static_cast<float>(value);
-    const uint32_t bits = std::bit_cast<uint32_t>(f) & 0x7fffffffu;
-    const uint32_t exponent = bits >> 23;
-    // Zero and subnormals have gaps of their own; the top binade and beyond
-    // may round to infinity. Neither is met by a machine's coordinates.
-    if (exponent == 0 || exponent >= 254)
-        return false;
-    // Exact: the two are within a factor of two of each other.
-    const double away = std::fabs(value) - std::fabs(static_cast<double>(f));
-    // Half the gap to the next float outwards; inwards it is half as wide
-    // right above a power of two.
-    const double halfGap =
-        std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023 - 127 - 24) << 52);
-    const double halfGapIn = (bits & 0x7fffffu) == 0 ? halfGap / 2 : halfGap;
-    return away + error < halfGap && error - away < halfGapIn;
+    // Rounding never reverses an order: when both ends of the span round to
+    // one float, so does everything between them. The ends are widened by a
+    // unit of the value's last place, as working them out rounds too.
+    const double span = error + std::fabs(value) * 0x1p-52;
+    return std::isfinite(value) &&
+           static_cast<float>(value - span) == static_cast<float>(value + span);
 }
 
 // Nearest integer, ties to the even one (banker's rounding).

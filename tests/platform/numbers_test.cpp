@@ -239,9 +239,10 @@ TEST(SameFloat, OnlyWhereNoValueWithinTheErrorCanRoundElsewhere) {
         {halfwayDown + 0x1p-45, 0x1p-44, false},
         {threeUp - 0x1p-30, 0x1p-31, true},
         {threeUp + 0x1p-30, 0x1p-31, true}, // rounds up to the next float, far from its halves
-        {0.0, 0x1p-60, false},              // zero and subnormals: decided the slow way
-        {1e-40, 0x1p-200, false},
-        {3.0e38, 1.0, false}, // the top binade may round to infinity
+        {0.0, 0x1p-60, false},              // either side of zero are other floats
+        {1e-40, 0x1p-200, true},            // subnormals round by the same rule
+        {3.0e38, 1.0, true},                // far below the largest float
+        {3.4028234e38, 0x1p104, false},     // may round to infinity
         {NAN, 0x1p-60, false},
         {INFINITY, 0x1p-60, false},
     };
