@@ -24,10 +24,7 @@ RotaryWrap RotaryWrap::fromConfig(const ConfigSnapshot& c) {
     return w;
 }
 
-TVector3f wrapAround(const RotaryAxisWrap& axis, TVector3f point, double angleDeg) {
-    const double angle = axis.sense * angleDeg;
-    if (angle == 0 || axis.disabled)
-        return point;
+TVector3f turnAbout(const RotaryAxisWrap& axis, TVector3f point, double angle) {
     TVector3f q = point - axis.origin;
     const double theta = (axis.along == 1 ? angle : -angle) * std::numbers::pi / 180.0;
     const float c = static_cast<float>(std::cos(theta));

@@ -27,8 +27,16 @@ struct RotaryWrap {
     bool inert() const { return axis[0].disabled && axis[1].disabled && axis[2].disabled; }
 };
 
-// One axis (0 A, 1 B, 2 C): WrapAroundA, WrapAroundB, WrapAroundC.
-TVector3f wrapAround(const RotaryAxisWrap& axis, TVector3f point, double angleDeg);
+// A point turned about an axis by an angle that turns it.
+TVector3f turnAbout(const RotaryAxisWrap& axis, TVector3f point, double angle);
+// One axis (0 A, 1 B, 2 C): WrapAroundA, WrapAroundB, WrapAroundC. Inline:
+// every drawn point passes here, nearly always at no angle.
+inline TVector3f wrapAround(const RotaryAxisWrap& axis, TVector3f point, double angleDeg) {
+    const double angle = axis.sense * angleDeg;
+    if (angle == 0 || axis.disabled)
+        return point;
+    return turnAbout(axis, point, angle);
+}
 inline TVector3f WrapAroundA(const RotaryWrap& w, TVector3f p, double a) {
     return wrapAround(w.axis[0], p, a);
 }
