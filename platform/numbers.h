@@ -2,7 +2,6 @@
 // Number conversion and text that never depends on the process locale: files,
 // G-code and displays always use the point as decimal separator.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>

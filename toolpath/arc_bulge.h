@@ -6,11 +6,16 @@
 #include "platform/numbers.h"
 #include "toolpath/vector3f.h"
 
-#include <bit>
+#include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace sparvel {
+
+// A chord direction (unit, in the plane) turned a quarter towards the
+// outside of the arc: where its bulge goes.
+inline std::array<double, 2> outwardOf(double u1, double u2, bool clockwise) {
+    return {clockwise ? -u2 : u2, clockwise ? u1 : -u1};
+}
 
 // Whether the piece's chord in the plane has a length that is a number above
 // zero, as std::hypot would measure it.
@@ -39,8 +44,7 @@ struct Bulge {
 // sagitta, added to the middle of the chord.
 inline Bulge bulgeAlong(const TVector3f& p0, const TVector3f& p1, double sagitta, bool clockwise,
                         double u1, double u2) {
-    const double n1 = clockwise ? -u2 : u2;
-    const double n2 = clockwise ? u1 : -u1;
+    const auto [n1, n2] = outwardOf(u1, u2, clockwise);
     const double push1 = sagitta * n1, push2 = sagitta * n2;
     return {(static_cast<double>(p0.x) + p1.x) / 2 + push1,
             (static_cast<double>(p0.y) + p1.y) / 2 + push2, push1, push2};

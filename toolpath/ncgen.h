@@ -188,6 +188,9 @@ private:
     // make of it, without asking again what is the same for the whole arc.
     bool addArcPiece(ArcPiece& arc, const TVector3f& end);
     bool sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved);
+    // Whether every step count rounded from products between `lowest` and
+    // `highest` (position times resolution) lies in the range reached on `axis`.
+    bool surelyInReachedRange(int axis, double lowest, double highest) const;
     // Whether sending the piece would only write the record before it.
     bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
     // The same for every piece the halving of p0..p1 would make; counts them

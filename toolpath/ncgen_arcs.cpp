@@ -19,6 +19,11 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMaxPieceDeg = 45.0;
 constexpr double kSagittaLimit = 0.002; // mm
+// A product of a position and a resolution moves by 2^-24 of itself at most
+// when rounded to single precision; 2^-22 leaves room, and a tiny floor covers
+// the smallest floats.
+constexpr double kProductSlack = 0x1p-22;
+constexpr double kProductFloor = 0x1p-100;
 
 // Indexes of the first, second and third axis of a plane in X, Y, Z.
 struct PlaneAxes {
@@ -34,6 +39,12 @@ PlaneAxes planeAxes(int32_t plane) {
     default:
         return {2, 0, 1}; // ZX, Y third
     }
+}
+
+// Whether a piece with this sagitta is halved again; one that is not a number
+// ends the halving as well as a small one does.
+bool halves(double sagitta) {
+    return std::fabs(sagitta) >= kSagittaLimit && std::isfinite(sagitta);
 }
 
 double angleDeg(double d1, double d2) {
@@ -52,18 +63,18 @@ struct NCGenerator::ArcPiece {
     int32_t lref;
     bool clockwise;
     // Asked once for the whole arc rather than for each of its pieces.
-    TInterpreterMode mode;
-    bool sdFile;
+    TInterpreterMode mode{};
+    bool sdFile = false;
     // Pieces that need no speeds, turn nothing in the path analysis and whose
     // rotary steps fit take the short way; any other goes through AddLinearFeed.
-    bool quick;
-    std::array<double, 3> resolution; // plane order
-    std::array<double, 3> toolOffset; // plane order: the offset on Z, zero elsewhere
-    std::array<int32_t, 3> rotarySteps;
+    bool quick = false;
+    std::array<double, 3> resolution{}; // plane order
+    std::array<double, 3> toolOffset{}; // plane order: the offset on Z, zero elsewhere
+    std::array<int32_t, 3> rotarySteps{};
     // A preview that only counts its records (no one looks at them) may count
     // a piece in the middle of the arc without sending it, where everything
     // sending it would do is certain beforehand; see pieceOnlyCounts.
-    bool countOnly;
+    bool countOnly = false;
     std::array<TVector3f, 3> recent{}; // the last three piece ends, newest last
     int64_t movedInRow = 0;            // pieces in a row that moved the machine
     // The next piece is the first of its 45-degree piece: only its corner is
@@ -90,14 +101,14 @@ struct NCGenerator::ArcPiece {
                 const double d2 = static_cast<double>(to.y) - from.y;
                 const double chord = std::sqrt(d1 * d1 + d2 * d2);
                 const double u1 = d1 / chord, u2 = d2 / chord;
-                const double n1 = clockwise ? -u2 : u2, n2 = clockwise ? u1 : -u1;
+                const auto [n1, n2] = outwardOf(u1, u2, clockwise);
                 const auto [turnCos, turnSin] = turn();
                 last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
             }
             return *last;
         }
     };
-    std::optional<Halving> pending;
+    std::optional<Halving> pending{};
 
     // Works out the last piece ends of a pending halving.
     void settle();
@@ -106,6 +117,9 @@ struct NCGenerator::ArcPiece {
         recent[1] = recent[2];
         recent[2] = end;
     }
+    // A piece end's coordinate in plane slot `slot` as AddLinearFeed takes it
+    // to steps: plus a zero offset, plus the tool offset on Z.
+    double position(double mm, int slot) const { return mm + 0.0 + toolOffset[slot]; }
     // A piece end as the path analysis takes it: X, Y, Z, with a zero offset
     // added as AddLinearFeed hands it on, which leaves no negative zero.
     TVector3f forAnalysis(const TVector3f& end) const {
@@ -264,9 +278,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 
 bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                             double sagitta) {
-    // A sagitta that is not a number ends the halving as well as a small one does.
-    const bool flat = !(std::fabs(sagitta) >= kSagittaLimit) || !std::isfinite(sagitta);
-    if (flat || !chordHasLength(p0, p1)) {
+    if (!halves(sagitta) || !chordHasLength(p0, p1)) {
         const bool stopped = addArcPiece(arc, p1);
         // No corner inside an arc stops the machine; only the first piece
         // decides whether the move before the arc stops.
@@ -331,7 +343,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     double slope = sagitta / chord;
     double stray = 0, reach = 0, shortest = chord;
     int levels = 0;
-    for (double s = sagitta; std::fabs(s) >= kSagittaLimit && std::isfinite(s); s /= 4) {
+    for (double s = sagitta; halves(s); s /= 4) {
         if (levels == 24 || !(shortest > 4 * stray))
             return false;
         stray = stray * (1 + 4 * slope) + rounding;
@@ -371,7 +383,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         return *turned;
     };
     const double u1 = d1 / chord, u2 = d2 / chord;
-    const double n1 = arc.clockwise ? -u2 : u2, n2 = arc.clockwise ? u1 : -u1;
+    const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
     // The third axis stays where the piece before ended, whose steps are
     // those the machine is at: inside the range. On the plane's axes:
     const int slots[2] = {arc.axes.first, arc.axes.second};
@@ -394,13 +406,9 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                 low = std::max(low, std::min(lowEnd, apex[slot]));
                 high = std::min(high, std::max(highEnd, apex[slot]));
             }
-            double x = (low - stray + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-            double y = (high + stray + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-            if (x > y)
-                std::swap(x, y);
-            const int k = slots[slot];
-            if (!(x - 0x1p-22 * std::fabs(x) - 0x1p-100 > IMinPos_[k] - 0.5 &&
-                  y + 0x1p-22 * std::fabs(y) + 0x1p-100 < IMaxPos_[k] + 0.5))
+            const double x = arc.position(low - stray, slot) * arc.resolution[slot];
+            const double y = arc.position(high + stray, slot) * arc.resolution[slot];
+            if (!surelyInReachedRange(slots[slot], std::min(x, y), std::max(x, y)))
                 return false;
         }
         return true;
@@ -475,6 +483,13 @@ void NCGenerator::ArcPiece::settle() {
     recent = {before, from, h.to};
 }
 
+bool NCGenerator::surelyInReachedRange(int axis, double lowest, double highest) const {
+    // Steps are these products rounded to single precision, then to a whole
+    // step: within the range reached so far, whatever the roundings do.
+    return lowest - kProductSlack * std::fabs(lowest) - kProductFloor > IMinPos_[axis] - 0.5 &&
+           highest + kProductSlack * std::fabs(highest) + kProductFloor < IMaxPos_[axis] + 0.5;
+}
+
 bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
                                   bool firstOfPiece) const {
     // Sending the piece would write the record of the piece before, and
@@ -485,22 +500,18 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
     // corner at its start does not stop (SkipContouring_ holds after the
     // arc's first piece, so the record before stays as it is). The products
     // below are those the steps are rounded from; single precision moves
-    // them by 2^-24 of themselves at most, 2^-22 leaves room.
+    // them by 2^-24 of themselves at most (see surelyInReachedRange).
     const TVector3f& last = arc.recent[2];
     const float to[3] = {end.x, end.y, end.z}, from[3] = {last.x, last.y, last.z};
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     bool moves = false;
     for (int slot = 0; slot < 3; ++slot) {
-        const double x =
-            (static_cast<double>(to[slot]) + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-        const double y =
-            (static_cast<double>(from[slot]) + 0.0 + arc.toolOffset[slot]) * arc.resolution[slot];
-        const double slackX = 0x1p-22 * std::fabs(x) + 0x1p-100;
-        const double slackY = 0x1p-22 * std::fabs(y) + 0x1p-100;
-        const int k = slots[slot];
-        if (!(x - slackX > IMinPos_[k] - 0.5 && x + slackX < IMaxPos_[k] + 0.5))
+        const double x = arc.position(to[slot], slot) * arc.resolution[slot];
+        const double y = arc.position(from[slot], slot) * arc.resolution[slot];
+        if (!surelyInReachedRange(slots[slot], x, x))
             return false;
-        moves = moves || std::fabs(x - y) > 1 + slackX + slackY;
+        moves = moves || std::fabs(x - y) >
+                             1 + kProductSlack * (std::fabs(x) + std::fabs(y)) + 2 * kProductFloor;
     }
     // The corner is the same in plane order as in X, Y, Z. Only the first
     // piece of a 45-degree piece reports it (CreateArc passes on the first
@@ -525,8 +536,7 @@ void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     bool inRange = true;
     for (int slot = 0; slot < 3; ++slot)
         IPosition_[slots[slot]] =
-            axisSteps(static_cast<double>(ends[slot]) + 0.0 + arc.toolOffset[slot],
-                      arc.resolution[slot], inRange);
+            axisSteps(arc.position(ends[slot], slot), arc.resolution[slot], inRange);
     LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.lref);
     setTarget(LastCommand_, IPosition_);
     LastSaved_ = false;
@@ -539,12 +549,9 @@ bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& 
     // than written to a small array and read back whole, which stalls the
     // processor on every piece.
     bool inRange = true;
-    const int32_t first =
-        axisSteps(static_cast<double>(end.x) + 0.0 + arc.toolOffset[0], arc.resolution[0], inRange);
-    const int32_t second =
-        axisSteps(static_cast<double>(end.y) + 0.0 + arc.toolOffset[1], arc.resolution[1], inRange);
-    const int32_t third =
-        axisSteps(static_cast<double>(end.z) + 0.0 + arc.toolOffset[2], arc.resolution[2], inRange);
+    const int32_t first = axisSteps(arc.position(end.x, 0), arc.resolution[0], inRange);
+    const int32_t second = axisSteps(arc.position(end.y, 1), arc.resolution[1], inRange);
+    const int32_t third = axisSteps(arc.position(end.z, 2), arc.resolution[2], inRange);
     if (!inRange) // refused there, and noted, as any other move
         return AddLinearFeed(TNCPosition{}, arc.target(end), arc.speed, false, arc.lref);
     int32_t* const at = IPosition_.data();

@@ -63,34 +63,25 @@ public:
         const Angles angles = anglesOf(a, b, c);
         return angles.aa == 0 && angles.bb == 0 && angles.cc == 0;
     }
-    // Whether the corner from `incoming` to `outgoing`, two moves that turn
-    // nothing, surely does not stop, however single precision rounds its
-    // measurement.
     // Whether a corner whose true cosine is `cosine`, give or take `error`,
-    // surely does not stop when measured.
+    // surely does not stop when measured: the measurement in single
+    // precision is within 2^-20 of the true cosine, and 2^-17 leaves room.
     bool cosineSurelyFlows(double cosine, double error) const {
         return std::isnan(stopCosine_) || cosine - error > stopCosine_ + 0x1p-17;
     }
+    // The same for the corner from `incoming` to `outgoing`, two moves that
+    // turn nothing; one of no length is measured as a straight run.
     bool cornerSurelyFlows(const TVector3f& incoming, const TVector3f& outgoing) const {
-        if (std::isnan(stopCosine_))
-            return true; // no corner stops
         if (isZero(incoming) || isZero(outgoing))
-            return !(1.0 <= stopCosine_); // measured as a straight run
-        // The cosine as endMove measures it, in single precision, is within
-        // 2^-20 of the true one; with 2^-17 to spare it is decided on the true
-        // one, worked out without a root from products doubles hold exactly.
-        const double bound = stopCosine_ + 0x1p-17;
-        if (bound >= 1)
-            return false;
+            return cosineSurelyFlows(1, 0);
         auto dot3 = [](const TVector3f& p, const TVector3f& q) {
             return static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y +
                    static_cast<double>(p.z) * q.z;
         };
-        const double along = dot3(incoming, outgoing);
-        const double lengths = dot3(incoming, incoming) * dot3(outgoing, outgoing);
-        if (bound < 0)
-            return along >= 0 || along * along < bound * bound * lengths;
-        return along > 0 && along * along > bound * bound * lengths;
+        // Products of floats are exact in doubles; the root and the division
+        // add a unit or two of 2^-53.
+        const double lengths = std::sqrt(dot3(incoming, incoming) * dot3(outgoing, outgoing));
+        return cosineSurelyFlows(dot3(incoming, outgoing) / lengths, 0x1p-40);
     }
     // Takes up a run of points that turn nothing as if it had been added
     // point by point, when only two of its points are given, `before` and
@@ -101,9 +92,9 @@ public:
 
     // The same as AddPosition for a point that turnsNothing. Inline, for the
     // pieces of arcs: after a point that turned nothing either, the move is
-    // the plain line between them.
-    // The coordinates come one by one: a point passed whole is packed and
-    // unpacked through memory in a way that stalls the processor.
+    // the plain line between them. The coordinates come one by one: a point
+    // passed whole is packed and unpacked through memory in a way that stalls
+    // the processor.
     bool AddUnturnedPosition(float x, float y, float z) {
         if (count_ < 2 || !unturned(ring_[head_]))
             return addPoint({x, y, z}, {});

@@ -243,8 +243,7 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
-    // and drawn twice.
-    // Coordinates with the offset added.
+    // and drawn twice. `place` takes coordinates with the offset added.
     auto place = [&](double first, double second, double third, int times) {
         const TVector3f p =
             wrapPoint(settings.wrap, planeToXYZ(plane, first, second, third), a, b, c);
