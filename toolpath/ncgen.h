@@ -199,6 +199,24 @@ private:
     // Counts the pieces only counted so far and leaves everything as sending
     // them would have.
     void sendCountedPieces(ArcPiece& arc);
+    // Where the pieces of the last arc left off when they were only counted:
+    // the next arc, if nothing has happened since and it is cut the same way,
+    // goes on counting from there rather than sending its first pieces again
+    // to learn what the analysis already holds.
+    struct ArcTail {
+        std::array<TVector3f, 3> recent; // the last three piece ends, plane order
+        int64_t movedInRow = 0;
+        int32_t firstAxis = 0;            // of the plane
+        std::array<double, 3> resolution; // plane order
+        std::array<double, 3> toolOffset;
+        std::array<int32_t, 3> rotarySteps;
+        TInterpreterMode mode{};
+        bool sdFile = false;
+        TAxisSteps position; // the step position it left
+        uint64_t pathChanges = 0;
+    };
+    void keepArcTail(const ArcPiece& arc);
+    void resumeArcTail(ArcPiece& arc, const TVector3f& start);
     // Whether every point the arc passes fits the step range; a refusal is
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.
@@ -232,6 +250,7 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
+    std::optional<ArcTail> arcTail_;
 };
 
 } // namespace sparvel

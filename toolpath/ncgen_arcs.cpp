@@ -246,6 +246,9 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
     arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
+    if (arc.countOnly)
+        resumeArcTail(arc, start);
+    arcTail_.reset();
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
         const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
         const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
@@ -268,6 +271,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
     if (arc.counted > 0)
         sendCountedPieces(arc);
+    keepArcTail(arc);
 
     SkipContouring_ = false;
     CurrentSpeed_ = arcSpeed;
@@ -285,8 +289,10 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         SkipContouring_ = true;
         return stopped;
     }
-    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, sagitta))
+    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, sagitta)) {
+        SkipContouring_ = true; // as after any piece of the arc
         return false;
+    }
     const TVector3f bulge = arcBulge(p0, p1, sagitta, arc.clockwise);
     const bool first = CreateArc(arc, p0, bulge, sagitta / 4);
     CreateArc(arc, bulge, p1, sagitta / 4);
@@ -541,6 +547,34 @@ void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     setTarget(LastCommand_, IPosition_);
     LastSaved_ = false;
     arc.counted = 0;
+}
+
+void NCGenerator::keepArcTail(const ArcPiece& arc) {
+    if (!arc.countOnly || arc.movedInRow < 2 || arc.counted > 0 || arc.pending)
+        return;
+    arcTail_ = ArcTail{arc.recent,    arc.movedInRow, arc.axes.first, arc.resolution,
+                       arc.toolOffset, arc.rotarySteps, arc.mode,      arc.sdFile,
+                       IPosition_,     path_.changes()};
+}
+
+void NCGenerator::resumeArcTail(ArcPiece& arc, const TVector3f& start) {
+    // The last arc's pieces still hold when nothing has touched the analysis
+    // or the step position since, its last record is held unwritten, this arc
+    // starts where that one ended and turns its points into steps the same
+    // way, and nothing makes its first piece stop: no speed change (which
+    // forces a stop) and a contouring angle (without one every corner stops).
+    if (!arcTail_)
+        return;
+    const ArcTail& tail = *arcTail_;
+    if (ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) || LastSaved_ ||
+        LastCommand_.CMD != TCCommand::cmLinearF || LastCommand_.stop ||
+        path_.changes() != tail.pathChanges || IPosition_ != tail.position ||
+        tail.recent[2] != start || tail.firstAxis != arc.axes.first ||
+        tail.resolution != arc.resolution || tail.toolOffset != arc.toolOffset ||
+        tail.rotarySteps != arc.rotarySteps || tail.mode != arc.mode || tail.sdFile != arc.sdFile)
+        return;
+    arc.recent = tail.recent;
+    arc.movedInRow = tail.movedInRow;
 }
 
 bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved) {

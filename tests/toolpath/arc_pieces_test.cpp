@@ -329,6 +329,100 @@ TEST_F(ArcPiecesTest, CornersBetweenThe45DegreePiecesAnswerAsWhenSent) {
         }
 }
 
+TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
+    // Arcs each starting where the last ended, as a CAM program's contours
+    // do: a counting arc takes up where the one before left off. Mostly along
+    // the tangent, sometimes with a corner or turning back, now and then in
+    // another plane, with a feed change, another offset or a straight move
+    // between them: whatever the arc before left, the state is the one
+    // sending every piece leaves.
+    struct Case {
+        uint64_t seed;
+        double contouring, resolution, toolOffset;
+    };
+    const Case cases[] = {{21, 30, 1000, 0}, {22, 5, 1000, 2.5}, {23, 0.5, 800, 0},
+                          {24, 0, 1000, 0},  {25, 179, 3, 0},    {26, 45, 1000, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        host.config.Contouring = c.contouring;
+        host.config.Axis[0].resolution = c.resolution;
+        auto follow = [&](bool observe) {
+            Collected seen;
+            startPreview(observe ? &seen : nullptr);
+            host.tlo = c.toolOffset;
+            gen.usePreviewToolOffset(c.toolOffset);
+            std::mt19937_64 random(c.seed);
+            std::uniform_real_distribution<double> unit(0, 1);
+            std::vector<bool> answers;
+            // A range reached first that the wandering arcs stay inside, so
+            // that their pieces may be counted; on Z only the height they start
+            // at, so that a new tool length takes them out of it.
+            answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(-900, -900, 1), 900, false, 0));
+            answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(900, 900, 1), 900, false, 0));
+            TNCPosition at = pos(0.5, -0.25, 1);
+            answers.push_back(gen.AddLinearFeed(TNCPosition{}, at, 900, false, 0));
+            TNCPosition offset;
+            double heading = 0.3; // of the path in the XY plane, radians
+            double lastFeed = 900;
+            double toolOffset = c.toolOffset;
+            for (int i = 0; i < 3000; ++i) {
+                const double pick = unit(random);
+                if (pick < 0.02) {
+                    at.x += 1;
+                    answers.push_back(gen.AddLinearFeed(offset, at, 900, false, i));
+                    heading = 0;
+                    continue;
+                }
+                if (pick < 0.03) { // out and back again: the analysis has moved on
+                    const TNCPosition back = at;
+                    at.y += 0.5;
+                    answers.push_back(gen.AddLinearFeed(offset, at, 900, false, i));
+                    answers.push_back(gen.AddLinearFeed(offset, back, 900, false, i));
+                    at = back;
+                } else if (pick < 0.04) { // the same place under another origin
+                    offset.y += 0.5, at.y -= 0.5;
+                } else if (pick < 0.05) { // a longer tool: Z goes above where it was
+                    toolOffset += 25;
+                    gen.usePreviewToolOffset(toolOffset);
+                }
+                const int32_t plane = pick > 0.96 ? 2 : 1;
+                const double radius = std::pow(10.0, -1 + 2 * unit(random));
+                const bool ccw = unit(random) < 0.5;
+                // Along the tangent, or off it by a corner, or turned back.
+                const double turn = unit(random) < 0.7 ? 0 : unit(random) < 0.5 ? M_PI : unit(random);
+                const double direction = heading + turn;
+                // The centre lies to the left of the direction for CCW.
+                const double side = ccw ? M_PI / 2 : -M_PI / 2;
+                double* const p[3] = {&at.x, &at.y, &at.z};
+                const int first = plane == 1 ? 0 : 1, second = plane == 1 ? 1 : 2;
+                const int third = plane == 1 ? 2 : 0;
+                const double c1 = *p[first] + radius * std::cos(direction + side);
+                const double c2 = *p[second] + radius * std::sin(direction + side);
+                const double from = std::atan2(*p[second] - c2, *p[first] - c1);
+                const double sweep = (0.1 + 1.9 * unit(random)) * M_PI;
+                const double to = ccw ? from + sweep : from - sweep;
+                const double e1 = c1 + radius * std::cos(to), e2 = c2 + radius * std::sin(to);
+                const double e3 = *p[third] + (unit(random) < 0.9 ? 0 : 0.05);
+                const double feed = unit(random) < 0.05 ? 1500 : 900;
+                if (feed != lastFeed) // as the interpreter passes on a new F
+                    gen.AddFeed(feed, lastFeed, i);
+                lastFeed = feed;
+                answers.push_back(
+                    ccw ? gen.AddArcFeedCCW(offset, at, e1, e2, e3, c1, c2, feed, false, i, plane)
+                        : gen.AddArcFeedCW(offset, at, e1, e2, e3, c1, c2, feed, false, i, plane));
+                *p[first] = e1, *p[second] = e2, *p[third] = e3;
+                if (plane == 1)
+                    heading = to + (ccw ? M_PI / 2 : -M_PI / 2);
+            }
+            return leftBehind(seen, std::move(answers));
+        };
+        const ArcRun counting = follow(false);
+        const ArcRun sending = follow(true);
+        ASSERT_GT(sending.records.size(), 10000u);
+        expectSameState(counting, sending);
+    }
+}
+
 TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
     // One arc at a time, each read back at once: whatever piece the counting
     // stopped at, the state is the one sending every piece leaves.
