@@ -3,52 +3,119 @@
 // moves more than one chunk, so a toolpath of millions of nodes never holds two
 // copies of itself while it grows, and a renderer can upload it chunk by chunk.
 // The first chunk grows as it fills, so a short line set stays small.
+// Appending is a store and a comparison: a preview appends tens of millions of
+// nodes, one at a time.
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace sparvel {
 
 template <class T, size_t ChunkShift = 14> class ChunkedVector {
+    // Elements are copied as bytes and never destroyed one by one.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     static constexpr size_t kChunkSize = size_t{1} << ChunkShift;
 
+    ChunkedVector() = default;
+    ChunkedVector(const ChunkedVector& other) {
+        for (size_t c = 0; c < other.chunkCount(); ++c)
+            for (const T& value : other.chunk(c))
+                push_back(value);
+    }
+    ChunkedVector(ChunkedVector&& other) noexcept
+        : chunks_(std::move(other.chunks_)), next_(std::exchange(other.next_, nullptr)),
+          end_(std::exchange(other.end_, nullptr)), size_(std::exchange(other.size_, 0)) {
+        other.chunks_.clear();
+    }
+    ChunkedVector& operator=(ChunkedVector other) noexcept {
+        std::swap(chunks_, other.chunks_);
+        std::swap(next_, other.next_);
+        std::swap(end_, other.end_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~ChunkedVector() = default;
+
     void push_back(const T& value) {
-        if (size_ == chunks_.size() * kChunkSize) {
-            chunks_.emplace_back();
-            // Past the first chunk the array is large: each further chunk is
-            // made at its full size at once, as growing it by doubling would
-            // leave the freed smaller copies scattered over the heap.
-            if (chunks_.size() > 1)
-                chunks_.back().reserve(kChunkSize);
-        }
-        chunks_.back().push_back(value);
+        if (next_ == end_)
+            grow();
+        std::construct_at(next_++, value);
         ++size_;
     }
-    T& operator[](size_t i) { return chunks_[i >> ChunkShift][i & (kChunkSize - 1)]; }
-    const T& operator[](size_t i) const { return chunks_[i >> ChunkShift][i & (kChunkSize - 1)]; }
-    T& back() { return chunks_.back().back(); }
-    const T& back() const { return chunks_.back().back(); }
+    T& operator[](size_t i) { return chunks_[i >> ChunkShift].data[i & (kChunkSize - 1)]; }
+    const T& operator[](size_t i) const {
+        return chunks_[i >> ChunkShift].data[i & (kChunkSize - 1)];
+    }
+    T& back() { return next_[-1]; }
+    const T& back() const { return next_[-1]; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {
         chunks_.clear();
+        next_ = end_ = nullptr;
         size_ = 0;
     }
 
     size_t chunkCount() const { return chunks_.size(); }
-    std::span<const T> chunk(size_t c) const { return chunks_[c]; }
+    std::span<const T> chunk(size_t c) const {
+        const size_t before = c * kChunkSize;
+        return {chunks_[c].data, std::min(size_ - before, kChunkSize)};
+    }
     // Bytes held, spare room included.
     size_t memoryBytes() const {
-        size_t bytes = chunks_.capacity() * sizeof(std::vector<T>);
-        for (const auto& c : chunks_)
-            bytes += c.capacity() * sizeof(T);
+        size_t bytes = chunks_.capacity() * sizeof(Chunk);
+        for (const Chunk& c : chunks_)
+            bytes += c.capacity * sizeof(T);
         return bytes;
     }
 
 private:
-    std::vector<std::vector<T>> chunks_;
+    // Room for `capacity` elements, made as they are appended.
+    struct Chunk {
+        explicit Chunk(size_t room) : data(std::allocator<T>{}.allocate(room)), capacity(room) {}
+        Chunk(Chunk&& other) noexcept
+            : data(std::exchange(other.data, nullptr)), capacity(std::exchange(other.capacity, 0)) {}
+        Chunk& operator=(Chunk&& other) noexcept {
+            std::swap(data, other.data);
+            std::swap(capacity, other.capacity);
+            return *this;
+        }
+        ~Chunk() {
+            if (data != nullptr)
+                std::allocator<T>{}.deallocate(data, capacity);
+        }
+        T* data;
+        size_t capacity;
+    };
+
+    void grow() {
+        // The first chunk doubles until it is full size; past it the array is
+        // large, and each further chunk is made at its full size at once, as
+        // growing it by doubling would leave the freed smaller copies
+        // scattered over the heap.
+        if (chunks_.size() == 1 && chunks_[0].capacity < kChunkSize) {
+            Chunk larger(std::min(kChunkSize, chunks_[0].capacity * 2));
+            for (size_t i = 0; i < size_; ++i)
+                std::construct_at(larger.data + i, chunks_[0].data[i]);
+            chunks_[0] = std::move(larger);
+            next_ = chunks_[0].data + size_;
+        } else {
+            chunks_.emplace_back(chunks_.empty() ? std::min<size_t>(16, kChunkSize) : kChunkSize);
+            next_ = chunks_.back().data;
+        }
+        end_ = chunks_.back().data + chunks_.back().capacity;
+    }
+
+    std::vector<Chunk> chunks_;
+    T* next_ = nullptr; // where the next element goes
+    T* end_ = nullptr;  // the end of the last chunk's room
     size_t size_ = 0;
 };
 

@@ -1,0 +1,85 @@
+// The chunked array a toolpath's nodes and records are kept in: what goes in
+// comes out at its index, chunk by chunk, across the first chunk's growth and
+// the full chunks after it, and copies stand on their own.
+
+#include "toolpath/model/chunked_vector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace sparvel::testing {
+namespace {
+
+struct Item {
+    int value = -1;
+    float weight = 0;
+};
+
+using Small = ChunkedVector<Item, 5>; // chunks of 32
+
+std::vector<int> byChunks(const Small& items) {
+    std::vector<int> out;
+    for (size_t c = 0; c < items.chunkCount(); ++c) {
+        EXPECT_LE(items.chunk(c).size(), Small::kChunkSize);
+        for (const Item& item : items.chunk(c))
+            out.push_back(item.value);
+    }
+    return out;
+}
+
+TEST(ChunkedVector, KeepsEveryElementAtItsIndexWhateverTheLength) {
+    // Lengths inside the growing first chunk, at its full size, on chunk
+    // boundaries and past them.
+    for (const size_t length : {0, 1, 16, 17, 31, 32, 33, 64, 65, 200}) {
+        SCOPED_TRACE(length);
+        Small items;
+        std::vector<int> expected;
+        for (size_t i = 0; i < length; ++i) {
+            items.push_back({static_cast<int>(i * 7), 0.5f});
+            expected.push_back(static_cast<int>(i * 7));
+            ASSERT_EQ(items.back().value, static_cast<int>(i * 7));
+        }
+        ASSERT_EQ(items.size(), length);
+        EXPECT_EQ(items.empty(), length == 0);
+        for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ(items[i].value, expected[i]) << i;
+        EXPECT_EQ(byChunks(items), expected);
+        EXPECT_EQ(items.chunkCount(), length <= 32 ? (length > 0 ? 1u : 0u) : (length + 31) / 32);
+        if (length > 32) // full chunks past the first: no room held beyond a chunk
+            EXPECT_LE(items.memoryBytes(), (items.chunkCount() + 1) * 32 * sizeof(Item) + 256);
+    }
+}
+
+TEST(ChunkedVector, CopiesAndMovesStandOnTheirOwn) {
+    Small items;
+    for (int i = 0; i < 70; ++i)
+        items.push_back({i, 0});
+    Small copy = items;
+    copy[3].value = -3;
+    copy.push_back({70, 0});
+    EXPECT_EQ(items[3].value, 3);
+    EXPECT_EQ(items.size(), 70u);
+    EXPECT_EQ(copy.size(), 71u);
+
+    Small moved = std::move(copy);
+    EXPECT_EQ(moved[3].value, -3);
+    EXPECT_EQ(moved.back().value, 70);
+    moved.push_back({71, 0});
+    EXPECT_EQ(moved[71].value, 71);
+
+    items = moved;
+    EXPECT_EQ(items.size(), 72u);
+    EXPECT_EQ(items[3].value, -3);
+    items.clear();
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(items.chunkCount(), 0u);
+    items.push_back({5, 0});
+    EXPECT_EQ(items[0].value, 5);
+    EXPECT_EQ(moved.size(), 72u);
+}
+
+} // namespace
+} // namespace sparvel::testing
