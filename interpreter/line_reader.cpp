@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "interpreter/error_codes.h"
@@ -441,18 +442,46 @@ int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& cou
         ++counter;
     bool digits = false;
     bool point = false;
+    // The digits as a whole number and how many follow the point: most numbers
+    // in a program are short, and one division of two exact values gives them
+    // rounded as the full conversion would.
+    uint64_t whole = 0;
+    int32_t count = 0, decimals = 0;
     for (;;) {
         const char d = charAt(line, counter);
-        if (isDigit(d))
+        if (isDigit(d)) {
             digits = true;
-        else if (d == '.' && !point)
+            whole = whole * 10 + static_cast<uint64_t>(d - '0');
+            ++count;
+            decimals += point ? 1 : 0;
+        } else if (d == '.' && !point) {
             point = true;
-        else
+        } else {
             break;
+        }
         ++counter;
+        if (count > 15) // beyond the exact range: left to the full conversion
+            break;
     }
     if (CHK(ctx.settings, !digits, NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
         return res;
+    if (count <= 15) {
+        // Up to 15 digits are exact in a double, as are the powers of ten up
+        // to 10^22: the quotient is the correctly rounded number.
+        static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(whole) / kPowers[decimals];
+        value = c == '-' ? -magnitude : magnitude;
+        return RS274NGC_OK;
+    }
+    for (;;) { // the rest of a long number
+        const char d = charAt(line, counter);
+        if (d == '.' && !point)
+            point = true;
+        else if (!isDigit(d))
+            break;
+        ++counter;
+    }
     const auto [ptr, ec] =
         std::from_chars(line.text + (start - 1), line.text + (counter - 1), value);
     if (CHK(ctx.settings, ec != std::errc{} || ptr != line.text + (counter - 1), NCE_SSCANF_FAILED,

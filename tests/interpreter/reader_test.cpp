@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "interp_fixture.h"
 #include "interpreter/error_messages.h"
@@ -117,6 +122,36 @@ TEST(LineReader, SpellingsOfOneBlockReadTheSame) {
         EXPECT_EQ(b.x_flag, ONN) << text;
         EXPECT_EQ(b.x_number, 10.0) << text;
         EXPECT_EQ(b.motion_to_be, 10) << text;
+    }
+}
+
+TEST(LineReader, NumbersReadToTheBitAsTheFullConversionGivesThem) {
+    // Short numbers take a quicker way than long ones: both must give the
+    // correctly rounded double, signs of zero included.
+    std::vector<std::string> texts = {
+        "0",  "-0",   "+0",    ".5",
+        "-.5", "5.",  "+3.25", "0.1",
+        "-0.3", "2.675", "123456789012345", "1234567890123456",
+        "9007199254740993", "0.000000000000001", "00000000000000001.5", "999999999999999.9"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int length = 1 + static_cast<int>(random() % 20);
+        std::string digits;
+        for (int k = 0; k < length; ++k)
+            digits += static_cast<char>('0' + random() % 10);
+        const size_t at = random() % (digits.size() + 1);
+        if (random() % 4 != 0)
+            digits.insert(at, ".");
+        if (digits == ".")
+            digits = "7";
+        texts.push_back((random() % 2 ? "-" : "") + digits);
+    }
+    InterpHarness h;
+    for (const std::string& text : texts) {
+        ASSERT_EQ(h.interp.rs274ngc_read("G1 X" + text), RS274NGC_OK) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double read = h.interp._setup.block1.x_number;
+        ASSERT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(expected)) << text;
     }
 }
 
