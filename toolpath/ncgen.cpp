@@ -32,6 +32,7 @@ TAxisSteps toAxisSteps(const TIPosition& position) {
 // Life cycle and routing
 
 void NCGenerator::InitNCGen() {
+    settleArcs();
     settings_ = host_.settings();
     const NCGenSettings& s = settings_;
 
@@ -77,6 +78,7 @@ void NCGenerator::InitNCGen() {
 }
 
 void NCGenerator::SynchNCPosition() {
+    settleArcs();
     IPosition_ = toAxisSteps(host_.boardPosition());
     // The path analysis measures the next move from here too: from the point
     // before a probe, a move back towards it would look short and run far
@@ -90,10 +92,12 @@ void NCGenerator::SynchNCPosition() {
 }
 
 bool NCGenerator::CloseNCGen() {
+    settleArcs();
     return ClosePath(Contouring_);
 }
 
 void NCGenerator::WriteCommand(const TSparvelCommand& record) {
+    settleArcs();
     const TInterpreterMode mode = host_.interpreterMode();
     WriteCommand(record, mode,
                  mode != TInterpreterMode::imExecute && sdSink_ != nullptr && host_.saveToSDFile());
@@ -325,6 +329,7 @@ void NCGenerator::CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t l
 
 bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& target, double speed,
                                 bool stop, int32_t lref) {
+    settleArcs();
     // Asked once: an arc sends dozens of these moves for every line.
     const TInterpreterMode mode = host_.interpreterMode();
     const bool sdFile = host_.saveToSDFile();
@@ -371,6 +376,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
 
 void NCGenerator::AddTraverse(const TNCPosition& Offset, const TNCPosition& target, int32_t lref,
                               uint8_t axisflags) {
+    settleArcs();
     const auto steps = targetSteps(Offset, target, true);
     if (!steps || CheckNoMove(*steps))
         return;
@@ -394,6 +400,7 @@ void NCGenerator::AddTraverse(const TNCPosition& Offset, const TNCPosition& targ
 
 bool NCGenerator::AddProbeCmd(const TNCPosition& Offset, double x, double y, double z, double a,
                               double distance, double feed, int32_t lr) {
+    settleArcs();
     TNCPosition target;
     target.x = x;
     target.y = y;
@@ -424,12 +431,14 @@ bool NCGenerator::AddProbeCmd(const TNCPosition& Offset, double x, double y, dou
 }
 
 void NCGenerator::AddFeed(double feed, double oldfeed, int32_t) {
+    settleArcs();
     if (std::fabs(feed - oldfeed) > std::fabs(feed * 0.05) && ClosePath(Contouring_))
         LastCommand_.CMD = TCCommand::cmFeed;
 }
 
 void NCGenerator::NCAddDoHome(uint8_t axisBits, uint8_t directionBits, int32_t speed, int32_t ratio,
                               int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmHome, lref);
     record.bits = axisBits;
     record.probedir = directionBits;
@@ -450,6 +459,7 @@ void NCGenerator::NCAddDoHome(uint8_t axisBits, uint8_t directionBits, int32_t s
 // Machine functions
 
 void NCGenerator::addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(code, lref);
     record.bits = bits;
     record.mask = mask;
@@ -457,46 +467,54 @@ void NCGenerator::addOutput(TCCommand code, uint8_t bits, uint8_t mask, int32_t 
 }
 
 void NCGenerator::AddSpindleSpeed(float speed, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmSetSpindleSpeed, lref);
     record.speed = roundSingle(speed);
     routeOwn(record);
 }
 
 void NCGenerator::AddPause(int32_t lref) {
+    settleArcs();
     routeOwn(makeRecord(TCCommand::cmPauseProg, lref));
 }
 
 void NCGenerator::AddDelay(double delaySeconds, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmDelay, lref);
     record.speed = roundSingle(delaySeconds * 1000.0);
     routeOwn(record);
 }
 
 void NCGenerator::AddToolSelect(int32_t tool, int32_t lr) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmToolSel, lr);
     record.toolID = tool;
     routeOwn(record);
 }
 
 void NCGenerator::AddToolChange(int32_t toolId, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmToolChange, lref);
     record.toolID = toolId;
     routeOwn(record);
 }
 
 void NCGenerator::EndToolChange(int32_t toolId, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmEndToolChange, lref);
     record.toolID = toolId;
     routeOwn(record);
 }
 
 void NCGenerator::AddInternalCommand(TInternalCMD cmd, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmInternalCMD, lref);
     record.ICmd = cmd;
     routeOwn(record);
 }
 
 void NCGenerator::AddSetOrigin(const TNCPosition& Origin, int32_t cosys, int32_t lr) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmSetOrigin, lr);
     record.Origin = Origin;
     record.CoSys = cosys;
@@ -505,6 +523,7 @@ void NCGenerator::AddSetOrigin(const TNCPosition& Origin, int32_t cosys, int32_t
 }
 
 void NCGenerator::AddEnableTHC(bool enabled, int32_t lref) {
+    settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmEnableTHC, lref);
     record.bits = enabled ? 1 : 0;
     routeOwn(record);

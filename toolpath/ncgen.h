@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -31,13 +32,22 @@ TAxisSteps toAxisSteps(const TIPosition& position);
 
 class NCGenerator {
 public:
-    NCGenerator(NCGenHost& host, CommandQueue& queue) : host_(host), queue_(queue) {}
+    NCGenerator(NCGenHost& host, CommandQueue& queue);
+    ~NCGenerator();
+    NCGenerator(const NCGenerator&) = delete;
+    NCGenerator& operator=(const NCGenerator&) = delete;
 
     // The SD program writer that receives the records while a program is
     // compiled for the card (SaveToSDFile); nullptr when there is none.
-    void setSDCommandSink(SDCommandSink* sink) { sdSink_ = sink; }
+    void setSDCommandSink(SDCommandSink* sink) {
+        settleArcs();
+        sdSink_ = sink;
+    }
     // Shown every finished record before it is routed; nullptr for none.
-    void setRecordObserver(CommandRecordObserver* observer) { observer_ = observer; }
+    void setRecordObserver(CommandRecordObserver* observer) {
+        settleArcs();
+        observer_ = observer;
+    }
 
     // --- generation life cycle ---
     // Resets the generator before every interpretation.
@@ -49,8 +59,14 @@ public:
     bool CloseNCGen();
     // Routes one finished record by interpreter mode.
     void WriteCommand(const TSparvelCommand& record);
-    void ClearCommands() { queue_.ClearCommands(); }
-    void ClearPathListData() { path_.ClearPathList(); }
+    void ClearCommands() {
+        settleArcs();
+        queue_.ClearCommands();
+    }
+    void ClearPathListData() {
+        settleArcs();
+        path_.ClearPathList();
+    }
     // True when the range reached since InitNCGen leaves the travel limits.
     bool CheckIposLimits() const;
     // Whether a move or an arc was refused since the last call because its
@@ -118,17 +134,35 @@ public:
     // A preview keeps its own tool length offset (mm), set by the program being
     // previewed and reset by InitNCGen, so that the offset the last run left on
     // the machine does not shift the previewed Z steps.
-    void usePreviewToolOffset(double offsetMm) { previewToolOffset_ = offsetMm; }
+    void usePreviewToolOffset(double offsetMm) {
+        settleArcs();
+        previewToolOffset_ = offsetMm;
+    }
 
     // --- state, for the callers that read it ---
-    TIPosition IPosition() const { return toIPosition(IPosition_); }
+    // The step position, the held record and the path analysis are those
+    // sending every piece would have left: reading them settles an arc whose
+    // pieces were only counted.
+    TIPosition IPosition() {
+        settleArcs();
+        return toIPosition(IPosition_);
+    }
     TIPosition IMinPos() const { return toIPosition(IMinPos_); }
     TIPosition IMaxPos() const { return toIPosition(IMaxPos_); }
-    const TSparvelCommand& LastCommand() const { return LastCommand_; }
-    bool LastSaved() const { return LastSaved_; }
+    const TSparvelCommand& LastCommand() {
+        settleArcs();
+        return LastCommand_;
+    }
+    bool LastSaved() {
+        settleArcs();
+        return LastSaved_;
+    }
     TNCPosition CurrOrigin() const { return CurrOrigin_; }
     double CurrentSpeed() const { return CurrentSpeed_; }
-    const PathAnalyzer& pathAnalyzer() const { return path_; }
+    const PathAnalyzer& pathAnalyzer() {
+        settleArcs();
+        return path_;
+    }
     const NCGenSettings& settingsInUse() const { return settings_; }
 
 private:
@@ -199,24 +233,20 @@ private:
     // Counts the pieces only counted so far and leaves everything as sending
     // them would have.
     void sendCountedPieces(ArcPiece& arc);
-    // Where the pieces of the last arc left off when they were only counted:
-    // the next arc, if nothing has happened since and it is cut the same way,
-    // goes on counting from there rather than sending its first pieces again
-    // to learn what the analysis already holds.
-    struct ArcTail {
-        std::array<TVector3f, 3> recent; // the last three piece ends, plane order
-        int64_t movedInRow = 0;
-        int32_t firstAxis = 0;            // of the plane
-        std::array<double, 3> resolution; // plane order
-        std::array<double, 3> toolOffset;
-        std::array<int32_t, 3> rotarySteps;
-        TInterpreterMode mode{};
-        bool sdFile = false;
-        TAxisSteps position; // the step position it left
-        uint64_t pathChanges = 0;
-    };
-    void keepArcTail(const ArcPiece& arc);
-    void resumeArcTail(ArcPiece& arc, const TVector3f& start);
+    // The last arc, when its pieces were only counted: a following arc cut
+    // the same way goes on counting from where they left off, and any other
+    // call first settles them, leaving everything as sending them all would
+    // have (counted, the step position, the held record, the path analysis).
+    // A long run of arcs is settled once rather than arc by arc.
+    void settleArcs() {
+        if (unsentArc_)
+            settleUnsentArc();
+    }
+    void settleUnsentArc();
+    void keepUnsentArc(const ArcPiece& arc);
+    // Whether `arc`, starting at `start` (plane order), goes on from the
+    // unsent arc; takes its pieces over when so, settles them when not.
+    void takeUpUnsentArc(ArcPiece& arc, const TVector3f& start);
     // Whether every point the arc passes fits the step range; a refusal is
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.
@@ -250,7 +280,8 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
-    std::optional<ArcTail> arcTail_;
+    std::unique_ptr<ArcPiece> lastArc_; // kept for the next arc: made once
+    bool unsentArc_ = false;            // lastArc_ holds an arc still to settle
 };
 
 } // namespace sparvel

@@ -87,6 +87,7 @@ struct NCGenerator::ArcPiece {
     struct Halving {
         TVector3f from, to;
         double sagitta;
+        bool clockwise; // of its own arc: the next arc may turn the other way
         int levels;
         double error; // of the pieces' directions as measured, radians
         // The exact direction of its last piece, unit, in the plane, once
@@ -95,7 +96,7 @@ struct NCGenerator::ArcPiece {
         // Cosine and sine of the levels' turns added up: the angle between
         // the chord and the first (or last) piece, in exact arithmetic.
         std::array<double, 2> turn() const;
-        std::array<double, 2> lastDirection(bool clockwise) {
+        std::array<double, 2> lastDirection() {
             if (!last) {
                 const double d1 = static_cast<double>(to.x) - from.x;
                 const double d2 = static_cast<double>(to.y) - from.y;
@@ -246,9 +247,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
     arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
-    if (arc.countOnly)
-        resumeArcTail(arc, start);
-    arcTail_.reset();
+    if (unsentArc_)
+        takeUpUnsentArc(arc, start);
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
         const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
         const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
@@ -269,9 +269,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     }
     arc.firstOfPiece = true;
     result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
-    if (arc.counted > 0)
-        sendCountedPieces(arc);
-    keepArcTail(arc);
+    keepUnsentArc(arc);
 
     SkipContouring_ = false;
     CurrentSpeed_ = arcSpeed;
@@ -381,46 +379,47 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // along those directions, whose apex stands over the chord's middle by
     // half the chord times the tangent of the levels' turns added up. The
     // box is the smaller of the two boxes, widened by the stray.
-    ArcPiece::Halving halving{p0, p1, sagitta, levels, error, std::nullopt};
-    std::optional<std::array<double, 2>> turned; // worked out only when asked for
+    ArcPiece::Halving halving{p0, p1, sagitta, arc.clockwise, levels, error, std::nullopt};
+    // The turns are worked out only when needed: always at the first piece of
+    // a 45-degree piece, which needs them for its corner anyway.
+    double turnCos = 1, turnSin = 0;
+    bool turned = false;
     auto turn = [&] {
-        if (!turned)
-            turned = halving.turn();
-        return *turned;
+        if (!turned) {
+            const auto [c, sn] = halving.turn();
+            turnCos = c, turnSin = sn, turned = true;
+        }
     };
     const double u1 = d1 / chord, u2 = d2 / chord;
     const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
     // The third axis stays where the piece before ended, whose steps are
-    // those the machine is at: inside the range. On the plane's axes:
-    const int slots[2] = {arc.axes.first, arc.axes.second};
-    const double ends[2][2] = {{p0.x, p1.x}, {p0.y, p1.y}};
-    auto inRange = [&](bool byTriangle) {
-        double apex[2] = {0, 0};
-        if (byTriangle) {
-            const auto [turnCos, turnSin] = turn();
-            if (!(turnCos > 0))
-                return false;
-            const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
-            apex[0] = (ends[0][0] + ends[0][1]) / 2 + rise * n1;
-            apex[1] = (ends[1][0] + ends[1][1]) / 2 + rise * n2;
-        }
-        for (int slot = 0; slot < 2; ++slot) {
-            const double lowEnd = std::min(ends[slot][0], ends[slot][1]);
-            const double highEnd = std::max(ends[slot][0], ends[slot][1]);
-            double low = lowEnd - reach, high = highEnd + reach;
-            if (byTriangle) {
-                low = std::max(low, std::min(lowEnd, apex[slot]));
-                high = std::min(high, std::max(highEnd, apex[slot]));
-            }
-            const double x = arc.position(low - stray, slot) * arc.resolution[slot];
-            const double y = arc.position(high + stray, slot) * arc.resolution[slot];
-            if (!surelyInReachedRange(slots[slot], std::min(x, y), std::max(x, y)))
-                return false;
-        }
-        return true;
+    // those the machine is at: inside the range. On the plane's axes, the
+    // ends' box widened by the reach:
+    const double low1 = std::min<double>(p0.x, p1.x), high1 = std::max<double>(p0.x, p1.x);
+    const double low2 = std::min<double>(p0.y, p1.y), high2 = std::max<double>(p0.y, p1.y);
+    auto inRange = [&](double from1, double to1, double from2, double to2) {
+        const double x1 = arc.position(from1 - stray, 0) * arc.resolution[0];
+        const double y1 = arc.position(to1 + stray, 0) * arc.resolution[0];
+        const double x2 = arc.position(from2 - stray, 1) * arc.resolution[1];
+        const double y2 = arc.position(to2 + stray, 1) * arc.resolution[1];
+        return surelyInReachedRange(arc.axes.first, std::min(x1, y1), std::max(x1, y1)) &&
+               surelyInReachedRange(arc.axes.second, std::min(x2, y2), std::max(x2, y2));
     };
-    // The first piece of a 45-degree piece needs the turns anyway.
-    if (arc.firstOfPiece ? !inRange(true) : !inRange(false) && !inRange(true))
+    auto inTriangle = [&] {
+        turn();
+        if (!(turnCos > 0))
+            return false;
+        const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
+        const double apex1 = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
+        const double apex2 = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
+        return inRange(std::max(low1 - reach, std::min(low1, apex1)),
+                       std::min(high1 + reach, std::max(high1, apex1)),
+                       std::max(low2 - reach, std::min(low2, apex2)),
+                       std::min(high2 + reach, std::max(high2, apex2)));
+    };
+    if (arc.firstOfPiece ? !inTriangle()
+                         : !inRange(low1 - reach, high1 + reach, low2 - reach, high2 + reach) &&
+                               !inTriangle())
         return false;
 
     // Only the corner at the start of each 45-degree piece counts (see
@@ -428,7 +427,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
-            const auto [last1, last2] = arc.pending->lastDirection(arc.clockwise);
+            const auto [last1, last2] = arc.pending->lastDirection();
             in1 = last1, in2 = last2;
             inError = arc.pending->error;
         } else {
@@ -437,7 +436,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         }
         // The first piece turns from the chord towards the bulge by all the
         // levels' turns.
-        const auto [turnCos, turnSin] = turn();
+        turn();
         const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
@@ -445,8 +444,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
             return false;
     }
     if (turned) // the last piece turns as far the other way
-        halving.last = {(*turned)[0] * u1 - (*turned)[1] * n1,
-                        (*turned)[0] * u2 - (*turned)[1] * n2};
+        halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
 
     const int64_t pieces = int64_t{1} << levels;
     arc.counted += pieces;
@@ -483,7 +481,7 @@ void NCGenerator::ArcPiece::settle() {
     double sagitta = h.sagitta;
     for (int level = 0; level < h.levels; ++level) {
         before = from;
-        from = arcBulge(from, h.to, sagitta, clockwise);
+        from = arcBulge(from, h.to, sagitta, h.clockwise);
         sagitta /= 4;
     }
     recent = {before, from, h.to};
@@ -549,33 +547,46 @@ void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     arc.counted = 0;
 }
 
-void NCGenerator::keepArcTail(const ArcPiece& arc) {
-    if (!arc.countOnly || arc.movedInRow < 2 || arc.counted > 0 || arc.pending)
-        return;
-    arcTail_ = ArcTail{arc.recent,    arc.movedInRow, arc.axes.first, arc.resolution,
-                       arc.toolOffset, arc.rotarySteps, arc.mode,      arc.sdFile,
-                       IPosition_,     path_.changes()};
+void NCGenerator::keepUnsentArc(const ArcPiece& arc) {
+    if (arc.counted == 0 && arc.movedInRow < 2)
+        return; // nothing to settle and nothing to go on from
+    if (!lastArc_)
+        lastArc_ = std::make_unique<ArcPiece>(arc);
+    else
+        *lastArc_ = arc;
+    unsentArc_ = true;
 }
 
-void NCGenerator::resumeArcTail(ArcPiece& arc, const TVector3f& start) {
-    // The last arc's pieces still hold when nothing has touched the analysis
-    // or the step position since, its last record is held unwritten, this arc
-    // starts where that one ended and turns its points into steps the same
-    // way, and nothing makes its first piece stop: no speed change (which
-    // forces a stop) and a contouring angle (without one every corner stops).
-    if (!arcTail_)
-        return;
-    const ArcTail& tail = *arcTail_;
-    if (ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) || LastSaved_ ||
-        LastCommand_.CMD != TCCommand::cmLinearF || LastCommand_.stop ||
-        path_.changes() != tail.pathChanges || IPosition_ != tail.position ||
-        tail.recent[2] != start || tail.firstAxis != arc.axes.first ||
-        tail.resolution != arc.resolution || tail.toolOffset != arc.toolOffset ||
-        tail.rotarySteps != arc.rotarySteps || tail.mode != arc.mode || tail.sdFile != arc.sdFile)
-        return;
-    arc.recent = tail.recent;
-    arc.movedInRow = tail.movedInRow;
+void NCGenerator::settleUnsentArc() {
+    unsentArc_ = false;
+    if (lastArc_->counted > 0)
+        sendCountedPieces(*lastArc_);
 }
+
+void NCGenerator::takeUpUnsentArc(ArcPiece& arc, const TVector3f& start) {
+    // Nothing has happened since the last arc (any other call settles it).
+    // This one goes on from its pieces when it starts where they ended and
+    // turns its points into steps the same way, and nothing makes its first
+    // piece stop: no speed change (which forces a stop) and a contouring
+    // angle (without one every corner stops).
+    const ArcPiece& last = *lastArc_;
+    const TVector3f& end = last.pending ? last.pending->to : last.recent[2];
+    if (!arc.countOnly || !last.countOnly || ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) || end != start ||
+        last.axes.first != arc.axes.first || last.resolution != arc.resolution ||
+        last.toolOffset != arc.toolOffset || last.rotarySteps != arc.rotarySteps ||
+        last.mode != arc.mode || last.sdFile != arc.sdFile) {
+        settleUnsentArc();
+        return;
+    }
+    unsentArc_ = false;
+    arc.recent = last.recent;
+    arc.movedInRow = last.movedInRow;
+    arc.counted = last.counted;
+    arc.pending = last.pending;
+}
+
+NCGenerator::NCGenerator(NCGenHost& host, CommandQueue& queue) : host_(host), queue_(queue) {}
+NCGenerator::~NCGenerator() = default;
 
 bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& moved) {
     // What AddLinearFeed does for such a piece, to the bit: a position plus a

@@ -37,7 +37,6 @@ double TVertexInfo::angle() const {
 
 void PathAnalyzer::PathInitContouring(double cntr) {
     Contouring_ = cntr;
-    ++changes_;
     // The angle falls as the cosine grows, so "angle >= Contouring_" holds for
     // exactly the cosines up to one boundary; finding it with the same arc
     // cosine keeps every decision what the angle itself would give.
@@ -87,7 +86,6 @@ void PathAnalyzer::InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t ca
         if (indexes[i] >= 0 && indexes[i] <= 2)
             rotFunc_[i] = static_cast<TRotationAxis>(indexes[i]);
     rotationCenter_ = {acenter, bcenter, ccenter};
-    ++changes_;
 }
 
 TVector3f PathAnalyzer::turnRotary(TVector3f point, double aaDeg, double bbDeg,
@@ -111,7 +109,6 @@ void PathAnalyzer::ClearPathList() {
     lastOutgoingKnown_ = false;
     head_ = 0;
     count_ = 0;
-    ++changes_;
 }
 
 void PathAnalyzer::InitializePath(double x, double y, double z, double a, double b, double c) {

@@ -48,10 +48,7 @@ public:
     // axis chosen before. The centres are always taken.
     void InitRotaryParameters(int32_t aaxis, int32_t baxis, int32_t caxis, TVector3f acenter,
                               TVector3f bcenter, TVector3f ccenter);
-    void setRotationSense(const TRotationSense& sense) {
-        sense_ = sense;
-        ++changes_;
-    }
+    void setRotationSense(const TRotationSense& sense) { sense_ = sense; }
     void PathInitContouring(double cntr);
 
     // Starts a path at a position: the first move then has a predecessor of
@@ -110,10 +107,6 @@ public:
     }
     void ClearPathList();
 
-    // Goes up with every change of the analysis: whoever keeps something that
-    // depends on its state knows whether that still holds.
-    uint64_t changes() const { return changes_; }
-
     // Real length of the segment just added, mm.
     double LastDistance() const { return LastDistance_; }
     // Points in the path so far.
@@ -140,7 +133,6 @@ private:
         now.cosine = 1;
         now.lenght = 0;
         ++count_;
-        ++changes_;
         return now;
     }
     // The move to the newest point when neither end turns: the straight line
@@ -192,7 +184,6 @@ private:
     std::array<TVertexInfo, 3> ring_{};
     size_t head_ = 0;  // index of the newest point in ring_
     size_t count_ = 0; // points appended since the last clear
-    uint64_t changes_ = 0;
     std::array<TRotationAxis, 3> rotFunc_{TRotationAxis::aboutX, TRotationAxis::aboutY,
                                           TRotationAxis::aboutZ}; // A, B, C
     std::array<TVector3f, 3> rotationCenter_{};                   // A, B, C
