@@ -1,14 +1,33 @@
 #include "interpreter/line_text.h"
 
+#include <array>
+#include <cstdint>
+
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
 
 namespace sparvel::interp {
 namespace {
 
-char lower(char c) {
+constexpr char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// What a character outside comments becomes: itself in lower case, or one of
+// two marks for the blanks that are dropped and for the two that start
+// something ("(" a comment, "#" perhaps a variable name). One look-up per
+// character of every program line.
+constexpr uint16_t kBlank = 256, kStarts = 257;
+constexpr std::array<uint16_t, 256> kOutsideComment = [] {
+    std::array<uint16_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] =
+            static_cast<uint8_t>(lower(static_cast<char>(static_cast<unsigned char>(c))));
+    for (const char c : {' ', '\t', '\r', '\n'})
+        table[static_cast<unsigned char>(c)] = kBlank;
+    table['('] = table['#'] = kStarts;
+    return table;
+}();
 
 bool isDelimiter(char c) {
     switch (c) {
@@ -52,34 +71,40 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
     bool comment = false;
     size_t out = 0;
     line.length = 0; // a failed line leaves nothing of an earlier one behind
-    // A failure here is shown at its column of the raw line.
+    // A failure here is shown at its column of the raw line; the column is
+    // only written then, as the loop runs over every character of a program.
     int32_t& column = ctx.settings.c_counter;
-    auto put = [&](char c) {
-        if (out >= sizeof line.text)
-            return false;
-        line.text[out++] = c;
-        return true;
+    auto fail = [&](size_t in, int32_t code) {
+        column = static_cast<int32_t>(in + 1);
+        CHK(ctx.settings, true, code, res, name);
+        return res;
     };
     for (size_t in = 0; in < raw.size(); ++in) {
         const char c = raw[in];
-        column = static_cast<int32_t>(in + 1);
         if (comment) {
-            if (CHK(ctx.settings, c == '(', NCE_NESTED_COMMENT_FOUND, res, name))
-                return res;
+            if (c == '(')
+                return fail(in, NCE_NESTED_COMMENT_FOUND);
             if (c == ')')
                 comment = false;
-            if (CHK(ctx.settings, !put(c), NCE_COMMAND_TOO_LONG, res, name))
-                return res;
+            if (out >= sizeof line.text)
+                return fail(in, NCE_COMMAND_TOO_LONG);
+            line.text[out++] = c;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        const uint16_t becomes = kOutsideComment[static_cast<unsigned char>(c)];
+        if (becomes == kBlank)
             continue;
-        if (c == '(')
+        if (out >= sizeof line.text)
+            return fail(in, NCE_COMMAND_TOO_LONG);
+        if (becomes != kStarts) {
+            line.text[out++] = static_cast<char>(becomes);
+            continue;
+        }
+        line.text[out++] = c;
+        if (c == '(') {
             comment = true;
-        if (CHK(ctx.settings, !put(lower(c)), NCE_COMMAND_TOO_LONG, res, name))
-            return res;
-        if (c != '#')
             continue;
+        }
 
         // A "#" not followed by a number or another "#" starts a user-variable name.
         std::string_view rest = raw.substr(in + 1);
@@ -89,17 +114,19 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
         while (blanks < rest.size() && static_cast<unsigned char>(rest[blanks]) <= ' ')
             ++blanks;
         const int index = read_parameter_name(ctx.userVariables, rest.substr(blanks));
-        if (CHK(ctx.settings, index < 0, NCE_VARIABLE_NOT_DEFINED, res, name))
-            return res;
+        if (index < 0)
+            return fail(in, NCE_VARIABLE_NOT_DEFINED);
         const int number = USER_PAR_START + index;
         const char digits[4] = {
             static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
             static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
         // The number can be longer than the name it replaces: a line that no
         // longer fits is refused rather than cut.
-        for (char d : digits)
-            if (CHK(ctx.settings, !put(d), NCE_COMMAND_TOO_LONG, res, name))
-                return res;
+        for (char d : digits) {
+            if (out >= sizeof line.text)
+                return fail(in, NCE_COMMAND_TOO_LONG);
+            line.text[out++] = d;
+        }
         in += blanks + ctx.userVariables.lowerName(index).size();
     }
     column = static_cast<int32_t>(raw.size() + 1);
