@@ -37,34 +37,40 @@ void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
 // take at most four units of 2^-52 more.
 class ArcPoints {
 public:
-    explicit ArcPoints(double stepRadians)
-        : stepCos_(std::cos(stepRadians)), stepSin_(std::sin(stepRadians)) {}
+    // Points of the circle about c1, c2 with an offset added, `stepRadians`
+    // apart.
+    ArcPoints(double stepRadians, double c1, double c2, double radius, double off1, double off2)
+        : stepCos_(std::cos(stepRadians)), stepSin_(std::sin(stepRadians)), c1_(c1), c2_(c2),
+          radius_(radius), off1_(off1), off2_(off2),
+          error1_(std::fabs(radius) * 0x1p-40 +
+                  0x1p-50 * (std::fabs(c1) + std::fabs(radius) + std::fabs(off1))),
+          error2_(std::fabs(radius) * 0x1p-40 +
+                  0x1p-50 * (std::fabs(c2) + std::fabs(radius) + std::fabs(off2))) {}
 
-    std::array<double, 2> next(double radians, double c1, double c2, double radius, double off1,
-                               double off2) {
+    std::array<double, 2> next(double radians) {
         if (turns_ > 0 && turns_ < kFreshEvery) {
             const double c = cos_ * stepCos_ - sin_ * stepSin_;
             sin_ = sin_ * stepCos_ + cos_ * stepSin_;
             cos_ = c;
             ++turns_;
-            const double first = c1 + radius * cos_ + off1;
-            const double second = c2 + radius * sin_ + off2;
-            const double stray = std::fabs(radius) * 0x1p-40;
-            if (roundsToSameFloat(first, stray + 0x1p-50 * (std::fabs(c1) + std::fabs(radius) +
-                                                            std::fabs(off1))) &&
-                roundsToSameFloat(second, stray + 0x1p-50 * (std::fabs(c2) + std::fabs(radius) +
-                                                             std::fabs(off2))))
+            const double first = c1_ + radius_ * cos_ + off1_;
+            const double second = c2_ + radius_ * sin_ + off2_;
+            if (roundsToSameFloat(first, error1_) && roundsToSameFloat(second, error2_))
                 return {first, second};
         }
         cos_ = std::cos(radians);
         sin_ = std::sin(radians);
         turns_ = 1;
-        return {c1 + radius * cos_ + off1, c2 + radius * sin_ + off2};
+        return {c1_ + radius_ * cos_ + off1_, c2_ + radius_ * sin_ + off2_};
     }
 
 private:
     static constexpr int kFreshEvery = 32;
     double stepCos_, stepSin_;
+    double c1_, c2_, radius_, off1_, off2_;
+    // How far a turned point can be from the library's, as it lands in
+    // single precision: the turns' rounding, and that of the sums.
+    double error1_, error2_;
     double cos_ = 1, sin_ = 0;
     int turns_ = 0; // since the pair was last taken from the library
 };
@@ -111,11 +117,6 @@ PlaneCoordinates planeCoordinates(const TNCPosition& p, int32_t plane) {
 }
 
 } // namespace
-
-void TExtent::add(TVector3f p) {
-    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-}
 
 void TExtent::add(const TExtent& box) {
     if (box.empty())
@@ -244,9 +245,11 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
     // and drawn twice. `place` takes coordinates with the offset added.
+    const bool wraps = !settings.wrap.turnsNothing(a, b, c);
     auto place = [&](double first, double second, double third, int times) {
-        const TVector3f p =
-            wrapPoint(settings.wrap, planeToXYZ(plane, first, second, third), a, b, c);
+        TVector3f p = planeToXYZ(plane, first, second, third);
+        if (wraps)
+            p = wrapPoint(settings.wrap, p, a, b, c);
         for (int k = 0; Lines && k < times; ++k)
             Lines->AddNode(p);
         g.box.add(p);
@@ -261,14 +264,14 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double step = orient == TArcOrientation::aoCW ? -dangle : dangle;
     double angle = startAngle;
     double third = start.third;
-    ArcPoints points(step * std::numbers::pi / 180.0);
+    ArcPoints points(step * std::numbers::pi / 180.0, c1, c2, radius, off.first, off.second);
     for (int32_t i = 1; i <= segcnt; ++i) {
         angle += step;
         third += dz;
         const double rad = angle * std::numbers::pi / 180.0;
         // What c + radius * cos(rad) and the like round to once the offset is
         // added and the point goes to single precision.
-        const auto [first, second] = points.next(rad, c1, c2, radius, off.first, off.second);
+        const auto [first, second] = points.next(rad);
         place(first, second, third + off.third, 2);
     }
     node(e1, e2, e3, 1);

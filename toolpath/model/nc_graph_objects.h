@@ -15,6 +15,7 @@
 #include "toolpath/model/scene.h"
 #include "toolpath/vector3f.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -35,7 +36,10 @@ struct TExtent {
     TVector3f min{kHuge, kHuge, kHuge};
     TVector3f max{-kHuge, -kHuge, -kHuge};
 
-    void add(TVector3f p);
+    void add(TVector3f p) { // inline: every drawn point passes here
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
     void add(const TExtent& box);
     bool empty() const { return min.x > max.x; }
 };

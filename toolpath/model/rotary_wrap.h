@@ -25,6 +25,14 @@ struct RotaryWrap {
     static RotaryWrap fromConfig(const ConfigSnapshot& config);
     // True when no angle can ever turn a point (every axis disabled).
     bool inert() const { return axis[0].disabled && axis[1].disabled && axis[2].disabled; }
+    // True when these angles turn no point: wrapPoint gives every point back
+    // as it is. Asked once for the many points of one move.
+    bool turnsNothing(double a, double b, double c) const {
+        auto still = [](const RotaryAxisWrap& w, double angleDeg) {
+            return w.sense * angleDeg == 0 || w.disabled;
+        };
+        return still(axis[0], a) && still(axis[1], b) && still(axis[2], c);
+    }
 };
 
 // A point turned about an axis by an angle that turns it.
