@@ -31,6 +31,8 @@ void convert_aux_outputs(const TBlock_struct& b, Canon& canon) {
 
 int32_t convert_m(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
     static constexpr std::string_view name = "convert_m";
+    if (b.m_count == 0) // most lines: every group below is unset
+        return RS274NGC_OK;
     int32_t res = 0;
     Canon& canon = core.canon();
     const auto& m = b.m_modes;

@@ -87,6 +87,7 @@ struct NCGenerator::ArcPiece {
     struct Halving {
         TVector3f from, to;
         double sagitta;
+        double chord; // from `from` to `to`, in the plane
         bool clockwise; // of its own arc: the next arc may turn the other way
         int levels;
         double error; // of the pieces' directions as measured, radians
@@ -100,7 +101,6 @@ struct NCGenerator::ArcPiece {
             if (!last) {
                 const double d1 = static_cast<double>(to.x) - from.x;
                 const double d2 = static_cast<double>(to.y) - from.y;
-                const double chord = std::sqrt(d1 * d1 + d2 * d2);
                 const double u1 = d1 / chord, u2 = d2 / chord;
                 const auto [n1, n2] = outwardOf(u1, u2, clockwise);
                 const auto [turnCos, turnSin] = turn();
@@ -319,6 +319,13 @@ bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
     return result;
 }
 
+inline bool NCGenerator::surelyInReachedRange(int axis, double lowest, double highest) const {
+    // Steps are these products rounded to single precision, then to a whole
+    // step: within the range reached so far, whatever the roundings do.
+    return lowest - kProductSlack * std::fabs(lowest) - kProductFloor > IMinPos_[axis] - 0.5 &&
+           highest + kProductSlack * std::fabs(highest) + kProductFloor < IMaxPos_[axis] + 0.5;
+}
+
 bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                     double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
@@ -379,7 +386,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // along those directions, whose apex stands over the chord's middle by
     // half the chord times the tangent of the levels' turns added up. The
     // box is the smaller of the two boxes, widened by the stray.
-    ArcPiece::Halving halving{p0, p1, sagitta, arc.clockwise, levels, error, std::nullopt};
+    ArcPiece::Halving halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt};
     // The turns are worked out only when needed: always at the first piece of
     // a 45-degree piece, which needs them for its corner anyway.
     double turnCos = 1, turnSin = 0;
@@ -457,8 +464,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
 std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
     // A level turns by atan(t) with t = 2s/c; the next level's t is half the
     // sine of that turn.
-    const double d1 = static_cast<double>(to.x) - from.x, d2 = static_cast<double>(to.y) - from.y;
-    double t = 2 * sagitta / std::sqrt(d1 * d1 + d2 * d2);
+    double t = 2 * sagitta / chord;
     double turnedCos = 1, turnedSin = 0;
     for (int k = 0; k < levels; ++k) {
         const double c = 1 / std::sqrt(1 + t * t), sn = t * c;
@@ -485,13 +491,6 @@ void NCGenerator::ArcPiece::settle() {
         sagitta /= 4;
     }
     recent = {before, from, h.to};
-}
-
-bool NCGenerator::surelyInReachedRange(int axis, double lowest, double highest) const {
-    // Steps are these products rounded to single precision, then to a whole
-    // step: within the range reached so far, whatever the roundings do.
-    return lowest - kProductSlack * std::fabs(lowest) - kProductFloor > IMinPos_[axis] - 0.5 &&
-           highest + kProductSlack * std::fabs(highest) + kProductFloor < IMaxPos_[axis] + 0.5;
 }
 
 bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
