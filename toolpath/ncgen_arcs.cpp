@@ -463,15 +463,18 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
 
 std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
     // A level turns by atan(t) with t = 2s/c; the next level's t is half the
-    // sine of that turn.
-    double t = 2 * sagitta / chord;
+    // sine of that turn. Carried as its square, u' = u / (4 (1 + u)), no
+    // level waits for the root of the one before: the roots of all levels
+    // are taken side by side.
+    const double t0 = 2 * sagitta / chord;
+    double u = t0 * t0;
     double turnedCos = 1, turnedSin = 0;
     for (int k = 0; k < levels; ++k) {
-        const double c = 1 / std::sqrt(1 + t * t), sn = t * c;
+        const double c = 1 / std::sqrt(1 + u), sn = std::sqrt(u) * c;
         const double nextCos = turnedCos * c - turnedSin * sn;
         turnedSin = turnedSin * c + turnedCos * sn;
         turnedCos = nextCos;
-        t = sn / 2;
+        u = u / (4 * (1 + u));
     }
     return {turnedCos, turnedSin};
 }
