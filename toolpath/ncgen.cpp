@@ -32,7 +32,9 @@ TAxisSteps toAxisSteps(const TIPosition& position) {
 // Life cycle and routing
 
 void NCGenerator::InitNCGen() {
-    settleArcs();
+    // Counted pieces still unsettled belong to an interpretation that ended
+    // without closing: everything they would settle is reset here.
+    unsentArc_ = false;
     settings_ = host_.settings();
     const NCGenSettings& s = settings_;
 

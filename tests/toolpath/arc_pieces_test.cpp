@@ -423,6 +423,33 @@ TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
     }
 }
 
+TEST_F(ArcPiecesTest, ANewInterpretationLeavesTheLastOnesUnsettledArcsBehind) {
+    // A preview stopped in the middle of a run of counted arcs: the next one
+    // starts from nothing, without the old records in its count.
+    auto circles = [&] {
+        for (int round = 0; round < 20; ++round)
+            gen.AddArcFeedCW(TNCPosition{}, pos(1, 0), -1, 0, 0, 0, 0, 900, false, round, 1);
+    };
+    startPreview(nullptr);
+    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
+    circles();
+    startPreview(nullptr);
+    const ArcRun fresh = leftBehind(Collected{}, {});
+    EXPECT_EQ(fresh.counted, 0);
+
+    Collected seen;
+    startPreview(&seen);
+    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
+    circles();
+    const ArcRun sending = leftBehind(seen, {});
+    startPreview(nullptr);
+    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
+    circles();
+    const ArcRun counting = leftBehind(Collected{}, {});
+    ASSERT_GT(sending.records.size(), 200u);
+    expectSameState(counting, sending);
+}
+
 TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
     // One arc at a time, each read back at once: whatever piece the counting
     // stopped at, the state is the one sending every piece leaves.
