@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -440,32 +441,31 @@ int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& cou
     const int32_t start = counter;
     if (c == '-')
         ++counter;
-    bool digits = false;
-    bool point = false;
     // The digits as a whole number and how many follow the point: most numbers
     // in a program are short, and one division of two exact values gives them
-    // rounded as the full conversion would.
-    uint64_t whole = 0;
-    int32_t count = 0, decimals = 0;
-    for (;;) {
-        const char d = charAt(line, counter);
-        if (isDigit(d)) {
-            digits = true;
-            whole = whole * 10 + static_cast<uint64_t>(d - '0');
-            ++count;
-            decimals += point ? 1 : 0;
-        } else if (d == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-        ++counter;
-        if (count > 15) // beyond the exact range: left to the full conversion
-            break;
+    // rounded as the full conversion would. The first character is on the
+    // line (it passed the test above), so the rest is read straight from the
+    // text up to the line's end.
+    const char* at = line.text + (counter - 1);
+    const char* const end = line.text + line.length;
+    uint64_t whole = 0; // wraps past 19 digits, when it is not used
+    auto digitsFrom = [&] {
+        const char* const first = at;
+        for (; at < end && isDigit(*at); ++at)
+            whole = whole * 10 + static_cast<uint64_t>(*at - '0');
+        return at - first;
+    };
+    const ptrdiff_t before = digitsFrom();
+    ptrdiff_t decimals = 0;
+    if (at < end && *at == '.') {
+        ++at;
+        decimals = digitsFrom();
     }
-    if (CHK(ctx.settings, !digits, NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
+    counter = static_cast<int32_t>(at - line.text) + 1;
+    if (CHK(ctx.settings, before + decimals == 0, NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE,
+            res, name))
         return res;
-    if (count <= 15) {
+    if (before + decimals <= 15) {
         // Up to 15 digits are exact in a double, as are the powers of ten up
         // to 10^22: the quotient is the correctly rounded number.
         static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -473,14 +473,6 @@ int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& cou
         const double magnitude = static_cast<double>(whole) / kPowers[decimals];
         value = c == '-' ? -magnitude : magnitude;
         return RS274NGC_OK;
-    }
-    for (;;) { // the rest of a long number
-        const char d = charAt(line, counter);
-        if (d == '.' && !point)
-            point = true;
-        else if (!isDigit(d))
-            break;
-        ++counter;
     }
     const auto [ptr, ec] =
         std::from_chars(line.text + (start - 1), line.text + (counter - 1), value);
