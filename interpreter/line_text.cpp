@@ -79,7 +79,24 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
         CHK(ctx.settings, true, code, res, name);
         return res;
     };
-    for (size_t in = 0; in < raw.size(); ++in) {
+    const size_t size = raw.size();
+    for (size_t in = 0; in < size; ++in) {
+        if (!comment) {
+            // Outside comments most characters are copied, in lower case, or
+            // dropped as blanks; only two start something else.
+            uint16_t becomes;
+            while ((becomes = kOutsideComment[static_cast<unsigned char>(raw[in])]) != kStarts) {
+                if (becomes != kBlank) {
+                    if (out >= sizeof line.text)
+                        return fail(in, NCE_COMMAND_TOO_LONG);
+                    line.text[out++] = static_cast<char>(becomes);
+                }
+                if (++in == size)
+                    break;
+            }
+            if (in == size)
+                break;
+        }
         const char c = raw[in];
         if (comment) {
             if (c == '(')
@@ -91,15 +108,8 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
             line.text[out++] = c;
             continue;
         }
-        const uint16_t becomes = kOutsideComment[static_cast<unsigned char>(c)];
-        if (becomes == kBlank)
-            continue;
         if (out >= sizeof line.text)
             return fail(in, NCE_COMMAND_TOO_LONG);
-        if (becomes != kStarts) {
-            line.text[out++] = static_cast<char>(becomes);
-            continue;
-        }
         line.text[out++] = c;
         if (c == '(') {
             comment = true;
