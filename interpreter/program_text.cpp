@@ -40,8 +40,15 @@ ProgramText::ProgramText(const std::vector<std::string>& lines) {
 void ProgramText::index() {
     if (!text_.empty() && text_.back() != '\n')
         text_ += '\n';
-    // Counted first, so that the index is allocated once at its final size.
-    const size_t lines = static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    // Counted first, so that the index is allocated once at its final size;
+    // the library's search for a byte is many times quicker than a loop.
+    size_t lines = 0;
+    for (const char* at = begin;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
+         ++at)
+        ++lines;
     starts_.clear();
     if (lines == 0) {
         starts_.shrink_to_fit();
@@ -49,9 +56,7 @@ void ProgramText::index() {
     }
     starts_.reserve(lines + 1);
     starts_.push_back(0);
-    const char* const begin = text_.data();
     const char* at = begin;
-    const char* const end = begin + text_.size();
     while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
         at = static_cast<const char*>(found) + 1;
         starts_.push_back(static_cast<uint32_t>(at - begin));
