@@ -1,6 +1,5 @@
 #include "interpreter/program_text.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
