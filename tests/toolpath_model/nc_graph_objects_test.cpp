@@ -212,6 +212,36 @@ TEST(TNCArcTest, InnerPointsAreTheLibrarysCosinesAndSinesToTheBit) {
     }
 }
 
+TEST(TNCArcTest, AnArcAtATurnedRotaryAxisIsDrawnOnTheTurnedPart) {
+    // Every point of an arc cut with A at 30 degrees is the point at no
+    // angle turned by A; with A not interpolated, or at no angle, none is.
+    ConfigSnapshot config;
+    config.AAxisOriginZ = 5;
+    struct Case {
+        bool disabled;
+        double a;
+        bool turned;
+    };
+    for (const Case c : {Case{false, 30, true}, Case{true, 30, false}, Case{false, 0, false}}) {
+        config.DisableRotationA = c.disabled;
+        const DrawSettings draw = DrawSettings::fromConfig(config);
+        LineSet plain(0, kSolidPattern), drawn(0, kSolidPattern);
+        TNCPosition at0 = at(3, 0, 1), atA = at(3, 0, 1, c.a);
+        TNCArc::Create(at0, -3, 0, 0, 0, 1, 0, 0, 0, &plain, 1, TArcOrientation::aoCCW, {}, draw);
+        TNCArc::Create(atA, -3, 0, 0, 0, 1, c.a, 0, 0, &drawn, 1, TArcOrientation::aoCCW, {},
+                       draw);
+        ASSERT_EQ(drawn.nodeCount(), plain.nodeCount());
+        ASSERT_GT(drawn.nodeCount(), 10);
+        for (int32_t i = 0; i < drawn.nodeCount(); ++i) {
+            const TVector3f expected =
+                c.turned ? wrapPoint(draw.wrap, plain.node(i), c.a, 0, 0) : plain.node(i);
+            ASSERT_EQ(drawn.node(i), expected) << i;
+        }
+        if (c.turned)
+            EXPECT_NE(drawn.node(1), plain.node(1));
+    }
+}
+
 TEST(TNCArcTest, PlanesMapTheirAxesAndTheThirdAxisClimbs) {
     DrawSettings draw;
     // YZ plane: first Y, second Z, third X; a half circle climbing X by 4.
