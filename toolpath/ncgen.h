@@ -230,6 +230,12 @@ private:
     // The same for every piece the halving of p0..p1 would make; counts them
     // when so.
     bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
+    // The cosine and sine of a halving's turns (see halvingOnlyCounts), and how
+    // far from its own they may be, in radians.
+    struct Turns {
+        double cos, sin, slack;
+    };
+    Turns turnsOf(double sagitta, double chord, int levels);
     // Counts the pieces only counted so far and leaves everything as sending
     // them would have.
     void sendCountedPieces(ArcPiece& arc);
@@ -280,6 +286,12 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
+    // The turns last worked out, for t = 2s/c and a number of levels.
+    struct {
+        double t = -1;
+        int levels = -1;
+        double cos = 1, sin = 0;
+    } lastTurns_;
     std::unique_ptr<ArcPiece> lastArc_; // kept for the next arc: made once
     bool unsentArc_ = false;            // lastArc_ holds an arc still to settle
 };

@@ -47,6 +47,26 @@ bool halves(double sagitta) {
     return std::fabs(sagitta) >= kSagittaLimit && std::isfinite(sagitta);
 }
 
+// Cosine and sine of the turns of `levels` levels of halving a chord with that
+// sagitta, added up (see NCGenerator::halvingOnlyCounts).
+std::array<double, 2> levelTurns(double sagitta, double chord, int levels) {
+    // A level turns by atan(t) with t = 2s/c; the next level's t is half the
+    // sine of that turn. Carried as its square, u' = u / (4 (1 + u)), no
+    // level waits for the root of the one before: the roots of all levels
+    // are taken side by side.
+    const double t0 = 2 * sagitta / chord;
+    double u = t0 * t0;
+    double turnedCos = 1, turnedSin = 0;
+    for (int k = 0; k < levels; ++k) {
+        const double c = 1 / std::sqrt(1 + u), sn = std::sqrt(u) * c;
+        const double nextCos = turnedCos * c - turnedSin * sn;
+        turnedSin = turnedSin * c + turnedCos * sn;
+        turnedCos = nextCos;
+        u = u / (4 * (1 + u));
+    }
+    return {turnedCos, turnedSin};
+}
+
 double angleDeg(double d1, double d2) {
     double angle = std::atan2(d2, d1) / kDegToRad;
     if (angle < 0)
@@ -388,13 +408,14 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // box is the smaller of the two boxes, widened by the stray.
     ArcPiece::Halving halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt};
     // The turns are worked out only when needed: always at the first piece of
-    // a 45-degree piece, which needs them for its corner anyway.
-    double turnCos = 1, turnSin = 0;
+    // a 45-degree piece, which needs them for its corner anyway. `slack`
+    // bounds how far they may be from this halving's own (radians).
+    double turnCos = 1, turnSin = 0, slack = 0;
     bool turned = false;
     auto turn = [&] {
         if (!turned) {
-            const auto [c, sn] = halving.turn();
-            turnCos = c, turnSin = sn, turned = true;
+            const Turns turns = turnsOf(sagitta, chord, levels);
+            turnCos = turns.cos, turnSin = turns.sin, slack = turns.slack, turned = true;
         }
     };
     const double u1 = d1 / chord, u2 = d2 / chord;
@@ -414,9 +435,11 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     };
     auto inTriangle = [&] {
         turn();
-        if (!(turnCos > 0))
+        // The sine and cosine of a turn up to `slack` larger are at most
+        // `slack` further out.
+        if (!(turnCos - slack > 0))
             return false;
-        const double rise = chord / 2 * (turnSin / turnCos) * (1 + 0x1p-30);
+        const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
         const double apex1 = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
         const double apex2 = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
         return inRange(std::max(low1 - reach, std::min(low1, apex1)),
@@ -447,11 +470,13 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
-                                                        error + inError + 0x1p-40))
+                                                        error + inError + slack + 0x1p-40))
             return false;
     }
-    if (turned) // the last piece turns as far the other way
+    if (turned) { // the last piece turns as far the other way
         halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
+        halving.error = error + slack;
+    }
 
     const int64_t pieces = int64_t{1} << levels;
     arc.counted += pieces;
@@ -461,22 +486,25 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     return true;
 }
 
-std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
-    // A level turns by atan(t) with t = 2s/c; the next level's t is half the
-    // sine of that turn. Carried as its square, u' = u / (4 (1 + u)), no
-    // level waits for the root of the one before: the roots of all levels
-    // are taken side by side.
-    const double t0 = 2 * sagitta / chord;
-    double u = t0 * t0;
-    double turnedCos = 1, turnedSin = 0;
-    for (int k = 0; k < levels; ++k) {
-        const double c = 1 / std::sqrt(1 + u), sn = std::sqrt(u) * c;
-        const double nextCos = turnedCos * c - turnedSin * sn;
-        turnedSin = turnedSin * c + turnedCos * sn;
-        turnedCos = nextCos;
-        u = u / (4 * (1 + u));
+NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int levels) {
+    // The levels' turns add up to T(t), t = 2s/c, which grows with t by less
+    // than twice as much: a level's turn atan(t_k) grows by at most as much as
+    // t_k, and each level's t grows by at most half as much as the one above.
+    // Arcs cut the same way have all but the same t in every piece: the turns
+    // of the last halving worked out stand for them, the difference bounded.
+    const double t = 2 * sagitta / chord;
+    if (levels == lastTurns_.levels && std::fabs(t - lastTurns_.t) <= 0x1p-20 * t) {
+        // Each t is 2^-52 of itself from the exact one at most.
+        const double slack = 2 * (std::fabs(t - lastTurns_.t) + 0x1p-50 * (t + lastTurns_.t));
+        return {lastTurns_.cos, lastTurns_.sin, slack};
     }
-    return {turnedCos, turnedSin};
+    const auto [turnCos, turnSin] = levelTurns(sagitta, chord, levels);
+    lastTurns_ = {t, levels, turnCos, turnSin};
+    return {turnCos, turnSin, 0};
+}
+
+std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
+    return levelTurns(sagitta, chord, levels);
 }
 
 void NCGenerator::ArcPiece::settle() {
