@@ -107,7 +107,7 @@ struct NCGenerator::ArcPiece {
     struct Halving {
         TVector3f from, to;
         double sagitta;
-        double chord; // from `from` to `to`, in the plane
+        double chord;   // from `from` to `to`, in the plane
         bool clockwise; // of its own arc: the next arc may turn the other way
         int levels;
         double error; // of the pieces' directions as measured, radians
@@ -447,9 +447,9 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                        std::max(low2 - reach, std::min(low2, apex2)),
                        std::min(high2 + reach, std::max(high2, apex2)));
     };
-    if (arc.firstOfPiece ? !inTriangle()
-                         : !inRange(low1 - reach, high1 + reach, low2 - reach, high2 + reach) &&
-                               !inTriangle())
+    if (arc.firstOfPiece
+            ? !inTriangle()
+            : !inRange(low1 - reach, high1 + reach, low2 - reach, high2 + reach) && !inTriangle())
         return false;
 
     // Only the corner at the start of each 45-degree piece counts (see
@@ -601,8 +601,8 @@ void NCGenerator::takeUpUnsentArc(ArcPiece& arc, const TVector3f& start) {
     // angle (without one every corner stops).
     const ArcPiece& last = *lastArc_;
     const TVector3f& end = last.pending ? last.pending->to : last.recent[2];
-    if (!arc.countOnly || !last.countOnly || ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) || end != start ||
-        last.axes.first != arc.axes.first || last.resolution != arc.resolution ||
+    if (!arc.countOnly || !last.countOnly || ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) ||
+        end != start || last.axes.first != arc.axes.first || last.resolution != arc.resolution ||
         last.toolOffset != arc.toolOffset || last.rotarySteps != arc.rotarySteps ||
         last.mode != arc.mode || last.sdFile != arc.sdFile) {
         settleUnsentArc();

@@ -128,11 +128,12 @@ TEST(LineReader, SpellingsOfOneBlockReadTheSame) {
 TEST(LineReader, NumbersReadToTheBitAsTheFullConversionGivesThem) {
     // Short numbers take a quicker way than long ones: both must give the
     // correctly rounded double, signs of zero included.
-    std::vector<std::string> texts = {
-        "0",  "-0",   "+0",    ".5",
-        "-.5", "5.",  "+3.25", "0.1",
-        "-0.3", "2.675", "123456789012345", "1234567890123456",
-        "9007199254740993", "0.000000000000001", "00000000000000001.5", "999999999999999.9"};
+    std::vector<std::string> texts = {"0", "-0", "+0", ".5", "-.5", "5.", "+3.25", "0.1", "-0.3"};
+    // At the edge of the quick way and past it.
+    for (const char* text : {"2.675", "123456789012345", "1234567890123456", "9007199254740993"})
+        texts.emplace_back(text);
+    for (const char* text : {"0.000000000000001", "00000000000000001.5", "999999999999999.9"})
+        texts.emplace_back(text);
     std::mt19937_64 random(7);
     for (int i = 0; i < 20000; ++i) {
         const int length = 1 + static_cast<int>(random() % 20);

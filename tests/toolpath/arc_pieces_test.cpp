@@ -389,7 +389,9 @@ TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
                 const double radius = std::pow(10.0, -1 + 2 * unit(random));
                 const bool ccw = unit(random) < 0.5;
                 // Along the tangent, or off it by a corner, or turned back.
-                const double turn = unit(random) < 0.7 ? 0 : unit(random) < 0.5 ? M_PI : unit(random);
+                const double turn = unit(random) < 0.7   ? 0
+                                    : unit(random) < 0.5 ? M_PI
+                                                         : unit(random);
                 const double direction = heading + turn;
                 // The centre lies to the left of the direction for CCW.
                 const double side = ccw ? M_PI / 2 : -M_PI / 2;

@@ -228,8 +228,7 @@ TEST(TNCArcTest, AnArcAtATurnedRotaryAxisIsDrawnOnTheTurnedPart) {
         LineSet plain(0, kSolidPattern), drawn(0, kSolidPattern);
         TNCPosition at0 = at(3, 0, 1), atA = at(3, 0, 1, c.a);
         TNCArc::Create(at0, -3, 0, 0, 0, 1, 0, 0, 0, &plain, 1, TArcOrientation::aoCCW, {}, draw);
-        TNCArc::Create(atA, -3, 0, 0, 0, 1, c.a, 0, 0, &drawn, 1, TArcOrientation::aoCCW, {},
-                       draw);
+        TNCArc::Create(atA, -3, 0, 0, 0, 1, c.a, 0, 0, &drawn, 1, TArcOrientation::aoCCW, {}, draw);
         ASSERT_EQ(drawn.nodeCount(), plain.nodeCount());
         ASSERT_GT(drawn.nodeCount(), 10);
         for (int32_t i = 0; i < drawn.nodeCount(); ++i) {

@@ -81,7 +81,8 @@ private:
     struct Chunk {
         explicit Chunk(size_t room) : data(std::allocator<T>{}.allocate(room)), capacity(room) {}
         Chunk(Chunk&& other) noexcept
-            : data(std::exchange(other.data, nullptr)), capacity(std::exchange(other.capacity, 0)) {}
+            : data(std::exchange(other.data, nullptr)), capacity(std::exchange(other.capacity, 0)) {
+        }
         Chunk& operator=(Chunk&& other) noexcept {
             std::swap(data, other.data);
             std::swap(capacity, other.capacity);
