@@ -48,8 +48,9 @@ TEST(ChunkedVector, KeepsEveryElementAtItsIndexWhateverTheLength) {
             ASSERT_EQ(items[i].value, expected[i]) << i;
         EXPECT_EQ(byChunks(items), expected);
         EXPECT_EQ(items.chunkCount(), length <= 32 ? (length > 0 ? 1u : 0u) : (length + 31) / 32);
-        if (length > 32) // full chunks past the first: no room held beyond a chunk
+        if (length > 32) { // full chunks past the first: no room held beyond a chunk
             EXPECT_LE(items.memoryBytes(), (items.chunkCount() + 1) * 32 * sizeof(Item) + 256);
+        }
     }
 }
 

@@ -236,8 +236,9 @@ TEST(TNCArcTest, AnArcAtATurnedRotaryAxisIsDrawnOnTheTurnedPart) {
                 c.turned ? wrapPoint(draw.wrap, plain.node(i), c.a, 0, 0) : plain.node(i);
             ASSERT_EQ(drawn.node(i), expected) << i;
         }
-        if (c.turned)
+        if (c.turned) {
             EXPECT_NE(drawn.node(1), plain.node(1));
+        }
     }
 }
 
