@@ -92,8 +92,9 @@ TEST(CornerCertainty, ACornerSaidToFlowNeverStopsAndClearOnesAreSaidToFlow) {
             const bool stops = measured.AddPosition(end.x, end.y, end.z, 0, 0, 0);
             const bool flows = judged.cornerSurelyFlows({3, 0, 0}, end - TVector3f{3, 0, 0});
             EXPECT_FALSE(flows && stops) << degrees;
-            if (contouring >= 30 && degrees < contouring - 0.1)
+            if (contouring >= 30 && degrees < contouring - 0.1) {
                 EXPECT_TRUE(flows) << degrees;
+            }
         }
     }
 }
