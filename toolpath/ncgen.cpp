@@ -33,7 +33,8 @@ TAxisSteps toAxisSteps(const TIPosition& position) {
 
 void NCGenerator::InitNCGen() {
     // Counted pieces still unsettled belong to an interpretation that ended
-    // without closing: everything they would settle is reset here.
+    // without closing: the host has their count, and everything else they
+    // would settle is reset here.
     unsentArc_ = false;
     settings_ = host_.settings();
     const NCGenSettings& s = settings_;

@@ -249,7 +249,7 @@ private:
             settleUnsentArc();
     }
     void settleUnsentArc();
-    void keepUnsentArc(const ArcPiece& arc);
+    void keepUnsentArc(ArcPiece& arc);
     // Whether `arc`, starting at `start` (plane order), goes on from the
     // unsent arc; takes its pieces over when so, settles them when not.
     void takeUpUnsentArc(ArcPiece& arc, const TVector3f& start);

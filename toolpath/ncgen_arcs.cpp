@@ -101,6 +101,11 @@ struct NCGenerator::ArcPiece {
     // reported, and only there may the corner stop the machine.
     bool firstOfPiece = true;
     int64_t counted = 0; // pieces in a row only counted so far
+    // Of those, how many were already counted to the host (at the end of an
+    // arc, as sending them would have), and the line of the last one: the
+    // record held once they are settled.
+    int64_t countedReported = 0;
+    int32_t countedLref = 0;
     // The last halving counted whole, whose last piece ends are worked out
     // only when needed (`recent` is not up to date while it is pending), and
     // the direction of its last piece as the halving's geometry gives it.
@@ -323,6 +328,7 @@ bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
     if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end, firstOfPiece)) {
         arc.remember(end);
         ++arc.counted;
+        arc.countedLref = arc.lref;
         ++arc.movedInRow;
         return false;
     }
@@ -480,6 +486,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
 
     const int64_t pieces = int64_t{1} << levels;
     arc.counted += pieces;
+    arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
     arc.pending = halving;
     arc.firstOfPiece = false;
@@ -557,7 +564,8 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
 void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     arc.settle();
     // Each counted piece would have written the record of the one before it.
-    host_.countCommands(arc.counted);
+    if (arc.counted > arc.countedReported)
+        host_.countCommands(arc.counted - arc.countedReported);
     // Where sending them all would have left the analysis, the position and
     // the held record: the last piece is measured after the two before it,
     // which moved the machine as it did.
@@ -571,15 +579,21 @@ void NCGenerator::sendCountedPieces(ArcPiece& arc) {
     for (int slot = 0; slot < 3; ++slot)
         IPosition_[slots[slot]] =
             axisSteps(arc.position(ends[slot], slot), arc.resolution[slot], inRange);
-    LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.lref);
+    LastCommand_ = makeRecord(TCCommand::cmLinearF, arc.countedLref);
     setTarget(LastCommand_, IPosition_);
     LastSaved_ = false;
     arc.counted = 0;
+    arc.countedReported = 0;
 }
 
-void NCGenerator::keepUnsentArc(const ArcPiece& arc) {
+void NCGenerator::keepUnsentArc(ArcPiece& arc) {
     if (arc.counted == 0 && arc.movedInRow < 2)
         return; // nothing to settle and nothing to go on from
+    // The host learns of the records when the arc ends, settled or not.
+    if (arc.counted > arc.countedReported) {
+        host_.countCommands(arc.counted - arc.countedReported);
+        arc.countedReported = arc.counted;
+    }
     if (!lastArc_)
         lastArc_ = std::make_unique<ArcPiece>(arc);
     else
@@ -612,6 +626,8 @@ void NCGenerator::takeUpUnsentArc(ArcPiece& arc, const TVector3f& start) {
     arc.recent = last.recent;
     arc.movedInRow = last.movedInRow;
     arc.counted = last.counted;
+    arc.countedReported = last.countedReported;
+    arc.countedLref = last.countedLref;
     arc.pending = last.pending;
 }
 

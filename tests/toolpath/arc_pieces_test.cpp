@@ -426,31 +426,40 @@ TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
     }
 }
 
-TEST_F(ArcPiecesTest, ANewInterpretationLeavesTheLastOnesUnsettledArcsBehind) {
-    // A preview stopped in the middle of a run of counted arcs: the next one
-    // starts from nothing, without the old records in its count.
-    auto circles = [&] {
-        for (int round = 0; round < 20; ++round)
-            gen.AddArcFeedCW(TNCPosition{}, pos(1, 0), -1, 0, 0, 0, 0, 900, false, round, 1);
+TEST_F(ArcPiecesTest, ArcsLeftUnsettledAreCountedAndHoldTheirOwnLine) {
+    // Circles counted one after another, line by line, then: an arc that
+    // follows on but never moves the machine by a step (the record held
+    // stays the last circle's, with its line); a new interpretation started
+    // without closing the last (the host has counted every record of it, as
+    // when they are made, and nothing of it is left held).
+    auto circles = [&](int32_t firstLine) {
+        for (int32_t round = 0; round < 3; ++round)
+            gen.AddArcFeedCCW(TNCPosition{}, pos(5, 0), 5, 0, 0, 0, 0, 900, false,
+                              firstLine + round, 1);
     };
-    startPreview(nullptr);
-    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
-    circles();
-    startPreview(nullptr);
-    const ArcRun fresh = leftBehind(Collected{}, {});
-    EXPECT_EQ(fresh.counted, 0);
-
-    Collected seen;
-    startPreview(&seen);
-    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
-    circles();
-    const ArcRun sending = leftBehind(seen, {});
-    startPreview(nullptr);
-    gen.AddLinearFeed(TNCPosition{}, pos(1, 0), 900, false, 0);
-    circles();
-    const ArcRun counting = leftBehind(Collected{}, {});
-    ASSERT_GT(sending.records.size(), 200u);
-    expectSameState(counting, sending);
+    auto run = [&](bool observe, bool readHeld) {
+        Collected seen;
+        startPreview(observe ? &seen : nullptr);
+        std::vector<bool> answers;
+        for (const TNCPosition& to : {pos(-30, -30), pos(30, 30), pos(5, 0)})
+            answers.push_back(gen.AddLinearFeed(TNCPosition{}, to, 900, false, 1));
+        circles(10);
+        if (readHeld) {
+            answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(5, 0), 5 - 2e-5, 0, 0, 5 - 1e-5,
+                                                0, 900, false, 99, 1));
+            EXPECT_EQ(gen.LastCommand().lref, 12);
+        }
+        init(); // the next interpretation, the count not started again
+        answers.push_back(gen.AddLinearFeed(TNCPosition{}, pos(5, 0), 900, false, 20));
+        circles(21);
+        return leftBehind(seen, std::move(answers));
+    };
+    for (const bool readHeld : {true, false}) {
+        const ArcRun sending = run(true, readHeld);
+        const ArcRun counting = run(false, readHeld);
+        ASSERT_GT(sending.records.size(), 300u);
+        expectSameState(counting, sending);
+    }
 }
 
 TEST_F(ArcPiecesTest, ARunOfCountedPiecesMayEndAtAnyPoint) {
