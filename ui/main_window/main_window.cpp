@@ -3,33 +3,33 @@
 
 #include "ui/main_window/main_window.h"
 
+#include "ui/dialogs/change_log_window.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
-#include "ui/dialogs/change_log_window.h"
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/dialogs/splash_screen.h"
-#include "ui/editor/find_replace.h"
-#include "ui/main_window/close_decision.h"
-#include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/main_window_services.h"
-#include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/override_ramp.h"
-#include "ui/main_window/readout_format.h"
-#include "ui/main_window/status_light.h"
-#include "ui/main_window/working_cycle.h"
-#include "ui/panel/control_buttons_panel.h"
-#include "ui/panel/message_bar.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/tool_tree.h"
+#include "ui/editor/find_replace.h"
+#include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
+#include "ui/scene/main_view_3d.h"
+#include "ui/scene/tool_tree.h"
+#include "ui/main_window/close_decision.h"
+#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/override_ramp.h"
+#include "ui/main_window/working_cycle.h"
 #include "wizards/scanner/form_scansione.h"
+#include "ui/main_window/readout_format.h"
+#include "ui/main_window/status_light.h"
+#include "ui/panel/control_buttons_panel.h"
+#include "ui/panel/message_bar.h"
 
-#include "interpreter/run_steps.h"
 #include "machine/connection_handler.h"
+#include "interpreter/run_steps.h"
 #include "machine/polling_thread.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
@@ -38,16 +38,17 @@
 #include "platform/short_string.h"
 #include "platform/translation.h"
 
-#include "ui/editor/gcode_editor.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QLayout>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
+#include "ui/editor/gcode_editor.h"
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
@@ -55,13 +56,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 namespace sparvel {
+
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
@@ -155,8 +156,7 @@ void MainWindow::FormCreate() {
     // The last log line goes to the first panel of the status bar.
     runtime_->log().setStatusSink([this](const std::string& line) {
         QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); },
-            Qt::QueuedConnection);
+            this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
     });
     runtime_->log().LogSessionStart();
     st_.ErrorLine = -1;
@@ -210,8 +210,8 @@ void MainWindow::FormCreate() {
 
 void MainWindow::SetProgramCaption() {
     const std::string name = std::filesystem::path(IsoFileName).filename().string();
-    setWindowTitle(QString::fromStdString(
-        "Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " + name));
+    setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
+                           name));
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -330,14 +330,8 @@ void MainWindow::FormShow() {
     }
     startPolling();
     USBDevice = std::make_unique<TComponentUSB>(
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { USBConnect(); }, Qt::QueuedConnection);
-        },
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { USBConnect(); }, Qt::QueuedConnection);
-        });
+        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); },
+        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); });
 }
 
 void MainWindow::FormActivate() {
@@ -442,6 +436,7 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
+
 void MainWindow::UpdatePosition() {
     using CS = TControllerStatus;
     MachineState& state = runtime_->state();
@@ -454,8 +449,8 @@ void MainWindow::UpdatePosition() {
         const float resolution = static_cast<float>(config->Axis[i].resolution);
         machine[i] = resolution != 0 ? static_cast<float>(steps[i]) / resolution : 0.0f;
     }
-    st_.ControllerPosition.set(
-        {machine[0], machine[1], machine[2], machine[3], machine[4], machine[5]});
+    st_.ControllerPosition.set({machine[0], machine[1], machine[2], machine[3], machine[4],
+                                machine[5]});
     const TNCPosition offset = st_.CurrentOffset.get();
     const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
                                           offset.a, offset.b, offset.c};
@@ -466,15 +461,14 @@ void MainWindow::UpdatePosition() {
             shown -= static_cast<float>(state.ToolOffsetValue.load());
         readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
         const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
-                             : homed.axes[i]             ? "#00c000"
-                                                         : "#ff3030";
+                             : homed.axes[i]           ? "#00c000"
+                                                       : "#ff3030";
         readouts_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     }
     const auto status = static_cast<size_t>(info.MStatus);
     const bool connected = state.CommStatus == TSparvelComm::ccConnected;
-    SB1[2]->setText(connected && status < std::size(StatusText)
-                        ? QString::fromLatin1(StatusText[status])
-                        : QString());
+    SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
+                                                                : QString());
     // The output buttons show what the board reports, whoever switched the
     // output: a click, a program, an MDI line or the board itself.
     outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
@@ -502,12 +496,11 @@ void MainWindow::UpdatePosition() {
             runtime_->log().LogWrongRow(IsoEdit->lineCount(), row);
     }
     InterpreterFrontEnd& fe = runtime_->frontEnd();
-    const double feed =
-        !st_.Running || st_.RunningMDI
-            ? fe.MachineSettings[1]
-            : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
-    SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(
-        feed, st_.OverrideValue, config->SpindleSpeedMax, info.DACValue, st_.SoverrideValue)));
+    const double feed = !st_.Running || st_.RunningMDI
+                            ? fe.MachineSettings[1]
+                            : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
+    SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(feed, st_.OverrideValue, config->SpindleSpeedMax,
+                                             info.DACValue, st_.SoverrideValue)));
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
     SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
@@ -544,10 +537,8 @@ void MainWindow::showBoardVersion() {
         SB1[0]->clear();
         return;
     }
-    SB1[0]->setText(QStringLiteral("FW: ") +
-                    QString::fromStdString(runtime_->CCom().FirmwareVersion()));
-    SB1[0]->setToolTip(QStringLiteral("SN: ") +
-                       QString::fromStdString(toStdString(state.CInfo().SerialNumber)));
+    SB1[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(runtime_->CCom().FirmwareVersion()));
+    SB1[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(toStdString(state.CInfo().SerialNumber)));
 }
 
 void MainWindow::showMessage(const QString& text, bool error) {
@@ -556,6 +547,7 @@ void MainWindow::showMessage(const QString& text, bool error) {
     else
         MsgBar->showInfo(text);
 }
+
 
 // --- closing -------------------------------------------------------------------------
 
@@ -621,7 +613,8 @@ void MainWindow::buildCardPage() {
     auto* page = findChild<QWidget*>("TabSheet6");
     sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
                                        runtime_->log(), runtime_->session().generator(),
-                                       runtime_->config(), *dialogs_, *hosts_, runtime_->TempDir()},
+                                       runtime_->config(), *dialogs_, *hosts_,
+                                       runtime_->TempDir()},
                          page);
     sdPage_->setObjectName("SDPage");
     page->layout()->addWidget(sdPage_);
@@ -631,10 +624,11 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    FFwUpdate = new TFFwUpdate(
-        FirmwareDialogContext{runtime_->state(), runtime_->CCom(), sdPage_->files(),
-                              runtime_->log(), runtime_->clock(), *dialogs_, runtime_->TempDir()},
-        this);
+    FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
+                                                     sdPage_->files(), runtime_->log(),
+                                                     runtime_->clock(), *dialogs_,
+                                                     runtime_->TempDir()},
+                               this);
 }
 
 void MainWindow::showAbout() {
