@@ -52,6 +52,7 @@ const Field kBenchBlock[] = {
     {"KeypadBits", "0x09"},
     {"M3Bit", "4"},
     {"M8bit", "64"},
+    {"HomeDelay", "50"},
     {"StartInputBit", "131"},
     {"AccelOutput", "16"},
     {"THCMaxVel", "40"},
@@ -59,8 +60,7 @@ const Field kBenchBlock[] = {
     {"THCAccel", "70"},
 };
 
-// Every field of the block against the profile; the home delay apart, as its
-// fix is still to come.
+// Every field of the block against the profile.
 void expectBenchBlock(const std::string& store) {
     for (const Field& f : kBenchBlock)
         EXPECT_EQ(fieldOf(store, f.name), f.value) << f.name;
@@ -95,10 +95,6 @@ TEST_F(TracedWindowTest, TheProfileReachesTheBoardAtConnectionAndAfterSave) {
     EXPECT_EQ(afterSave[1], "CM_CONFIG_MATCH");
     EXPECT_EQ(fieldOf(afterSave[2], "flash"), "1");
     expectBenchBlock(afterSave[2]);
-
-    for (const std::string& store : {atConnection[0], afterSave[2]})
-        if (fieldOf(store, "HomeDelay") != "50")
-            GTEST_SKIP() << "waits for the profile's HomeDelay to reach the configuration block";
 }
 
 } // namespace

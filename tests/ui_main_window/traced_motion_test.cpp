@@ -26,12 +26,6 @@ namespace {
 
 using test_support::eventuallyWithEvents;
 
-// The request without its home delay, which has a test of its own.
-std::string withoutDelay(const std::string& line) {
-    const size_t at = line.find(" homeDelay=");
-    return at == std::string::npos ? line : line.substr(0, at);
-}
-
 class TracedMotionTest : public TracedWindowTest {
 protected:
     QAction* homeItem(const QString& text) {
@@ -68,20 +62,21 @@ TEST_F(TracedMotionTest, HomingSendsTheProfilesHomingAndShowsTheHomePositions) {
     };
     // X homes towards plus at 30 % of 6000 mm/min, Z towards minus at 15 % of
     // 1200 mm/min; all three together at the slowest of their speeds and back
-    // at the slowest maximum speed. Each ends on its home position.
+    // at the slowest maximum speed. Each rests at its switch for the profile's
+    // delay and ends on its home position.
     const Case cases[] = {
         {"X",
-         {"CM_HOME axisBits=0x01 directionBits=0x01 speed=24000 divider=4",
+         {"CM_HOME axisBits=0x01 directionBits=0x01 speed=24000 divider=4 homeDelay=50",
           "CM_MOVE X=-4000 Y=0 Z=0 A=0 B=0 C=0 speed=80000 endSpeed=0 axisFlags=0x00"},
          {"-5.000", "0.000", "0.000"},
          "Comando Home: X"},
         {"Z",
-         {"CM_HOME axisBits=0x04 directionBits=0x00 speed=3000 divider=4",
+         {"CM_HOME axisBits=0x04 directionBits=0x00 speed=3000 divider=4 homeDelay=50",
           "CM_MOVE X=-4000 Y=0 Z=2000 A=0 B=0 C=0 speed=20000 endSpeed=0 axisFlags=0x00"},
          {"-5.000", "0.000", "2.000"},
          "Comando Home: Z"},
         {"ALL",
-         {"CM_HOME axisBits=0x07 directionBits=0x03 speed=3000 divider=4",
+         {"CM_HOME axisBits=0x07 directionBits=0x03 speed=3000 divider=4 homeDelay=50",
           "CM_MOVE X=-4000 Y=-6400 Z=2000 A=0 B=0 C=0 speed=20000 endSpeed=0 axisFlags=0x00"},
          {"-5.000", "-10.000", "2.000"},
          "Comando Home: ALL"},
@@ -93,25 +88,11 @@ TEST_F(TracedMotionTest, HomingSendsTheProfilesHomingAndShowsTheHomePositions) {
         ASSERT_NE(item, nullptr);
         item->trigger();
         ASSERT_TRUE(settle());
-        std::vector<std::string> sent;
-        for (const std::string& line : trace.acts(from))
-            sent.push_back(withoutDelay(line));
-        EXPECT_EQ(sent, c.requests);
+        EXPECT_EQ(trace.acts(from), c.requests);
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(readout(axis), c.readouts[size_t(axis)]) << "axis " << axis;
         EXPECT_TRUE(logHas(c.logged)) << c.logged;
     }
-}
-
-TEST_F(TracedMotionTest, HomingWaitsAtTheSwitchAsLongAsTheProfileSays) {
-    GTEST_SKIP() << "waits for the profile's HomeDelay to reach the controller";
-    openWindow();
-    const size_t from = trace.mark();
-    homeItem("ALL")->trigger();
-    ASSERT_TRUE(settle());
-    const auto homes = trace.named("CM_HOME", from);
-    ASSERT_EQ(homes.size(), 1u);
-    EXPECT_EQ(fieldOf(homes[0], "homeDelay"), "50");
 }
 
 // Zero and set position move the work origin in the host alone: the board
