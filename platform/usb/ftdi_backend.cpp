@@ -114,12 +114,16 @@ public:
     FtdiDevice(const FtdiDevice&) = delete;
     FtdiDevice& operator=(const FtdiDevice&) = delete;
 
+    // libftdi closes the handle even when releasing the interface fails, as it
+    // does for a device that was unplugged: the device is closed either way.
+    // Reporting that as a failure would keep the link open on a dead device,
+    // and a board plugged back in would never be opened again.
     Status close() override {
         if (!open_)
             return Status::InvalidHandle;
-        if (ftdi_usb_close(ctx_) < 0)
-            return Status::IoError;
+        ftdi_usb_close(ctx_);
         open_ = false;
+        fifo_.clear();
         return Status::Ok;
     }
 

@@ -239,6 +239,23 @@ TEST_F(FtdiBackendTest, ADeviceUnpluggedMidFrameFailsEveryCallAfterwards) {
     EXPECT_NE(device->purge(kPurgeRx | kPurgeTx), Status::Ok);
 }
 
+TEST_F(FtdiBackendTest, AnUnpluggedDeviceClosesAndOpensAgainOncePluggedBack) {
+    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+    FtdiBackend backend;
+    auto device = openBoard(backend, "SV0001");
+    ASSERT_TRUE(device);
+    chip.unplugged = true;
+    // The handle is gone whatever the release of the vanished interface said:
+    // a close that failed here would keep the link open on a dead device.
+    EXPECT_EQ(device->close(), Status::Ok);
+    EXPECT_FALSE(chip.open);
+    device.reset();
+
+    chip.unplugged = false;
+    device = openBoard(backend, "SV0001");
+    EXPECT_TRUE(device);
+}
+
 TEST_F(FtdiBackendTest, AWriteTheChipTakesOnlyPartOfIsReportedShort) {
     FakeChip& chip = world().add("Sparvel CNC", "SV0001");
     chip.acceptPerWrite = 3;

@@ -275,14 +275,19 @@ int ftdi_usb_open_dev(ftdi_context* ctx, libusb_device* dev) {
     return 0;
 }
 
+// Like libftdi: releasing the interface of a vanished device fails, and the
+// handle is closed all the same.
 int ftdi_usb_close(ftdi_context* ctx) {
     Context* s = ftdi_fake::stateOf(ctx);
+    int result = 0;
     if (s && s->chip) {
+        if (s->chip->unplugged)
+            result = -1;
         s->chip->open = false;
         s->chip = nullptr;
     }
     ctx->usb_dev = nullptr;
-    return 0;
+    return result;
 }
 
 int ftdi_read_data(ftdi_context* ctx, unsigned char* buf, int size) {
