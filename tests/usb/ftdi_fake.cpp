@@ -57,6 +57,17 @@ FakeChip* chipOf(libusb_device* dev) {
     return reinterpret_cast<FakeChip*>(dev);
 }
 
+// The event or error character of the chip, as the two calls set them.
+int setSpecialChar(ftdi_context* ctx, int FakeChip::*character, int FakeChip::*enabled,
+                   unsigned char value, unsigned char enable) {
+    FakeChip* chip = liveChip(ctx);
+    if (!chip)
+        return -2;
+    chip->*character = value;
+    chip->*enabled = enable;
+    return 0;
+}
+
 libusb_context* fakeUsbContext() {
     static char token;
     return reinterpret_cast<libusb_context*>(&token);
@@ -346,21 +357,13 @@ int ftdi_write_data_set_chunksize(ftdi_context* ctx, unsigned int chunksize) {
 }
 
 int ftdi_set_event_char(ftdi_context* ctx, unsigned char eventch, unsigned char enable) {
-    FakeChip* chip = ftdi_fake::liveChip(ctx);
-    if (!chip)
-        return -2;
-    chip->eventChar = eventch;
-    chip->eventEnabled = enable;
-    return 0;
+    return ftdi_fake::setSpecialChar(ctx, &FakeChip::eventChar, &FakeChip::eventEnabled, eventch,
+                                     enable);
 }
 
 int ftdi_set_error_char(ftdi_context* ctx, unsigned char errorch, unsigned char enable) {
-    FakeChip* chip = ftdi_fake::liveChip(ctx);
-    if (!chip)
-        return -2;
-    chip->errorChar = errorch;
-    chip->errorEnabled = enable;
-    return 0;
+    return ftdi_fake::setSpecialChar(ctx, &FakeChip::errorChar, &FakeChip::errorEnabled, errorch,
+                                     enable);
 }
 
 int ftdi_tciflush(ftdi_context* ctx) {
