@@ -29,7 +29,7 @@
 #include "ui/panel/message_bar.h"
 
 #include "machine/connection_handler.h"
-#include "interpreter/run_steps.h"
+#include "run/run_steps.h"
 #include "machine/polling_thread.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
