@@ -44,7 +44,6 @@ namespace sparvel {
 
 class ChangeLogWindow;
 class ControllerBoardConfig;
-class DrillingDialogs;
 class Fconfig;
 class LibraryUsbPid;
 class MainWindowServices;
@@ -382,7 +381,6 @@ private:
     std::unique_ptr<ControllerBoardConfig> boardConfig_;
     std::unique_ptr<LibraryUsbPid> usbPid_;
     std::unique_ptr<SdKeypadCard> keypadCard_;
-    std::unique_ptr<DrillingDialogs> drillingDialogs_;
     std::unique_ptr<Vant3DJobFolder> jobs_;
     Fconfig* Fconfig_ = nullptr;
     TFCustomButton* FCustomButton = nullptr;
