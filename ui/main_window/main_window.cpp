@@ -22,7 +22,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/status_light.h"
 #include "ui/panel/control_buttons_panel.h"
