@@ -269,7 +269,8 @@ void MainWindow::buildPanels() {
     LTimeToEnd->setFont(timeFont);
     LTimeToEnd->setAlignment(Qt::AlignCenter);
     workLayout->addWidget(LTimeToEnd);
-    // The program's time and distance, each after its caption.
+    // The program's time and distance, each under its caption: the panel is
+    // too narrow for the longer captions and a value side by side.
     const struct {
         QLabel** caption;
         const char* captionName;
@@ -278,16 +279,14 @@ void MainWindow::buildPanels() {
     } figures[] = {{&LEstTimeCaption, "LEstTimeCaption", &LEstTime, "LEstTime"},
                    {&LTotalLengthCaption, "LTotalLengthCaption", &LTotalLength, "LTotalLength"}};
     for (const auto& f : figures) {
-        auto* row = new QHBoxLayout();
         *f.caption = new QLabel(WorkPage);
         (*f.caption)->setObjectName(f.captionName);
+        (*f.caption)->setAlignment(Qt::AlignCenter);
         *f.value = new QLabel(WorkPage);
         (*f.value)->setObjectName(f.valueName);
-        row->addStretch();
-        row->addWidget(*f.caption);
-        row->addWidget(*f.value);
-        row->addStretch();
-        workLayout->addLayout(row);
+        (*f.value)->setAlignment(Qt::AlignCenter);
+        workLayout->addWidget(*f.caption);
+        workLayout->addWidget(*f.value);
     }
     workLayout->addStretch();
 

@@ -1,9 +1,8 @@
-// The message hint: placed where it is asked for, outlasting a tooltip's few
-// seconds, gone at the operator's next click or key.
+// The message hint that brings the news of an update: placed where it is
+// asked for, outlasting a tooltip's few seconds, gone at the operator's next
+// click or key.
 
 #include "ui/dialogs/message_hint.h"
-
-#include "qt_application.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 using namespace sparvel;
 
@@ -24,7 +25,6 @@ void pumpFor(int ms) {
 }
 
 TEST(MessageHint, StaysWhereItIsPutUntilTheOperatorActs) {
-    test_support::qtApplication();
     QWidget window;
     window.resize(400, 300);
     window.show();
