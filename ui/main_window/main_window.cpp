@@ -474,6 +474,9 @@ void MainWindow::UpdatePosition() {
     const bool connected = state.CommStatus == TSparvelComm::ccConnected;
     SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
                                                                 : QString());
+    // The output buttons show what the board reports, whoever switched the
+    // output: a click, a program, an MDI line or the board itself.
+    outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
     // A program the board runs from its card is noticed by its state.
     if (info.MStatus == CS::csExecuteSD && !st_.RunningSD)
         st_.RunningSD = true;
