@@ -81,6 +81,7 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString existingFolder(const QString&, const QString&) override { return {}; }
     void balloonHint(QWidget*, const QString&) override {}
+    void messageHint(QWidget*, QPoint, const QString&) override {}
 };
 
 template <typename T> T* field(QWidget& dialog, const char* name) {
