@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QLayout>
 #include <QComboBox>
@@ -245,6 +246,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (handleJogKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
+    if (leftPageChangeRefused(watched, event))
+        return true;
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
@@ -252,6 +255,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         DrawOVLed();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
+    if (event->type() == QEvent::MouseButtonPress && watched == dxfClock1)
+        dxfClock1MouseDown(*static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
         SB1PanelClick(watched == SB1[1] ? 1 : 7);
         return true;
@@ -511,6 +516,9 @@ void MainWindow::UpdatePosition() {
     const bool connected = state.CommStatus == TSparvelComm::ccConnected;
     SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
                                                                 : QString());
+    // The output buttons show what the board reports, whoever switched the
+    // output: a click, a program, an MDI line or the board itself.
+    outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
     // A program the board runs from its card is noticed by its state.
     if (info.MStatus == CS::csExecuteSD && !st_.RunningSD) {
         GLScene->Followtool();
@@ -551,7 +559,6 @@ void MainWindow::UpdatePosition() {
         GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
                                      machine[5]},
                                     tlo);
-    outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
     SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     SB1[5]->setStyleSheet(tlo != 0.0 ? QStringLiteral("color: red;") : QString());
     showBoardVersion();
@@ -688,11 +695,17 @@ void MainWindow::showAbout() {
 void MainWindow::showChangeLog() {
     if (!FormChangeLog) {
         FormChangeLog = new ChangeLogWindow(this);
-        FormChangeLog->setWindowFlag(Qt::Window);
     }
     FormChangeLog->Update();
-    FormChangeLog->show();
-    FormChangeLog->raise();
+    FormChangeLog->exec();
+}
+
+void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
+    const auto keys = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
+        event.modifiers() != keys || FFwUpdate == nullptr)
+        return;
+    FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
 }
 
 } // namespace sparvel
