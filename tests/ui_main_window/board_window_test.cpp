@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QToolBar>
 #include <QPixmap>
 #include <QTimer>
@@ -113,6 +114,12 @@ TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().RedLED == 6; }));
     EXPECT_EQ(window->frm().OrangeLED, 6);
     EXPECT_EQ(window->frm().GreenLed, 6);
+    // No board reports an override knob: the operator's setting stands.
+    window->findChild<QSlider*>("TBFOV")->setValue(80);
+    test_support::pumpEvents(1200);
+    EXPECT_EQ(window->frm().FeedOverrideSet, 80);
+    EXPECT_TRUE(window->findChild<QLabel*>("LFeedOvr")->text().endsWith("80%"))
+        << window->findChild<QLabel*>("LFeedOvr")->text().toStdString();
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->statusPanelText(1, 1).contains("Controller not detected"); }));
     screenshot(*window, "main_window_no_board");

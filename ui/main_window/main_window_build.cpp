@@ -270,8 +270,10 @@ void MainWindow::buildPanels() {
     };
     addOverride("FOVPanel", TBFOV, LFeedOvr, LEDFOVR, "LEDFOVR");
     TBFOV->setObjectName("TBFOV");
+    LFeedOvr->setObjectName("LFeedOvr");
     addOverride("SOVPanel", TBSOV, LSOV, LEDSOVR, "LEDSOVR");
     TBSOV->setObjectName("TBSOV");
+    LSOV->setObjectName("LSOV");
     LTimeToEnd = new QLabel(WorkPage);
     LTimeToEnd->setObjectName("LTimeToEnd");
     QFont timeFont = LTimeToEnd->font();
