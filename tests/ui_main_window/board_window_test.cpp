@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 #include <QDir>
@@ -491,6 +492,67 @@ TEST_F(WalkThroughTest, AfterALimitStopResetAndAJogTheDemoRunsAgain) {
     runToTheEnd(sawLimit);
     EXPECT_FALSE(sawLimit);
     expectAtTheDemosEnd();
+}
+
+// Home ALL on the example machine: X and Y at their lower switches take 0, Z
+// at its upper one takes 50; a jog up from there goes nowhere, and none trips
+// a limit, down and back up to the top again.
+TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
+    openDemo();
+    QAction* all = nullptr;
+    for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
+        if (a->text() == "ALL")
+            all = a;
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Homing; }));
+    ASSERT_EQ(boardState(), TControllerStatus::csIdle);
+    const auto homed = boardSteps();
+    EXPECT_EQ(homed[0], 0);
+    EXPECT_EQ(homed[1], 0);
+    EXPECT_EQ(homed[2], 50 * 400);
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    bool sawLimit = false;
+    auto jog = [&](Qt::Key key) {
+        QTest::keyPress(pad, key);
+        test_support::pumpEvents(200);
+        QTest::keyRelease(pad, key);
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
+            return boardState() == TControllerStatus::csIdle &&
+                   state.CInfo().MStatus == TControllerStatus::csIdle;
+        }));
+    };
+    jog(Qt::Key_PageUp);
+    EXPECT_EQ(boardSteps()[2], 50 * 400);
+    jog(Qt::Key_PageDown);
+    EXPECT_LT(boardSteps()[2], 50 * 400);
+    jog(Qt::Key_PageUp);
+    EXPECT_FALSE(sawLimit);
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);
+    runToTheEnd(sawLimit);
+    EXPECT_FALSE(sawLimit);
+    expectAtTheDemosEnd();
+}
+
+// A program that leaves the example machine's travel is refused before it
+// starts, with a plain message, and nothing moves.
+TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
+    openDemo();
+    const auto deep = folder.path() / "deep.nc";
+    std::ofstream(deep) << "G21 G90\nG0 X20 Y20\nG1 Z-150 F300\nG0 Z5\nM30\n";
+    dialogs.fileNames = {QString::fromStdString(deep.string())};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    EXPECT_FALSE(window->frm().Running);
+    EXPECT_TRUE(dialogs.texts().contains("The toolpath is out of limits")) << dialogs.texts().join("|").toStdString();
+    test_support::pumpEvents(200);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 
 } // namespace
