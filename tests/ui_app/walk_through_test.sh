@@ -11,20 +11,7 @@ sparvel=$1
 sim=$2
 examples=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/sparvel-walk-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-export SPARVEL_BOARD_DIR="$work/boards"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$SPARVEL_BOARD_DIR"
+source "$here/process_folders.sh"
 
 # The accessibility bus the operator script reads the windows through.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.out" 2>&1 &
@@ -41,8 +28,7 @@ mkfifo "$work/sim.in"
 exec 4<>"$work/sim.in"
 "$sim" --dir "$SPARVEL_BOARD_DIR" --serial SIM0001 --speed 10 <"$work/sim.in" >"$work/sim.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do [ -S "$SPARVEL_BOARD_DIR/SIM0001.sock" ] && break; sleep 0.05; done
-[ -S "$SPARVEL_BOARD_DIR/SIM0001.sock" ] || fail "the simulated board did not start"
+wait_for 10 test -S "$SPARVEL_BOARD_DIR/SIM0001.sock" || fail "the simulated board did not start"
 
 "$sparvel" --home "$home" >"$work/sparvel.out" 2>&1 &
 sparvel_pid=$!
