@@ -43,7 +43,8 @@ double BoardMachine::surfaceBase() const {
         return 0;
     // 50 mm below the power-on height, or a quarter of the way up a Z travel
     // that does not reach that far down: never below the soft limit, where a
-    // probe could not go.
+    // probe could not go (see surfaceContact for a plate above the power-on
+    // height).
     const TConfigData& c = config();
     double base = -50.0;
     if (c.MaxLimits[2] > c.MinLimits[2] && c.AxisResolution[2] > 0) {
@@ -217,7 +218,15 @@ bool BoardMachine::surfaceContact() const {
         float r = config().AxisResolution[i];
         return r > 0 ? double(r) : 1.0;
     };
-    double heightMm = surface_(pos_[0] / res(0), pos_[1] / res(1)) + surfaceBase();
+    const double xMm = pos_[0] / res(0);
+    const double yMm = pos_[1] / res(1);
+    const double base = surfaceBase();
+    // A plate raised above the power-on height is a block on the table beside
+    // the power-on position (from 10 mm on in X and Y), never around the tool
+    // standing there.
+    if (base > 0 && (xMm < 10.0 || yMm < 10.0))
+        return false;
+    double heightMm = surface_(xMm, yMm) + base;
     return !std::isnan(heightMm) && pos_[2] <= heightMm * res(2);
 }
 

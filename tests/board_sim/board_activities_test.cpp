@@ -419,7 +419,11 @@ TEST(BoardScan, TheBuiltInSurfaceLiesWithinTheZTravel) {
     }
     BoardMachine m; // with its surface
     m.storeConfig(config, false);
+    m.advance(10);
+    EXPECT_EQ(m.controlInputs() & kCtrlProbe, 0) << "the power-on position is off the plate";
     TScanConfig scan = smallScan();
+    scan.ScanOrigC = 8000; // 20 mm: over the plate
+    scan.ScanOrigR = 8000;
     scan.ScanOrigZ = 0;
     scan.MaxZ = 80000;
     scan.ApproachVelocity = 20000;
