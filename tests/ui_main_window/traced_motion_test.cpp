@@ -235,8 +235,6 @@ TEST_F(TracedJogTest, EachDistanceOfTheProfileJogsThatFar) {
         EXPECT_EQ(readout(0).toStdString(), formatFixed(at / 800.0, 3));
         counted.push_back(travel(0) - before);
     }
-    if (counted == std::vector<double>(counted.size(), 0.0))
-        GTEST_SKIP() << "waits for distance jogs to reach the travel counters";
     for (size_t i = 0; i < counted.size(); ++i)
         EXPECT_NEAR(counted[i], std::stod(distances[i]), 1e-9) << distances[i];
 }

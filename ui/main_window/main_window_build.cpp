@@ -295,7 +295,7 @@ void MainWindow::buildPanels() {
     }
     mdiLayout->addStretch();
     connect(PGControl, &QTabWidget::currentChanged, this,
-            [this] { st_.mdiPageShown = PGControl->currentWidget() == MDIPage; });
+            [this](int page) { st_.controlPage = static_cast<ControlPage>(page); });
     new QVBoxLayout(JogPage);
 
     leftLayout->addWidget(PGControl, 1);

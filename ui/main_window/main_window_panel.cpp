@@ -159,7 +159,7 @@ void MainWindow::updateActions() {
     in.ScannerStatus = scanPhase(st_.ScannerStatus);
     in.boardState = state.CInfo().MStatus;
     in.CommStatus = state.CommStatus;
-    in.workPageShown = PGControl->currentWidget() == WorkPage;
+    in.workPageShown = st_.controlPage == ControlPage::Work;
     in.editor.focused = IsoEdit->hasFocus();
     in.editor.canCut = IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly();
     in.editor.canCopy = IsoEdit->hasSelectedText();
@@ -266,7 +266,7 @@ void MainWindow::JogAxisUp(int axis, int /*dir*/) {
 }
 
 bool MainWindow::keyboardMayJog() const {
-    return PGControl->currentWidget() == JogPage && !st_.Running && st_.MachineEnabled &&
+    return st_.controlPage == ControlPage::Jog && !st_.Running && st_.MachineEnabled &&
            runtime_->config().snapshot()->cbENAPCKeyJog;
 }
 

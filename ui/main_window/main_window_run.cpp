@@ -69,7 +69,7 @@ MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi, int generation)
     : w_(w), mdi_(mdi), generation_(generation) {}
 
 bool MainWindowRunHost::MDIPageShown() {
-    return w_.st_.mdiPageShown;
+    return w_.st_.controlPage == ControlPage::Mdi;
 }
 
 AxisValues MainWindowRunHost::ControllerPosition() {
@@ -355,7 +355,7 @@ void MainWindow::EndExecMDI() {
     UpdateMDI();
     UpdateOriginPos();
     MDI->setEnabled(st_.MachineEnabled);
-    if (PGControl->currentWidget() == MDIPage) {
+    if (st_.controlPage == ControlPage::Mdi) {
         MDI->setFocus();
         if (MDI->lineEdit() != nullptr)
             MDI->lineEdit()->selectAll();
