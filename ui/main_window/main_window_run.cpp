@@ -483,7 +483,7 @@ void MainWindow::Zero1Click(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -495,7 +495,7 @@ void MainWindow::ZeroAll1Click() {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAllLine(originInputs());
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -506,7 +506,7 @@ void MainWindow::ExternalZero(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     if (!st_.IsoEmpty)
         ProcessIsoFile1();
 }
