@@ -187,6 +187,15 @@ protected:
             return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
         });
     }
+    // Clicks the command once the window offers it, as the operator does: on a
+    // loaded machine the board's first status can come after the click.
+    void press(const char* name) {
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            window->updateActions();
+            return window->action(name)->isEnabled();
+        })) << name;
+        window->action(name)->trigger();
+    }
     bool idle() { return !window->frm().Running && board_->withMachine([](board::BoardMachine& m) {
         return m.status().state == TControllerStatus::csIdle; }); }
 };
@@ -374,10 +383,9 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
         "G21 G90\nG1 X40 F600\nG1 X0\nM30\n"))};
     window->action("OpenNC")->trigger();
     ASSERT_TRUE(window->frm().CompiledOK);
-    window->updateActions();
-    window->action("RunP")->trigger();
+    press("RunP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
-    window->action("PauseP")->trigger();
+    press("PauseP");
     ASSERT_TRUE(eventuallyWithEvents([&] {
         return board_->withMachine([](board::BoardMachine& m) {
             return m.status().state == TControllerStatus::csPause;
