@@ -5,46 +5,10 @@
 # GUI): the sanitizer build checks the code that handles bytes, threads and memory,
 # every library below the windows, without building and running widget layouts.
 option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
 if(SPARVEL_BUILD_TESTS AND NOT TARGET sparvel_tests)
   add_custom_target(sparvel_tests)
 endif()
-
-# Whether TARGET links, directly or through the libraries it links, the Qt GUI.
-function(_sparvel_links_gui target out)
-  set(seen)
-  set(pending ${target})
-  while(pending)
-    list(POP_FRONT pending item)
-    # Link items wrapped in generator expressions ($<LINK_ONLY:x>,
-    # $<LINK_LIBRARY:WHOLE_ARCHIVE,x>) name their library last.
-    string(REGEX REPLACE "^\\$<[A-Z_]+:(.*,)?([^,>]+)>$" "\\2" item "${item}")
-    if(item MATCHES "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets|Charts)$"
-       OR item MATCHES "qscintilla")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-    if(NOT TARGET ${item} OR item IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    get_target_property(imported ${item} IMPORTED)
-    if(imported)
-      continue()
-    endif()
-    get_target_property(type ${item} TYPE)
-    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
-    if(interface)
-      list(APPEND pending ${interface})
-    endif()
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(direct ${item} LINK_LIBRARIES)
-      if(direct)
-        list(APPEND pending ${direct})
-      endif()
-    endif()
-  endwhile()
-  set(${out} FALSE PARENT_SCOPE)
-endfunction()
 
 # Whether the test program TARGET is built and registered in this build tree.
 # Called once its directory is read, so every library it links is known.
@@ -52,7 +16,7 @@ function(_sparvel_test_wanted target out)
   set(${out} TRUE PARENT_SCOPE)
   get_target_property(kept ${target} SPARVEL_KEEP_WITHOUT_WINDOWS)
   if(NOT SPARVEL_WINDOW_TESTS AND NOT kept)
-    _sparvel_links_gui(${target} gui)
+    sparvel_links_matching(${target} "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets|Charts)$|qscintilla" gui)
     if(gui)
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
       set(${out} FALSE PARENT_SCOPE)
