@@ -7,8 +7,9 @@
 # headers instead.
 include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
 
-# Every target of the project that links a library matching REGEX and has no
-# precompiled header yet reuses that of PCH_TARGET.
+# Every target of the project that links a library matching REGEX, none matching
+# the optional third argument, and has no precompiled header yet reuses that of
+# PCH_TARGET.
 function(_sparvel_reuse_pch pch_target regex)
   sparvel_all_targets(targets)
   foreach(target IN LISTS targets)
@@ -20,7 +21,11 @@ function(_sparvel_reuse_pch pch_target regex)
       continue()
     endif()
     sparvel_links_matching(${target} "${regex}" links)
-    if(links)
+    set(excluded FALSE)
+    if(links AND ARGC GREATER 2)
+      sparvel_links_matching(${target} "${ARGV2}" excluded)
+    endif()
+    if(links AND NOT excluded)
       target_precompile_headers(${target} REUSE_FROM ${pch_target})
     endif()
   endforeach()
@@ -47,7 +52,8 @@ function(_sparvel_share_pch)
     target_link_libraries(sparvel_gtest_pch PRIVATE GTest::gtest GTest::gtest_main)
     target_precompile_headers(sparvel_gtest_pch PRIVATE
       <gtest/gtest.h> <functional> <map> <memory> <optional> <string> <vector>)
-    _sparvel_reuse_pch(sparvel_gtest_pch "^GTest::gtest$")
+    # Qt makes the programs linking it -fPIC, which this header is not.
+    _sparvel_reuse_pch(sparvel_gtest_pch "^GTest::gtest$" "^Qt6::")
   endif()
 endfunction()
 
