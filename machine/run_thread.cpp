@@ -194,7 +194,10 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         // looks the same as a request the board never got, and a status read
         // cannot tell them apart either, since the buffer count moves as the
         // board executes. A second send could run a move, a backlash move, a
-        // probe, a homing or a pause twice. Nor would it mend anything: USB
+        // probe, a homing or a pause twice; even one that does no harm twice
+        // (an output, a tool number) would leave a command in the board's
+        // buffer that the run does not count, and the records it retires as
+        // executed would fall out of step. Nor would it mend anything: USB
         // checks and repeats its own transfers, and the link discards a late
         // answer before the next request, so a missing answer means a board
         // that is hung, busy past the answer time-out or gone.

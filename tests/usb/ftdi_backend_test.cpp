@@ -134,10 +134,22 @@ TEST_F(FtdiBackendTest, AnOpenThatFindsOrOpensNothingSaysWhich) {
     EXPECT_FALSE(device);
 }
 
-TEST_F(FtdiBackendTest, ConfiguresTheChipAsTheLinkAsks) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+// One board on the bus, opened by each test once it has scripted the chip.
+class OneBoardTest : public FtdiBackendTest {
+protected:
+    void SetUp() override {
+        FtdiBackendTest::SetUp();
+        chip_ = &world().add("Sparvel CNC", "SV0001");
+    }
+    std::unique_ptr<Device> openIt() { return openBoard(backend_, "SV0001"); }
+
+    FtdiBackend backend_;
+    FakeChip* chip_ = nullptr;
+};
+
+TEST_F(OneBoardTest, ConfiguresTheChipAsTheLinkAsks) {
+    FakeChip& chip = *chip_;
+    auto device = openIt();
     ASSERT_TRUE(device);
     EXPECT_EQ(device->setLatencyTimer(2), Status::Ok);
     EXPECT_EQ(device->setUSBParameters(20480, 20480), Status::Ok);
@@ -151,25 +163,23 @@ TEST_F(FtdiBackendTest, ConfiguresTheChipAsTheLinkAsks) {
     EXPECT_EQ(chip.errorEnabled, 0);
 }
 
-TEST_F(FtdiBackendTest, AFrameSplitOverSeveralTransfersArrivesWholeAndInOrder) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, AFrameSplitOverSeveralTransfersArrivesWholeAndInOrder) {
+    FakeChip& chip = *chip_;
     const Bytes frame{0x55, 0x02, 0x01, 0x04, 0x00, 0x10, 0x00, 0x00, 0x03};
     chip.incoming = {Chunk{{0x55, 0x02}}, Chunk{{0x01, 0x04, 0x00}},
                      Chunk{{0x10, 0x00, 0x00, 0x03}}};
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
     EXPECT_EQ(collect(*device, frame.size()), frame);
 }
 
-TEST_F(FtdiBackendTest, ReadsTakeWhatWasAskedAndLeaveTheRestWaiting) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, ReadsTakeWhatWasAskedAndLeaveTheRestWaiting) {
+    FakeChip& chip = *chip_;
     Bytes big(5000);
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<uint8_t>(i);
     chip.incoming = {Chunk{big}};
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
 
     uint32_t waiting = 0;
@@ -188,11 +198,10 @@ TEST_F(FtdiBackendTest, ReadsTakeWhatWasAskedAndLeaveTheRestWaiting) {
     EXPECT_EQ(rest, Bytes(big.begin() + 100, big.end()));
 }
 
-TEST_F(FtdiBackendTest, AShortReadEndsAtTheReadTimeoutWithWhatCame) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, AShortReadEndsAtTheReadTimeoutWithWhatCame) {
+    FakeChip& chip = *chip_;
     chip.incoming = {Chunk{{0x02, 0x01, 0x04}}};
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
     ASSERT_EQ(device->setTimeouts(40, 40), Status::Ok);
 
@@ -213,11 +222,10 @@ TEST_F(FtdiBackendTest, AShortReadEndsAtTheReadTimeoutWithWhatCame) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(35));
 }
 
-TEST_F(FtdiBackendTest, ADeviceUnpluggedMidFrameFailsEveryCallAfterwards) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, ADeviceUnpluggedMidFrameFailsEveryCallAfterwards) {
+    FakeChip& chip = *chip_;
     chip.incoming = {Chunk{{0x02, 0x01, 0x04}}};
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
     uint32_t waiting = 0;
     ASSERT_EQ(device->getQueueStatus(waiting), Status::Ok);
@@ -239,10 +247,9 @@ TEST_F(FtdiBackendTest, ADeviceUnpluggedMidFrameFailsEveryCallAfterwards) {
     EXPECT_NE(device->purge(kPurgeRx | kPurgeTx), Status::Ok);
 }
 
-TEST_F(FtdiBackendTest, AnUnpluggedDeviceClosesAndOpensAgainOncePluggedBack) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+TEST_F(OneBoardTest, AnUnpluggedDeviceClosesAndOpensAgainOncePluggedBack) {
+    FakeChip& chip = *chip_;
+    auto device = openIt();
     ASSERT_TRUE(device);
     chip.unplugged = true;
     // The handle is gone whatever the release of the vanished interface said:
@@ -252,15 +259,14 @@ TEST_F(FtdiBackendTest, AnUnpluggedDeviceClosesAndOpensAgainOncePluggedBack) {
     device.reset();
 
     chip.unplugged = false;
-    device = openBoard(backend, "SV0001");
+    device = openIt();
     EXPECT_TRUE(device);
 }
 
-TEST_F(FtdiBackendTest, AWriteTheChipTakesOnlyPartOfIsReportedShort) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, AWriteTheChipTakesOnlyPartOfIsReportedShort) {
+    FakeChip& chip = *chip_;
     chip.acceptPerWrite = 3;
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
     const Bytes request{0x02, 0x05, 0x01, 0x00, 0x03};
     uint32_t written = 0;
@@ -268,11 +274,10 @@ TEST_F(FtdiBackendTest, AWriteTheChipTakesOnlyPartOfIsReportedShort) {
     EXPECT_EQ(written, 3u);
 }
 
-TEST_F(FtdiBackendTest, PurgeDropsWhatWaitsOnBothSidesReceiveFirst) {
-    FakeChip& chip = world().add("Sparvel CNC", "SV0001");
+TEST_F(OneBoardTest, PurgeDropsWhatWaitsOnBothSidesReceiveFirst) {
+    FakeChip& chip = *chip_;
     chip.incoming = {Chunk{{0x02, 0x01}}, Chunk{{0x04, 0x00}}};
-    FtdiBackend backend;
-    auto device = openBoard(backend, "SV0001");
+    auto device = openIt();
     ASSERT_TRUE(device);
     uint32_t waiting = 0;
     ASSERT_EQ(device->getQueueStatus(waiting), Status::Ok);
@@ -287,19 +292,18 @@ TEST_F(FtdiBackendTest, PurgeDropsWhatWaitsOnBothSidesReceiveFirst) {
 
 // ---- the chip's configuration memory ----
 
-class FtdiEepromTest : public FtdiBackendTest {
+class FtdiEepromTest : public OneBoardTest {
 protected:
     void SetUp() override {
-        FtdiBackendTest::SetUp();
-        chip_ = &world().add("Sparvel CNC", "SV0001");
+        OneBoardTest::SetUp();
         original_ = chip_->eeprom;
-        device_ = openBoard(backend_, "SV0001");
+        device_ = openIt();
         ASSERT_TRUE(device_);
         device_->setLatencyTimer(2);
     }
     void TearDown() override {
         device_.reset();
-        FtdiBackendTest::TearDown();
+        OneBoardTest::TearDown();
     }
 
     Status rewritePid(uint16_t pid) {
@@ -319,8 +323,6 @@ protected:
         return at;
     }
 
-    FtdiBackend backend_;
-    FakeChip* chip_ = nullptr;
     Bytes original_;
     std::unique_ptr<Device> device_;
 };

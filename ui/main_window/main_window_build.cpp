@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -83,7 +85,8 @@ void MainWindow::buildActions() {
     connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
     connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
     connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
-    connect(action("Save"), &QAction::triggered, this, [this] { IsNewFile ? SaveFileAs() : SaveFile(); });
+    connect(action("Save"), &QAction::triggered, this,
+            [this] { st_.IsNewFile ? SaveFileAs() : SaveFile(); });
     connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
     connect(action("StartHere"), &QAction::triggered, this, [this] { StartHereExecute(); });
     auto guarded = [this](void (QsciScintilla::*edit)()) {
@@ -267,11 +270,24 @@ void MainWindow::buildPanels() {
     LTimeToEnd->setFont(timeFont);
     LTimeToEnd->setAlignment(Qt::AlignCenter);
     workLayout->addWidget(LTimeToEnd);
-    for (auto [label, name] : {std::pair{&LEstTime, "LEstTime"}, std::pair{&LTotalLength, "LTotalLength"}}) {
-        *label = new QLabel(WorkPage);
-        (*label)->setObjectName(name);
-        (*label)->setAlignment(Qt::AlignCenter);
-        workLayout->addWidget(*label);
+    // The program's time and distance, each under its caption: the panel is
+    // too narrow for the longer captions and a value side by side.
+    const struct {
+        QLabel** caption;
+        const char* captionName;
+        QLabel** value;
+        const char* valueName;
+    } figures[] = {{&LEstTimeCaption, "LEstTimeCaption", &LEstTime, "LEstTime"},
+                   {&LTotalLengthCaption, "LTotalLengthCaption", &LTotalLength, "LTotalLength"}};
+    for (const auto& f : figures) {
+        *f.caption = new QLabel(WorkPage);
+        (*f.caption)->setObjectName(f.captionName);
+        (*f.caption)->setAlignment(Qt::AlignCenter);
+        *f.value = new QLabel(WorkPage);
+        (*f.value)->setObjectName(f.valueName);
+        (*f.value)->setAlignment(Qt::AlignCenter);
+        workLayout->addWidget(*f.caption);
+        workLayout->addWidget(*f.value);
     }
     workLayout->addStretch();
 
@@ -281,6 +297,8 @@ void MainWindow::buildPanels() {
     MDI->setEditable(true);
     MDI->setInsertPolicy(QComboBox::NoInsert);
     MDI->setEnabled(false);
+    connect(MDI, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { st_.setMdiLine(text.toStdString()); });
     connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
     mdiLayout->addWidget(MDI);
     for (auto [label, name] : {std::pair{&LGCode1, "LGCode1"}, std::pair{&LGCode2, "LGCode2"},
@@ -292,7 +310,7 @@ void MainWindow::buildPanels() {
     }
     mdiLayout->addStretch();
     connect(PGControl, &QTabWidget::currentChanged, this,
-            [this] { mdiPageShown_ = PGControl->currentWidget() == MDIPage; });
+            [this](int page) { st_.controlPage = static_cast<ControlPage>(page); });
     new QVBoxLayout(JogPage);
 
     leftLayout->addWidget(PGControl, 1);
@@ -411,6 +429,18 @@ void MainWindow::buildStatusBars() {
         SB1[i] = panel(bars, ("SB1_" + std::to_string(i)).c_str(), widths[i]);
         row1->addWidget(SB1[i], i == 1 ? 1 : 0);
     }
+    // The clock at the end of the first row; its right click with Ctrl, Alt
+    // and Shift is the service way into the firmware update.
+    dxfClock1 = panel(bars, "dxfClock1", 70);
+    dxfClock1->setAlignment(Qt::AlignCenter);
+    row1->addWidget(dxfClock1);
+    auto* clockTimer = new QTimer(dxfClock1);
+    auto tick = [this] {
+        dxfClock1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    };
+    connect(clockTimer, &QTimer::timeout, dxfClock1, tick);
+    tick();
+    clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
     BufProgress = new QProgressBar(SB1[3]);
     BufProgress->setObjectName("BufProgress");

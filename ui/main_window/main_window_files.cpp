@@ -12,6 +12,7 @@
 #include "ui/scene/sim_panel.h"
 
 #include "machine/polling_thread.h"
+#include "platform/minimize_name.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
@@ -21,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -48,12 +50,12 @@ void MainWindow::ClearWork() {
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
-    IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
-    hosts_->setIsoFileName(std::string());
+    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.OpenProgramFile.set(std::string());
     if (FormUpdater_)
         FormUpdater_->InitFilename();
     SetProgramCaption();
-    IsNewFile = true;
+    st_.IsNewFile = true;
 }
 
 bool MainWindow::OpenFile(const std::string& fileName) {
@@ -71,13 +73,13 @@ bool MainWindow::OpenFile(const std::string& fileName) {
     IsoEdit->loadText(QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())));
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
-    MustCompile = true;
-    IsoFileName = fileName;
-    hosts_->setIsoFileName(fileName);
+    st_.MustCompile = true;
+    st_.IsoFileName = fileName;
+    st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
     SetProgramCaption();
-    IsNewFile = false;
+    st_.IsNewFile = false;
     st_.IsoEmpty = false;
     QCoreApplication::processEvents();
     ProcessIsoFile1();
@@ -128,20 +130,20 @@ bool MainWindow::writeProgram(const std::string& fileName) {
 }
 
 bool MainWindow::SaveFile() {
-    if (!writeProgram(IsoFileName))
+    if (!writeProgram(st_.IsoFileName))
         return false;
     IsoEdit->setModified(false);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
-    runtime_->log().LogFileSave(IsoFileName);
-    MustCompile = true;
+    runtime_->log().LogFileSave(st_.IsoFileName);
+    st_.MustCompile = true;
     return true;
 }
 
 bool MainWindow::SaveFileAs() {
     const QString start = QString::fromStdString(
         (std::filesystem::path(runtime_->registry().globals.SaveDialogMainID) /
-         std::filesystem::path(IsoFileName).filename())
+         std::filesystem::path(st_.IsoFileName).filename())
             .string());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
     if (name.isEmpty())
@@ -153,12 +155,12 @@ bool MainWindow::SaveFileAs() {
         return false;
     IsoEdit->setModified(false);
     runtime_->log().LogFileSave(fileName);
-    MustCompile = true;
-    IsoFileName = fileName;
-    hosts_->setIsoFileName(fileName);
+    st_.MustCompile = true;
+    st_.IsoFileName = fileName;
+    st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
-    IsNewFile = false;
+    st_.IsNewFile = false;
     SetProgramCaption();
     runtime_->registry().globals.SaveDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
@@ -168,12 +170,12 @@ bool MainWindow::SaveFileAs() {
 bool MainWindow::CheckFileSave() {
     if (!IsoEdit->isModified())
         return true;
-    const auto answer = dialogs_->question(
-        DialogService::Icon::Warning, tr("The file has changed"),
-        tr("Save changes to ") + shortName(IsoFileName) + "?",
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
+                           tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
-        return IsNewFile ? SaveFileAs() : SaveFile();
+        return st_.IsNewFile ? SaveFileAs() : SaveFile();
     return answer == QMessageBox::No;
 }
 
@@ -193,7 +195,14 @@ void MainWindow::MRUClick(int index) {
 
 void MainWindow::rebuildRecentMenu() {
     reopenMenu_->clear();
-    const auto captions = runtime_->MRUI().captions();
+    // Each name fits 200 pixels of the menu's font, as the entries always had.
+    const QFontMetrics metrics(reopenMenu_->font());
+    const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
+        return MinimizeName(name, 200, [&metrics](std::string_view text) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    });
     for (size_t i = 0; i < captions.size(); ++i) {
         QAction* item = reopenMenu_->addAction(QString::fromStdString(captions[i]));
         connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
@@ -209,10 +218,10 @@ void MainWindow::FileChanged() {
     }
     action("RunP")->setEnabled(false);
     const bool reload =
-        dialogs_->askYesNo(DialogService::Icon::Information, shortName(IsoFileName),
+        dialogs_->askYesNo(DialogService::Icon::Information, shortName(st_.IsoFileName),
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
-        OpenFile(IsoFileName);
+        OpenFile(st_.IsoFileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
 }

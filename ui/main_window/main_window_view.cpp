@@ -136,6 +136,8 @@ void MainWindow::retranslateView() {
                            QT_TR_NOOP("Isometric")};
     for (int v = 0; v < 4; ++v)
         viewsMenu_->actions()[v]->setText(tr(names[v]));
+    LEstTimeCaption->setText(tr("Estimated time:"));
+    LTotalLengthCaption->setText(tr("Path distance:"));
     WrkTree->retranslate();
 }
 
@@ -154,10 +156,7 @@ void MainWindow::afterCompile() {
 void MainWindow::Setposition1Click() {
     st_.CompiledOK = false;
     runtime_->config().ReadOffsets();
-    std::array<double, 6> shown{};
-    for (size_t i = 0; i < readouts_.size(); ++i)
-        shown[i] = readouts_[i]->text().toDouble();
-    FPositions->setValues(shown);
+    FPositions->setValues(st_.ProgramPosition.get());
     FPositions->CurrentAxis = AxisButton;
     FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
     if (FPositions->exec() != QDialog::Accepted)
@@ -165,6 +164,7 @@ void MainWindow::Setposition1Click() {
     const std::string line = setPositionLine(originInputs(), FPositions->values());
     runtime_->log().LogCmd(line);
     interpretOriginLine(line);
+    runtime_->log().LogSetPosition(line);
     updateActions();
 }
 
