@@ -18,6 +18,10 @@ public:
         Icon icon = Icon::Information;
         QString caption;
         QString text;
+        // The window it was asked from (null: the service's own parent).
+        QWidget* owner = nullptr;
+        // Where a file or folder chooser starts.
+        QString folder;
     };
 
     // Answers used in order; each list is consumed from the front.
