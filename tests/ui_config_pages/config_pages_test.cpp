@@ -539,7 +539,13 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
         }
         c.grid->setCurrentCell(c.row, c.column);
         c.grid->editItem(c.grid->item(c.row, c.column));
-        auto* editor = c.grid->viewport()->findChild<QLineEdit*>();
+        // The open editor; the one closed before may still wait to be deleted.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : c.grid->viewport()->findChildren<QLineEdit*>()) {
+            if (e->isVisible()) {
+                editor = e;
+            }
+        }
         ASSERT_NE(editor, nullptr) << c.name;
         editor->selectAll(); // as opening it does when it gets the focus
         QTest::keyClicks(editor, QStringLiteral("-7.25"));
