@@ -5,6 +5,7 @@
 
 #include "window_fixture.h"
 
+#include "ui/dialogs/position_dialog.h"
 #include "ui/editor/gcode_editor.h"
 
 #include "board_sim/simulated_board.h"
@@ -17,13 +18,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace sparvel::test {
@@ -383,6 +389,100 @@ TEST_F(RunWindowTest, HomingAllAxesMarksThemHomed) {
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->findChild<QLabel*>("drux")->styleSheet().contains("00c000"); }))
         << "a homed axis shows in green";
+}
+
+} // namespace
+} // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+// Answers the next modal dialog with `answer` once it is up.
+void answerNextModal(QTimer& poll, const std::function<void(QDialog&)>& answer) {
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, answer] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            answer(*dialog);
+        }
+    });
+    poll.start();
+}
+
+TEST_F(RunWindowTest, ZeroAndSetPositionWriteTheirOwnLogLines) {
+    auto* axisMenu = window->findChild<QMenu*>("AxisPU");
+    ASSERT_NE(axisMenu, nullptr);
+    auto& log = window->runtime().log();
+    auto lineCount = [&] { return log.pendingLines().size(); };
+
+    size_t before = lineCount();
+    window->action("ZeroX")->trigger();
+    axisMenu->actions()[0]->trigger(); // "Zero"
+    axisMenu->hide();
+    ASSERT_EQ(lineCount(), before + 1);
+    const std::string zero = log.pendingLines().back();
+    EXPECT_NE(zero.find(" Azzeramento asse: G10L2P1X"), std::string::npos) << zero;
+
+    before = lineCount();
+    QTimer poll;
+    answerNextModal(poll, [](QDialog& dialog) {
+        auto& positions = dynamic_cast<PositionDialog&>(dialog);
+        positions.setValues({5, 0, 0, 0, 0, 0});
+        positions.accept();
+    });
+    window->action("ZeroX")->trigger();
+    axisMenu->actions()[2]->trigger(); // "Set position"
+    axisMenu->hide();
+    const auto lines = log.pendingLines();
+    ASSERT_EQ(lines.size(), before + 2);
+    const std::string command = lines[lines.size() - 2];
+    const std::string set = lines.back();
+    const size_t at = command.find(" Comando: G10L2P1X");
+    ASSERT_NE(at, std::string::npos) << command;
+    const std::string line = command.substr(at + std::string(" Comando: ").size());
+    const std::string expected = " Imposta posizione: " + line;
+    ASSERT_GE(set.size(), expected.size());
+    EXPECT_EQ(set.substr(set.size() - expected.size()), expected) << set;
+    EXPECT_EQ(window->findChild<QLabel*>("drux")->text(), "5.000");
+}
+
+TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
+    auto* pages = window->findChild<QTabWidget*>("PGControl");
+    QTabBar* bar = pages->tabBar();
+    auto clickPage = [&](int index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    };
+    pages->setCurrentIndex(0);
+
+    dialogs.fileNames = {QString::fromStdString(
+        writeProgram("G21 G90\nG1 X200 F600\nG1 Y200\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    clickPage(1);
+    QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 0) << "no page change during a run";
+    window->JogAxisDown(3, 1);
+    EXPECT_FALSE(window->isJogging()) << "no jog into a run";
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    clickPage(2);
+    EXPECT_EQ(pages->currentIndex(), 0) << "nor while the board is stopped";
+    window->action("StopP")->trigger(); // the second press releases the stop
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    EXPECT_EQ(boardSteps()[3], 0);
+
+    window->action("Simulate")->trigger();
+    ASSERT_TRUE(window->frm().SimON);
+    clickPage(2);
+    EXPECT_EQ(pages->currentIndex(), 0) << "no page change while simulating";
+    window->action("Simulate")->trigger();
+    ASSERT_FALSE(window->frm().SimON);
+
+    clickPage(2);
+    EXPECT_EQ(pages->currentIndex(), 2) << "an idle board lets the page change";
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     EXPECT_EQ(readout(0), "0.000");
     EXPECT_EQ(readout(1), "-10.000") << "the other axes keep their origin";
     EXPECT_TRUE(statusPanelHas("X:-5.000")) << window->statusPanelText(2, 0).toStdString();
-    EXPECT_TRUE(logHas("Comando: G10L2P1X-5.00000")) << logLines().back();
+    EXPECT_TRUE(logHas(" Azzeramento asse: G10L2P1X-5.00000")) << logLines().back();
 
     // Set position: the dialog opens on the shown values; Y is set to 4.25.
     QTimer::singleShot(0, [] {
@@ -126,6 +126,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     EXPECT_EQ(readout(1), "4.250");
     EXPECT_EQ(readout(0), "0.000");
     EXPECT_TRUE(statusPanelHas("Y:-14.250")) << window->statusPanelText(2, 0).toStdString();
+    EXPECT_TRUE(logHas(" Imposta posizione: G10L2P1X")) << logLines().back();
     EXPECT_TRUE(logHas("Y-14.25")) << logLines().back();
 }
 
@@ -235,8 +236,6 @@ TEST_F(TracedJogTest, EachDistanceOfTheProfileJogsThatFar) {
         EXPECT_EQ(readout(0).toStdString(), formatFixed(at / 800.0, 3));
         counted.push_back(travel(0) - before);
     }
-    if (counted == std::vector<double>(counted.size(), 0.0))
-        GTEST_SKIP() << "waits for distance jogs to reach the travel counters";
     for (size_t i = 0; i < counted.size(); ++i)
         EXPECT_NEAR(counted[i], std::stod(distances[i]), 1e-9) << distances[i];
 }

@@ -5,9 +5,11 @@
 
 #include "traced_window.h"
 
+#include "platform/qt/catalogue_translator.h"
 #include "ui/panel/control_buttons_panel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -229,6 +231,15 @@ TEST_F(TracedRunTest, TheOutputButtonsSwitchTheProfilesOutputs) {
         // Spindle and coolant buttons blink while their output is on.
         EXPECT_EQ(panel->model().button(c.which).active, on);
     }
+    // The machine tool bar with the outputs the board reports, in both languages.
+    for (const char* language : {"en_US", "it_IT"}) {
+        switchLanguage(language);
+        test_support::pumpEvents(100);
+        QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+        window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_outputs_") +
+                            language + ".png");
+    }
+    switchLanguage("en_US");
 }
 
 } // namespace

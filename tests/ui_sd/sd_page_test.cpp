@@ -56,6 +56,9 @@ public:
         return script.textInput(c, p, t);
     }
     void balloonHint(QWidget* at, const QString& text) override { script.balloonHint(at, text); }
+    void messageHint(QWidget* window, QPoint offset, const QString& text) override {
+        script.messageHint(window, offset, text);
+    }
 
 private:
     void note() {

@@ -3,13 +3,13 @@
 namespace sparvel {
 
 void ScriptedDialogService::message(Icon icon, const QString& caption, const QString& text) {
-    shown.push_back({Shown::Kind::Message, icon, caption, text, owner()});
+    shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner()});
 }
 
 QMessageBox::StandardButton ScriptedDialogService::question(Icon icon, const QString& caption,
                                                             const QString& text,
                                                             QMessageBox::StandardButtons buttons) {
-    shown.push_back({Shown::Kind::Question, icon, caption, text, owner()});
+    shown.push_back({Shown::Kind::Question, icon, caption, text, {}, owner()});
     if (!answers.empty()) {
         const auto answer = answers.front();
         answers.pop_front();
@@ -28,18 +28,18 @@ QString ScriptedDialogService::nextFileName() {
 
 QString ScriptedDialogService::openFileName(const QString& caption, const QString& folder,
                                             const QString&) {
-    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}, owner(), folder});
+    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 
 QString ScriptedDialogService::saveFileName(const QString& caption, const QString& folder,
                                             const QString&) {
-    shown.push_back({Shown::Kind::SaveFile, Icon::Information, caption, {}, owner(), folder});
+    shown.push_back({Shown::Kind::SaveFile, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 
 QString ScriptedDialogService::existingFolder(const QString& caption, const QString& folder) {
-    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}, owner(), folder});
+    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 
@@ -54,6 +54,10 @@ std::optional<QString> ScriptedDialogService::textInput(const QString& caption,
 
 void ScriptedDialogService::balloonHint(QWidget*, const QString& text) {
     shown.push_back({Shown::Kind::Balloon, Icon::Information, {}, text});
+}
+
+void ScriptedDialogService::messageHint(QWidget*, QPoint offset, const QString& text) {
+    shown.push_back({Shown::Kind::Hint, Icon::Information, {}, text, offset});
 }
 
 QStringList ScriptedDialogService::texts() const {

@@ -14,10 +14,11 @@ namespace sparvel {
 class ScriptedDialogService final : public DialogService {
 public:
     struct Shown {
-        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon, Text } kind;
+        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon, Text, Hint } kind;
         Icon icon = Icon::Information;
         QString caption;
         QString text;
+        QPoint offset{}; // of a message hint, from its window's corner
         // The window it was asked from (null: the service's own parent).
         QWidget* owner = nullptr;
         // Where a file or folder chooser starts.
@@ -42,6 +43,7 @@ public:
     std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                      const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;
+    void messageHint(QWidget* window, QPoint offset, const QString& text) override;
 
     // The texts shown so far, in order.
     QStringList texts() const;

@@ -69,7 +69,7 @@ MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi, int generation)
     : w_(w), mdi_(mdi), generation_(generation) {}
 
 bool MainWindowRunHost::MDIPageShown() {
-    return w_.st_.mdiPageShown;
+    return w_.st_.controlPage == ControlPage::Mdi;
 }
 
 AxisValues MainWindowRunHost::ControllerPosition() {
@@ -355,7 +355,7 @@ void MainWindow::EndExecMDI() {
     UpdateMDI();
     UpdateOriginPos();
     MDI->setEnabled(st_.MachineEnabled);
-    if (PGControl->currentWidget() == MDIPage) {
+    if (st_.controlPage == ControlPage::Mdi) {
         MDI->setFocus();
         if (MDI->lineEdit() != nullptr)
             MDI->lineEdit()->selectAll();
@@ -483,7 +483,7 @@ void MainWindow::Zero1Click(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -495,7 +495,7 @@ void MainWindow::ZeroAll1Click() {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAllLine(originInputs());
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -506,7 +506,7 @@ void MainWindow::ExternalZero(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     if (!st_.IsoEmpty)
         ProcessIsoFile1();
 }

@@ -37,6 +37,9 @@ struct THomeStatus {
     }
 };
 
+// The page of the operator panel in front: Work, JOG or MDI.
+enum class ControlPage : int32_t { Work = 0, Jog = 1, Mdi = 2 };
+
 // How a jog key moves the axis: while it is held, or by the distance chosen.
 enum class JogMode { Velocity, Distance };
 
@@ -97,9 +100,10 @@ public:
     std::atomic<int32_t> OrangeLED{6};
     std::atomic<int32_t> GreenLed{6};
 
-    // --- MDI (user-interface thread, but for the flag)
-    // The MDI page is the one shown (read by the run thread).
-    std::atomic<bool> mdiPageShown{false};
+    // --- the operator panel's page in front (read by the run thread too)
+    std::atomic<ControlPage> controlPage{ControlPage::Work};
+
+    // --- MDI (user-interface thread)
     // The line as it stands in the MDI box.
     const std::string& mdiLine() const { return mdiLine_; }
     void setMdiLine(std::string line) { mdiLine_ = std::move(line); }
