@@ -315,7 +315,7 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
               TFFwUpdate::firmwareImage());
-    EXPECT_FALSE(TFFwUpdate::firmwareImage().empty());
+    EXPECT_EQ(TFFwUpdate::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
     int32_t status = 1;
     std::string found;
     ASSERT_TRUE(rig.CCom.CheckVersion(status, found));
