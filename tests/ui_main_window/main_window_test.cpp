@@ -14,7 +14,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -278,6 +282,59 @@ TEST_F(MainWindowTest, TheProgramWideCopiesOfSettingsComeFromTheFilesAtStart) {
     EXPECT_EQ(state.Carriage, 1);
     EXPECT_EQ(state.RadiusTolerance_MM, 0.012);
     EXPECT_TRUE(window->action("ToolButton35")->isVisible());
+}
+
+// A press on an override panel or its caption hands the focus to its slider,
+// and only the focused slider shows its indicator.
+TEST_F(MainWindowTest, AClickOnAnOverridePanelFocusesItsSliderAndLightsItsIndicator) {
+    makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* feed = window->findChild<QSlider*>("TBFOV");
+    auto* spindle = window->findChild<QSlider*>("TBSOV");
+    auto* feedLed = window->findChild<QLabel*>("LEDFOVR");
+    auto* spindleLed = window->findChild<QLabel*>("LEDSOVR");
+    EXPECT_FALSE(feedLed->isVisible());
+    EXPECT_FALSE(spindleLed->isVisible());
+
+    QTest::mouseClick(window->findChild<QWidget*>("FOVPanel"), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return feed->hasFocus(); }));
+    EXPECT_TRUE(feedLed->isVisible());
+    EXPECT_FALSE(spindleLed->isVisible());
+
+    QTest::mouseClick(window->findChild<QLabel*>("LSOV"), Qt::LeftButton);
+    ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return spindle->hasFocus(); }));
+    EXPECT_FALSE(feedLed->isVisible());
+    EXPECT_TRUE(spindleLed->isVisible());
+
+    // A disabled slider (the feed override read from AD0) takes no focus.
+    feed->setEnabled(false);
+    QTest::mouseClick(window->findChild<QLabel*>("LFeedOvr"), Qt::LeftButton);
+    test_support::pumpEvents(50);
+    EXPECT_TRUE(spindle->hasFocus());
+}
+
+// The read-out panel docked above the left pages again: the read-outs go back
+// to their first size, the tool bar leaves the panel, and both are written.
+TEST_F(MainWindowTest, DockingTheReadoutPanelOnTheLeftResetsItsSizeAndSavesIt) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nDROSize=32\nToolBarOnPanel=1\n");
+    window->show();
+    auto* dock = window->findChild<QDockWidget*>("Panel7");
+    auto* x = window->findChild<QLabel*>("drux");
+    ASSERT_EQ(window->runtime().config().snapshot()->DROFontSize, 32);
+    EXPECT_EQ(x->font().pixelSize(), 32) << "the saved size is used at the start";
+
+    dock->setFloating(true);
+    EXPECT_EQ(x->font().pixelSize(), 32) << "floating keeps the size";
+    dock->setFloating(false);
+    const auto config = window->runtime().config().snapshot();
+    EXPECT_EQ(config->DROFontSize, 20);
+    EXPECT_EQ(config->DROSIze, 20);
+    EXPECT_FALSE(config->ToolBarLeftPanel);
+    EXPECT_EQ(x->font().pixelSize(), 20);
+    IniFile ini((folder.path() / "Sparvel.ini").string());
+    EXPECT_EQ(ini.ReadInteger("Settings", "DROSize", 0), 20);
+    EXPECT_FALSE(ini.ReadBool("Settings", "ToolBarOnPanel", true));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/config_window/io_rules.h"
 #include "ui/config_window/keypad_file.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/panel/input_leds.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -44,6 +45,7 @@ class QTreeWidgetItem;
 
 namespace sparvel {
 
+class InputFrame;
 class TPBNumEdit;
 
 struct ConfigWindowServices {
@@ -120,6 +122,12 @@ public:
     const std::string& lastSaveMessage() const { return lastSaveMessage_; }
 
     void CBLangChange(int language);
+
+    // The board's inputs as the last reading left them, on the inputs page:
+    // the LEDs (lit when active, by the contact types chosen on the page) and
+    // the four analog inputs in volts.
+    void showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
+                         bool connected);
 
 protected:
     void done(int result) override;
@@ -247,6 +255,8 @@ private:
     std::array<QComboBox*, kOutputControls> outputs_{};
     std::array<QComboBox*, 5> inputs_{};
     QCheckBox* EmulateF3F5Start = nullptr;
+    InputFrame* Frame11 = nullptr;
+    std::array<QLabel*, 4> ADReg_{};
     QSlider* ScanAccelOvr = nullptr;
     QLabel* LABELPID = nullptr;
     QLabel* LabelSerial = nullptr;

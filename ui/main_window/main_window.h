@@ -26,6 +26,8 @@
 
 class QAction;
 class QDockWidget;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -188,6 +190,9 @@ public:
     void btEnableMachineClick();
     // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
     void HomeClick(int axis);
+    // A zero button or a click on a read-out (axis 0..5): the axis menu, or
+    // the refusal while machine coordinates are shown.
+    void ZeroExecute(int axis);
     void Zero1Click(int axis);
     void ZeroAll1Click();
     void UpdateOriginPos();
@@ -252,6 +257,10 @@ private:
     TMainWindowLayout currentLayout() const;
     void applyLayout(const TMainWindowLayout& layout);
     void SaveCoolBars();
+    // The read-out panel was docked by the operator.
+    void Panel7EndDock();
+    static constexpr int kDefaultDroSize = 20;
+    bool layoutRestoring_ = false;
     void LoadCoolBars();
 
     void SetProgramCaption();
@@ -259,6 +268,10 @@ private:
     void showChangeLog();
     void showOverrides();
     void OVRTimerTimer();
+    // The focus indicators of the override sliders.
+    void DrawOVLed();
+    // A press on a read-out figure or an override panel: true when handled.
+    bool panelClick(QObject* watched);
     // A click on a status-bar panel: the log (1) or the start block (7).
     void SB1PanelClick(int panel);
     // A mouse press on the status-bar clock: the right button with exactly
@@ -297,6 +310,9 @@ private:
     GCodeEditor* IsoEdit = nullptr;
     std::array<QLabel*, 6> readouts_{};
     std::array<QToolButton*, 6> zeroButtons_{};
+    std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
+    QGroupBox* RGMachPr = nullptr;    // "Coordinates": "Program", "Machine"
+    std::array<QRadioButton*, 2> coordinateButtons_{};
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
     QToolButton* pauseButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;
@@ -304,6 +320,8 @@ private:
     QSlider* TBSOV = nullptr;
     QLabel* LFeedOvr = nullptr;
     QLabel* LSOV = nullptr;
+    QLabel* LEDFOVR = nullptr; // the override sliders' focus indicators
+    QLabel* LEDSOVR = nullptr;
 
     // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
     // message bar.

@@ -673,6 +673,7 @@ void MainWindow::applyAxisVisibility() {
     for (int i = 2; i < 6; ++i) {
         const bool shown = n > i;
         readouts_[static_cast<size_t>(i)]->setVisible(shown);
+        unitLabels_[static_cast<size_t>(i)]->setVisible(shown);
         zeroButtons_[static_cast<size_t>(i)]->setVisible(shown);
         action(zeros[i])->setVisible(shown);
         if (i >= 3) {
