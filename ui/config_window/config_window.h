@@ -22,6 +22,7 @@
 #include "ui/panel/input_leds.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -131,11 +132,13 @@ public:
 protected:
     void done(int result) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Building (config_window_pages.cpp, config_window_controller.cpp)
     void buildFrame();
     void buildTree();
+    void showPageInTree();
     QWidget* buildProgramPages(int page);
     QWidget* buildOptions();
     QWidget* buildColors();
@@ -156,7 +159,10 @@ private:
     QWidget* placeholder(const char* headingSource);
 
     // Controls bound to a settings value
-    void addText(const char* source, std::function<void(const QString&)> apply);
+    // `target` is the widget the text lands on: a page replaced later takes its
+    // texts with it.
+    void addText(const char* source, std::function<void(const QString&)> apply,
+                 QObject* target = nullptr);
     QLabel* label(const char* source);
     QPushButton* button(const char* caption, const char* name);
     TPBNumEdit* number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
@@ -210,6 +216,7 @@ private:
     struct TextBinding {
         const char* source;
         std::function<void(const QString&)> apply;
+        QPointer<QObject> target;
     };
     std::vector<TextBinding> texts_;
     struct ControlBinding {

@@ -151,7 +151,6 @@ void MainWindow::FormCreate() {
 
     runtime_->CheckINI();
     st_.OverrideValue = 100;
-    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoEmpty = true;
     setAcceptDrops(true);
 
@@ -160,7 +159,6 @@ void MainWindow::FormCreate() {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
     });
-    runtime_->log().LogSessionStart();
     st_.ErrorLine = -1;
 
     // The sliders show their positions at once; the values follow on the
@@ -182,6 +180,9 @@ void MainWindow::FormCreate() {
     if (auto message = runtime_->loadSettings())
         dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
+    // Named and logged in the operator's language, now that it is known.
+    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    runtime_->log().LogSessionStart();
     loadPanelSettings();
     buildServices();
 

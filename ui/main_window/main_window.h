@@ -164,7 +164,9 @@ public:
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
     // when it cannot be read, and nothing of the open program is lost then.
-    bool OpenFile(const std::string& fileName);
+    // The name is taken by value: a reload passes the open program's own name,
+    // which the open clears on its way.
+    bool OpenFile(std::string fileName);
     void NewFileExecute();
     void OpenNCExecute();
     bool SaveFile();
@@ -248,6 +250,7 @@ private:
     bool EnabledCanClose();
     void ClearWork();
     bool writeProgram(const std::string& fileName);
+    std::string dialogFolder(const std::string& remembered) const;
     void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".

@@ -12,6 +12,7 @@
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDockWidget>
@@ -78,6 +79,15 @@ void MainWindow::buildActions() {
     connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
     connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
+    // The check mark shows the machine's mode alone: a toggle by any path but
+    // the command itself (the accessibility interface, a script) goes back. A
+    // click toggles first and then runs the command, which sets the mark.
+    connect(action("EnableMachine"), &QAction::toggled, this, [this](bool checked) {
+        if (checked != st_.MachineEnabled) {
+            const QSignalBlocker quiet(action("EnableMachine"));
+            action("EnableMachine")->setChecked(st_.MachineEnabled);
+        }
+    });
     connect(action("Compile"), &QAction::triggered, this, [this] {
         if (IsoEdit->lineCount() > 0)
             ProcessIsoFile1();
