@@ -221,6 +221,8 @@ TEST_F(SdPageTest, DeleteAsksFirstAndNewFoldersGoUnderTheSelection) {
     dialogs.script.answers = {QMessageBox::Yes};
     page.DeleteSDExecute();
     EXPECT_FALSE(fs::exists(rig.cardFolder() / "old.nc"));
+    EXPECT_NE(page.findChild<QLabel*>("SDLabel2")->text(), "Size: 1.50 KB")
+        << "the deleted file's size is still shown";
 
     select(findNode(page.files().root(), "Jobs"));
     EXPECT_TRUE(page.actionStates().NewFolderSD);
@@ -313,7 +315,7 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
               TFFwUpdate::firmwareImage());
-    EXPECT_FALSE(TFFwUpdate::firmwareImage().empty());
+    EXPECT_EQ(TFFwUpdate::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
     int32_t status = 1;
     std::string found;
     ASSERT_TRUE(rig.CCom.CheckVersion(status, found));
