@@ -205,8 +205,22 @@ wait_widget("label", contains="Controller detected", seconds=60)
 press("menu item", "Open NC")
 dialog = wait_widget("dialog", "Open NC")
 name = wait_widget("text", "File name:")
-name.queryEditableText().setTextContents(HOME + "/demo.nc")
-press("push button", "Open")
+# The chooser starts in the program folder, where it offers to complete what is
+# typed and keeps Open disabled until the completion is taken: the name goes in
+# from the keyboard and Return takes it, then opens the file, as an operator's
+# would.
+name.queryComponent().grabFocus()
+name.queryEditableText().setTextContents(HOME + "/demo.n")
+wait_for("the file name field", lambda: name.getState().contains(pyatspi.STATE_FOCUSED), 10)
+pyatspi.Registry.generateKeyboardEvent(ord("c"), None, pyatspi.KEY_SYM)
+for _ in range(3):
+    if widget("dialog", "Open NC") is None:
+        break
+    if enabled("push button", "Open"):
+        press("push button", "Open")
+        break
+    pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)
+    time.sleep(0.5)
 wait_for("the open window to close", lambda: widget("dialog", "Open NC") is None)
 wait_for("the program to be compiled",
          lambda: widget("label", contains="compiled with success") is not None)
