@@ -40,6 +40,18 @@ TEST(PreviewProgramTest, AMoveOrArcBeyondTheStepRangeIsAnErrorOfItsLine) {
     EXPECT_EQ(p.run({"G21 G90 G1 X1 F100", "M2"}), interp::NCE_MOVE_BEYOND_STEP_RANGE);
 }
 
+TEST(PreviewProgramTest, AnEndlessRepeatStopsAtTheMemoryBudgetOnItsLine) {
+    ProgramPreview p(roomyConfig());
+    p.model().setMemoryBudget(size_t(8) << 20);
+    // Two thousand million repeats would fill any memory long before the end.
+    EXPECT_EQ(p.run({"G21 G91 G1 F1000", "M98 P100 L2000000000", "M30", "O100", "G1 X0.01",
+                     "G1 Y0.01", "M99"}),
+              interp::NCE_TOOLPATH_TOO_LARGE);
+    EXPECT_LE(p.model().memoryBytes(), size_t(9) << 20);
+    const int32_t line = p.interp.rs274ngc_seq_number();
+    EXPECT_TRUE(line == 5 || line == 6) << "the error names line " << line;
+}
+
 TEST(PreviewProgramTest, SummaryOfASmallProgram) {
     ProgramPreview p(roomyConfig());
     EXPECT_EQ(p.run({"G21 G90 G17", "F1000", "G0 X10 Y10", "G1 X20", "G2 X30 Y20 I0 J10", "T2",

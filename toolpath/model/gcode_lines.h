@@ -22,6 +22,10 @@ class Canon;
 // Machine position minus the offsets, on all six axes.
 TNCPosition GetProgramPosition(const TNCPosition& machine, const TNCPosition& offsets);
 
+// What a preview's toolpath may hold before the compile stops: a quarter of
+// the memory of an 8 GB PC.
+inline constexpr size_t kPreviewMemoryBudget = size_t(2) << 30;
+
 class TGCodeLines final : public interp::ToolpathSink {
 public:
     // Registers itself as the canonical layer's path container when one is given.
@@ -70,6 +74,9 @@ public:
     void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
     void AddInternalCMD(int32_t cmd, int32_t lr) override;
     bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }
+    bool overMemoryBudget() override;
+    // The most the built toolpath may hold (kPreviewMemoryBudget unless set).
+    void setMemoryBudget(size_t bytes) { memoryBudget_ = bytes; }
 
     // --- queries ---
     int32_t GetToolCount() const { return store_.toolCount(); }
@@ -140,6 +147,8 @@ private:
     double FTotalTime = 0;
     double FFixedTime = 0;
     ToolpathStore store_; // FBlocks and FTools
+    size_t memoryBudget_ = kPreviewMemoryBudget;
+    uint32_t linesSinceBudgetCheck_ = 0;
     TGraphicTool* FCurrentTool = nullptr;
     TNCPosition FCurPos, FNextPos;
     TNCPosition FOffset, FPrevOffset;
