@@ -26,6 +26,7 @@ public:
     bool takeMoveRefused() { return _path_container->takeMoveRefused(); }
     // See ToolpathSink::overMemoryBudget.
     bool pathOverMemoryBudget() { return _path_container->overMemoryBudget(); }
+    bool compileCancelled() { return _path_container->compileCancelled(); }
     void setTorchHeightSink(TorchHeightSink* sink) { thc_ = sink; }
     void setMachine(CanonMachine* machine) { machine_ = machine ? machine : &defaultMachine_; }
     void setTrace(CanonTrace* trace) { trace_ = trace; }

@@ -57,6 +57,8 @@ public:
     // take: a program that repeats itself without end would otherwise fill
     // the machine's memory. A sink that holds nothing keeps the default.
     virtual bool overMemoryBudget() { return false; }
+    // Whether the operator stopped the compile under way.
+    virtual bool compileCancelled() { return false; }
 };
 
 // A sink that drops everything: the default downstream and the benchmark's.

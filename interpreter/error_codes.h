@@ -1,6 +1,6 @@
 #pragma once
 // Result codes of the interpreter core: 0 to 3 are ordinary results, 4 to 215
-// and 217 to 221 errors.
+// and 217 to 222 errors.
 
 #include <cstdint>
 
@@ -230,15 +230,17 @@ inline constexpr int32_t NCE_MACRO_IN_MACRO = 215;
 // that could not move, of an M89 without a measurement to take, of a move or
 // arc whose target or extent no step count of the board can hold, and of
 // subroutine or macro calls nested deeper than the interpreter follows, and
-// of a toolpath that outgrew the memory a preview may take.
+// of a toolpath that outgrew the memory a preview may take, and the end of a
+// compile the operator stopped.
 inline constexpr int32_t NCE_ZERO_HOMING_SPEED = 217;
 inline constexpr int32_t NCE_NO_TOOL_MEASUREMENT_FOR_M89 = 218;
 inline constexpr int32_t NCE_MOVE_BEYOND_STEP_RANGE = 219;
 inline constexpr int32_t NCE_SUB_NESTING_TOO_DEEP = 220;
 inline constexpr int32_t NCE_TOOLPATH_TOO_LARGE = 221;
+inline constexpr int32_t NCE_COMPILE_CANCELLED = 222;
 
 // Entries of a message table: the 216 codes, the closing "The End", then the
 // refusals that follow it.
-inline constexpr int RS274NGC_ERROR_TEXTS = 222;
+inline constexpr int RS274NGC_ERROR_TEXTS = 223;
 
 } // namespace sparvel::interp

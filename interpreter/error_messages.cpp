@@ -228,6 +228,7 @@ const Trs274_err_array _rs274ngc_errors = {
     "Move beyond the machine's step range",                   // 219
     "Sub calls nested too deep",                              // 220
     "Toolpath too large: memory limit of the preview reached", // 221
+    "Compile stopped by the operator",                        // 222
 };
 
 const Trs274_err_array _rs274ngc_errorsIT = {
@@ -453,6 +454,7 @@ const Trs274_err_array _rs274ngc_errorsIT = {
     "Movimento oltre il campo di passi della macchina",                                // 219
     "Chiamate di subroutine annidate troppo in profondità",                            // 220
     "Percorso utensile troppo grande: raggiunto il limite di memoria dell'anteprima",  // 221
+    "Compilazione interrotta dall'operatore",                                          // 222
 };
 
 const Trs274_err_array _rs274ngc_errorsDE = {
@@ -678,6 +680,7 @@ const Trs274_err_array _rs274ngc_errorsDE = {
     "Bewegung außerhalb des Schrittbereichs der Maschine",                                // 219
     "Unterprogrammaufrufe zu tief verschachtelt",                                         // 220
     "Werkzeugweg zu groß: Speichergrenze der Vorschau erreicht",                          // 221
+    "Kompilierung vom Bediener abgebrochen",                                              // 222
 };
 
 } // namespace sparvel::interp

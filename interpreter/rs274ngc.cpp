@@ -279,6 +279,8 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     // at the line that crossed the budget, not after the whole call.
     if (canon_.pathOverMemoryBudget())
         return ERM(s, NCE_TOOLPATH_TOO_LARGE, name);
+    if (canon_.compileCancelled())
+        return ERM(s, NCE_COMPILE_CANCELLED, name);
     return status;
 }
 

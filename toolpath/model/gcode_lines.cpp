@@ -81,7 +81,7 @@ bool TGCodeLines::overMemoryBudget() {
     if (++linesSinceBudgetCheck_ < 256)
         return false;
     linesSinceBudgetCheck_ = 0;
-    return memoryBytes() > memoryBudget_;
+    return memoryBytes() > budget_.memoryBytes();
 }
 
 void TGCodeLines::Init() {

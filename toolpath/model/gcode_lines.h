@@ -6,6 +6,7 @@
 // working-time estimate and the feeds of each tool.
 
 #include "interpreter/canon_ports.h"
+#include "toolpath/model/compile_budget.h"
 #include "toolpath/model/gcode_lines_host.h"
 #include "toolpath/model/toolpath_store.h"
 #include "toolpath/ncgen.h"
@@ -21,10 +22,6 @@ class Canon;
 
 // Machine position minus the offsets, on all six axes.
 TNCPosition GetProgramPosition(const TNCPosition& machine, const TNCPosition& offsets);
-
-// What a preview's toolpath may hold before the compile stops: a quarter of
-// the memory of an 8 GB PC.
-inline constexpr size_t kPreviewMemoryBudget = size_t(2) << 30;
 
 class TGCodeLines final : public interp::ToolpathSink {
 public:
@@ -75,8 +72,9 @@ public:
     void AddInternalCMD(int32_t cmd, int32_t lr) override;
     bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }
     bool overMemoryBudget() override;
-    // The most the built toolpath may hold (kPreviewMemoryBudget unless set).
-    void setMemoryBudget(size_t bytes) { memoryBudget_ = bytes; }
+    bool compileCancelled() override { return budget_.cancelled(); }
+    // The memory the built toolpath may hold and the compile's cancel.
+    CompileBudget& budget() { return budget_; }
 
     // --- queries ---
     int32_t GetToolCount() const { return store_.toolCount(); }
@@ -147,7 +145,7 @@ private:
     double FTotalTime = 0;
     double FFixedTime = 0;
     ToolpathStore store_; // FBlocks and FTools
-    size_t memoryBudget_ = kPreviewMemoryBudget;
+    CompileBudget budget_;
     uint32_t linesSinceBudgetCheck_ = 0;
     TGraphicTool* FCurrentTool = nullptr;
     TNCPosition FCurPos, FNextPos;
