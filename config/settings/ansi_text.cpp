@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace sparvel {
 
@@ -26,13 +27,52 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-char toCp1252(char32_t cp) {
+// The byte of `cp`, or nullopt when the code page lacks it. With `holes`, the
+// control characters standing for the five unassigned bytes map back to them.
+std::optional<char> cp1252Byte(char32_t cp, bool holes) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         return static_cast<char>(cp);
     for (size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] != 0 && kHigh[i] == cp)
             return static_cast<char>(0x80 + i);
-    return '?';
+    if (holes && cp >= 0x80 && cp < 0xA0 && kHigh[cp - 0x80] == 0)
+        return static_cast<char>(cp);
+    return std::nullopt;
+}
+
+char toCp1252(char32_t cp) {
+    return cp1252Byte(cp, false).value_or('?');
+}
+
+// The next code point of `utf8` at `i`, moving `i` past it; nullopt for a
+// malformed sequence (then `i` moves one byte).
+std::optional<char32_t> nextUtf8(std::string_view utf8, size_t& i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
+        ++i;
+        return std::nullopt;
+    }
+    char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        const auto c = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return std::nullopt;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
 }
 
 } // namespace
@@ -84,6 +124,44 @@ std::string cp1252ToUtf8(std::string_view cp1252) {
         appendUtf8(out, cp);
     }
     return out;
+}
+
+std::string cp1252ToUtf8Exact(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size() + cp1252.size() / 8);
+    for (char ch : cp1252) {
+        const auto b = static_cast<uint8_t>(ch);
+        char32_t cp = b;
+        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+            cp = kHigh[b - 0x80];
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto cp = nextUtf8(utf8, i);
+        const auto byte = cp ? cp1252Byte(*cp, true) : std::nullopt;
+        if (!byte)
+            return std::nullopt;
+        out += *byte;
+    }
+    return out;
+}
+
+bool isUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!nextUtf8(text, i))
+            return false;
+    }
+    return true;
 }
 
 std::string_view cutUtf8(std::string_view text, size_t maxBytes) {

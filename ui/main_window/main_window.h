@@ -7,6 +7,8 @@
 // widget; every dialog goes through the DialogService it is given.
 
 #include "interpreter/program_text.h"
+#include "ui/editor/program_file_text.h"
+#include "ui/main_window/compile_worker.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/main_window/window_state.h"
 #include "ui/panel/status_lights.h"
@@ -158,6 +160,8 @@ public:
     void USBConnect();
     // A board that stopped answering counts as unplugged (main thread).
     void dropSilentBoard();
+    // A board dropped as silent answers again (stopped first when it was moving).
+    void takeReturnedBoard(bool stopped);
 
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
@@ -178,6 +182,8 @@ public:
     void dropFiles(const QStringList& paths);
     // Compiles the editor's program into the toolpath; true without error.
     bool ProcessIsoFile1();
+    // A compile runs on its own thread while the window waits for it.
+    bool compiling() const { return compiler_.running(); }
     // Starts the MDI line in the MDI box, as Enter there does.
     void MDIKeyDown();
     void RunPExecute();
@@ -314,6 +320,8 @@ private:
     // The polling thread would not end: what it uses stays for the process's life.
     bool pollingLeft_ = false;
     std::string IsoFileName;
+    // How the open program's file had its text; a save writes it back so.
+    ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
 
     // The run.
     friend class MainWindowRunHost;
@@ -355,6 +363,9 @@ private:
     bool ProcessIsoRow();
 
     interp::ProgramText IsoFile;
+    CompileWorker compiler_;
+    int32_t compileOffWindow();
+    void cancelCompile();
     bool MustCompile = false;
     bool IsNewFile = true;
     int32_t InterpreterResult = 0;

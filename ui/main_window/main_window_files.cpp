@@ -49,6 +49,7 @@ void MainWindow::ClearWork() {
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
     IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    IsoFileEncoding = ProgramEncoding::Utf8;
     hosts_->setIsoFileName(std::string());
     if (FormUpdater_)
         FormUpdater_->InitFilename();
@@ -64,11 +65,21 @@ bool MainWindow::OpenFile(const std::string& fileName) {
         dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
         return false;
     }
+    // The editor cannot hold a NUL byte: it would cut the text there, and a
+    // save would then write the shortened program over the whole one.
+    ProgramFileText file = decodeProgramFile(*bytes);
+    if (file.nulLine != 0) {
+        dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
+                                             .arg(QString::fromStdString(fileName))
+                                             .arg(file.nulLine));
+        return false;
+    }
     runtime_->registry().globals.OpenDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     st_.StartBlockRow = 1;
     ClearWork();
-    IsoEdit->loadText(QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    IsoEdit->loadText(QString::fromUtf8(file.utf8.data(), static_cast<qsizetype>(file.utf8.size())));
+    IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
     MustCompile = true;
@@ -120,7 +131,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
     }
     if (!text.empty() && text.back() != '\n')
         text += "\r\n";
-    if (!tryWriteFileAtomically(fileName, text)) {
+    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, IsoFileEncoding))) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
     }
