@@ -385,6 +385,8 @@ bool BoardProtocol::silentForRestart() {
 }
 
 std::optional<Answer> BoardProtocol::handle(uint8_t type, std::span<const uint8_t> payload) {
+    if (trace_)
+        trace_(machine_.nowMs(), describeRequest(type, payload));
     auto it = std::find_if(kRequests.begin(), kRequests.end(),
                            [&](const Request& r) { return r.code == type; });
     bool sizeOk = it != kRequests.end() && (it->sizeVaries ? payload.size() >= it->payloadSize

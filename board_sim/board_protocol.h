@@ -11,6 +11,7 @@
 
 #include "board_sim/board_firmware.h"
 #include "board_sim/board_machine.h"
+#include "board_sim/request_trace.h"
 #include "board_sim/sd_card.h"
 #include "controller_library/link_frame.h"
 
@@ -36,6 +37,10 @@ public:
     // A new link: a request half received on the previous one, and a sector
     // upload left waiting for its data, are dropped.
     void resetLink();
+
+    // Every request read from now on is told to `trace`, decoded; an empty one
+    // ends the trace.
+    void setTrace(RequestTrace trace) { trace_ = std::move(trace); }
 
     // Requests that got no answer because they were not understood.
     uint64_t ignoredRequests() const { return ignored_; }
@@ -67,6 +72,7 @@ private:
     std::optional<double> restartAtMs_;
     std::optional<std::string> restartVersion_;
     uint64_t ignored_ = 0;
+    RequestTrace trace_;
 };
 
 // Answer payloads, shared with tests.

@@ -19,6 +19,11 @@ void SimulatedBoard::linkOpened() {
     protocol_.resetLink();
 }
 
+void SimulatedBoard::setTrace(RequestTrace trace) {
+    std::lock_guard lock(mutex_);
+    protocol_.setTrace(std::move(trace));
+}
+
 void SimulatedBoard::advance(double ms) {
     std::lock_guard lock(mutex_);
     machine_.advance(ms);

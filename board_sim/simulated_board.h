@@ -30,6 +30,10 @@ public:
     // A fresh link: half-received requests of the previous one are forgotten.
     void linkOpened();
 
+    // Tells `trace` of every request the board reads from now on (see
+    // request_trace.h); an empty one ends the trace.
+    void setTrace(RequestTrace trace);
+
     // Moves the board's time on by `ms` of machine time.
     void advance(double ms);
 

@@ -16,10 +16,10 @@ std::string formatCanonCall(int32_t line, std::string_view name, std::span<const
         first = false;
         switch (a.kind) {
         case CanonArg::Kind::Real:
-            out += formatFixed(a.real, 4);
+            appendFixed(out, a.real, 4);
             break;
         case CanonArg::Kind::Integer:
-            out += std::to_string(a.integer);
+            appendInteger(out, a.integer);
             break;
         case CanonArg::Kind::Text:
             out += a.text;

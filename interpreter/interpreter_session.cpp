@@ -232,9 +232,13 @@ InterpreterSession::~InterpreterSession() {
     canon_.SET_LINE_CONTAINER(nullptr);
 }
 
-void InterpreterSession::loadSettings() {
+void InterpreterSession::applyRadiusTolerance() {
     if (const double tolerance = ctx_.state.RadiusTolerance_MM; tolerance > 0)
         core_.RadiusTolerance_MM = tolerance;
+}
+
+void InterpreterSession::loadSettings() {
+    applyRadiusTolerance();
     for (int i = 0; i < kUserVariableCount; ++i) {
         const TUserVariable v = ctx_.state.UserVariables.get(i);
         core_.userVariables.set(i, {v.name, v.current, v.minv, v.maxv});

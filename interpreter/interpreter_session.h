@@ -56,6 +56,9 @@ public:
     // Reads the settings the core takes from the configuration and the
     // program-wide state: the arc radius tolerance and the user variables.
     void loadSettings();
+    // The program-wide arc radius tolerance into the core (a value of 0 or
+    // less keeps the core's own).
+    void applyRadiusTolerance();
 
     // The board's position in program units, axis by axis (steps over the
     // resolution, single precision), without any origin.

@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -41,17 +42,30 @@ std::string nonFinite(double value) {
 
 } // namespace
 
-std::string formatFixed(double value, int decimals) {
-    if (!std::isfinite(value))
-        return nonFinite(value);
+void appendFixed(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value)) {
+        out += nonFinite(value);
+        return;
+    }
     // Past the last digit a double can carry, more decimals only add zeros;
     // the cap keeps a wild count from asking for gigabytes.
     decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
     // Sign, up to 309 integer digits, the point, the decimals.
-    std::string out(static_cast<size_t>(decimals) + 320, '\0');
-    const auto res = std::to_chars(out.data(), out.data() + out.size(), value,
+    std::array<char, kMaxFixedDecimals + 320> text;
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), value,
                                    std::chars_format::fixed, decimals);
-    out.resize(static_cast<size_t>(res.ptr - out.data()));
+    out.append(text.data(), res.ptr);
+}
+
+void appendInteger(std::string& out, int64_t value) {
+    std::array<char, 24> text;
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), value);
+    out.append(text.data(), res.ptr);
+}
+
+std::string formatFixed(double value, int decimals) {
+    std::string out;
+    appendFixed(out, value, decimals);
     return out;
 }
 

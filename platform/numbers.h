@@ -83,6 +83,11 @@ uint8_t spindleAnalogValue(double speed, double maxSpeed);
 // kMaxFixedDecimals; a negative count gives none).
 inline constexpr int kMaxFixedDecimals = 400;
 std::string formatFixed(double value, int decimals);
+// formatFixed's text appended to `out`: no string of its own, for writers of
+// many numbers a line.
+void appendFixed(std::string& out, double value, int decimals);
+// The decimal digits of `value` appended to `out`, as std::to_string writes them.
+void appendInteger(std::string& out, int64_t value);
 // Fixed notation with the comma as thousands separator ("1,234.50").
 std::string formatThousands(double value, int decimals);
 // General format with up to 15 significant digits, trailing zeros dropped,

@@ -14,9 +14,10 @@ TEST(BoardSimOptions, EveryOptionAndItsDefault) {
     EXPECT_EQ(defaults->serialNumber, "SIM0001");
     EXPECT_EQ(defaults->speedFactor, 1.0);
     EXPECT_EQ(defaults->version, "0049");
+    EXPECT_TRUE(defaults->traceFile.empty());
 
     auto all = parseToolOptions({"--dir", "/tmp/b", "--serial", "X9", "--card", "/tmp/c", "--speed",
-                                 "12.5", "--version", "0050"},
+                                 "12.5", "--version", "0050", "--trace", "/tmp/t.log"},
                                 error);
     ASSERT_TRUE(all) << error;
     EXPECT_EQ(all->folder, "/tmp/b");
@@ -24,6 +25,7 @@ TEST(BoardSimOptions, EveryOptionAndItsDefault) {
     EXPECT_EQ(all->cardFolder, "/tmp/c");
     EXPECT_EQ(all->speedFactor, 12.5);
     EXPECT_EQ(all->version, "0050");
+    EXPECT_EQ(all->traceFile, "/tmp/t.log");
 }
 
 TEST(BoardSimOptions, WrongLinesAreRefusedWithAReason) {
@@ -40,6 +42,7 @@ TEST(BoardSimOptions, WrongLinesAreRefusedWithAReason) {
         {{"--version", "49"}, "--version needs four digits"},
         {{"--version", "00a9"}, "--version needs four digits"},
         {{"--port", "1"}, "unknown option --port"},
+        {{"--trace"}, "--trace needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;

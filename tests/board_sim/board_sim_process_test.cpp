@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,51 @@ TEST(BoardSimProcess, TheLibraryFindsOpensAndDrivesTheToolsBoard) {
     // Stopped, the board is unplugged: the library finds nothing.
     EXPECT_EQ(MVGetUSBController(), 0);
     ::unsetenv("SPARVEL_BOARD_DIR");
+}
+
+// What a support engineer asks a user for: the board started with --trace
+// writes each request as it reads it, with the time, so the file holds every
+// request even while the board still runs.
+TEST(BoardSimProcess, TheTraceFileHoldsEveryRequestDecodedAsItComes) {
+    TempFolder folder("board-process-trace");
+    const fs::path tracePath = folder.path() / "board.trace";
+    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    BoardProcess board(folder.path(), "TRACE01", {"--trace", tracePath.string()});
+    ASSERT_NE(board.readLine().find("TRACE01"), std::string::npos);
+    ASSERT_EQ(MVOpenUSB(), TC_OK);
+    MVCInfo info{};
+    char version[4] = {};
+    EXPECT_TRUE(MVGetVersion(&version[0], &version[1], &version[2], &version[3], &info));
+    EXPECT_TRUE(MVSetOutputsI(0x04, 0x04, &info));
+    EXPECT_TRUE(MVHomeAxis(0x01, 0x00, 2000, 2, 50, &info));
+    EXPECT_EQ(MVCloseUSB(), TC_OK);
+
+    std::vector<std::string> lines;
+    std::ifstream in(tracePath);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \d+\.\d{3} (.*))");
+    const char* requests[] = {
+        "CM_GET_VERSION",
+        "CM_SET_OUTPUT_I bits=0x04 mask=0x04",
+        "CM_HOME axisBits=0x01 directionBits=0x00 speed=2000 divider=2 homeDelay=50",
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, stamped)) << lines[i];
+        EXPECT_EQ(m[1], requests[i]);
+    }
+    EXPECT_EQ(board.stop(), 0);
+    ::unsetenv("SPARVEL_BOARD_DIR");
+
+    // A trace that cannot be written is said at once, not found missing later.
+    BoardProcess refused(folder.path(), "TRACE02",
+                         {"--trace", (folder.path() / "no" / "t").string()});
+    for (int i = 0; i < 200 && refused.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = refused.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
 }
 
 } // namespace

@@ -122,6 +122,16 @@ TEST(Format, FixedTextIsWholeForTheLargestValuesAndLongestDecimals) {
     EXPECT_NE(tiny.find_first_not_of("0.", 2), std::string::npos) << "the digits of 5e-324";
 }
 
+TEST(Format, AppendedNumbersFollowWhatIsAlreadyThere) {
+    std::string line = "G1 X";
+    appendFixed(line, -0.00004, 4); // rounds to a negative zero, as "%.4f" does
+    line += " N";
+    appendInteger(line, std::numeric_limits<int64_t>::min());
+    line += ' ';
+    appendFixed(line, std::numeric_limits<double>::quiet_NaN(), 4);
+    EXPECT_EQ(line, "G1 X-0.0000 N-9223372036854775808 NAN");
+}
+
 TEST(Format, GeneralFormatOfTheSettingsFiles) {
     struct Case {
         double v;

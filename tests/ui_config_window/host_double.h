@@ -30,6 +30,7 @@ struct RecordingHost final : ConfigWindowHost {
     int32_t activeTool() override { return 0; }
     TMRUList* recentFiles() override { return nullptr; }
     InterpreterParameters& interpreterParameters() override { return parameters; }
+    void fillSettingCopies() override { calls.push_back("fillSettingCopies"); }
     void rs274InitInterpreter() override {
         ++restarts;
         calls.push_back("rs274InitInterpreter");

@@ -95,19 +95,9 @@ protected:
         return state_.CInfo().MStatus == CS::csStop;
     }
     ToolMeasureInputs measureInputs() const override {
-        const auto config = config_.snapshot();
-        ToolMeasureInputs in;
-        in.EnableCarriage = config->EnableCarriage;
-        in.MacroSel1 = state_.MacroSel1;
-        in.MacroSel2 = state_.MacroSel2;
-        in.SensorCoordX = config->SensorCoordX;
-        in.SensorCoordY = config->SensorCoordY;
-        in.ToolMeasureSpeed = config->ToolMeasureSpeed;
-        in.zMinLim = config->Axis[2].MinLim;
-        in.externalOriginZ =
-            const_cast<ToolMeasureEndToEnd&>(*this).session_.canon().GET_EXTERNAL_ORIGIN_Z();
-        in.ActiveTool = state_.ActiveTool;
-        return in;
+        return toolMeasureInputs(
+            *config_.snapshot(), state_,
+            const_cast<ToolMeasureEndToEnd&>(*this).session_.canon().GET_EXTERNAL_ORIGIN_Z());
     }
     // The main window's MDIKeyDown.
     void sendMDILine(const std::string& line) override {

@@ -3,6 +3,9 @@
 
 #include "ui/dialogs/tool_measure_sequence.h"
 
+#include "machine/setting_copies.h"
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +97,40 @@ TEST(MeasureToolLine, UserMacrosOnlyWithTheCarriageAndANumberFrom100To200) {
         in.MacroSel2 = c.macro;
         EXPECT_EQ(measureToolLine(0, in), c.line) << c.macro;
         EXPECT_EQ(measureToolLine(7, in), c.line) << c.macro;
+    }
+}
+
+// The carriage macros reach the sequence from the profile, through the copies
+// the program-wide state keeps of them.
+TEST(ToolMeasureSequence, TheProfilesCarriageMacrosOpenAndCloseTheMeasurement) {
+    struct Case {
+        bool carriage;
+        std::string first, last;
+    };
+    for (const Case& c :
+         std::vector<Case>{{true, "M150", "M151"}, {false, "G53 G0Z0 G49", "G43H0"}}) {
+        test_support::TempFolder folder("measure-profile");
+        TFconfig config(folder.str());
+        RegistryUnit settings(folder.str(), config);
+        config.edit([&](ConfigSnapshot& s) {
+            s.EnableCarriage = c.carriage;
+            s.MacroSel1 = 150;
+            s.MacroSel2 = 151;
+        });
+        config.WriteMachineData(0);
+        config.edit([](ConfigSnapshot& s) { s = ConfigSnapshot{}; });
+        settings.ReadINI();
+        MachineState state;
+        fillSettingCopies(state, *config.snapshot(), settings);
+
+        FakeHost host;
+        host.inputs = toolMeasureInputs(*config.snapshot(), state, 0);
+        TToolMeasureSequence seq(host);
+        seq.startMeasuring();
+        runToEnd(seq, host);
+        ASSERT_FALSE(host.lines.empty());
+        EXPECT_EQ(host.lines.front(), c.first) << c.carriage;
+        EXPECT_EQ(host.lines.back(), c.last) << c.carriage;
     }
 }
 

@@ -10,15 +10,24 @@ class FieldWriter {
 public:
     explicit FieldWriter(std::string& out) : out_(out) {}
     void text(const char* name, const std::string& value) {
+        key(name);
+        out_ += value;
+    }
+    void integer(const char* name, int64_t value) {
+        key(name);
+        appendInteger(out_, value);
+    }
+    void real(const char* name, double value) {
+        key(name);
+        appendFixed(out_, value, 4);
+    }
+
+private:
+    void key(const char* name) {
         out_ += ' ';
         out_ += name;
         out_ += '=';
-        out_ += value;
     }
-    void integer(const char* name, int64_t value) { text(name, std::to_string(value)); }
-    void real(const char* name, double value) { text(name, formatFixed(value, 4)); }
-
-private:
     std::string& out_;
 };
 

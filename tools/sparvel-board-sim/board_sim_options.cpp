@@ -16,7 +16,7 @@ std::optional<ToolOptions> parseToolOptions(const std::vector<std::string>& args
             continue;
         }
         if (a != "--dir" && a != "--serial" && a != "--card" && a != "--speed" &&
-            a != "--version") {
+            a != "--version" && a != "--trace") {
             error = "unknown option " + a;
             return std::nullopt;
         }
@@ -29,6 +29,8 @@ std::optional<ToolOptions> parseToolOptions(const std::vector<std::string>& args
             o.folder = v;
         } else if (a == "--serial") {
             o.serialNumber = v;
+        } else if (a == "--trace") {
+            o.traceFile = v;
         } else if (a == "--card") {
             o.cardFolder = v;
         } else if (a == "--speed") {

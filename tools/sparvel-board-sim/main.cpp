@@ -16,6 +16,7 @@
 #include "board_sim/simulated_board.h"
 #include "board_sim_options.h"
 #include "platform/clock.h"
+#include "trace_file.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -61,6 +62,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Made before the board, so it outlives every request the board reads.
+    TraceFile trace;
+    if (!options->traceFile.empty() && !trace.open(options->traceFile, error)) {
+        std::cerr << "sparvel-board-sim: " << error << "\n";
+        return 2;
+    }
+
     BoardOptions boardOptions;
     boardOptions.version = options->version;
     CardOptions cardOptions;
@@ -71,6 +79,9 @@ int main(int argc, char** argv) {
         std::cerr << "sparvel-board-sim: " << cardError << "\n";
         return 2;
     }
+
+    if (!options->traceFile.empty())
+        board.setTrace(trace.sink());
 
     ServerOptions serverOptions;
     serverOptions.folder = options->folder;

@@ -62,6 +62,7 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
         config.edit([&](ConfigSnapshot& s) { s = *before; });
         return {false, _("The configuration could not be saved.") + std::string("\n") + e.what()};
     }
+    host.fillSettingCopies();
     host.rs274InitInterpreter();
     host.UpdateOriginPos();
     host.SetupGrid();

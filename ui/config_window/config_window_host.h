@@ -23,6 +23,9 @@ public:
     virtual TMRUList* recentFiles() = 0;
     // The interpreter's parameters, for the offsets.
     virtual InterpreterParameters& interpreterParameters() = 0;
+    // The saved settings into the copies the program-wide state keeps of them
+    // (and the interpreter's arc tolerance), before anything reads them again.
+    virtual void fillSettingCopies() = 0;
     // rs274InitInterpreter: the interpreter takes the saved settings and tools.
     virtual void rs274InitInterpreter() = 0;
     // The interpreter's message language (0 Italian, 1 English, 2 German).

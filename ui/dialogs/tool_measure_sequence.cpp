@@ -14,6 +14,21 @@ std::optional<std::string> userMacroLine(const ToolMeasureInputs& in, int32_t ma
 
 } // namespace
 
+ToolMeasureInputs toolMeasureInputs(const ConfigSnapshot& config, const MachineState& state,
+                                    double externalOriginZ) {
+    ToolMeasureInputs in;
+    in.EnableCarriage = config.EnableCarriage;
+    in.MacroSel1 = state.MacroSel1;
+    in.MacroSel2 = state.MacroSel2;
+    in.SensorCoordX = config.SensorCoordX;
+    in.SensorCoordY = config.SensorCoordY;
+    in.ToolMeasureSpeed = config.ToolMeasureSpeed;
+    in.zMinLim = config.Axis[2].MinLim;
+    in.externalOriginZ = externalOriginZ;
+    in.ActiveTool = state.ActiveTool;
+    return in;
+}
+
 std::optional<std::string> measureToolLine(int step, const ToolMeasureInputs& in) {
     switch (step) {
     case 0:

@@ -6,6 +6,9 @@
 // same sequence; a sequence that ends early never reaches M89, so the tool
 // table keeps the old length.
 
+#include "config/config_snapshot.h"
+#include "machine/machine_state.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +28,11 @@ struct ToolMeasureInputs {
     double externalOriginZ = 0;    // GET_EXTERNAL_ORIGIN_Z of the interpreter
     int32_t ActiveTool = 0;
 };
+
+// The inputs as the configuration and the program-wide state hold them now;
+// `externalOriginZ` is the interpreter's.
+ToolMeasureInputs toolMeasureInputs(const ConfigSnapshot& config, const MachineState& state,
+                                    double externalOriginZ);
 
 // The main window as the sequence needs it.
 class ToolMeasureHost {

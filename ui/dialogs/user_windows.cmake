@@ -6,7 +6,7 @@ add_library(sparvel_user_windows_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/user_variable_cells.cpp
 )
 target_include_directories(sparvel_user_windows_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sparvel_user_windows_core PUBLIC sparvel_settings sparvel_platform)
+target_link_libraries(sparvel_user_windows_core PUBLIC sparvel_machine sparvel_settings sparvel_platform)
 
 add_library(sparvel_user_windows STATIC
   ${CMAKE_CURRENT_LIST_DIR}/variable_grid.cpp

@@ -26,6 +26,7 @@
 
 #include "machine/firmware_update.h"
 #include "machine/sd_file_manager.h"
+#include "machine/setting_copies.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +59,12 @@ int32_t MainWindowServices::activeTool() {
 
 TMRUList* MainWindowServices::recentFiles() {
     return &w_.runtime().MRUI();
+}
+
+void MainWindowServices::fillSettingCopies() {
+    OperatorRuntime& rt = w_.runtime();
+    sparvel::fillSettingCopies(rt.state(), *rt.config().snapshot(), rt.registry());
+    rt.session().applyRadiusTolerance();
 }
 
 void MainWindowServices::rs274InitInterpreter() {
@@ -440,19 +447,8 @@ bool MainWindowServices::boardStopped() const {
 }
 
 ToolMeasureInputs MainWindowServices::measureInputs() const {
-    const auto config = w_.runtime().config().snapshot();
-    const MachineState& state = w_.runtime().state();
-    ToolMeasureInputs in;
-    in.EnableCarriage = config->EnableCarriage;
-    in.MacroSel1 = state.MacroSel1;
-    in.MacroSel2 = state.MacroSel2;
-    in.SensorCoordX = config->SensorCoordX;
-    in.SensorCoordY = config->SensorCoordY;
-    in.ToolMeasureSpeed = config->ToolMeasureSpeed;
-    in.zMinLim = config->Axis[2].MinLim;
-    in.externalOriginZ = w_.runtime().session().canon().GET_EXTERNAL_ORIGIN_Z();
-    in.ActiveTool = state.ActiveTool;
-    return in;
+    return toolMeasureInputs(*w_.runtime().config().snapshot(), w_.runtime().state(),
+                             w_.runtime().session().canon().GET_EXTERNAL_ORIGIN_Z());
 }
 
 void MainWindowServices::sendMDILine(const std::string& line) {

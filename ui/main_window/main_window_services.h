@@ -43,6 +43,7 @@ public:
     int32_t activeTool() override;
     TMRUList* recentFiles() override;
     InterpreterParameters& interpreterParameters() override { return *this; }
+    void fillSettingCopies() override;
     void rs274InitInterpreter() override;
     void SetLanguage(int language) override;
     void SetToolTreeColors() override;

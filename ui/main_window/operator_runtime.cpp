@@ -1,6 +1,7 @@
 #include "ui/main_window/operator_runtime.h"
 
 #include "machine/log_clock.h"
+#include "machine/setting_copies.h"
 #include "platform/program_path.h"
 #include "platform/translation.h"
 
@@ -62,6 +63,7 @@ std::optional<std::string> OperatorRuntime::loadSettings() {
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName);
     maintenance_.ReadIni();
     registry_.ReadMRU(MRUI_);
+    fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
     applyLanguage(languageIndex());
     return toolMessage;
