@@ -1,5 +1,7 @@
 #include "platform/utf16_text.h"
 
+#include "platform/utf8_text.h"
+
 #include <cstdint>
 
 namespace sparvel {
@@ -7,24 +9,6 @@ namespace sparvel {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void appendUnit(std::string& out, uint16_t unit, Utf16Order order) {
     const char high = static_cast<char>(unit >> 8);
@@ -36,50 +20,6 @@ void appendUnit(std::string& out, uint16_t unit, Utf16Order order) {
         out += low;
         out += high;
     }
-}
-
-// The next code point of `utf8` from `at`, which moves past it; U+FFFD for a
-// broken, overlong or surrogate sequence (one byte consumed).
-char32_t nextCodePoint(std::string_view utf8, size_t& at) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        ++at;
-        return kReplacement;
-    }
-    if (at + length > utf8.size()) {
-        ++at;
-        return kReplacement;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(utf8[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++at;
-        return kReplacement;
-    }
-    at += length;
-    return cp;
 }
 
 } // namespace
@@ -130,7 +70,7 @@ std::string utf8ToUtf16(std::string_view utf8, Utf16Order order) {
     out.reserve(utf8.size() * 2 + 2);
     appendUnit(out, 0xFEFF, order);
     for (size_t at = 0; at < utf8.size();) {
-        const char32_t cp = nextCodePoint(utf8, at);
+        const char32_t cp = nextUtf8(utf8, at).value_or(kReplacement);
         if (cp < 0x10000) {
             appendUnit(out, static_cast<uint16_t>(cp), order);
         } else {

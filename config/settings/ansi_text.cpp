@@ -1,5 +1,7 @@
 #include "ansi_text.h"
 
+#include "platform/utf8_text.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,19 +15,6 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The byte of `cp`, or nullopt when the code page lacks it. With `holes`, the
 // control characters standing for the five unassigned bytes map back to them.
@@ -44,99 +33,38 @@ char toCp1252(char32_t cp) {
     return cp1252Byte(cp, false).value_or('?');
 }
 
-// The next code point of `utf8` at `i`, moving `i` past it; nullopt for a
-// malformed sequence (then `i` moves one byte).
-std::optional<char32_t> nextUtf8(std::string_view utf8, size_t& i) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    const int extra = b < 0x80             ? 0
-                      : (b & 0xE0) == 0xC0 ? 1
-                      : (b & 0xF0) == 0xE0 ? 2
-                      : (b & 0xF8) == 0xF0 ? 3
-                                           : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-        ++i;
-        return std::nullopt;
+// With `keepHoles`, the five unassigned bytes read as the control characters
+// of their own value, else as U+FFFD.
+std::string decodeCp1252(std::string_view cp1252, bool keepHoles) {
+    std::string out;
+    out.reserve(cp1252.size() + cp1252.size() / 8);
+    for (char ch : cp1252) {
+        const auto b = static_cast<uint8_t>(ch);
+        char32_t cp = b;
+        if (b >= 0x80 && b < 0xA0)
+            cp = kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : keepHoles ? cp : 0xFFFD;
+        appendUtf8(out, cp);
     }
-    char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-    for (int k = 1; k <= extra; ++k) {
-        const auto c = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return std::nullopt;
-    }
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
+    return out;
 }
 
 } // namespace
 
 std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<uint8_t>(utf8[i]);
-        int extra = b < 0x80             ? 0
-                    : (b & 0xE0) == 0xC0 ? 1
-                    : (b & 0xF0) == 0xE0 ? 2
-                    : (b & 0xF8) == 0xF0 ? 3
-                                         : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-        bool good = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto c = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) {
-                good = false;
-                break;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!good) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += toCp1252(cp);
-        i += static_cast<size_t>(extra) + 1;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto cp = nextUtf8(utf8, i);
+        out += cp ? toCp1252(*cp) : '?';
     }
     return out;
 }
 
 std::string cp1252ToUtf8(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size());
-    for (char ch : cp1252) {
-        auto b = static_cast<uint8_t>(ch);
-        char32_t cp = b;
-        if (b >= 0x80 && b < 0xA0)
-            cp = kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : 0xFFFD;
-        appendUtf8(out, cp);
-    }
-    return out;
+    return decodeCp1252(cp1252, false);
 }
 
 std::string cp1252ToUtf8Exact(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (char ch : cp1252) {
-        const auto b = static_cast<uint8_t>(ch);
-        char32_t cp = b;
-        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
-            cp = kHigh[b - 0x80];
-        appendUtf8(out, cp);
-    }
-    return out;
+    return decodeCp1252(cp1252, true);
 }
 
 std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8) {
@@ -150,18 +78,6 @@ std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8) {
         out += *byte;
     }
     return out;
-}
-
-bool isUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        if (static_cast<uint8_t>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (!nextUtf8(text, i))
-            return false;
-    }
-    return true;
 }
 
 std::string_view cutUtf8(std::string_view text, size_t maxBytes) {

@@ -2,6 +2,8 @@
 // Text in the Windows-1252 code page, the 8-bit form that binary records of the
 // settings files carry. The program itself works in UTF-8.
 
+#include "platform/utf8_text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +22,6 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 // page lacks.
 std::string cp1252ToUtf8Exact(std::string_view cp1252);
 std::optional<std::string> utf8ToCp1252Exact(std::string_view utf8);
-
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool isUtf8(std::string_view text);
 
 // At most `maxBytes` bytes of UTF-8 text, never splitting a character.
 std::string_view cutUtf8(std::string_view text, size_t maxBytes);
