@@ -58,6 +58,9 @@ void MainWindow::ClearWork() {
 }
 
 bool MainWindow::OpenFile(const std::string& fileName) {
+    // The compile's thread works on the open program meanwhile.
+    if (compiling())
+        return false;
     // The file is read whole before anything of the open program is dropped,
     // so a file that cannot be read leaves the editor as it was.
     const auto bytes = readTextFile(fileName);
@@ -215,7 +218,7 @@ void MainWindow::rebuildRecentMenu() {
 void MainWindow::FileChanged() {
     // Never in the middle of work, nor while another window has the operator.
     if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle ||
-        st_.RunningSD || st_.SimON || !isVisible() || !isActiveWindow()) {
+        st_.RunningSD || st_.SimON || compiling() || !isVisible() || !isActiveWindow()) {
         return;
     }
     action("RunP")->setEnabled(false);
@@ -258,6 +261,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (compiling())
+        return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

@@ -135,6 +135,8 @@ void MainWindow::SynchronizeInterpreter() {
 }
 
 bool MainWindow::ProcessIsoFile1() {
+    if (compiling())
+        return false;
     // A new toolpath ends any replay of the old one.
     SimPanel_->StopSimulation();
     InterpreterSession& session = runtime_->session();
@@ -499,6 +501,10 @@ OriginInputs MainWindow::originInputs() const {
 }
 
 void MainWindow::interpretOriginLine(const std::string& line) {
+    // The interpreter belongs to the compile's thread meanwhile: a zero
+    // pressed on the board or the panel then does nothing.
+    if (compiling())
+        return;
     SynchronizeInterpreter();
     runtime_->frontEnd().InterpretLine(line, true);
     UpdateMDI();
