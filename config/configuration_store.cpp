@@ -42,6 +42,15 @@ void TFconfig::WriteMachineData(int32_t activeTool) {
     ruWriteMachineData(machines, next.CurrentMachine, next, activeTool);
 }
 
+void TFconfig::WriteOperatorJogDistances(const std::array<double, 5>& distances) {
+    std::lock_guard lock(writerMutex_);
+    ConfigSnapshot next = *snapshot();
+    next.IniJogDistValues = distances;
+    publish(next);
+    IniFile machines(machinesFile());
+    ruWriteOperatorJogDistances(machines, next.CurrentMachine, next);
+}
+
 MachineList TFconfig::FillMachines() {
     IniFile machines(machinesFile());
     MachineList list;

@@ -57,6 +57,10 @@ public:
     // Takes the output and filter choices and the carriage box into their fields
     // (as Save does) and writes the current profile. Throws IniWriteError.
     void WriteMachineData(int32_t activeTool);
+    // The operator's jog distances, oldest first (0: an empty place), into the
+    // store and the current profile at once, so that they outlive a crash and
+    // the configuration window's next reading of the files. Throws IniWriteError.
+    void WriteOperatorJogDistances(const std::array<double, 5>& distances);
     // Fills the profile list. A current profile without a section falls back to
     // "Default", whose settings are then loaded, so that the next save cannot
     // write the factory values of a missing profile over "Default".

@@ -393,6 +393,14 @@ void ruWriteMachineData(IniFile& machines, std::string_view section, const Confi
     w.integer("THCZMaxVel", whole(s.THCZMaxVel));
     w.integer("THCPauseOnTouch", 0);
     w.integer("THCAccel", s.THCAccel);
+    ruWriteOperatorJogDistances(machines, section, s);
+    batch.commit();
+}
+
+void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
+                                 const ConfigSnapshot& s) {
+    IniFile::Batch batch(machines);
+    ProfileWriter w(machines, section);
     for (int n = 0; n < 5; ++n)
         w.real(key("UJogDist", n), s.IniJogDistValues[n]);
     batch.commit();

@@ -30,6 +30,9 @@ void ruWriteMachineData(IniFile& machines, std::string_view section, const Confi
                         int32_t activeTool);
 void ruWriteAxis(IniFile& machines, std::string_view section, const ConfigSnapshot& s);
 void ruWriteJogData(IniFile& machines, std::string_view section, const ConfigSnapshot& s);
+// "UJogDist0" .. "UJogDist4": the operator's own jog distances.
+void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
+                                 const ConfigSnapshot& s);
 
 // The profile list as the machine choice shows it.
 struct MachineList {

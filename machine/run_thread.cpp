@@ -206,6 +206,19 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
             ++FNullCMD;
             return SendResult::Dropped;
         }
+        // A command refused for another reason, or never answered, is not sent
+        // again: the run ends. Neither the request nor the answer carries a
+        // sequence number, so an answer lost after the board took the command
+        // looks the same as a request the board never got, and a status read
+        // cannot tell them apart either, since the buffer count moves as the
+        // board executes. A second send could run a move, a backlash move, a
+        // probe, a homing or a pause twice; even one that does no harm twice
+        // (an output, a tool number) would leave a command in the board's
+        // buffer that the run does not count, and the records it retires as
+        // executed would fall out of step. Nor would it mend anything: USB
+        // checks and repeats its own transfers, and the link discards a late
+        // answer before the next request, so a missing answer means a board
+        // that is hung, busy past the answer time-out or gone.
         FCommandFailed = true;
         FLinkFailed = isLinkFailure(answer.ErrNo);
         ctx_.log.LogCommandNotSent(commandName(record.CMD), answer.ErrNo, record.lref);

@@ -199,6 +199,11 @@ void RegistryUnit::WriteScannerSettings() {
     batch.commit();
 }
 
+void RegistryUnit::WriteVant3DJobFolder(const std::string& folder) {
+    globals.Vant3DFileFolder = folder;
+    programIni_.WriteString(S, "Vant3DJobFolder", folder);
+}
+
 void RegistryUnit::WriteDROToolBar() {
     std::shared_ptr<const ConfigSnapshot> s = config_.snapshot();
     IniFile::Batch batch(programIni_);

@@ -55,6 +55,9 @@ public:
     // "DROSize" and "ToolBarOnPanel" from the store's DROFontSize and
     // ToolBarLeftPanel.
     void WriteDROToolBar();
+    // "Vant3DJobFolder": the CAM job folder as the operator chose it (empty:
+    // the exchange is off), kept in `globals` and written at once.
+    void WriteVant3DJobFolder(const std::string& folder);
     void SaveCoolBars(const TMainWindowLayout& layout);
     TMainWindowLayout LoadCoolBars(const TMainWindowLayout& current) const;
     // The normal end: "SessionFlag" = 0. Throws IniWriteError.

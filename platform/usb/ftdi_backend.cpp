@@ -1,6 +1,7 @@
 #include "platform/usb/ftdi_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -10,12 +11,16 @@
 #include <libusb.h>
 
 #include "platform/usb/board_folder.h"
+#include "platform/usb/ftdi_eeprom.h"
 
 namespace sparvel::usb {
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// libftdi's largest configuration memory image.
+constexpr size_t kMaxEepromSize = 256;
 
 // Owns a libusb device list.
 class DeviceList {
@@ -109,12 +114,16 @@ public:
     FtdiDevice(const FtdiDevice&) = delete;
     FtdiDevice& operator=(const FtdiDevice&) = delete;
 
+    // libftdi closes the handle even when releasing the interface fails, as it
+    // does for a device that was unplugged: the device is closed either way.
+    // Reporting that as a failure would keep the link open on a dead device,
+    // and a board plugged back in would never be opened again.
     Status close() override {
         if (!open_)
             return Status::InvalidHandle;
-        if (ftdi_usb_close(ctx_) < 0)
-            return Status::IoError;
+        ftdi_usb_close(ctx_);
         open_ = false;
+        fifo_.clear();
         return Status::Ok;
     }
 
@@ -171,7 +180,10 @@ public:
     }
 
     Status setLatencyTimer(uint8_t ms) override {
-        return check(ftdi_set_latency_timer(ctx_, std::max<uint8_t>(ms, 1)));
+        Status s = check(ftdi_set_latency_timer(ctx_, std::max<uint8_t>(ms, 1)));
+        if (s == Status::Ok)
+            latencyMs_ = std::max<uint8_t>(ms, 1);
+        return s;
     }
 
     Status setUSBParameters(uint32_t inTransferSize, uint32_t outTransferSize) override {
@@ -212,39 +224,41 @@ public:
     Status eeRead(EepromData& data) override {
         if (!open_)
             return Status::InvalidHandle;
-        if (ftdi_read_eeprom(ctx_) < 0 || ftdi_eeprom_decode(ctx_, 0) < 0)
+        if (!readImage(nullptr))
             return Status::EepromReadFailed;
-        int vid = 0, pid = 0;
-        ftdi_get_eeprom_value(ctx_, VENDOR_ID, &vid);
-        ftdi_get_eeprom_value(ctx_, PRODUCT_ID, &pid);
-        data.vendorId = static_cast<uint16_t>(vid);
-        data.productId = static_cast<uint16_t>(pid);
-        char manufacturer[128] = {}, product[128] = {}, serial[128] = {};
-        ftdi_eeprom_get_strings(ctx_, manufacturer, sizeof manufacturer, product, sizeof product,
-                                serial, sizeof serial);
-        data.manufacturer = manufacturer;
-        data.description = product;
-        data.serialNumber = serial;
-        data.manufacturerId = data.serialNumber.substr(0, 2);
+        decoded(data);
         return Status::Ok;
     }
 
+    // Rewrites the ids in place in the image the chip holds, and nothing else:
+    // libftdi's own builder makes a new image from the fields it decodes and
+    // may lose whatever it does not know of the chip's options. A write that
+    // fails or reads back otherwise puts the old image back and is reported.
     Status eeProgram(const EepromData& data) override {
         if (!open_)
             return Status::InvalidHandle;
         if (data.signature1 != 0x00000000 || data.signature2 != 0xFFFFFFFF)
             return Status::InvalidParameter;
-        // Start from what the chip holds so that only the given fields change.
-        if (ftdi_read_eeprom(ctx_) < 0 || ftdi_eeprom_decode(ctx_, 0) < 0)
+        std::vector<uint8_t> old;
+        if (!readImage(&old))
             return Status::EepromReadFailed;
-        if (ftdi_set_eeprom_value(ctx_, VENDOR_ID, data.vendorId) < 0 ||
-            ftdi_set_eeprom_value(ctx_, PRODUCT_ID, data.productId) < 0)
-            return Status::EepromWriteFailed;
-        std::string m = data.manufacturer, p = data.description, s = data.serialNumber;
-        if (ftdi_eeprom_set_strings(ctx_, m.data(), p.data(), s.data()) < 0 ||
-            ftdi_eeprom_build(ctx_) < 0 || ftdi_write_eeprom(ctx_) < 0)
-            return Status::EepromWriteFailed;
-        return Status::Ok;
+        EepromData now;
+        decoded(now);
+        // The strings would need a new layout of the image: never asked for.
+        if (data.manufacturer != now.manufacturer || data.description != now.description ||
+            data.serialNumber != now.serialNumber)
+            return Status::NotSupported;
+        auto image = ftdiEepromWithIds(old, data.vendorId, data.productId);
+        if (!image)
+            return Status::NotSupported; // a layout whose checksum we do not know
+        if (*image == old)
+            return Status::Ok;
+        Status result = writeImage(*image, data.vendorId, data.productId);
+        if (result != Status::Ok)
+            writeImage(old, now.vendorId, now.productId);
+        // Programming sets the chip's latency timer to its own value.
+        ftdi_set_latency_timer(ctx_, latencyMs_);
+        return result;
     }
 
     Status getDriverVersion(uint32_t& version) override {
@@ -263,6 +277,54 @@ private:
         if (!open_)
             return Status::InvalidHandle;
         return rc < 0 ? Status::IoError : Status::Ok;
+    }
+
+    // Reads the chip's configuration memory and decodes it; the raw image into
+    // image when asked for.
+    bool readImage(std::vector<uint8_t>* image) {
+        if (ftdi_read_eeprom(ctx_) < 0 || ftdi_eeprom_decode(ctx_, 0) < 0)
+            return false;
+        if (!image)
+            return true;
+        int size = 0;
+        std::array<uint8_t, kMaxEepromSize> buf{};
+        if (ftdi_get_eeprom_value(ctx_, CHIP_SIZE, &size) < 0 || size <= 0 ||
+            size > static_cast<int>(buf.size()) ||
+            ftdi_get_eeprom_buf(ctx_, buf.data(), static_cast<int>(buf.size())) < 0)
+            return false;
+        image->assign(buf.begin(), buf.begin() + size);
+        return true;
+    }
+
+    // The fields of the image read last.
+    void decoded(EepromData& data) {
+        int vid = 0, pid = 0;
+        ftdi_get_eeprom_value(ctx_, VENDOR_ID, &vid);
+        ftdi_get_eeprom_value(ctx_, PRODUCT_ID, &pid);
+        data.vendorId = static_cast<uint16_t>(vid);
+        data.productId = static_cast<uint16_t>(pid);
+        char manufacturer[128] = {}, product[128] = {}, serial[128] = {};
+        ftdi_eeprom_get_strings(ctx_, manufacturer, sizeof manufacturer, product, sizeof product,
+                                serial, sizeof serial);
+        data.manufacturer = manufacturer;
+        data.description = product;
+        data.serialNumber = serial;
+        data.manufacturerId = data.serialNumber.substr(0, 2);
+    }
+
+    // Writes a whole image and checks it by reading it back. libftdi writes
+    // only an image it built for the device, so one is built (from the decoded
+    // fields with these ids) and then replaced by the image to write.
+    Status writeImage(const std::vector<uint8_t>& image, uint16_t vendorId, uint16_t productId) {
+        if (ftdi_set_eeprom_value(ctx_, VENDOR_ID, vendorId) < 0 ||
+            ftdi_set_eeprom_value(ctx_, PRODUCT_ID, productId) < 0 || ftdi_eeprom_build(ctx_) < 0 ||
+            ftdi_set_eeprom_buf(ctx_, image.data(), static_cast<int>(image.size())) < 0 ||
+            ftdi_write_eeprom(ctx_) < 0)
+            return Status::EepromWriteFailed;
+        std::vector<uint8_t> back;
+        if (!readImage(&back) || back != image)
+            return Status::EepromWriteFailed;
+        return Status::Ok;
     }
 
     // Reads what the chip has now into the FIFO; false when the device is gone.
@@ -284,6 +346,7 @@ private:
     ftdi_context* ctx_;
     std::deque<uint8_t> fifo_;
     uint32_t readTimeoutMs_ = 500;
+    uint8_t latencyMs_ = 16; // the chip's own until the link sets it
 };
 
 } // namespace

@@ -173,6 +173,7 @@ TEST_F(RunFixture, ARefusedCommandEndsTheRunWithALogLineAndIsNotCounted) {
     auto thread = run({feed(1, 10), feed(2, 11), feed(3, 12)});
     EXPECT_TRUE(thread->CommandFailed());
     EXPECT_EQ(board.accepted.size(), 1u);
+    EXPECT_EQ(board.callsOf("MVMoveXYZABC(2,").size(), 1u) << "an unanswered command was resent";
     EXPECT_TRUE(board.callsOf("MVMoveXYZABC(3,").empty()) << "the run went on";
     EXPECT_EQ(state.PrgProgress.get().CMDSent, 1) << "the refused record was counted";
     EXPECT_EQ(logLines(),

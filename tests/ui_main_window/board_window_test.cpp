@@ -9,9 +9,10 @@
 
 #include "board_sim/simulated_board.h"
 #include "machine/polling_thread.h"
-#include "ui/main_window/operator_runtime.h"
+#include "platform/ini_file.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,6 +298,23 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0 && idle(); }));
     const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2 * resolution));
+}
+
+// A jog by a typed distance counts its travel for maintenance, and the
+// distance is written to the machine profile at once.
+TEST_F(JogWindowTest, ATypedDistanceJogIsCountedAndItsDistanceKept) {
+    window->findChild<QTabWidget*>("PGJVD")->setCurrentIndex(1);
+    window->findChild<QComboBox*>("CBJogDist")->setEditText("3.5");
+    const double before = window->runtime().maintenance().record(kCounterAxisX).Partial;
+    QTest::keyPress(window->findChild<QWidget*>("JogImage"), Qt::Key_Right);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0 && idle(); }));
+    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(3.5 * resolution));
+    EXPECT_DOUBLE_EQ(window->runtime().maintenance().record(kCounterAxisX).Partial - before, 3.5);
+
+    const IniFile profile((folder.path() / "Machines.ini").string());
+    EXPECT_EQ(profile.ReadFloat("Default", "UJogDist0", 0), 3.5);
+    EXPECT_EQ(window->runtime().config().snapshot()->IniJogDistValues[0], 3.5);
 }
 
 } // namespace

@@ -3,12 +3,18 @@
 
 #include "window_fixture.h"
 
+#include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/qt/wait.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <map>
@@ -184,6 +190,69 @@ TEST_F(MainWindowTest, OemBrandingAddsItsMenuItemAndHidesTheProductWeb) {
         items << a->text();
     EXPECT_TRUE(items.contains("Maker site"));
     EXPECT_FALSE(window->action("ProductWeb1")->isVisible());
+}
+
+// The OEM options hide the pages and the editor from the start, and a Save on
+// the configuration window shows them again; the read-out panel takes the
+// colour of the settings, its letters white on a dark panel.
+TEST_F(MainWindowTest, HiddenPagesAndThePanelColourFollowTheSettings) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nHideWorkJogMdi=1\n"
+               "HideGcodeEditor=1\n[Colors]\nDROPanel=99\n");
+    window->show();
+    auto* pages = window->findChild<QTabWidget*>("PGControl");
+    auto* files = window->findChild<QTabWidget*>("PageControl1");
+    const int editorTab = files->indexOf(window->findChild<QWidget*>("EditorPage"));
+    ASSERT_GE(editorTab, 0);
+    EXPECT_FALSE(pages->isVisible());
+    EXPECT_FALSE(files->isTabVisible(editorTab));
+    const QPalette panel = window->findChild<QWidget*>("ReadoutPanel")->palette();
+    EXPECT_EQ(panel.color(QPalette::Window), QColor(99, 0, 0));
+    EXPECT_EQ(panel.color(QPalette::WindowText), QColor(Qt::white));
+
+    // The operator clears both options and saves.
+    auto* config = window->findChild<QDialog*>("Fconfig");
+    ASSERT_NE(config, nullptr);
+    QTimer::singleShot(0, config, [config] {
+        config->findChild<QCheckBox*>("HideWorkJogMdi")->setChecked(false);
+        config->findChild<QCheckBox*>("HideGcodeEditor")->setChecked(false);
+        config->findChild<QPushButton*>("ConfirmBt")->click();
+    });
+    window->action("Configure")->trigger();
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_TRUE(files->isTabVisible(editorTab));
+}
+
+// The CAM job folder is written the moment it is chosen or disabled, so that
+// the next start finds the exchange as the operator left it.
+TEST_F(MainWindowTest, TheJobFolderIsWrittenWhenChosenAndDisablePersists) {
+    makeWindow();
+    window->show();
+    const std::filesystem::path jobs = folder.path() / "Vant3DJobs";
+    std::filesystem::create_directory(jobs);
+    auto* config = window->findChild<QDialog*>("Fconfig");
+    ASSERT_NE(config, nullptr);
+    auto inConfiguration = [&](const char* button) {
+        QTimer::singleShot(0, config, [config, button] {
+            config->findChild<QPushButton*>(button)->click();
+            config->findChild<QPushButton*>("btCancel")->click();
+        });
+        window->action("Configure")->trigger();
+    };
+    auto savedFolder = [&] {
+        return IniFile((folder.path() / "Sparvel.ini").string())
+            .ReadString("Settings", "Vant3DJobFolder", "?");
+    };
+
+    dialogs.fileNames = {QString::fromStdString(jobs.string())};
+    inConfiguration("SpeedButton3");
+    EXPECT_EQ(state.Vant3DFileFolder.get(), jobs.string());
+    EXPECT_EQ(savedFolder(), jobs.string()) << "written when chosen, before any close";
+
+    inConfiguration("SpeedButton4");
+    EXPECT_EQ(state.Vant3DFileFolder.get(), "");
+    EXPECT_EQ(savedFolder(), "");
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(savedFolder(), "") << "the close keeps the exchange off";
 }
 
 } // namespace

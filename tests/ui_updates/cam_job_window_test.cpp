@@ -19,7 +19,7 @@ class MainWindowJobHost final : public Vant3DJobHost {
 public:
     explicit MainWindowJobHost(MainWindow& window) : window_(window) {}
     bool programIdle() override {
-        const MainFrmState& f = window_.frm();
+        const OperatorSession& f = window_.frm();
         return !f.Running && !f.Homing && !f.RunningSD && !f.RunningMDI && !f.SimON &&
                f.ScannerStatus == TScannerStatus::scsIdle &&
                QApplication::activeModalWidget() == nullptr;

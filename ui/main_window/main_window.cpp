@@ -58,6 +58,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -149,7 +150,7 @@ void MainWindow::FormCreate() {
 
     runtime_->CheckINI();
     st_.OverrideValue = 100;
-    IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoEmpty = true;
     setAcceptDrops(true);
 
@@ -163,8 +164,14 @@ void MainWindow::FormCreate() {
 
     // The sliders show their positions at once; the values follow on the
     // override timer.
-    connect(TBFOV, &QSlider::valueChanged, this, [this] { showOverrides(); });
-    connect(TBSOV, &QSlider::valueChanged, this, [this] { showOverrides(); });
+    connect(TBFOV, &QSlider::valueChanged, this, [this](int value) {
+        st_.FeedOverrideSet = value;
+        showOverrides();
+    });
+    connect(TBSOV, &QSlider::valueChanged, this, [this](int value) {
+        st_.SpindleOverrideSet = value;
+        showOverrides();
+    });
     auto* OVRTimer = new QTimer(this);
     OVRTimer->setObjectName("OVRTimer");
     connect(OVRTimer, &QTimer::timeout, this, [this] { OVRTimerTimer(); });
@@ -209,7 +216,7 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::SetProgramCaption() {
-    const std::string name = std::filesystem::path(IsoFileName).filename().string();
+    const std::string name = std::filesystem::path(st_.IsoFileName).filename().string();
     setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }
@@ -243,7 +250,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (handleJogKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
-    if (event->type() == QEvent::FocusOut && Jogging && !isActiveWindow())
+    if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
     if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
         SB1PanelClick(watched == SB1[1] ? 1 : 7);
@@ -276,7 +283,8 @@ bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
             continue;
         if (!slider->hasFocus() || (slider == TBFOV && config->UseADFOverride))
             return false;
-        slider->setValue(wheelSnap(slider->value(), forward, slider->maximum()));
+        const int32_t set = slider == TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
+        slider->setValue(wheelSnap(set, forward, slider->maximum()));
         return true;
     }
     return false;
@@ -384,7 +392,7 @@ void MainWindow::USBConnect() {
 
 void MainWindow::dropSilentBoard() {
     ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
-    const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || Jogging;
+    const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
     if (FormUpdater_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
         FormUpdater_->watchForReturn(moving);
     showBoardVersion();
@@ -489,20 +497,26 @@ void MainWindow::UpdatePosition() {
     const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
                                           offset.a, offset.b, offset.c};
     const THomeStatus homed = st_.HomeStatus.get();
+    std::array<double, 6> program{};
     for (size_t i = 0; i < readouts_.size(); ++i) {
         float shown = machine[i] - static_cast<float>(origin[i]);
         if (i == 2)
             shown -= static_cast<float>(state.ToolOffsetValue.load());
+        program[i] = std::round(static_cast<double>(shown) * 1000.0) / 1000.0;
         readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
         const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
                              : homed.axes[i]           ? "#00c000"
                                                        : "#ff3030";
         readouts_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     }
+    st_.ProgramPosition.set(program);
     const auto status = static_cast<size_t>(info.MStatus);
     const bool connected = state.CommStatus == TSparvelComm::ccConnected;
     SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
                                                                 : QString());
+    // The output buttons show what the board reports, whoever switched the
+    // output: a click, a program, an MDI line or the board itself.
+    outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
     // A program the board runs from its card is noticed by its state.
     if (info.MStatus == CS::csExecuteSD && !st_.RunningSD)
         st_.RunningSD = true;
@@ -540,18 +554,18 @@ void MainWindow::UpdatePosition() {
 }
 
 void MainWindow::showOverrides() {
-    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(TBFOV->value()));
-    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(TBSOV->value()));
+    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
+    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
 void MainWindow::OVRTimerTimer() {
-    const int32_t feed = rampOverride(st_.OverrideValue, TBFOV->value());
+    const int32_t feed = rampOverride(st_.OverrideValue, st_.FeedOverrideSet);
     if (feed != st_.OverrideValue) {
         st_.OverrideValue = feed;
         st_.OverrideChanged = true;
     }
-    if (TBSOV->value() != st_.SoverrideValue) {
-        st_.SoverrideValue = TBSOV->value();
+    if (st_.SpindleOverrideSet != st_.SoverrideValue) {
+        st_.SoverrideValue = st_.SpindleOverrideSet.load();
         st_.SOverrideChanged = true;
     }
     // During a scan or a card run no run thread sends the overrides: this timer does.
@@ -633,9 +647,6 @@ void MainWindow::FormClose() {
     stopPolling();
     if (closedAtStart_)
         return;
-    // A job folder that vanished keeps its setting; one the operator changed is saved.
-    if (const std::string jobFolder = runtime_->state().Vant3DFileFolder.get(); !jobFolder.empty())
-        runtime_->registry().globals.Vant3DFileFolder = jobFolder;
     jobs_.reset();
     try {
         SaveCoolBars();

@@ -3,15 +3,14 @@
 // owns the program's objects (OperatorRuntime), connects the board at its first
 // show and on USB plug events, runs the polling thread, and implements the host
 // interfaces through which the interpreter, the controller object and the
-// threads reach the window. Its state lives in MainFrmState, never only in a
+// threads reach the window. Its state lives in OperatorSession, never only in a
 // widget; every dialog goes through the DialogService it is given.
 
 #include "interpreter/program_text.h"
-#include "ui/editor/program_file_text.h"
 #include "ui/main_window/compile_worker.h"
 #include "ui/main_window/origin_lines.h"
-#include "ui/main_window/window_state.h"
 #include "ui/panel/status_lights.h"
+#include "ui/session/operator_session.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -126,7 +125,7 @@ public:
     explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    MainFrmState& frm() { return st_; }
+    OperatorSession& frm() { return st_; }
     OperatorRuntime& runtime() { return *runtime_; }
     DialogService& dialogs() { return *dialogs_; }
 
@@ -207,7 +206,7 @@ public:
     void JogAxisDown(int axis, int dir);
     void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
-    bool isJogging() const { return Jogging; }
+    bool isJogging() const { return st_.Jogging; }
     int32_t cycleNumber() const { return CycleNumber; }
     // Runs the loaded program `cycles` times in a row (the dialog's "Run").
     void startWorkingCycle(int32_t cycles);
@@ -268,7 +267,7 @@ private:
     void showBoardVersion();
 
     MainWindowOptions options_;
-    MainFrmState st_;
+    OperatorSession st_;
     std::unique_ptr<DialogService> ownDialogs_;
     DialogService* dialogs_ = nullptr;
     std::unique_ptr<MainWindowHosts> hosts_;
@@ -319,9 +318,6 @@ private:
     bool closing_ = false;
     // The polling thread would not end: what it uses stays for the process's life.
     bool pollingLeft_ = false;
-    std::string IsoFileName;
-    // How the open program's file had its text; a save writes it back so.
-    ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
 
     // The run.
     friend class MainWindowRunHost;
@@ -366,8 +362,6 @@ private:
     CompileWorker compiler_;
     int32_t compileOffWindow();
     void cancelCompile();
-    bool MustCompile = false;
-    bool IsNewFile = true;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
     int ThreadsRunning = 0;
@@ -375,7 +369,6 @@ private:
     int runGeneration_ = 0;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
-    std::atomic<bool> mdiPageShown_{false};
     std::unique_ptr<MainWindowRunHost> runHost_;
     std::unique_ptr<TExecuteThread> RunThread;
     std::unique_ptr<ExecuteThreadRunSide> runSide_;
@@ -443,10 +436,6 @@ private:
     QLabel* LJS = nullptr;
     JogDistanceBox* CBJogDist = nullptr;
     QLabel* distanceUnit_ = nullptr;
-    double JOGSpeed = 0;
-    bool Jogging = false;
-    int JogAxis = 0;
-    int JogDir = 1;
 };
 
 } // namespace sparvel

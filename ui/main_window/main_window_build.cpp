@@ -83,7 +83,8 @@ void MainWindow::buildActions() {
     connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
     connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
     connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
-    connect(action("Save"), &QAction::triggered, this, [this] { IsNewFile ? SaveFileAs() : SaveFile(); });
+    connect(action("Save"), &QAction::triggered, this,
+            [this] { st_.IsNewFile ? SaveFileAs() : SaveFile(); });
     connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
     connect(action("StartHere"), &QAction::triggered, this, [this] { StartHereExecute(); });
     auto guarded = [this](void (QsciScintilla::*edit)()) {
@@ -281,6 +282,8 @@ void MainWindow::buildPanels() {
     MDI->setEditable(true);
     MDI->setInsertPolicy(QComboBox::NoInsert);
     MDI->setEnabled(false);
+    connect(MDI, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { st_.setMdiLine(text.toStdString()); });
     connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
     mdiLayout->addWidget(MDI);
     for (auto [label, name] : {std::pair{&LGCode1, "LGCode1"}, std::pair{&LGCode2, "LGCode2"},
@@ -292,7 +295,7 @@ void MainWindow::buildPanels() {
     }
     mdiLayout->addStretch();
     connect(PGControl, &QTabWidget::currentChanged, this,
-            [this] { mdiPageShown_ = PGControl->currentWidget() == MDIPage; });
+            [this](int page) { st_.controlPage = static_cast<ControlPage>(page); });
     new QVBoxLayout(JogPage);
 
     leftLayout->addWidget(PGControl, 1);

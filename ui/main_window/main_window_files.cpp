@@ -48,13 +48,13 @@ void MainWindow::ClearWork() {
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
-    IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
-    IsoFileEncoding = ProgramEncoding::Utf8;
-    hosts_->setIsoFileName(std::string());
+    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.IsoFileEncoding = ProgramEncoding::Utf8;
+    st_.OpenProgramFile.set(std::string());
     if (FormUpdater_)
         FormUpdater_->InitFilename();
     SetProgramCaption();
-    IsNewFile = true;
+    st_.IsNewFile = true;
 }
 
 bool MainWindow::OpenFile(const std::string& fileName) {
@@ -82,16 +82,16 @@ bool MainWindow::OpenFile(const std::string& fileName) {
     st_.StartBlockRow = 1;
     ClearWork();
     IsoEdit->loadText(QString::fromUtf8(file.utf8.data(), static_cast<qsizetype>(file.utf8.size())));
-    IsoFileEncoding = file.encoding;
+    st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
-    MustCompile = true;
-    IsoFileName = fileName;
-    hosts_->setIsoFileName(fileName);
+    st_.MustCompile = true;
+    st_.IsoFileName = fileName;
+    st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
     SetProgramCaption();
-    IsNewFile = false;
+    st_.IsNewFile = false;
     st_.IsoEmpty = false;
     QCoreApplication::processEvents();
     ProcessIsoFile1();
@@ -134,7 +134,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
     }
     if (!text.empty() && text.back() != '\n')
         text += "\r\n";
-    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, IsoFileEncoding))) {
+    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding))) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
     }
@@ -142,20 +142,20 @@ bool MainWindow::writeProgram(const std::string& fileName) {
 }
 
 bool MainWindow::SaveFile() {
-    if (!writeProgram(IsoFileName))
+    if (!writeProgram(st_.IsoFileName))
         return false;
     IsoEdit->setModified(false);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
-    runtime_->log().LogFileSave(IsoFileName);
-    MustCompile = true;
+    runtime_->log().LogFileSave(st_.IsoFileName);
+    st_.MustCompile = true;
     return true;
 }
 
 bool MainWindow::SaveFileAs() {
     const QString start = QString::fromStdString(
         (std::filesystem::path(runtime_->registry().globals.SaveDialogMainID) /
-         std::filesystem::path(IsoFileName).filename())
+         std::filesystem::path(st_.IsoFileName).filename())
             .string());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
     if (name.isEmpty())
@@ -167,12 +167,12 @@ bool MainWindow::SaveFileAs() {
         return false;
     IsoEdit->setModified(false);
     runtime_->log().LogFileSave(fileName);
-    MustCompile = true;
-    IsoFileName = fileName;
-    hosts_->setIsoFileName(fileName);
+    st_.MustCompile = true;
+    st_.IsoFileName = fileName;
+    st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
-    IsNewFile = false;
+    st_.IsNewFile = false;
     SetProgramCaption();
     runtime_->registry().globals.SaveDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
@@ -182,12 +182,12 @@ bool MainWindow::SaveFileAs() {
 bool MainWindow::CheckFileSave() {
     if (!IsoEdit->isModified())
         return true;
-    const auto answer = dialogs_->question(
-        DialogService::Icon::Warning, tr("The file has changed"),
-        tr("Save changes to ") + shortName(IsoFileName) + "?",
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
+                           tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
-        return IsNewFile ? SaveFileAs() : SaveFile();
+        return st_.IsNewFile ? SaveFileAs() : SaveFile();
     return answer == QMessageBox::No;
 }
 
@@ -223,10 +223,10 @@ void MainWindow::FileChanged() {
     }
     action("RunP")->setEnabled(false);
     const bool reload =
-        dialogs_->askYesNo(DialogService::Icon::Information, shortName(IsoFileName),
+        dialogs_->askYesNo(DialogService::Icon::Information, shortName(st_.IsoFileName),
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
-        OpenFile(IsoFileName);
+        OpenFile(st_.IsoFileName);
     if (FormUpdater_)
         FormUpdater_->InitFilename();
 }

@@ -38,11 +38,6 @@ void MainWindowHosts::post(std::function<void()> call) {
     QMetaObject::invokeMethod(&w_, std::move(call), Qt::QueuedConnection);
 }
 
-void MainWindowHosts::setIsoFileName(std::string name) {
-    std::lock_guard lock(fileMutex_);
-    isoFileName_ = std::move(name);
-}
-
 // --- FrontEndHost --------------------------------------------------------------
 
 void MainWindowHosts::setProgress(int32_t executedLines) {
@@ -189,8 +184,7 @@ bool MainWindowHosts::SimON() {
 }
 
 std::string MainWindowHosts::IsoFileName() {
-    std::lock_guard lock(fileMutex_);
-    return isoFileName_;
+    return w_.st_.OpenProgramFile.get();
 }
 
 void MainWindowHosts::DrawLedAndButtons() {
@@ -205,6 +199,7 @@ void MainWindowHosts::setOverrideValue(int32_t value, bool moveSlider) {
     w_.st_.OverrideValue = value;
     // The operator's slider follows the board (an override knob on the board).
     if (moveSlider && w_.TBFOV != nullptr) {
+        w_.st_.FeedOverrideSet = value;
         const QSignalBlocker quiet(w_.TBFOV);
         w_.TBFOV->setValue(value);
         w_.showOverrides();
@@ -217,6 +212,7 @@ bool MainWindowHosts::SOverrideChanged() {
 
 void MainWindowHosts::setSoverrideValue(int32_t value) {
     w_.st_.SoverrideValue = value;
+    w_.st_.SpindleOverrideSet = value;
     if (w_.TBSOV != nullptr) {
         const QSignalBlocker quiet(w_.TBSOV);
         w_.TBSOV->setValue(value);

@@ -3,7 +3,7 @@
 // interpreter front end, the controller object, the connection handler and
 // the polling thread call. Calls that arrive on a worker thread and touch a
 // widget are handed to the window's thread; questions about state are answered
-// from MainFrmState on the caller's thread.
+// from OperatorSession on the caller's thread.
 
 #include "interpreter/front_end_host.h"
 #include "machine/connection_handler.h"
@@ -29,7 +29,6 @@ public:
     explicit MainWindowHosts(MainWindow& window) : w_(window) {}
 
     // The open program file, as the polling thread watches it.
-    void setIsoFileName(std::string name);
 
     // FrontEndHost.
     void setProgress(int32_t executedLines) override;
@@ -99,8 +98,6 @@ private:
     void post(std::function<void()> call);
 
     MainWindow& w_;
-    mutable std::mutex fileMutex_; // guards isoFileName_
-    std::string isoFileName_;
 };
 
 // What the 3D view reads of the window.

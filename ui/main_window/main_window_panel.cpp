@@ -29,6 +29,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <array>
+
 namespace sparvel {
 namespace {
 
@@ -55,8 +58,8 @@ void MainWindow::buildOperatorPanel() {
     JogImage->setMinimumSize(180, 180);
     jogLayout->addWidget(JogImage, 1);
     connect(JogImage, &JogPad::jogStarted, this, [this](int axis, int dir) {
-        JogAxis = axis;
-        JogDir = dir;
+        st_.JogAxis = axis;
+        st_.JogDir = dir;
         JogAxisDown(axis, dir);
     });
     connect(JogImage, &JogPad::jogStopped, this, [this](int axis, int dir) { JogAxisUp(axis, dir); });
@@ -69,10 +72,10 @@ void MainWindow::buildOperatorPanel() {
         const int axis = 3 + i / 2;
         const int dir = i % 2 == 0 ? -1 : 1;
         connect(b, &QPushButton::pressed, this, [this, axis, dir] {
-            if (Jogging)
+            if (st_.Jogging)
                 return;
-            JogAxis = axis;
-            JogDir = dir;
+            st_.JogAxis = axis;
+            st_.JogDir = dir;
             JogAxisDown(axis, dir);
         });
         connect(b, &QPushButton::released, this, [this, axis, dir] { JogAxisUp(axis, dir); });
@@ -95,18 +98,37 @@ void MainWindow::buildOperatorPanel() {
     LJS->setObjectName("LJS");
     vl->addWidget(TBJS);
     vl->addWidget(LJS);
-    connect(TBJS, &QSlider::valueChanged, this, [this] { TBJSChange(); });
+    connect(TBJS, &QSlider::valueChanged, this, [this](int step) {
+        st_.jogSpeedStep = step;
+        TBJSChange();
+    });
     auto* distance = new QWidget(PGJVD);
     distance->setObjectName("DistJMode");
     auto* dl = new QHBoxLayout(distance);
     CBJogDist = new JogDistanceBox(distance);
     dl->addWidget(CBJogDist, 1);
+    connect(CBJogDist, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { st_.jogDistanceText = text.toStdString(); });
+    connect(CBJogDist, &JogDistanceBox::operatorDistancesChanged, this,
+            [this](const QList<double>& values) {
+                std::array<double, 5> distances{};
+                std::copy_n(values.begin(), std::min<qsizetype>(values.size(), 5),
+                            distances.begin());
+                try {
+                    runtime_->config().WriteOperatorJogDistances(distances);
+                } catch (const IniWriteError&) {
+                    // The store holds them; the settings written at the close
+                    // take them, and report a folder that cannot be written.
+                }
+            });
     distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
     dl->addWidget(distanceUnit_);
     PGJVD->addTab(velocity, QString());
     PGJVD->addTab(distance, QString());
     jogLayout->addWidget(PGJVD);
-    TBJS->setValue(2);
+    connect(PGJVD, &QTabWidget::currentChanged, this,
+            [this](int page) { st_.jogMode = page == 1 ? JogMode::Distance : JogMode::Velocity; });
+    TBJS->setValue(st_.jogSpeedStep);
 }
 
 void MainWindow::retranslatePanel() {
@@ -137,7 +159,7 @@ void MainWindow::updateActions() {
     in.ScannerStatus = scanPhase(st_.ScannerStatus);
     in.boardState = state.CInfo().MStatus;
     in.CommStatus = state.CommStatus;
-    in.workPageShown = PGControl->currentWidget() == WorkPage;
+    in.workPageShown = st_.controlPage == ControlPage::Work;
     in.editor.focused = IsoEdit->hasFocus();
     in.editor.canCut = IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly();
     in.editor.canCopy = IsoEdit->hasSelectedText();
@@ -191,10 +213,8 @@ void MainWindow::DrawLedAndButtons() {
 // --- jogging ---------------------------------------------------------------------------
 
 void MainWindow::TBJSChange() {
-    const auto config = runtime_->config().snapshot();
-    const double speeds[] = {config->JS1, config->JS2, config->JS3, config->JS4, config->JS5};
-    JOGSpeed = speeds[std::clamp(TBJS->value(), 1, 5) - 1];
-    LJS->setText(QString::fromStdString(formatFixed(JOGSpeed, 2)) + QStringLiteral(" mm/min"));
+    const double speed = st_.jogSpeedMmPerMin(*runtime_->config().snapshot());
+    LJS->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
 }
 
 void MainWindow::JogAxisDown(int axis, int dir) {
@@ -204,38 +224,39 @@ void MainWindow::JogAxisDown(int axis, int dir) {
     const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
     st_.OverrideChanged = false;
     TBFOV->setEnabled(false);
-    const int32_t speed = roundSingle(JOGSpeed / 60.0 * resolution);
+    const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
     const TNCPosition p = st_.ControllerPosition.get();
     const AxisValues at = {p.x, p.y, p.z, p.a, p.b, p.c};
-    if (PGJVD->currentIndex() == 0) {
+    if (st_.jogMode == JogMode::Velocity) {
         runtime_->maintenance().StartJog(at);
         BoardCall lock(runtime_->state());
-        Jogging = true;
+        st_.Jogging = true;
         const int32_t steps =
             GetJogDistance(axis, dir, runtime_->state().CInfo().Position, *config);
         runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
     } else {
         CBJogDist->AddJogDistance();
-        Jogging = true;
-        const auto d = jogDistanceValue(CBJogDist->distanceText().toStdString());
+        st_.Jogging = true;
+        const auto d = jogDistanceValue(st_.jogDistanceText);
         const MVCInfo info = runtime_->state().CInfo();
         if (!d || !CheckJogDist(axis, dir, *d, info.Position, info.MStatus, *config)) {
             dialogs_->warning(tr("Jog"), tr("Distance is out of limit"));
         } else {
+            runtime_->maintenance().JogDistance(*d, axis);
             BoardCall lock(runtime_->state());
             runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
                                      roundSingle(dir * *d * resolution));
         }
         JogImage->releasePad();
-        Jogging = false;
+        st_.Jogging = false;
     }
-    JogImage->setJogging(Jogging);
+    JogImage->setJogging(st_.Jogging);
     TBFOV->setEnabled(!config->UseADFOverride);
 }
 
 void MainWindow::JogAxisUp(int axis, int /*dir*/) {
-    if (PGJVD->currentIndex() == 0) {
-        if (Jogging) {
+    if (st_.jogMode == JogMode::Velocity) {
+        if (st_.Jogging) {
             {
                 BoardCall lock(runtime_->state());
                 runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0);
@@ -243,7 +264,7 @@ void MainWindow::JogAxisUp(int axis, int /*dir*/) {
             const TNCPosition p = st_.ControllerPosition.get();
             runtime_->maintenance().Endjog({p.x, p.y, p.z, p.a, p.b, p.c});
         }
-        Jogging = false;
+        st_.Jogging = false;
         JogImage->releasePad();
         JogImage->setJogging(false);
     } else {
@@ -252,7 +273,7 @@ void MainWindow::JogAxisUp(int axis, int /*dir*/) {
 }
 
 bool MainWindow::keyboardMayJog() const {
-    return PGControl->currentWidget() == JogPage && !st_.Running && st_.MachineEnabled &&
+    return st_.controlPage == ControlPage::Jog && !st_.Running && st_.MachineEnabled &&
            runtime_->config().snapshot()->cbENAPCKeyJog;
 }
 
@@ -279,15 +300,15 @@ bool MainWindow::handleJogKey(QKeyEvent* event) {
     if (!jogKey(event->key(), axis, dir) || !keyboardMayJog())
         return false;
     if (event->type() == QEvent::KeyPress) {
-        if (!event->isAutoRepeat() && !Jogging) {
-            JogAxis = axis;
-            JogDir = dir;
+        if (!event->isAutoRepeat() && !st_.Jogging) {
+            st_.JogAxis = axis;
+            st_.JogDir = dir;
             JogAxisDown(axis, dir);
         }
         return true;
     }
     if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat()) {
-        JogAxisUp(JogAxis, JogDir);
+        JogAxisUp(st_.JogAxis, st_.JogDir);
         return true;
     }
     return true;
@@ -295,8 +316,8 @@ bool MainWindow::handleJogKey(QKeyEvent* event) {
 
 void MainWindow::stopKeyboardJog() {
     // A jog never runs on with no key held: losing the keyboard ends it.
-    if (Jogging && PGJVD->currentIndex() == 0)
-        JogAxisUp(JogAxis, JogDir);
+    if (st_.Jogging && st_.jogMode == JogMode::Velocity)
+        JogAxisUp(st_.JogAxis, st_.JogDir);
 }
 
 void MainWindow::AppendPositionToFile() {

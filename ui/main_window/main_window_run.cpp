@@ -70,7 +70,7 @@ MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi, int generation)
     : w_(w), mdi_(mdi), generation_(generation) {}
 
 bool MainWindowRunHost::MDIPageShown() {
-    return w_.mdiPageShown_;
+    return w_.st_.controlPage == ControlPage::Mdi;
 }
 
 AxisValues MainWindowRunHost::ControllerPosition() {
@@ -145,9 +145,9 @@ bool MainWindow::ProcessIsoFile1() {
     st_.CompiledOK = false;
     SynchronizeInterpreter();
     showMessage(tr("Compiling g-code file..."), false);
-    if (IsoEdit->isModified() || MustCompile)
+    if (IsoEdit->isModified() || st_.MustCompile)
         IsoFile = interp::ProgramText(IsoEdit->utf8Text());
-    MustCompile = false;
+    st_.MustCompile = false;
     PB1->setRange(0, static_cast<int>(IsoFile.size()));
     PB1->setValue(0);
     PB1->show();
@@ -199,7 +199,7 @@ void MainWindow::UpdateMDI() {
 // --- MDI ---------------------------------------------------------------------------------
 
 bool MainWindow::ProcessIsoRow() {
-    const std::string text = MDI->currentText().trimmed().toStdString();
+    const std::string text = st_.trimmedMdiLine();
     if (text.empty())
         return false;
     InterpreterSession& session = runtime_->session();
@@ -221,15 +221,16 @@ bool MainWindow::ProcessIsoRow() {
 void MainWindow::MDIKeyDown() {
     if (st_.Running || !ProcessIsoRow())
         return;
-    const QString line = MDI->currentText().trimmed();
+    const size_t known = st_.mdiHistory().size();
+    const std::string line = st_.confirmMdiLine();
     runtime_->session().model().InitMDI();
     st_.ProbeError = false;
     runtime_->CCom().ResetCurrentRow();
     MDI->setEnabled(false);
     st_.CompiledOK = false;
-    if (MDI->findText(line) < 0)
-        MDI->addItem(line);
-    runtime_->log().LogMDICommand(line.toStdString());
+    if (st_.mdiHistory().size() > known)
+        MDI->addItem(QString::fromStdString(line));
+    runtime_->log().LogMDICommand(line);
     st_.Running = true;
     st_.RunningMDI = true;
     st_.OverrideChanged = true;
@@ -317,7 +318,7 @@ void MainWindow::startRunThreads(bool mdi) {
     const InterpreterThreadContext context{session, *runSide_};
     if (mdi)
         InterpreterThread = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
-            ended, context, MDI->currentText().trimmed().toStdString());
+            ended, context, st_.trimmedMdiLine());
     else
         InterpreterThread = std::make_unique<NotifyingThread<TInterpreterThread>>(
             ended, context, IsoFile, st_.StartBlockRow.load());
@@ -385,7 +386,7 @@ void MainWindow::EndExecMDI() {
     UpdateMDI();
     UpdateOriginPos();
     MDI->setEnabled(st_.MachineEnabled);
-    if (PGControl->currentWidget() == MDIPage) {
+    if (st_.controlPage == ControlPage::Mdi) {
         MDI->setFocus();
         if (MDI->lineEdit() != nullptr)
             MDI->lineEdit()->selectAll();

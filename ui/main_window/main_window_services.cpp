@@ -1,28 +1,29 @@
 #include "ui/main_window/main_window_services.h"
 
-#include "ui/config_window/board_config_port.h"
-#include "ui/config_window/config_window.h"
-#include "ui/config_window/library_usb_pid.h"
-#include "ui/config_window/config_pages.h"
-#include "ui/config_window/tool_button_images.h"
-#include "ui/dialogs/tool_lib_window.h"
-#include "ui/dialogs/dialog_service.h"
-#include "ui/dialogs/splash_info.h"
-#include "ui/dialogs/maintenance_window.h"
-#include "ui/dialogs/update_list.h"
-#include "ui/dialogs/working_cycles_dialog.h"
-#include "ui/main_window/working_cycle.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "ui/config_window/board_config_port.h"
+#include "ui/config_window/config_pages.h"
+#include "ui/config_window/config_window.h"
+#include "ui/config_window/dro_panel_colour.h"
+#include "ui/config_window/library_usb_pid.h"
+#include "ui/config_window/tool_button_images.h"
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/maintenance_window.h"
+#include "ui/dialogs/splash_info.h"
+#include "ui/dialogs/tool_lib_window.h"
+#include "ui/dialogs/update_list.h"
 #include "ui/dialogs/user_variable_windows.h"
-#include "ui/sd/sd_page.h"
-#include "wizards/drilling/form_forature.h"
-#include "wizards/drilling/form_lineari.h"
+#include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/run_checks.h"
-#include "ui/scene/sim_panel.h"
+#include "ui/main_window/working_cycle.h"
 #include "ui/scene/main_view_3d.h"
+#include "ui/scene/sim_panel.h"
+#include "ui/sd/sd_page.h"
+#include "wizards/drilling/form_forature.h"
+#include "wizards/drilling/form_lineari.h"
 
 #include "machine/firmware_update.h"
 #include "machine/sd_file_manager.h"
@@ -30,19 +31,21 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMetaObject>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -105,9 +108,22 @@ void MainWindowServices::InitDistCombo() {
 
 void MainWindowServices::applyPanelOptions() {
     const auto config = w_.runtime().config().snapshot();
+    w_.PGControl->setVisible(!config->HideWorkJogMdi);
+    w_.PageControl1->setTabVisible(w_.PageControl1->indexOf(w_.IsoEdit->parentWidget()),
+                                   !config->HideGcodeEditor);
     w_.TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
     w_.TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
     w_.GLScene->applyConfiguration();
+    const DroPanelColours colours = droPanelColours(config->clDROPanel);
+    QWidget* readout = w_.readoutDock_->widget();
+    QPalette palette = readout->palette();
+    palette.setColor(QPalette::Window, QColor(colours.panel & 0xFF, (colours.panel >> 8) & 0xFF,
+                                              (colours.panel >> 16) & 0xFF));
+    // The axis letters; the figures keep the colours of their axis's state.
+    const QColor letters = colours.blackLabels ? Qt::black : Qt::white;
+    palette.setColor(QPalette::WindowText, letters);
+    palette.setColor(QPalette::ButtonText, letters);
+    readout->setPalette(palette);
 }
 
 void MainWindowServices::afterConfigClosed() {
@@ -166,11 +182,23 @@ void MainWindowServices::InitVant3DJob() {
 void MainWindowServices::ChangeVant3DJobFolder(const std::string& folder) {
     if (w_.jobs_)
         w_.jobs_->ChangeVant3DJobFolder(folder);
+    writeVant3DJobFolder(folder);
 }
 
 void MainWindowServices::DisableVant3DJob() {
     if (w_.jobs_)
         w_.jobs_->DisableVant3DJob();
+    writeVant3DJobFolder({});
+}
+
+void MainWindowServices::writeVant3DJobFolder(const std::string& folder) {
+    // Written when chosen: the next start must find the exchange as the
+    // operator left it, even after a crash.
+    try {
+        w_.runtime().registry().WriteVant3DJobFolder(folder);
+    } catch (const IniWriteError& e) {
+        w_.dialogs_->warning(MainWindow::tr("Settings"), QString::fromStdString(e.what()));
+    }
 }
 
 void MainWindowServices::showUserVariables() {
@@ -184,7 +212,7 @@ void MainWindowServices::closeProgram() {
 // --- Vant3DJobHost -----------------------------------------------------------------------
 
 bool MainWindowServices::programIdle() {
-    const MainFrmState& s = w_.st_;
+    const OperatorSession& s = w_.st_;
     return !s.Running && !s.Homing && !s.RunningSD && !s.RunningMDI && !s.SimON &&
            s.ScannerStatus == TScannerStatus::scsIdle && QApplication::activeModalWidget() == nullptr;
 }

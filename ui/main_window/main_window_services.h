@@ -140,6 +140,8 @@ public:
     void SaveParameterFile() override;
 
 private:
+    void writeVant3DJobFolder(const std::string& folder);
+
     MainWindow& w_;
 };
 

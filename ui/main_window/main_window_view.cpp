@@ -157,10 +157,7 @@ void MainWindow::afterCompile() {
 void MainWindow::Setposition1Click() {
     st_.CompiledOK = false;
     runtime_->config().ReadOffsets();
-    std::array<double, 6> shown{};
-    for (size_t i = 0; i < readouts_.size(); ++i)
-        shown[i] = readouts_[i]->text().toDouble();
-    FPositions->setValues(shown);
+    FPositions->setValues(st_.ProgramPosition.get());
     FPositions->CurrentAxis = AxisButton;
     FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
     if (FPositions->exec() != QDialog::Accepted)

@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "toolpath/stl_mesh.h"
 #include "ui/dialogs/dialog_service.h"
-#include "ui/main_window/window_state.h"
+#include "ui/session/operator_session.h"
 #include "wizards/scanner/scan_plan.h"
 
 #include <QWidget>

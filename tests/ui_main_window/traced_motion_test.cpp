@@ -1,0 +1,243 @@
+// Homing, zero and set position, and jogging, through the window's own menus,
+// pad and boxes against the traced board: the requests each act sends, and
+// what the read-outs, the status bar, the event log and the travel counters
+// show once the board has answered.
+
+#include "traced_window.h"
+
+#include "config/settings/maintenance_counters.h"
+#include "machine/event_log.h"
+#include "platform/numbers.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/panel/jog_pad.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventuallyWithEvents;
+
+class TracedMotionTest : public TracedWindowTest {
+protected:
+    QAction* homeItem(const QString& text) {
+        for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    // One of the read-out's axis menu items (Zero, Zero All, Set position),
+    // reached as the operator does: the axis's zero button opens the menu.
+    void axisMenu(const char* zeroAction, int item) {
+        window->action(zeroAction)->trigger();
+        QMenu* menu = window->findChild<QMenu*>("AxisPU");
+        menu->close();
+        menu->actions()[item]->trigger();
+    }
+    bool statusPanelHas(const char* text) { return window->statusPanelText(2, 0).contains(text); }
+    std::vector<std::string> logLines() { return window->runtime().log().pendingLines(); }
+    bool logHas(const std::string& text) {
+        for (const std::string& line : logLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(TracedMotionTest, HomingSendsTheProfilesHomingAndShowsTheHomePositions) {
+    openWindow();
+    struct Case {
+        const char* item;
+        std::vector<std::string> requests;
+        std::array<const char*, 3> readouts;
+        const char* logged;
+    };
+    // X homes towards plus at 30 % of 6000 mm/min, Z towards minus at 15 % of
+    // 1200 mm/min; all three together at the slowest of their speeds and back
+    // at the slowest maximum speed. Each rests at its switch for the profile's
+    // delay and ends on its home position.
+    const Case cases[] = {
+        {"X",
+         {"CM_HOME axisBits=0x01 directionBits=0x01 speed=24000 divider=4 homeDelay=50",
+          "CM_MOVE X=-4000 Y=0 Z=0 A=0 B=0 C=0 speed=80000 endSpeed=0 axisFlags=0x00"},
+         {"-5.000", "0.000", "0.000"},
+         "Comando Home: X"},
+        {"Z",
+         {"CM_HOME axisBits=0x04 directionBits=0x00 speed=3000 divider=4 homeDelay=50",
+          "CM_MOVE X=-4000 Y=0 Z=2000 A=0 B=0 C=0 speed=20000 endSpeed=0 axisFlags=0x00"},
+         {"-5.000", "0.000", "2.000"},
+         "Comando Home: Z"},
+        {"ALL",
+         {"CM_HOME axisBits=0x07 directionBits=0x03 speed=3000 divider=4 homeDelay=50",
+          "CM_MOVE X=-4000 Y=-6400 Z=2000 A=0 B=0 C=0 speed=20000 endSpeed=0 axisFlags=0x00"},
+         {"-5.000", "-10.000", "2.000"},
+         "Comando Home: ALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const size_t from = trace.mark();
+        QAction* item = homeItem(c.item);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(trace.acts(from), c.requests);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(readout(axis), c.readouts[size_t(axis)]) << "axis " << axis;
+        EXPECT_TRUE(logHas(c.logged)) << c.logged;
+    }
+}
+
+// Zero and set position move the work origin in the host alone: the board
+// hears nothing, the read-outs and the origin in the status bar change, and
+// the event log keeps the line that did it.
+TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
+    openWindow();
+    homeItem("ALL")->trigger();
+    ASSERT_TRUE(settle());
+
+    size_t from = trace.mark();
+    axisMenu("ZeroX", 0);
+    test_support::pumpEvents(150);
+    EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
+    EXPECT_EQ(readout(0), "0.000");
+    EXPECT_EQ(readout(1), "-10.000") << "the other axes keep their origin";
+    EXPECT_TRUE(statusPanelHas("X:-5.000")) << window->statusPanelText(2, 0).toStdString();
+    EXPECT_TRUE(logHas("Comando: G10L2P1X-5.00000")) << logLines().back();
+
+    // Set position: the dialog opens on the shown values; Y is set to 4.25.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QDoubleSpinBox*>("EPosY")->setValue(4.25);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    from = trace.mark();
+    axisMenu("ZeroY", 2);
+    test_support::pumpEvents(150);
+    EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
+    EXPECT_EQ(readout(1), "4.250");
+    EXPECT_EQ(readout(0), "0.000");
+    EXPECT_TRUE(statusPanelHas("Y:-14.250")) << window->statusPanelText(2, 0).toStdString();
+    EXPECT_TRUE(logHas("Y-14.25")) << logLines().back();
+}
+
+class TracedJogTest : public TracedMotionTest {
+protected:
+    void SetUp() override {
+        TracedMotionTest::SetUp();
+        openWindow();
+        window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
+        pad = window->findChild<JogPad*>("JogImage");
+        ASSERT_TRUE(eventuallyWithEvents([&] { return pad->isVisible(); }));
+    }
+    // A point of the pad's key for `axis` and `dir`.
+    QPoint keyPoint(int axis, int dir) {
+        for (int y = 0; y < pad->height(); y += 2)
+            for (int x = 0; x < pad->width(); x += 2) {
+                const int key = pad->keys().GetHitTest(x, y);
+                if (key >= 0 && jogMotionOf(key).axis == axis && jogMotionOf(key).dir == dir)
+                    return {x, y};
+            }
+        ADD_FAILURE() << "no key for axis " << axis << " dir " << dir;
+        return {};
+    }
+    double travel(int axis) {
+        return window->runtime().maintenance().record(kCounterAxisX + axis).Total;
+    }
+    JogPad* pad = nullptr;
+};
+
+// A held key jogs towards the soft limit at the chosen speed and its release
+// stops the axis; the travel counter grows by the way the axis went.
+TEST_F(TracedJogTest, TheVelocityPadJogsAtEachSpeedAndCountsTheTravel) {
+    struct Case {
+        int speed; // the slider's place 1..5
+        int axis;
+        int dir;
+        std::vector<std::string> start; // the requests of the press
+    };
+    // 300 .. 2400 mm/min at 800, 640 and 1000 steps per mm; the distance is
+    // the way to the limit from 0 (X +600 mm, Y -20 mm, Z +5 mm). X has
+    // backlash: its first jog the plus way takes up 0.05 mm at its maximum speed.
+    const Case cases[] = {
+        {1,
+         0,
+         1,
+         {"CM_JOG_AXIS axis=0 frequency=4000 distance=480000",
+          "CM_MOVE_BACKLASH X=40 Y=0 Z=0 A=0 B=0 C=0 speed=80000"}},
+        {3, 1, -1, {"CM_JOG_AXIS axis=1 frequency=9600 distance=-12800"}},
+        {5, 2, 1, {"CM_JOG_AXIS axis=2 frequency=40000 distance=5000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.front());
+        window->findChild<QSlider*>("TBJS")->setValue(c.speed);
+        const double before = travel(c.axis);
+        const size_t from = trace.mark();
+        const QPoint at = keyPoint(c.axis, c.dir);
+        QTest::mousePress(pad, Qt::LeftButton, {}, at);
+        // Released once the window shows the axis moving: the counter takes
+        // the way between the positions the window knew at press and release.
+        ASSERT_TRUE(eventuallyWithEvents([&] { return readout(c.axis).toDouble() != 0; }));
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(settle());
+        std::vector<std::string> expected = c.start;
+        expected.push_back("CM_JOG_AXIS axis=" + std::to_string(c.axis) +
+                           " frequency=0 distance=0");
+        EXPECT_EQ(trace.acts(from), expected);
+        const double moved = std::abs(boardSteps()[size_t(c.axis)]) /
+                             window->runtime().config().snapshot()->Axis[size_t(c.axis)].resolution;
+        EXPECT_GT(travel(c.axis) - before, 0.0);
+        EXPECT_LE(travel(c.axis) - before, moved + 1e-9);
+        EXPECT_NEAR(readout(c.axis).toDouble(), c.dir * moved, 0.0005);
+    }
+}
+
+// Each of the profile's distances, chosen in the box and jogged with the pad,
+// moves the axis exactly that far and adds it to the travel counter.
+TEST_F(TracedJogTest, EachDistanceOfTheProfileJogsThatFar) {
+    window->findChild<QSlider*>("TBJS")->setValue(4);
+    auto* modes = window->findChild<QTabWidget*>("PGJVD");
+    auto* box = window->findChild<QComboBox*>("CBJogDist");
+    const char* distances[] = {"0.2", "0.4", "2", "5", "25"};
+    int32_t at = 0;
+    std::vector<double> counted;
+    for (const char* d : distances) {
+        SCOPED_TRACE(d);
+        modes->setCurrentIndex(1);
+        int item = -1;
+        for (int i = 0; i < box->count() && item < 0; ++i)
+            if (box->itemText(i).toDouble() == std::stod(d))
+                item = i;
+        ASSERT_GE(item, 0) << "the profile's distance is listed";
+        box->setCurrentIndex(item);
+        const double before = travel(0);
+        const size_t from = trace.mark();
+        const QPoint key = keyPoint(0, 1);
+        QTest::mousePress(pad, Qt::LeftButton, {}, key);
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, key);
+        ASSERT_TRUE(settle());
+        const int32_t steps = static_cast<int32_t>(std::lround(std::stod(d) * 800));
+        at += steps;
+        std::vector<std::string> expected = {"CM_JOG_AXIS axis=0 frequency=24000 distance=" +
+                                             std::to_string(steps)};
+        if (at == steps) // the first jog the plus way takes up X's backlash
+            expected.push_back("CM_MOVE_BACKLASH X=40 Y=0 Z=0 A=0 B=0 C=0 speed=80000");
+        EXPECT_EQ(trace.acts(from), expected);
+        EXPECT_EQ(boardSteps()[0], at);
+        EXPECT_EQ(readout(0).toStdString(), formatFixed(at / 800.0, 3));
+        counted.push_back(travel(0) - before);
+    }
+    for (size_t i = 0; i < counted.size(); ++i)
+        EXPECT_NEAR(counted[i], std::stod(distances[i]), 1e-9) << distances[i];
+}
+
+} // namespace
+} // namespace sparvel::test

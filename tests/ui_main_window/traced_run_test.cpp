@@ -1,0 +1,235 @@
+// Running a program, pausing and stopping it, MDI lines, the overrides and the
+// output buttons, through the window's own actions, boxes, sliders and
+// buttons against the traced board: the requests each act sends, and what the
+// window shows once the board has answered.
+
+#include "traced_window.h"
+
+#include "ui/panel/control_buttons_panel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventuallyWithEvents;
+using Lines = std::vector<std::string>;
+
+class TracedRunTest : public TracedWindowTest {
+protected:
+    void SetUp() override {
+        TracedWindowTest::SetUp();
+        openWindow();
+    }
+    void openProgram(const std::string& text) {
+        const auto path = folder.path() / "part.nc";
+        std::ofstream(path) << text;
+        dialogs.fileNames = {QString::fromStdString(path.string())};
+        window->action("OpenNC")->trigger();
+        window->updateActions();
+        ASSERT_TRUE(window->action("RunP")->isEnabled());
+    }
+    // The operator sees a run under way as Run refused.
+    bool running() {
+        window->updateActions();
+        return !window->action("RunP")->isEnabled();
+    }
+    bool boardState(TControllerStatus s) {
+        return board_->withMachine([s](board::BoardMachine& m) { return m.status().state == s; });
+    }
+    QString machineState() const { return window->statusPanelText(1, 2); }
+    ::testing::AssertionResult runEnds() {
+        if (!eventuallyWithEvents([&] { return !window->frm().Running; }))
+            return ::testing::AssertionFailure() << "the run never ended";
+        return settle();
+    }
+};
+
+// The program's records reach the board in order, with the profile's
+// resolutions, speeds and outputs: spindle on output 3 (CCW on 4), mist on 6,
+// flood on 7, the spindle speed scaled to the analog output.
+TEST_F(TracedRunTest, ARunSendsTheProgramAndEndsWhereItEnds) {
+    openProgram("G21 G90\nG1 X10 Y5 F600\nG0 Z2\nM3 S1000\nM8\nG4 P0.5\nM9\nM5\nM30\n");
+    const size_t from = trace.mark();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(runEnds());
+    const Lines expected = {
+        "CM_SET_OVERRIDE override=100",
+        "CM_SET_SPINDLE_OVERRIDE override=100",
+        // X's backlash is taken up before its first move the plus way.
+        "CM_MOVE_BACKLASH X=40 Y=0 Z=0 A=0 B=0 C=0 speed=80000",
+        // 11.18 mm at 10 mm/s: X, the longest, runs 8000 steps in 1.118 s.
+        "CM_MOVE X=8000 Y=3200 Z=0 A=0 B=0 C=0 speed=7155 endSpeed=0 axisFlags=0x00",
+        "CM_MOVE X=8000 Y=3200 Z=2000 A=0 B=0 C=0 speed=20000 endSpeed=0 axisFlags=0x00",
+        "CM_SET_DAC value=32",
+        "CM_SET_OUTPUT bits=0x04 mask=0x0C",
+        "CM_DELAY ms=0",
+        "CM_SET_OUTPUT bits=0x40 mask=0x40",
+        "CM_DELAY ms=500",
+        "CM_SET_OUTPUT bits=0x00 mask=0x20",
+        "CM_SET_OUTPUT bits=0x00 mask=0x40",
+        "CM_SET_OUTPUT bits=0x00 mask=0x0C",
+        "CM_SET_ORIGIN X=0 Y=0 Z=0 A=0 B=0 C=0",
+        "CM_SET_OUTPUT bits=0x00 mask=0x0C",
+    };
+    EXPECT_EQ(trace.acts(from), expected);
+    EXPECT_EQ(readout(0), "10.000");
+    EXPECT_EQ(readout(1), "5.000");
+    EXPECT_EQ(readout(2), "2.000");
+    EXPECT_EQ(machineState(), "IDLE");
+    EXPECT_FALSE(running());
+}
+
+// Pause holds the board where it is and Pause again goes on to the end; Stop
+// ends the run there and nothing more is sent.
+TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
+    openProgram("G21 G90\nG1 X100 F300\nG1 Y50\nM30\n");
+    size_t from = trace.mark();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
+
+    from = trace.mark();
+    window->action("PauseP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csPause); }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "PAUSE"; }));
+    EXPECT_EQ(trace.named("CM_PAUSE", from), Lines{"CM_PAUSE"});
+    EXPECT_TRUE(trace.named("CM_MOVE", from).size() <= 1u) << "at most the move already under way";
+    const int32_t pausedAt = boardSteps()[0];
+    test_support::pumpEvents(200);
+    EXPECT_EQ(boardSteps()[0], pausedAt);
+    EXPECT_TRUE(running());
+
+    from = trace.mark();
+    window->action("PauseP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > pausedAt; }));
+    EXPECT_EQ(trace.named("CM_RESTART", from), Lines{"CM_RESTART"});
+
+    from = trace.mark();
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(runEnds());
+    const Lines stopped = trace.acts(from);
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_EQ(stopped.front(), "CM_STOP");
+    EXPECT_TRUE(trace.named("CM_MOVE", from).empty()) << "nothing is sent after the stop";
+    EXPECT_LT(boardSteps()[0], 80000) << "the board stopped before the end of the move";
+    EXPECT_EQ(boardSteps()[1], 0) << "the second move never ran";
+    EXPECT_EQ(readout(0).toStdString(), formatFixed(boardSteps()[0] / 800.0, 3));
+    EXPECT_EQ(machineState(), "STOP");
+    EXPECT_FALSE(window->frm().Running);
+}
+
+TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
+    struct Case {
+        const char* line;
+        Lines requests;
+        std::array<const char*, 3> readouts;
+    };
+    const Case cases[] = {
+        {"G0 X12.5",
+         {"CM_MOVE_BACKLASH X=40 Y=0 Z=0 A=0 B=0 C=0 speed=80000",
+          "CM_MOVE X=10000 Y=0 Z=0 A=0 B=0 C=0 speed=80000 endSpeed=0 axisFlags=0x00"},
+         {"12.500", "0.000", "0.000"}},
+        // 20 mm/s along Y alone: 12800 steps/s at 640 steps/mm.
+        {"G1 Y-4 F1200",
+         {"CM_MOVE X=10000 Y=-2560 Z=0 A=0 B=0 C=0 speed=12800 endSpeed=0 axisFlags=0x00"},
+         {"12.500", "-4.000", "0.000"}},
+        {"G4 P0.25", {"CM_DELAY ms=250"}, {"12.500", "-4.000", "0.000"}},
+    };
+    int history = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const size_t from = trace.mark();
+        window->mdiBox()->setCurrentText(c.line);
+        QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(runEnds());
+        Lines sent;
+        for (const std::string& line : trace.acts(from))
+            if (line.rfind("CM_SET_OVERRIDE", 0) != 0 &&
+                line.rfind("CM_SET_SPINDLE_OVERRIDE", 0) != 0)
+                sent.push_back(line);
+        EXPECT_EQ(sent, c.requests);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(readout(axis), c.readouts[size_t(axis)]) << "axis " << axis;
+        EXPECT_EQ(window->mdiBox()->count(), ++history);
+    }
+}
+
+// Moving the sliders during a run sends the overrides (the feed in steps the
+// window ramps), and the window shows the value the board took.
+TEST_F(TracedRunTest, TheOverrideSlidersReachTheBoardDuringARun) {
+    openProgram("G21 G90\nG1 X590 F150\nM30\n");
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    const size_t from = trace.mark();
+    window->findChild<QSlider*>("TBFOV")->setValue(125);
+    window->findChild<QSlider*>("TBSOV")->setValue(80);
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return board_->withMachine([](board::BoardMachine& m) { return m.status().override; }) ==
+               125;
+    }));
+    const Lines feed = trace.named("CM_SET_OVERRIDE", from);
+    ASSERT_FALSE(feed.empty());
+    EXPECT_EQ(feed.back(), "CM_SET_OVERRIDE override=125");
+    for (size_t i = 1; i < feed.size(); ++i)
+        EXPECT_GT(std::stoi(fieldOf(feed[i], "override")),
+                  std::stoi(fieldOf(feed[i - 1], "override")))
+            << "the feed only rises towards the slider";
+    EXPECT_EQ(trace.named("CM_SET_SPINDLE_OVERRIDE", from),
+              Lines{"CM_SET_SPINDLE_OVERRIDE override=80"});
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return window->statusPanelText(2, 1).startsWith("F= 150.0 (OVR 187.5)");
+    })) << window->statusPanelText(2, 1).toStdString();
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(runEnds());
+}
+
+// Each output button switches its own output of the profile at once, and
+// shows lit once the board reports the output on. No speed was programmed:
+// the spindle starts with the analog output at 0.
+TEST_F(TracedRunTest, TheOutputButtonsSwitchTheProfilesOutputs) {
+    auto* panel = window->findChild<ControlButtonsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* button;
+        OutputButton which;
+        Lines requests;
+        uint8_t outputs; // the board's outputs after the click
+    };
+    const Case cases[] = {
+        {"tbcw",
+         OutputButton::CW,
+         {"CM_SET_DAC value=0", "CM_SET_SPINDLE_OVERRIDE override=100",
+          "CM_SET_OUTPUT_I bits=0x04 mask=0x0C"},
+         0x04},
+        {"tbccw",
+         OutputButton::CCW,
+         {"CM_SET_DAC value=0", "CM_SET_SPINDLE_OVERRIDE override=100",
+          "CM_SET_OUTPUT_I bits=0x08 mask=0x0C"},
+         0x08},
+        {"tbflood", OutputButton::Flood, {"CM_SET_OUTPUT_I bits=0x40 mask=0x40"}, 0x48},
+        {"tbmist", OutputButton::Mist, {"CM_SET_OUTPUT_I bits=0x20 mask=0x20"}, 0x68},
+        {"tbaux1", OutputButton::Aux1, {"CM_SET_OUTPUT_I bits=0x01 mask=0x01"}, 0x69},
+        {"tbaux2", OutputButton::Aux2, {"CM_SET_OUTPUT_I bits=0x02 mask=0x02"}, 0x6B},
+        // A second click switches it off again.
+        {"tbaux1", OutputButton::Aux1, {"CM_SET_OUTPUT_I bits=0x00 mask=0x01"}, 0x6A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const size_t from = trace.mark();
+        QTest::mouseClick(window->findChild<QToolButton*>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(trace.acts(from), c.requests);
+        EXPECT_EQ(board_->withMachine([](board::BoardMachine& m) { return m.status().outputs; }),
+                  c.outputs);
+        const bool on = c.requests.back().find("bits=0x00") == std::string::npos;
+        // Spindle and coolant buttons blink while their output is on.
+        EXPECT_EQ(panel->model().button(c.which).active, on);
+    }
+}
+
+} // namespace
+} // namespace sparvel::test

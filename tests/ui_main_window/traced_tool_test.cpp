@@ -1,0 +1,126 @@
+// Tool measuring from the tool library page, with and without the carriage
+// macros, against the traced board with a work surface for the probe.
+
+#include "traced_window.h"
+
+#include "ui/main_window/operator_runtime.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventuallyWithEvents;
+using Lines = std::vector<std::string>;
+
+// The names of the requests, without the overrides and the analog output the
+// run thread sends again before every line.
+Lines namesOf(const Lines& acts) {
+    Lines names;
+    for (const std::string& line : acts) {
+        std::string name = line.substr(0, line.find(' '));
+        if (name != "CM_SET_OVERRIDE" && name != "CM_SET_SPINDLE_OVERRIDE" && name != "CM_SET_DAC")
+            names.push_back(name);
+    }
+    return names;
+}
+
+class TracedToolTest : public TracedWindowTest {
+protected:
+    void openOn(const std::string& extra) {
+        std::ofstream(folder.path() / "rs274ngc.tool_default")
+            << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
+            << "1       1          0.000    6.000 0      drill\r\n";
+        std::ofstream(folder.path() / "Macros.ini")
+            << "[Macro50]\nRowCount=1\nblock0=G4 P0.15\n[Macro51]\nRowCount=1\nblock0=G4 P0.35\n";
+        // The sensor's top lies 30 mm below the machine's zero.
+        board_->withMachine(
+            [](board::BoardMachine& m) { m.setSurface([](double, double) { return -30.0; }); });
+        // The switches where a machine with a tool sensor has them: X and Y
+        // at their lower ends, Z at its top, where it takes 0; the sequence's
+        // moves all stay clear of them.
+        std::string profile = kBenchProfile;
+        for (const char* key : {"ZHome direction=-1\n", "ZHome Position=2\n"})
+            profile.erase(profile.find(key), std::string(key).size());
+        openWindow("", profile +
+                           "ToolchangeType=2\nSensorCoordX=100\nSensorCoordY=50\n"
+                           "ToolMeasureSpeed=60\nXHome direction=-1\n"
+                           "YHome direction=-1\n" +
+                           extra);
+        for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
+            if (a->text() == "ALL")
+                a->trigger();
+        ASSERT_TRUE(settle());
+    }
+    void expectMeasuring(const std::string& profile, const Lines& names);
+    // The tool library page: tool 1 loaded by hand, then measured.
+    void measure() {
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* config = QApplication::activeModalWidget();
+            ASSERT_NE(config, nullptr);
+            auto* grid = config->findChild<QTableWidget*>("ToolLib");
+            grid->setCurrentCell(0, 1);
+            auto* manual = config->findChild<QPushButton*>("ManualLoad");
+            ASSERT_TRUE(eventuallyWithEvents([&] { return manual->isEnabled(); }, 3000));
+            manual->click();
+            auto* measureButton = config->findChild<QPushButton*>("MeasureTool");
+            ASSERT_TRUE(eventuallyWithEvents([&] { return measureButton->isEnabled(); }, 3000));
+            measureButton->click();
+            config->findChild<QPushButton*>("btCancel")->click();
+            done = true;
+        });
+        window->action("ToolLib")->trigger();
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(settle());
+    }
+};
+
+// Measuring: over the sensor (X 100, Y 50 at 800 and 640 steps/mm), down at
+// 60 mm/min until the probe touches, up to machine Z 0; with the carriage the
+// profile's macros M150 and M151 (dwells of 0.15 and 0.35 s) run before and
+// after, without it they are skipped although they are chosen. The window
+// then shows the measured length as the tool's offset.
+void TracedToolTest::expectMeasuring(const std::string& profile, const Lines& names) {
+    openOn(profile);
+    const size_t from = trace.mark();
+    measure();
+    EXPECT_EQ(namesOf(trace.acts(from)), names);
+    const Lines moves = trace.named("CM_MOVE", from);
+    const Lines probes = trace.named("CM_PROBE", from);
+    ASSERT_EQ(moves.size(), 3u);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(moves[0],
+              "CM_MOVE X=80000 Y=32000 Z=0 A=0 B=0 C=0 speed=80000 endSpeed=0 axisFlags=0x00");
+    EXPECT_EQ(fieldOf(probes[0], "X"), "80000");
+    EXPECT_EQ(fieldOf(probes[0], "Y"), "32000");
+    EXPECT_EQ(fieldOf(probes[0], "speed"), "1000");
+    EXPECT_EQ(fieldOf(probes[0], "direction"), "0");
+    EXPECT_EQ(fieldOf(moves[2], "Z"), "0");
+    const double length = window->runtime().config().GetToolByID(1).length;
+    EXPECT_GT(length, 0.0);
+    EXPECT_EQ(window->statusPanelText(1, 5),
+              QString::fromStdString("TLO: " + formatFixed(length, 3)));
+    EXPECT_EQ(readout(2), QString::fromStdString(formatFixed(-length, 3)))
+        << "Z stands at machine 0 less the offset";
+}
+
+TEST_F(TracedToolTest, WithTheCarriageMeasuringRunsItsMacrosBeforeAndAfter) {
+    expectMeasuring(
+        "Carriage=1\nMacroSel1=150\nMacroSel2=151\n",
+        {"CM_DELAY", "CM_MOVE", "CM_PROBE", "CM_READ_PROBE", "CM_MOVE", "CM_MOVE", "CM_DELAY"});
+    EXPECT_EQ(trace.named("CM_DELAY"), (Lines{"CM_DELAY ms=150", "CM_DELAY ms=350"}));
+}
+
+TEST_F(TracedToolTest, WithoutTheCarriageItsMacrosAreSkipped) {
+    expectMeasuring("MacroSel1=150\nMacroSel2=151\n",
+                    {"CM_MOVE", "CM_PROBE", "CM_READ_PROBE", "CM_MOVE", "CM_MOVE"});
+}
+
+} // namespace
+} // namespace sparvel::test

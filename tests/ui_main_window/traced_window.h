@@ -1,0 +1,176 @@
+#pragma once
+// The whole window against a simulated board whose every request is traced,
+// on a machine profile whose values all differ from the factory ones: what an
+// operator's act sends to the board can be read back request by request.
+
+#include "window_fixture.h"
+
+#include "board_sim/request_trace.h"
+#include "board_sim/simulated_board.h"
+#include "platform/numbers.h"
+#include "tests/support/qt/wait.h"
+#include "tests/support/simulated_board_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sparvel::test {
+
+// The board's requests as it read them, safe to read while the board runs.
+class TraceRecorder {
+public:
+    board::RequestTrace sink() {
+        return [this](double, const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        };
+    }
+    // Where the next request will land.
+    size_t mark() const {
+        std::lock_guard lock(mutex_);
+        return lines_.size();
+    }
+    // The operator's requests from `from` on: the status reads that the
+    // polling thread and every wait make all the time are left out.
+    std::vector<std::string> acts(size_t from = 0) const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (size_t i = from; i < lines_.size(); ++i)
+            if (!isStatusRead(lines_[i]))
+                out.push_back(lines_[i]);
+        return out;
+    }
+    // How many status reads the board has answered so far.
+    size_t statusReads() const {
+        std::lock_guard lock(mutex_);
+        return size_t(std::count(lines_.begin(), lines_.end(), "CM_GETPOS"));
+    }
+    // The requests from `from` on whose name is `name`.
+    std::vector<std::string> named(std::string_view name, size_t from = 0) const {
+        std::vector<std::string> out;
+        for (const std::string& line : acts(from))
+            if (line.compare(0, line.find(' '), name) == 0)
+                out.push_back(line);
+        return out;
+    }
+
+private:
+    static bool isStatusRead(const std::string& line) {
+        return line == "CM_GETPOS" || line == "CM_READ_INPUT" || line == "CM_READ_SPINDLE";
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// The value of `field` in a traced request ("homeDelay" in "CM_HOME ...
+// homeDelay=50" is "50"), empty when it has none.
+inline std::string fieldOf(const std::string& line, std::string_view field) {
+    const std::string key = " " + std::string(field) + "=";
+    size_t at = line.find(key);
+    if (at == std::string::npos)
+        return {};
+    at += key.size();
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// A profile a user would make, every value off its factory setting.
+inline constexpr const char* kBenchProfile =
+    "[Bench]\n"
+    "XResolution=800\nYResolution=640\nZResolution=1000\n"
+    "XMax Velocity=6000\nYMax Velocity=4800\nZMax Velocity=1200\n"
+    "XAcceleration=500\nYAcceleration=400\nZAcceleration=250\n"
+    "XMin Limit=-10\nXMax Limit=600\nYMin Limit=-20\nYMax Limit=400\n"
+    "ZMin Limit=-80\nZMax Limit=5\n"
+    "XHome Position=-5\nYHome Position=-10\nZHome Position=2\n"
+    "XHome Offset=1.5\nYHome Offset=2\nZHome Offset=0.5\n"
+    "XHome velocity 1=30\nYHome velocity 1=25\nZHome velocity 1=15\n"
+    "ZHome direction=-1\n"
+    "Home velocity divider=4\n"
+    "HomeDelay=50\n"
+    "HomeFilter=40\nCtrlFilter=20\nUserFilter=60\n"
+    "HomeDecelerationDist=7\n"
+    "JOGSpeed1=300\nJOGSpeed2=600\nJOGSpeed3=900\nJOGSpeed4=1800\nJOGSpeed5=2400\n"
+    "JOGDist1=0.2\nJOGDist2=0.4\nJOGDist3=2\nJOGDist4=5\nJOGDist5=25\n"
+    "THCZMaxVel=40\nTHCAccel=70\n"
+    "OutputBit0=2\nOutputBit1=3\nOutputBit2=5\nOutputBit3=6\nOutputBit4=0\nOutputBit5=1\n"
+    "AccelOutputBit=4\nHomeXLim=0\nEnableModbus=1\nEnableBacklash=1\nXBacklash=0.05\n"
+    "EnableKeypadStart=1\nEnableKeypadF2=1\nStartInputBit=3\nEmulateF3F5Start=1\n";
+
+class TracedWindowTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        test_support::installBoardFolderLink();
+        board_ = std::make_unique<board::SimulatedBoard>();
+        board_->setTrace(trace.sink());
+        ASSERT_TRUE(test_support::serveBoard(server_, *board_, boards_.path(), "SIM0001"));
+        board_->startRunning(realClock(), 20.0);
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        server_.reset();
+        board_->stopRunning();
+        board_->setTrace({});
+    }
+
+    // The window on the profile `profile` (a Machines.ini section named Bench),
+    // connected and with the machine enabled.
+    void openWindow(const std::string& extraSettings = "",
+                    const std::string& profile = kBenchProfile) {
+        std::ofstream(folder.path() / "Machines.ini") << profile;
+        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nMachine=Bench\n" + extraSettings,
+                   /*connectBoard=*/true);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(test_support::eventuallyWithEvents(
+            [&] { return state.CommStatus == TSparvelComm::ccConnected; }));
+        window->action("EnableMachine")->trigger();
+        ASSERT_TRUE(window->action("EnableMachine")->isChecked());
+    }
+
+    // Nothing left to do: idle, or stopped by the operator.
+    bool boardIdle() {
+        return board_->withMachine([](board::BoardMachine& m) {
+            const auto s = m.status().state;
+            return m.status().commandsInBuffer == 0 &&
+                   (s == TControllerStatus::csIdle || s == TControllerStatus::csStop ||
+                    s == TControllerStatus::csStopPause);
+        });
+    }
+    std::array<int32_t, 6> boardSteps() {
+        return board_->withMachine([](board::BoardMachine& m) {
+            const auto p = m.status().position;
+            return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
+        });
+    }
+    // The read-out of axis 0..5 as the operator sees it.
+    QString readout(int axis) const {
+        static const char* const names[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
+        return window->findChild<QLabel*>(names[axis])->text();
+    }
+    // Waits until the board is idle and the window has shown what it reported:
+    // two status reads after the board came to rest, and their display.
+    ::testing::AssertionResult settle() {
+        if (!test_support::eventuallyWithEvents([&] { return boardIdle(); }))
+            return ::testing::AssertionFailure() << "the board never became idle";
+        const size_t reads = trace.statusReads();
+        if (!test_support::eventuallyWithEvents([&] { return trace.statusReads() >= reads + 2; }))
+            return ::testing::AssertionFailure() << "the window stopped reading the board";
+        test_support::pumpEvents(50);
+        return ::testing::AssertionSuccess();
+    }
+
+    TraceRecorder trace;
+    test_support::TemporaryBoardFolder boards_{"traced-boards"};
+    std::unique_ptr<board::SimulatedBoard> board_;
+    std::optional<board::BoardFolderServer> server_;
+};
+
+} // namespace sparvel::test
