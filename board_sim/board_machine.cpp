@@ -12,6 +12,8 @@ namespace {
 // Simulation step: motion, inputs and limits are looked at once a millisecond.
 constexpr double kTickMs = 1.0;
 constexpr size_t kMaxPendingEvents = 1024;
+// How far beyond its soft limit a home switch sits, in millimetres (or degrees).
+constexpr double kSwitchMarginUnits = 2.0;
 
 AxisVector toAxes(const StepVector& steps) {
     AxisVector v;
@@ -28,22 +30,54 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 BoardMachine::BoardMachine(BoardOptions options)
     : capacity_(std::max<size_t>(1, options.bufferCapacity)), config_(options.flash) {
     setVersion(options.version);
+    placeSwitches();
+    // A gently waved plate, so that probing and scanning find something
+    // wherever the operator tries; its height follows Z's travel (surfaceBase).
+    surface_ = [](double xMm, double yMm) {
+        return 2.0 * std::sin(xMm / 20.0) * std::cos(yMm / 20.0);
+    };
+}
+
+double BoardMachine::surfaceBase() const {
+    if (!surfaceFollowsTravel_)
+        return 0;
+    // 50 mm below the power-on height, or a quarter of the way up a Z travel
+    // that does not reach that far down: never below the soft limit, where a
+    // probe could not go (see surfaceContact for a plate above the power-on
+    // height).
+    const TConfigData& c = config();
+    double base = -50.0;
+    if (c.MaxLimits[2] > c.MinLimits[2] && c.AxisResolution[2] > 0) {
+        const double low = c.MinLimits[2] / double(c.AxisResolution[2]);
+        const double high = c.MaxLimits[2] / double(c.AxisResolution[2]);
+        if (base < low + 5.0 || base > high - 5.0)
+            base = low + (high - low) / 4;
+    }
+    return base;
+}
+
+void BoardMachine::storeConfig(const TConfigData& config, bool inFlash) {
+    config_.store(config, inFlash);
+    if (!switchesPlacedByHand_)
+        placeSwitches();
+}
+
+void BoardMachine::placeSwitches() {
+    // The machine is built to its configuration: each home switch sits a little
+    // beyond its soft limit, so that the travel between the limits never
+    // reaches a switch and homing finds one just outside it.
     const TConfigData& c = config();
     for (int i = 0; i < 6; ++i) {
+        const double perUnit = c.AxisResolution[i] > 0 ? c.AxisResolution[i] : 100.0;
         if (c.MaxLimits[i] > c.MinLimits[i]) {
-            switchLow_[i] = c.MinLimits[i];
-            switchHigh_[i] = c.MaxLimits[i];
+            const double margin = kSwitchMarginUnits * perUnit;
+            switchLow_[i] = c.MinLimits[i] - margin + frameOffset_[i];
+            switchHigh_[i] = c.MaxLimits[i] + margin + frameOffset_[i];
         } else {
-            double perTurn = 360.0 * (c.AxisResolution[i] > 0 ? c.AxisResolution[i] : 100.0);
-            switchLow_[i] = -perTurn;
-            switchHigh_[i] = perTurn;
+            switchLow_[i] = -360.0 * perUnit;
+            switchHigh_[i] = 360.0 * perUnit;
         }
     }
-    // A gently waved plate 50 mm below the power-on height, so that probing and
-    // scanning find something wherever the operator tries.
-    surface_ = [](double xMm, double yMm) {
-        return -50.0 + 2.0 * std::sin(xMm / 20.0) * std::cos(yMm / 20.0);
-    };
 }
 
 void BoardMachine::setVersion(std::string fourChars) {
@@ -52,6 +86,7 @@ void BoardMachine::setVersion(std::string fourChars) {
 }
 
 void BoardMachine::setHomeSwitches(int axis, double lowSteps, double highSteps) {
+    switchesPlacedByHand_ = true;
     switchLow_.at(axis) = lowSteps;
     switchHigh_.at(axis) = highSteps;
 }
@@ -183,7 +218,15 @@ bool BoardMachine::surfaceContact() const {
         float r = config().AxisResolution[i];
         return r > 0 ? double(r) : 1.0;
     };
-    double heightMm = surface_(pos_[0] / res(0), pos_[1] / res(1));
+    const double xMm = pos_[0] / res(0);
+    const double yMm = pos_[1] / res(1);
+    const double base = surfaceBase();
+    // A plate raised above the power-on height is a block on the table beside
+    // the power-on position (from 10 mm on in X and Y), never around the tool
+    // standing there.
+    if (base > 0 && (xMm < 10.0 || yMm < 10.0))
+        return false;
+    double heightMm = surface_(xMm, yMm) + base;
     return !std::isnan(heightMm) && pos_[2] <= heightMm * res(2);
 }
 
@@ -520,6 +563,10 @@ void BoardMachine::dropActivities(bool coast) {
 }
 
 void BoardMachine::stop() {
+    // Callers rely on a stop state after a stop: a limit is turned into one, so
+    // that the reset that follows a stop takes the machine out of it.
+    if (halt_ == Halt::Limit)
+        halt_ = Halt::Stop;
     if (halt_ != Halt::None)
         return;
     halt(hold_ && !moving() ? Halt::StopPause : Halt::Stop, true);
@@ -572,20 +619,57 @@ void BoardMachine::jog(uint8_t axis, int32_t frequency, int32_t distance) {
     double speed = std::abs(double(frequency));
     if (speed <= 0)
         return;
+    const int dir = distance > 0 ? 1 : -1;
     AxisVector target = pos_;
-    target[axis] += distance;
+    target[axis] = jogEnd(axis, dir, pos_[axis] + distance);
     if (jog_) {
         // A new jog while one runs takes over in the same direction; reversing
         // has to wait until the axis has come to rest.
-        int dir = distance > 0 ? 1 : -1;
         if (jog_->axis != axis || jog_->stopping || jog_->motion.direction(axis) != dir)
             return;
         jog_->motion = LinearMotion(pos_, target, speed, 0, caps(), jog_->motion.speed());
         return;
     }
+    // Jogging away from a limit is how the operator leaves it; towards it, the
+    // machine stays where it is.
+    if (halt_ == Halt::Limit && jogLeavesLimit(axis, dir))
+        halt_ = Halt::None;
     if (halt_ != Halt::None || hold_ || current_ || !buffer_.empty() || scan_ || cardProgram_)
         return;
     jog_.emplace(JogRun{LinearMotion(pos_, target, speed, 0, caps()), axis});
+}
+
+double BoardMachine::jogEnd(int axis, int dir, double wanted) const {
+    // A jog is planned to end at a soft limit rather than run into it, so that
+    // however late the caller read the position, it never trips the limit.
+    const TConfigData& c = config();
+    if (c.MaxLimits[axis] <= c.MinLimits[axis])
+        return wanted;
+    const double low = c.MinLimits[axis];
+    const double high = c.MaxLimits[axis];
+    if (dir > 0 && pos_[axis] <= high)
+        return std::min(wanted, high);
+    if (dir < 0 && pos_[axis] >= low)
+        return std::max(wanted, low);
+    return wanted;
+}
+
+bool BoardMachine::jogLeavesLimit(int axis, int dir) const {
+    const TConfigData& c = config();
+    if (c.MaxLimits[axis] > c.MinLimits[axis]) {
+        if (dir > 0 && pos_[axis] >= c.MaxLimits[axis])
+            return false;
+        if (dir < 0 && pos_[axis] <= c.MinLimits[axis])
+            return false;
+    }
+    // A home switch that serves as a limit is left by moving off it.
+    if (homeSwitchReached(axis) && (config().HomeLim & kHomeBit[axis])) {
+        const double physical = pos_[axis] + frameOffset_[axis];
+        const int towards = physical >= switchHigh_[axis] ? 1 : -1;
+        if (dir == towards)
+            return false;
+    }
+    return true;
 }
 
 void BoardMachine::stepJog(double dtS) {

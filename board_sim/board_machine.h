@@ -77,7 +77,8 @@ public:
     void pause();
     void restart();
     void reset();
-    // distance 0 ends a jog; a jog only starts while nothing else runs.
+    // distance 0 ends a jog; a jog only starts while nothing else runs, or in
+    // a limit when it moves away from it. It ends at a soft limit at the latest.
     void jog(uint8_t axis, int32_t frequency, int32_t distance);
     void setFeedOverride(uint8_t value);
     void setOutputsNow(uint8_t bits, uint8_t mask);
@@ -95,6 +96,9 @@ public:
 
     // --- Configuration.
     ConfigStore& configStore() { return config_; }
+    // Stores a configuration as the board's store request does; home switches
+    // not placed by setHomeSwitches follow its soft limits.
+    void storeConfig(const TConfigData& config, bool inFlash);
     const TConfigData& config() const { return config_.active(); }
     const std::string& version() const { return version_; }
     void setVersion(std::string fourChars);
@@ -135,7 +139,10 @@ public:
     void pushEvent(uint8_t event);
     // A limit switch trips now.
     void triggerLimit();
-    void setSurface(SurfaceFunction surface) { surface_ = std::move(surface); }
+    void setSurface(SurfaceFunction surface) {
+        surface_ = std::move(surface);
+        surfaceFollowsTravel_ = false;
+    }
     // Where the axis's home switches sit, in steps of the machine's own frame
     // (equal to the position counter until the first homing or set-position);
     // low >= high: the axis has none.
@@ -208,6 +215,11 @@ private:
     // True when every axis of the homing has finished.
     bool stepHoming(HomeRun& run, double dtS);
     void stepJog(double dtS);
+    // Where a jog of `axis` in direction `dir` aimed at `wanted` ends.
+    double jogEnd(int axis, int dir, double wanted) const;
+    // Whether a jog in direction `dir` moves the axis away from the limit that
+    // halted the machine (any direction for a limit from outside).
+    bool jogLeavesLimit(int axis, int dir) const;
     void stepScan(double dtS);
     void finishScan();
     void scanPoint(const AxisVector& at);
@@ -219,9 +231,12 @@ private:
     void moveTo(const AxisVector& next, bool softLimits = true);
     void noteDirections(const AxisVector& from, const AxisVector& to);
     void setPositionCounter(int axis, double value);
+    void placeSwitches();
     bool moving() const;
     bool probeActive() const;
     bool surfaceContact() const;
+    // Height in millimetres added to the built-in surface.
+    double surfaceBase() const;
     bool homeSwitchReached(int axis) const;
     uint8_t homeActiveBits() const;
     AxisCaps caps() const;
@@ -239,6 +254,7 @@ private:
     std::array<double, 6> switchLow_{};
     std::array<double, 6> switchHigh_{};
     uint8_t directions_ = 0;
+    bool switchesPlacedByHand_ = false;
 
     Halt halt_ = Halt::None;
     bool hold_ = false;
@@ -269,6 +285,7 @@ private:
 
     ProbeResult probe_;
     SurfaceFunction surface_;
+    bool surfaceFollowsTravel_ = true;
     TScanConfig scanConfig_{};
     std::deque<ScanBlock> scanBlocks_;
     std::deque<uint8_t> events_;

@@ -256,7 +256,7 @@ std::optional<Answer> onStoreConfig(BoardMachine& m, ByteReader& in) {
         // Refused: the answer shows the configuration that stays active.
         return make(SEND_CONFIG, [&](ByteWriter& w) { morvane::encodeConfigData(m.config(), w); });
     }
-    m.configStore().store(config, inFlash);
+    m.storeConfig(config, inFlash);
     return commandAccepted(m);
 }
 

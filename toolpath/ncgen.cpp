@@ -252,10 +252,7 @@ bool NCGenerator::speedsComputed(TInterpreterMode mode, bool sdFile) {
 
 int32_t NCGenerator::CalculatexyzabcSpeed(const TAxisSteps& target, double velocity,
                                           double distance, bool& shouldstop, int32_t lr) {
-    std::array<int64_t, kNCAxes> d{};
-    for (int k = 0; k < kNCAxes; ++k)
-        d[k] = static_cast<int64_t>(target[k]) - IPosition_[k];
-    CheckBacklash(d, lr);
+    const auto d = TakeUpBacklash(target, lr);
 
     int mainAxis = 0;
     int64_t largest = -1;
@@ -286,6 +283,19 @@ int32_t NCGenerator::CalculatexyzabcSpeed(const TAxisSteps& target, double veloc
     }
     shouldstop = true;
     return roundSingle(G);
+}
+
+std::array<int64_t, kNCAxes> NCGenerator::TakeUpBacklash(const TAxisSteps& target, int32_t lr) {
+    std::array<int64_t, kNCAxes> d{};
+    for (int k = 0; k < kNCAxes; ++k)
+        d[k] = static_cast<int64_t>(target[k]) - IPosition_[k];
+    CheckBacklash(d, lr);
+    return d;
+}
+
+bool NCGenerator::takesUpBacklash() const {
+    return settings_.EnableBacklash &&
+           std::any_of(backlsteps_.begin(), backlsteps_.end(), [](int32_t s) { return s >= 1; });
 }
 
 void NCGenerator::CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t lr) {
@@ -360,6 +370,10 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
             NewCommand.stop = true;
             result = true;
         }
+    } else if (takesUpBacklash()) {
+        // The run sends a take-up before each reversal: the preview counts it
+        // too, or the progress of the run would reach its end early.
+        TakeUpBacklash(*steps, lref);
     }
     if (ArcCanStop_) {
         if (std::fabs(CurrentSpeed_ - speed) > 0.05 * speed)
@@ -393,6 +407,8 @@ void NCGenerator::AddTraverse(const TNCPosition& Offset, const TNCPosition& targ
     if (speedsComputed()) {
         bool mustStop = false;
         NewCommand.speed = CalculatexyzabcSpeed(*steps, -1, path_.LastDistance(), mustStop, lref);
+    } else if (takesUpBacklash()) {
+        TakeUpBacklash(*steps, lref);
     }
     ClosePath(Contouring_);
     IPosition_ = *steps;

@@ -209,6 +209,10 @@ private:
     int32_t CalculatexyzabcSpeed(const TAxisSteps& target, double velocity, double distance,
                                  bool& shouldstop, int32_t lr);
     void CheckBacklash(const std::array<int64_t, kNCAxes>& d, int32_t lr);
+    // Sends the take-up a move to `target` needs; returns the move's steps.
+    std::array<int64_t, kNCAxes> TakeUpBacklash(const TAxisSteps& target, int32_t lr);
+    // Backlash take-up is on and some axis has one of a step or more.
+    bool takesUpBacklash() const;
     bool speedsComputed() const;
     static bool speedsComputed(TInterpreterMode mode, bool sdFile);
     bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,

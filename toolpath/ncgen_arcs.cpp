@@ -269,7 +269,9 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     for (int k = 0; k < 3; ++k)
         arc.rotarySteps[k] =
             axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution, rotaryInRange);
-    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
+    // A piece that reverses an axis brings a backlash take-up with it, which
+    // only the way through AddLinearFeed sends (or counts).
+    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) && !takesUpBacklash() &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
     arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
     if (unsentArc_)

@@ -110,6 +110,36 @@ TEST(BoardHoming, ASwitchHeldFromOutsideAndOneThatNeverComes) {
     EXPECT_EQ(m.state(), csLimit);
 }
 
+// A stored configuration places the switches just beyond its soft limits:
+// homing to the upper switch with the upper limit as home position leaves the
+// whole travel between the limits free of switches.
+TEST(BoardHoming, SwitchesFollowTheStoredSoftLimits) {
+    TConfigData config = factoryConfig();
+    config.AxisResolution[2] = 400;
+    config.MinLimits[2] = -40000;
+    config.MaxLimits[2] = 20000;
+    config.HomePosition[2] = 20000;
+    config.HomeLim = kHomeBit[2];
+    BoardMachine m = bareMachine();
+    m.storeConfig(config, false);
+    m.advance(10);
+    ASSERT_EQ(m.state(), csIdle) << "no switch at the power-on position";
+
+    m.queue(HomeCommand{0x04, 0x04, 20000, 10, 0});
+    runUntil(m, [&] { return m.state() != csHoming; }, 60000);
+    ASSERT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[2], 20000);
+    // Up to the limit and back down to the other one: no switch on the way.
+    m.jog(2, 20000, 10000);
+    runUntil(m, [&] { return m.state() != csJogging; }, 5000);
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[2], 20000);
+    m.jog(2, 20000, -60000);
+    runUntil(m, [&] { return m.state() != csJogging; }, 10000);
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[2], -40000);
+}
+
 TEST(BoardHoming, SpeedZeroTakesTheHomePositionInPlace) {
     BoardMachine m = bareMachine();
     m.queue(HomeCommand{0x01, 0x01, 0, 1, 0});
@@ -182,9 +212,72 @@ TEST(BoardLimits, SoftLimitStopsAtTheLimit) {
     // Back inside is allowed; further out trips again.
     m.queue(moveTo(1000));
     runUntilIdle(m);
-    m.jog(0, 1000, 5000);
-    runUntil(m, [&] { return m.state() != csJogging; });
+    m.queue(moveTo(3500));
+    runUntil(m, [&] { return m.state() != csExecute; });
     EXPECT_EQ(m.state(), csLimit);
+}
+
+// Every way out of a limit an operator has: stop turns it into a stop state,
+// which a reset ends; a jog away leaves it at once; a jog towards it moves
+// nothing.
+TEST(BoardLimits, ALimitIsLeftByStopAndResetOrByJoggingAway) {
+    TConfigData config = factoryConfig();
+    config.MaxLimits[0] = 3000;
+    BoardMachine m = bareMachine();
+    m.configStore().store(config, false);
+    auto tripAtTheLimit = [&] {
+        m.queue(moveTo(5000));
+        runUntil(m, [&] { return m.state() != csExecute; });
+        ASSERT_EQ(m.state(), csLimit);
+        ASSERT_EQ(m.status().position[0], 3000);
+    };
+
+    tripAtTheLimit();
+    m.stop();
+    EXPECT_EQ(m.state(), csStop);
+    m.stop();
+    EXPECT_EQ(m.state(), csStop) << "a second stop keeps the stop state";
+    m.reset();
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.queue(moveTo(1000)), Acceptance::Accepted) << "a program runs after the reset";
+    runUntilIdle(m);
+
+    tripAtTheLimit();
+    m.jog(0, 1000, 500);
+    m.advance(500);
+    EXPECT_EQ(m.state(), csLimit) << "a jog further out is refused";
+    EXPECT_EQ(m.status().position[0], 3000);
+    m.jog(0, 1000, -500);
+    EXPECT_EQ(m.state(), csJogging);
+    runUntilIdle(m, 5000);
+    EXPECT_EQ(m.status().position[0], 2500);
+
+    // A limit from the outside world may be left in either direction.
+    m.triggerLimit();
+    m.jog(0, 1000, 200);
+    runUntilIdle(m, 5000);
+    EXPECT_EQ(m.status().position[0], 2700);
+}
+
+// A jog ends at the soft limit however far the caller asked it to go, also
+// when a second jog takes over the first one (its distance reckoned from a
+// position read while the axis moved).
+TEST(BoardLimits, AJogStopsAtTheSoftLimitWithoutTrippingIt) {
+    TConfigData config = factoryConfig();
+    config.MaxLimits[1] = 4000;
+    config.MinLimits[1] = -4000;
+    BoardMachine m = bareMachine();
+    m.configStore().store(config, false);
+    m.jog(1, 8000, 4000);
+    m.advance(200);
+    m.jog(1, 8000, 4000);
+    runUntil(m, [&] { return m.state() != csJogging; }, 5000);
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[1], 4000);
+    m.jog(1, 8000, -1000000);
+    runUntil(m, [&] { return m.state() != csJogging; }, 5000);
+    EXPECT_EQ(m.state(), csIdle);
+    EXPECT_EQ(m.status().position[1], -4000);
 }
 
 TEST(BoardLimits, LimitInputEmergencyStopAndPauseInput) {
@@ -313,6 +406,37 @@ TEST(BoardScan, RasterDeliversBlocksOfFortyAndTheEndEvent) {
     EXPECT_EQ(second[39].x, kEmptyScanSlot);
     // The probe is lifted clear at the end.
     EXPECT_EQ(m.status().position[2], 0);
+}
+
+// The board's own surface lies inside Z's travel, whatever the travel: a scan
+// from the top of a 0..500 mm travel down to its bottom finds it everywhere.
+TEST(BoardScan, TheBuiltInSurfaceLiesWithinTheZTravel) {
+    TConfigData config = factoryConfig();
+    for (int i = 0; i < 3; ++i) {
+        config.AxisResolution[i] = 400;
+        config.MinLimits[i] = 0;
+        config.MaxLimits[i] = 200000;
+    }
+    BoardMachine m; // with its surface
+    m.storeConfig(config, false);
+    m.advance(10);
+    EXPECT_EQ(m.controlInputs() & kCtrlProbe, 0) << "the power-on position is off the plate";
+    TScanConfig scan = smallScan();
+    scan.ScanOrigC = 8000; // 20 mm: over the plate
+    scan.ScanOrigR = 8000;
+    scan.ScanOrigZ = 0;
+    scan.MaxZ = 80000;
+    scan.ApproachVelocity = 20000;
+    scan.DetachVelocity = 10000;
+    m.setScanConfig(scan);
+    m.startScan();
+    runUntil(m, [&] { return m.state() != csScanning; });
+    EXPECT_EQ(m.state(), csIdle);
+    ScanBlock first = m.takeScanBlock();
+    for (const auto& p : first) {
+        EXPECT_GT(p.z, 0);
+        EXPECT_LT(p.z, 80000);
+    }
 }
 
 TEST(BoardScan, ScanAlongYAndPointsWithoutTouch) {

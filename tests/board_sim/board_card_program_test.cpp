@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board_sim/firmware_image.h"
 #include "board_sim/simulated_board.h"
 #include "controller_library/byte_order.h"
 #include "controller_library/link_frame.h"
@@ -304,4 +305,22 @@ TEST(BoardFirmware, ReprogrammingGoesSilentThenAnswersTheCardImagesVersion) {
     EXPECT_EQ(b.request(CM_REPROGRAM_FIRMWARE, {0xA5, 0x5A}), -1);
     b.board.advance(3000);
     EXPECT_EQ(b.version(), "0049");
+}
+
+// The image the build makes for the program to carry: full size, the same
+// bytes every time, enciphered (its name is not readable in it) and checked
+// by its last four bytes.
+TEST(BoardFirmware, TheImageIsFullSizeRepeatableAndChecked) {
+    const Bytes image = makeFirmwareImage("0049");
+    ASSERT_EQ(image.size(), 458772u);
+    EXPECT_EQ(image, makeFirmwareImage("0049"));
+    EXPECT_NE(image, makeFirmwareImage("0050"));
+    EXPECT_TRUE(firmwareImageIntact(image));
+    const std::string text(image.begin(), image.end());
+    EXPECT_EQ(text.find("SparvelFW"), std::string::npos);
+
+    Bytes damaged = image;
+    damaged[200000] ^= 0x01;
+    EXPECT_FALSE(firmwareImageIntact(damaged));
+    EXPECT_FALSE(firmwareImageIntact(Bytes(1024, 0x5A)));
 }

@@ -2,6 +2,7 @@
 
 #include "ncgen_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sparvel::testing {
@@ -57,21 +58,44 @@ TEST_F(NCGenTest, TakeUpRunsAtTheSpeedOfTheAxisWithTheLargestTakeUp) {
     EXPECT_EQ(r[0].speed, 10000);
 }
 
-TEST_F(NCGenTest, NoTakeUpWhenDisabledOrInAPlainPreview) {
+TEST_F(NCGenTest, NoTakeUpWhenDisabled) {
     host.config.Axis[0].Backlash = 0.05;
     init();
     feed(10);
     feed(0);
     gen.CloseNCGen();
     EXPECT_EQ(drain().size(), 2u);
+}
 
+// The preview's count is the number of records the run sends, take-ups
+// included, so that the progress of a run reaches 100 % with its last record:
+// straight moves, traverses and arcs (whose pieces reverse X and Y).
+TEST_F(NCGenTest, ThePreviewCountsTheTakeUpsTheRunSends) {
     host.config.EnableBacklash = true;
+    host.config.Axis[0].Backlash = 0.05;
+    host.config.Axis[1].Backlash = 0.1;
+    host.directions = 0x3F;
+    auto program = [&] {
+        init();
+        gen.AddTraverse(TNCPosition{}, pos(-5, 3), 1, 0);
+        feed(20, 3);
+        feed(20, -4);
+        feed(-5, 8);
+        gen.AddArcFeedCCW(TNCPosition{}, pos(15, 8), 5, 8, 0, 0, 0, 600, false, 5, 1);
+        gen.AddArcFeedCW(TNCPosition{}, pos(15, 8), 5, 8, 0, 0, 0, 600, false, 6, 1);
+        gen.AddTraverse(TNCPosition{}, pos(0, 0), 7, 0);
+        gen.CloseNCGen();
+    };
+    program();
+    const auto sent = drain();
+    const auto takeUps = std::count_if(sent.begin(), sent.end(), [](const TSparvelCommand& r) {
+        return r.CMD == TCCommand::cmBacklashMove;
+    });
+    ASSERT_GT(takeUps, 4) << "the arcs reverse X and Y";
+
     host.mode = TInterpreterMode::imGraphic;
-    init();
-    feed(10);
-    feed(0);
-    gen.CloseNCGen();
-    EXPECT_EQ(host.counted, 2);
+    program();
+    EXPECT_EQ(host.counted, static_cast<int>(sent.size()));
 }
 
 // Arcs small enough that no piece is halved: one record per piece.

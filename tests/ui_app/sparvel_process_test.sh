@@ -7,27 +7,7 @@
 set -euo pipefail
 sparvel=$1
 sim=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/sparvel-process-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-export SPARVEL_BOARD_DIR="$work/boards"
-# The single-instance guard lives in the runtime folder: one of our own.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$SPARVEL_BOARD_DIR"
-
-wait_for() { # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq $((limit * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+source "$(dirname "$0")/process_folders.sh"
 
 run_program() { # name, expected log text
   local home="$work/$1"

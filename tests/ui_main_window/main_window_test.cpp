@@ -255,5 +255,24 @@ TEST_F(MainWindowTest, TheJobFolderIsWrittenWhenChosenAndDisablePersists) {
     EXPECT_EQ(savedFolder(), "") << "the close keeps the exchange off";
 }
 
+// The copies the program-wide state keeps of settings come from the files at
+// start; the debug button they switch on shows.
+TEST_F(MainWindowTest, TheProgramWideCopiesOfSettingsComeFromTheFilesAtStart) {
+    std::ofstream(folder.path() / "Machines.ini")
+        << "[Default]\nHomeDelay=50\nMacroButA=111\nMacroButD=114\nMacroSel1=150\n"
+           "MacroSel2=151\nCarriage=1\n";
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nRadiusTolerance=0.012\n"
+               "DebugButton=1\n");
+    window->show();
+    EXPECT_EQ(state.HomeDelayValue, 50);
+    EXPECT_EQ(state.MacroButA, 111);
+    EXPECT_EQ(state.MacroButD, 114);
+    EXPECT_EQ(state.MacroSel1, 150);
+    EXPECT_EQ(state.MacroSel2, 151);
+    EXPECT_EQ(state.Carriage, 1);
+    EXPECT_EQ(state.RadiusTolerance_MM, 0.012);
+    EXPECT_TRUE(window->action("ToolButton35")->isVisible());
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -14,19 +14,41 @@ namespace {
 
 using CS = TControllerStatus;
 
-TEST(BlockHasM6, ReadsMWordsAsNumbersOutsideComments) {
+TEST(BlockHasM6, CountsM6BeforeTheFirstCommentAndEveryM6Word) {
     const struct {
         const char* line;
         bool m6;
     } cases[] = {
-        {"T2 M6", true},      {"t2 m6", true},          {"M06", true},
-        {"M6.0 G43 H2", true}, {"M 6", true},           {"M60", false},
-        {"M61", false},        {"(M6) T2", false},      {"T2 (tool change M6)", false},
-        {"G0 X10 ; M6", false}, {"N10 M16", false},     {"M3 S1000 M6", true},
-        {"", false},
+        // The text before the first "(" holds M6, in any case.
+        {"T2 M6", true},       {"t2 m6", true},           {"M3 S1000 M6", true},
+        {"M60", true},         {"M61", true},             {"G0 X10 ; M6", true},
+        // Only inside the comment that opens the line, or inside a later one.
+        {"(M6) T2", false},    {"T2 (tool change M6)", false},
+        // A tool change the text test alone would miss.
+        {"(change) T2 M6", true}, {"M06", true},          {"M 6", true},
+        {"M6.0 G43 H2", true},
+        {"N10 M16", false},    {"G0 X6 M3", false},       {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BlockHasM6(c.line), c.m6) << c.line;
+}
+
+TEST(PGControlChanging, OnlyAnIdleBoardOrALimitWithoutAHeldJogLetsThePageChange) {
+    using S = TControllerStatus;
+    const struct {
+        bool simOn;
+        S board;
+        bool jogging;
+        bool allowed;
+    } cases[] = {
+        {false, S::csIdle, false, true},   {false, S::csLimit, false, true},
+        {false, S::csLimit, true, false},  {false, S::csExecute, false, false},
+        {false, S::csPause, false, false}, {false, S::csJogging, true, false},
+        {true, S::csIdle, false, false},   {true, S::csLimit, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PGControlChanging(c.simOn, c.board, c.jogging), c.allowed)
+            << c.simOn << " " << static_cast<int>(c.board) << " " << c.jogging;
 }
 
 TEST(CheckHomeDone, CountsTheConfiguredAxesOnly) {

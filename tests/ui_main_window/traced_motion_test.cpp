@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QTabWidget>
@@ -110,7 +111,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     EXPECT_EQ(readout(0), "0.000");
     EXPECT_EQ(readout(1), "-10.000") << "the other axes keep their origin";
     EXPECT_TRUE(statusPanelHas("X:-5.000")) << window->statusPanelText(2, 0).toStdString();
-    EXPECT_TRUE(logHas("Comando: G10L2P1X-5.00000")) << logLines().back();
+    EXPECT_TRUE(logHas(" Azzeramento asse: G10L2P1X-5.00000")) << logLines().back();
 
     // Set position: the dialog opens on the shown values; Y is set to 4.25.
     QTimer::singleShot(0, [] {
@@ -126,6 +127,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     EXPECT_EQ(readout(1), "4.250");
     EXPECT_EQ(readout(0), "0.000");
     EXPECT_TRUE(statusPanelHas("Y:-14.250")) << window->statusPanelText(2, 0).toStdString();
+    EXPECT_TRUE(logHas(" Imposta posizione: G10L2P1X")) << logLines().back();
     EXPECT_TRUE(logHas("Y-14.25")) << logLines().back();
 }
 
@@ -237,6 +239,33 @@ TEST_F(TracedJogTest, EachDistanceOfTheProfileJogsThatFar) {
     }
     for (size_t i = 0; i < counted.size(); ++i)
         EXPECT_NEAR(counted[i], std::stod(distances[i]), 1e-9) << distances[i];
+}
+
+// A distance the operator types into the box jogs that far, joins the list
+// and is kept with the profile for the next start.
+TEST_F(TracedJogTest, ATypedDistanceJogsThatFarAndIsKeptWithTheProfile) {
+    window->findChild<QSlider*>("TBJS")->setValue(2);
+    window->findChild<QTabWidget*>("PGJVD")->setCurrentIndex(1);
+    auto* box = window->findChild<QComboBox*>("CBJogDist");
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "1.5");
+    const size_t from = trace.mark();
+    const QPoint key = keyPoint(1, -1);
+    QTest::mousePress(pad, Qt::LeftButton, {}, key);
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, key);
+    ASSERT_TRUE(settle());
+    // Y at 640 steps/mm and 600 mm/min.
+    EXPECT_EQ(trace.acts(from),
+              std::vector<std::string>{"CM_JOG_AXIS axis=1 frequency=6400 distance=-960"});
+    EXPECT_EQ(readout(1), "-1.500");
+    EXPECT_NEAR(travel(1), 1.5, 1e-9);
+    bool listed = false;
+    for (int i = 0; i < box->count(); ++i)
+        listed = listed || box->itemText(i).toDouble() == 1.5;
+    EXPECT_TRUE(listed);
+    std::ifstream machines(folder.path() / "Machines.ini");
+    const std::string text{std::istreambuf_iterator<char>(machines), {}};
+    EXPECT_NE(text.find("UJogDist0=1.5"), std::string::npos) << text;
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 
 #include "traced_window.h"
 
+#include "platform/qt/catalogue_translator.h"
 #include "ui/panel/control_buttons_panel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -40,6 +42,14 @@ protected:
     }
     bool boardState(TControllerStatus s) {
         return board_->withMachine([s](board::BoardMachine& m) { return m.status().state == s; });
+    }
+    // Clicks the command once the window offers it, as the operator does.
+    void press(const char* name) {
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            window->updateActions();
+            return window->action(name)->isEnabled();
+        })) << name;
+        window->action(name)->trigger();
     }
     QString machineState() const { return window->statusPanelText(1, 2); }
     ::testing::AssertionResult runEnds() {
@@ -87,13 +97,13 @@ TEST_F(TracedRunTest, ARunSendsTheProgramAndEndsWhereItEnds) {
 // Pause holds the board where it is and Pause again goes on to the end; Stop
 // ends the run there and nothing more is sent.
 TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
-    openProgram("G21 G90\nG1 X100 F300\nG1 Y50\nM30\n");
+    openProgram("G21 G90\nG1 X590 F150\nG1 Y50\nM30\n");
     size_t from = trace.mark();
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
 
     from = trace.mark();
-    window->action("PauseP")->trigger();
+    press("PauseP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csPause); }));
     ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "PAUSE"; }));
     EXPECT_EQ(trace.named("CM_PAUSE", from), Lines{"CM_PAUSE"});
@@ -104,18 +114,18 @@ TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
     EXPECT_TRUE(running());
 
     from = trace.mark();
-    window->action("PauseP")->trigger();
+    press("PauseP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > pausedAt; }));
     EXPECT_EQ(trace.named("CM_RESTART", from), Lines{"CM_RESTART"});
 
     from = trace.mark();
-    window->action("StopP")->trigger();
+    press("StopP");
     ASSERT_TRUE(runEnds());
     const Lines stopped = trace.acts(from);
     ASSERT_FALSE(stopped.empty());
     EXPECT_EQ(stopped.front(), "CM_STOP");
     EXPECT_TRUE(trace.named("CM_MOVE", from).empty()) << "nothing is sent after the stop";
-    EXPECT_LT(boardSteps()[0], 80000) << "the board stopped before the end of the move";
+    EXPECT_LT(boardSteps()[0], 472000) << "the board stopped before the end of the move";
     EXPECT_EQ(boardSteps()[1], 0) << "the second move never ran";
     EXPECT_EQ(readout(0).toStdString(), formatFixed(boardSteps()[0] / 800.0, 3));
     EXPECT_EQ(machineState(), "STOP");
@@ -170,7 +180,9 @@ TEST_F(TracedRunTest, TheOverrideSlidersReachTheBoardDuringARun) {
     ASSERT_TRUE(eventuallyWithEvents([&] {
         return board_->withMachine([](board::BoardMachine& m) { return m.status().override; }) ==
                125;
-    }));
+    })) << "slider "
+        << window->findChild<QSlider*>("TBFOV")->value() << ", sent "
+        << ::testing::PrintToString(trace.named("CM_SET_OVERRIDE", from));
     const Lines feed = trace.named("CM_SET_OVERRIDE", from);
     ASSERT_FALSE(feed.empty());
     EXPECT_EQ(feed.back(), "CM_SET_OVERRIDE override=125");
@@ -183,7 +195,7 @@ TEST_F(TracedRunTest, TheOverrideSlidersReachTheBoardDuringARun) {
     ASSERT_TRUE(eventuallyWithEvents([&] {
         return window->statusPanelText(2, 1).startsWith("F= 150.0 (OVR 187.5)");
     })) << window->statusPanelText(2, 1).toStdString();
-    window->action("StopP")->trigger();
+    press("StopP");
     ASSERT_TRUE(runEnds());
 }
 
@@ -229,6 +241,15 @@ TEST_F(TracedRunTest, TheOutputButtonsSwitchTheProfilesOutputs) {
         // Spindle and coolant buttons blink while their output is on.
         EXPECT_EQ(panel->model().button(c.which).active, on);
     }
+    // The machine tool bar with the outputs the board reports, in both languages.
+    for (const char* language : {"en_US", "it_IT"}) {
+        switchLanguage(language);
+        test_support::pumpEvents(100);
+        QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+        window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_outputs_") +
+                            language + ".png");
+    }
+    switchLanguage("en_US");
 }
 
 } // namespace

@@ -56,6 +56,9 @@ public:
         return script.textInput(c, p, t);
     }
     void balloonHint(QWidget* at, const QString& text) override { script.balloonHint(at, text); }
+    void messageHint(QWidget* window, QPoint offset, const QString& text) override {
+        script.messageHint(window, offset, text);
+    }
 
 private:
     void note() {
@@ -310,7 +313,7 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
               TFFwUpdate::firmwareImage());
-    EXPECT_FALSE(TFFwUpdate::firmwareImage().empty());
+    EXPECT_EQ(TFFwUpdate::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
     int32_t status = 1;
     std::string found;
     ASSERT_TRUE(rig.CCom.CheckVersion(status, found));

@@ -65,10 +65,10 @@ protected:
     static bool downloadOffered(TFCheckUpdates& window) {
         return window.findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled();
     }
-    int balloons() const {
+    int hints() const {
         return static_cast<int>(
             std::count_if(dialogs.shown.begin(), dialogs.shown.end(), [](auto& s) {
-                return s.kind == ScriptedDialogService::Shown::Kind::Balloon;
+                return s.kind == ScriptedDialogService::Shown::Kind::Hint;
             }));
     }
 };
@@ -91,8 +91,10 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
          newer, true},
         {"same", httpAnswer(200, "V1.9.0 (November 2026)\n- Notes.\n"), fetched, same, false},
         {"older", httpAnswer(200, "V1.8.9 (2025)\n"), fetched, same, false},
-        {"empty", httpAnswer(200, ""), fetched, none, false},
-        {"broken", httpAnswer(200, "<html><body>Welcome</body></html>"), fetched, none, false},
+        // A list that was read gives a verdict, even an empty or a strange one.
+        {"empty", httpAnswer(200, ""), fetched, same, false},
+        {"broken", httpAnswer(200, "<html><body>Welcome</body></html>"), fetched, same, false},
+        {"no parenthesis", httpAnswer(200, "V9.0.0\n"), fetched, same, false},
         {"cut short", httpAnswer(200, "V2.0.0 (20", 500), refused, none, false},
         {"missing", httpAnswer(404, "V9.0.0 (not a list)\n"), refused, none, false},
         {"server error", httpAnswer(500, "V9.0.0 (not a list)\n"), refused, none, false},
@@ -158,8 +160,9 @@ TEST_F(CheckUpdatesTest, TheStartUpCheckLeavesAHintAndAFailedCheckForgetsIt) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(host.menuItem, (std::vector<bool>{false, true}));
     EXPECT_TRUE(window->NewVerAvail());
-    ASSERT_EQ(balloons(), 1);
+    ASSERT_EQ(hints(), 1);
     EXPECT_EQ(dialogs.shown.back().text, "An update is available.\nClick on ? Check Updates");
+    EXPECT_EQ(dialogs.shown.back().offset, QPoint(210, 50)) << "from the main window's corner";
 
     // The next check fails: no release is known any more, so no hint and no offer.
     newer.reset();
@@ -167,7 +170,7 @@ TEST_F(CheckUpdatesTest, TheStartUpCheckLeavesAHintAndAFailedCheckForgetsIt) {
     waitForChecks(*window);
     EXPECT_FALSE(window->NewVerAvail());
     EXPECT_FALSE(downloadOffered(*window));
-    EXPECT_EQ(balloons(), 1);
+    EXPECT_EQ(hints(), 1);
 }
 
 TEST_F(CheckUpdatesTest, AnUpToDateStartUpCheckShowsNoHint) {
@@ -175,7 +178,7 @@ TEST_F(CheckUpdatesTest, AnUpToDateStartUpCheckShowsNoHint) {
     auto window = makeWindow(same.address());
     window->startupCheck();
     waitForChecks(*window);
-    EXPECT_EQ(balloons(), 0);
+    EXPECT_EQ(hints(), 0);
     EXPECT_EQ(host.menuItem, (std::vector<bool>{false, true}));
 }
 

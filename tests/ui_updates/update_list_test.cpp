@@ -15,23 +15,24 @@ TEST(UpdateList, JudgesTheListsFirstLineAgainstTheProgramVersionAsNumbers) {
     };
     const Case cases[] = {
         {"V1.2.9 (March 2017)\n- C axis\n", "V 1.2.8", V::NewVersion},
+        {"V1.2.9(March 2017)\n", "V 1.2.8", V::NewVersion},
         {"V1.10.0 (2026)\n", "V 1.9.0", V::NewVersion}, // numbers, not text
         {"V2.0.0 (2026)\n", "V 1.99.99", V::NewVersion},
         {"V1.9.0 (2026)\n", "V 1.10.0", V::UpToDate},
         {"V1.2.8 (February 2017)\r\n- notes\r\n", "V 1.2.8", V::UpToDate},
         {"V1.2 (old style)\n", "V 1.2.0", V::UpToDate},
         {"\xEF\xBB\xBFV1.2.9 (with a mark)\n", "V 1.2.8", V::NewVersion},
-        {"V1.2.9\n", "V 1.2.8", V::NewVersion}, // no notes on the line
-        {"", "V 1.2.8", V::NoInformation},
-        {"\n", "V 1.2.8", V::NoInformation},
-        {"<html><body>Not Found</body></html>", "V 1.2.8", V::NoInformation},
-        {"Version 1.3.0 (2026)\n", "V 1.2.8", V::NoInformation},
-        {"V1.3.0beta (2026)\n", "V 1.2.8", V::NoInformation},
-        {"V1..3 (2026)\n", "V 1.2.8", V::NoInformation},
-        {"V1.3.0.0.1 (2026)\n", "V 1.2.8", V::NoInformation},
-        {"V99999999999.0.0 (2026)\n", "V 1.2.8", V::NoInformation},
-        {"\nV1.3.0 (on the second line)\n", "V 1.2.8", V::NoInformation},
-        {"V1.3.0 (2026)\n", "", V::NoInformation}, // no version of our own
+        {"V1.2.9\n", "V 1.2.8", V::UpToDate}, // without "(" never newer
+        {"", "V 1.2.8", V::UpToDate}, // read, but empty
+        {"\n", "V 1.2.8", V::UpToDate},
+        {"<html><body>Not Found</body></html>", "V 1.2.8", V::UpToDate},
+        {"Version 1.3.0 (2026)\n", "V 1.2.8", V::UpToDate},
+        {"V1.3.0beta (2026)\n", "V 1.2.8", V::UpToDate},
+        {"V1..3 (2026)\n", "V 1.2.8", V::UpToDate},
+        {"V1.3.0.0.1 (2026)\n", "V 1.2.8", V::UpToDate},
+        {"V99999999999.0.0 (2026)\n", "V 1.2.8", V::UpToDate},
+        {"\nV1.3.0 (on the second line)\n", "V 1.2.8", V::UpToDate},
+        {"V1.3.0 (2026)\n", "", V::UpToDate}, // no version of our own
         {std::nullopt, "V 1.2.8", V::NoInformation},
     };
     for (const Case& c : cases)

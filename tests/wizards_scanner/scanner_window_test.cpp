@@ -271,6 +271,23 @@ TEST_F(ScannerWindow, ScansASurfaceEndToEnd) {
     EXPECT_EQ(log.back(), " Fine Scansione");
 }
 
+// The board's own work surface, as a newcomer meets it: a scan volume set
+// round it inside the soft limits finds it at every point, with no limit.
+TEST_F(ScannerWindow, TheBoardsOwnSurfaceIsFoundInsideTheLimits) {
+    ASSERT_TRUE(plugIn("SCAN001"));
+    connectAndConfigure();
+    host_.offset = TNCPosition{0, 0, -60};
+    ASSERT_TRUE(startScan());
+    ASSERT_TRUE(runBoard());
+    EXPECT_EQ(state_.CInfo().MStatus, TControllerStatus::csIdle);
+    const std::vector<TVector3f> points = readPointFile(programFolder_.str() + "part.asc");
+    ASSERT_EQ(points.size(), 44u);
+    for (const TVector3f& p : points) {
+        EXPECT_GT(p.z, -60);
+        EXPECT_LT(p.z, -40);
+    }
+}
+
 TEST_F(ScannerWindow, AScanStoppedMidwaySavesWhatCameOnce) {
     connectBoard();
     ASSERT_TRUE(startScan());

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -233,7 +234,12 @@ void Fconfig::addText(const char* source, std::function<void(const QString&)> ap
 
 QLabel* Fconfig::label(const char* source) {
     auto* l = new QLabel;
-    addText(source, [l](const QString& t) { l->setText(t); });
+    // A placeholder page's heading goes when its page is replaced; a language
+    // switch after that must not reach the deleted label.
+    addText(source, [l = QPointer<QLabel>(l)](const QString& t) {
+        if (l)
+            l->setText(t);
+    });
     return l;
 }
 

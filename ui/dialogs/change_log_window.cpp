@@ -8,7 +8,7 @@
 
 namespace sparvel {
 
-ChangeLogWindow::ChangeLogWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+ChangeLogWindow::ChangeLogWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormChangeLog"));
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));
@@ -36,7 +36,7 @@ void ChangeLogWindow::changeEvent(QEvent* event) {
         setWindowTitle(tr("Changelog"));
         Update();
     }
-    QWidget::changeEvent(event);
+    QDialog::changeEvent(event);
 }
 
 } // namespace sparvel

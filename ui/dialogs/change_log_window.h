@@ -1,14 +1,15 @@
 #pragma once
 // The release-notes window "Changelog": one read-only text filling the window,
 // refilled in the current language on every display and on a language change.
+// The main window shows it modally.
 
-#include <QWidget>
+#include <QDialog>
 
 class QPlainTextEdit;
 
 namespace sparvel {
 
-class ChangeLogWindow : public QWidget {
+class ChangeLogWindow : public QDialog {
     Q_OBJECT
 public:
     explicit ChangeLogWindow(QWidget* parent = nullptr);

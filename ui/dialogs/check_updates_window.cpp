@@ -150,8 +150,9 @@ UpdateVerdict TFCheckUpdates::ParseUpdates(bool ok, const QByteArray& list) {
 
 void TFCheckUpdates::NotifyMain() {
     if (!isVisible() && NewVerAvail_)
-        dialogs_.balloonHint(parentWidget(), tr("An update is available.") + QStringLiteral("\n") +
-                                                 tr("Click on ? Check Updates"));
+        dialogs_.messageHint(parentWidget(), QPoint(210, 50),
+                             tr("An update is available.") + QStringLiteral("\n") +
+                                 tr("Click on ? Check Updates"));
     host_.setCheckForUpdatesEnabled(true);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_service.h"
 
+#include "ui/dialogs/message_hint.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -64,6 +66,13 @@ void QtDialogService::balloonHint(QWidget* at, const QString& text) {
         return;
     QToolTip::showText(anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height())), text,
                        anchor, {}, 3000);
+}
+
+void QtDialogService::messageHint(QWidget* window, QPoint offset, const QString& text) {
+    QWidget* owner = window != nullptr ? window : parent_;
+    if (owner == nullptr)
+        return;
+    showMessageHint(owner, owner->frameGeometry().topLeft() + offset, text);
 }
 
 } // namespace sparvel

@@ -4,6 +4,7 @@
 // never wait on a modal window. Texts arrive already translated.
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ public:
     // A short hint shown at a control that goes away by itself (the refusal to
     // close while a program runs).
     virtual void balloonHint(QWidget* at, const QString& text) = 0;
+    // A message hint at `offset` from the top left corner of `window` that
+    // stays until the operator clicks or types (the news of an update).
+    virtual void messageHint(QWidget* window, QPoint offset, const QString& text) = 0;
 
     // The common shapes.
     void warning(const QString& caption, const QString& text) {
@@ -67,6 +71,7 @@ public:
     std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                      const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;
+    void messageHint(QWidget* window, QPoint offset, const QString& text) override;
 
 private:
     QWidget* parent_;

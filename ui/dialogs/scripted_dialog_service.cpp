@@ -56,6 +56,10 @@ void ScriptedDialogService::balloonHint(QWidget*, const QString& text) {
     shown.push_back({Shown::Kind::Balloon, Icon::Information, {}, text});
 }
 
+void ScriptedDialogService::messageHint(QWidget*, QPoint offset, const QString& text) {
+    shown.push_back({Shown::Kind::Hint, Icon::Information, {}, text, offset});
+}
+
 QStringList ScriptedDialogService::texts() const {
     QStringList out;
     for (const auto& s : shown)

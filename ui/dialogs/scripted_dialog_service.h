@@ -14,10 +14,11 @@ namespace sparvel {
 class ScriptedDialogService final : public DialogService {
 public:
     struct Shown {
-        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon, Text } kind;
+        enum class Kind { Message, Question, OpenFile, SaveFile, Folder, Balloon, Text, Hint } kind;
         Icon icon = Icon::Information;
         QString caption;
         QString text;
+        QPoint offset{}; // of a message hint, from its window's corner
     };
 
     // Answers used in order; each list is consumed from the front.
@@ -38,6 +39,7 @@ public:
     std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                      const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;
+    void messageHint(QWidget* window, QPoint offset, const QString& text) override;
 
     // The texts shown so far, in order.
     QStringList texts() const;

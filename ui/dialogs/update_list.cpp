@@ -67,11 +67,16 @@ UpdateVerdict judgeUpdateList(const std::optional<std::string>& list,
                               std::string_view programVersion) {
     if (!list)
         return UpdateVerdict::NoInformation;
+    // A list that was read, even an empty one, gives a verdict; only a first
+    // line that names a release before its "(" can make it a newer one.
     const std::string_view text = *list;
-    const auto remote = parseReleaseLine(text.substr(0, text.find('\n')));
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.find('(') == std::string_view::npos)
+        return UpdateVerdict::UpToDate;
+    const auto remote = parseReleaseLine(first);
     const auto local = parseReleaseLine(programVersion);
     if (!remote || !local)
-        return UpdateVerdict::NoInformation;
+        return UpdateVerdict::UpToDate;
     return *remote > *local ? UpdateVerdict::NewVersion : UpdateVerdict::UpToDate;
 }
 

@@ -44,10 +44,11 @@ std::optional<ReleaseNumbers> parseReleaseLine(std::string_view line);
 
 enum class UpdateVerdict { NoInformation, UpToDate, NewVersion };
 
-// The judgement of a fetched list (nothing: the fetch failed). The list's
-// first line must name a release and `programVersion` must be one, else
-// nothing is known; a newer release is one with greater numbers, compared
-// major first.
+// The judgement of a fetched list (nothing: the fetch failed, and nothing is
+// known). A list that was read is newer only when its first line names a
+// release followed by "(" and the release's numbers are greater than those of
+// `programVersion`, compared major first; any other list, an empty one
+// included, means the program is up to date.
 UpdateVerdict judgeUpdateList(const std::optional<std::string>& list,
                               std::string_view programVersion);
 // The progress line that reports a verdict.

@@ -113,7 +113,7 @@ TFUserVar::~TFUserVar() {
 }
 
 void TFUserVar::retranslateUi() {
-    setWindowTitle(tr("User Variables"));
+    setWindowTitle(tr("User Parameters"));
     Button1->setText(tr("Ok"));
     Button2->setText(tr("Cancel"));
 }

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QLayout>
 #include <QComboBox>
@@ -250,8 +251,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (handleJogKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
+    if (leftPageChangeRefused(watched, event))
+        return true;
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
+    if (event->type() == QEvent::MouseButtonPress && watched == dxfClock1)
+        dxfClock1MouseDown(*static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
         SB1PanelClick(watched == SB1[1] ? 1 : 7);
         return true;
@@ -692,11 +697,17 @@ void MainWindow::showAbout() {
 void MainWindow::showChangeLog() {
     if (!FormChangeLog) {
         FormChangeLog = new ChangeLogWindow(this);
-        FormChangeLog->setWindowFlag(Qt::Window);
     }
     FormChangeLog->Update();
-    FormChangeLog->show();
-    FormChangeLog->raise();
+    FormChangeLog->exec();
+}
+
+void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
+    const auto keys = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
+        event.modifiers() != keys || FFwUpdate == nullptr)
+        return;
+    FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
 }
 
 } // namespace sparvel

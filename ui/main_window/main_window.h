@@ -263,6 +263,9 @@ private:
     void OVRTimerTimer();
     // A click on a status-bar panel: the log (1) or the start block (7).
     void SB1PanelClick(int panel);
+    // A mouse press on the status-bar clock: the right button with exactly
+    // Ctrl, Alt and Shift opens the firmware update modally.
+    void dxfClock1MouseDown(const QMouseEvent& event);
     bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
     void showBoardVersion();
 
@@ -308,6 +311,7 @@ private:
     // message bar.
     std::array<QLabel*, 8> SB1{};
     std::array<QLabel*, 2> SB2{};
+    QLabel* dxfClock1 = nullptr;
     MessageBar* MsgBar = nullptr;
     QProgressBar* BufProgress = nullptr;
     QProgressBar* ProgProgress = nullptr;
@@ -352,6 +356,9 @@ private:
     void retranslatePanel();
     void loadPanelSettings();
     void TBJSChange();
+    // An operator act that would leave the left page control's page while
+    // the board is busy or the simulation runs.
+    bool leftPageChangeRefused(QObject* watched, QEvent* event) const;
     bool keyboardMayJog() const;
     static bool jogKey(int key, int& axis, int& dir);
     bool handleJogKey(QKeyEvent* event);
@@ -415,6 +422,8 @@ private:
     std::atomic<bool> CycleStarted{false};
     QLabel* LEstTime = nullptr;
     QLabel* LTotalLength = nullptr;
+    QLabel* LEstTimeCaption = nullptr;
+    QLabel* LTotalLengthCaption = nullptr;
     QSplitter* workTreeHolder_ = nullptr;
     TFFwUpdate* FFwUpdate = nullptr;
     int AxisButton = 0;

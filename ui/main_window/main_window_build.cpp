@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -268,11 +270,24 @@ void MainWindow::buildPanels() {
     LTimeToEnd->setFont(timeFont);
     LTimeToEnd->setAlignment(Qt::AlignCenter);
     workLayout->addWidget(LTimeToEnd);
-    for (auto [label, name] : {std::pair{&LEstTime, "LEstTime"}, std::pair{&LTotalLength, "LTotalLength"}}) {
-        *label = new QLabel(WorkPage);
-        (*label)->setObjectName(name);
-        (*label)->setAlignment(Qt::AlignCenter);
-        workLayout->addWidget(*label);
+    // The program's time and distance, each under its caption: the panel is
+    // too narrow for the longer captions and a value side by side.
+    const struct {
+        QLabel** caption;
+        const char* captionName;
+        QLabel** value;
+        const char* valueName;
+    } figures[] = {{&LEstTimeCaption, "LEstTimeCaption", &LEstTime, "LEstTime"},
+                   {&LTotalLengthCaption, "LTotalLengthCaption", &LTotalLength, "LTotalLength"}};
+    for (const auto& f : figures) {
+        *f.caption = new QLabel(WorkPage);
+        (*f.caption)->setObjectName(f.captionName);
+        (*f.caption)->setAlignment(Qt::AlignCenter);
+        *f.value = new QLabel(WorkPage);
+        (*f.value)->setObjectName(f.valueName);
+        (*f.value)->setAlignment(Qt::AlignCenter);
+        workLayout->addWidget(*f.caption);
+        workLayout->addWidget(*f.value);
     }
     workLayout->addStretch();
 
@@ -414,6 +429,18 @@ void MainWindow::buildStatusBars() {
         SB1[i] = panel(bars, ("SB1_" + std::to_string(i)).c_str(), widths[i]);
         row1->addWidget(SB1[i], i == 1 ? 1 : 0);
     }
+    // The clock at the end of the first row; its right click with Ctrl, Alt
+    // and Shift is the service way into the firmware update.
+    dxfClock1 = panel(bars, "dxfClock1", 70);
+    dxfClock1->setAlignment(Qt::AlignCenter);
+    row1->addWidget(dxfClock1);
+    auto* clockTimer = new QTimer(dxfClock1);
+    auto tick = [this] {
+        dxfClock1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    };
+    connect(clockTimer, &QTimer::timeout, dxfClock1, tick);
+    tick();
+    clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
     BufProgress = new QProgressBar(SB1[3]);
     BufProgress->setObjectName("BufProgress");

@@ -12,6 +12,7 @@
 #include "ui/scene/sim_panel.h"
 
 #include "machine/polling_thread.h"
+#include "platform/minimize_name.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
@@ -21,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -207,7 +209,14 @@ void MainWindow::MRUClick(int index) {
 
 void MainWindow::rebuildRecentMenu() {
     reopenMenu_->clear();
-    const auto captions = runtime_->MRUI().captions();
+    // Each name fits 200 pixels of the menu's font, as the entries always had.
+    const QFontMetrics metrics(reopenMenu_->font());
+    const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
+        return MinimizeName(name, 200, [&metrics](std::string_view text) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    });
     for (size_t i = 0; i < captions.size(); ++i) {
         QAction* item = reopenMenu_->addAction(QString::fromStdString(captions[i]));
         connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });

@@ -7,6 +7,7 @@
 #include "ui/dialogs/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/run_checks.h"
 #include "ui/main_window/status_light.h"
 #include "ui/panel/action_states_view.h"
 #include "ui/panel/control_buttons_panel.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -218,7 +220,9 @@ void MainWindow::TBJSChange() {
 }
 
 void MainWindow::JogAxisDown(int axis, int dir) {
-    if (axis < 0 || axis > 5 || !st_.MachineEnabled)
+    // A jog pressed while a program moves the machine would mix its moves
+    // into the run's.
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
         return;
     const auto config = runtime_->config().snapshot();
     const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
@@ -270,6 +274,24 @@ void MainWindow::JogAxisUp(int axis, int /*dir*/) {
     } else {
         PGJVD->setCurrentIndex(0);
     }
+}
+
+bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
+    if (PGControl == nullptr)
+        return false;
+    bool changing = false;
+    if (watched == PGControl->tabBar()) {
+        const QEvent::Type t = event->type();
+        changing = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                   t == QEvent::Wheel || t == QEvent::KeyPress;
+    } else if (watched == PGControl && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        changing = (key->modifiers() & Qt::ControlModifier) &&
+                   (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                    key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
+    }
+    return changing &&
+           !PGControlChanging(st_.SimON, runtime_->state().CInfo().MStatus, st_.Jogging);
 }
 
 bool MainWindow::keyboardMayJog() const {

@@ -518,7 +518,7 @@ void MainWindow::Zero1Click(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -530,7 +530,7 @@ void MainWindow::ZeroAll1Click() {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAllLine(originInputs());
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     updateActions();
 }
 
@@ -541,7 +541,7 @@ void MainWindow::ExternalZero(int axis) {
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
-    runtime_->log().LogCmd(line);
+    runtime_->log().LogZeroAxis(line);
     if (!st_.IsoEmpty)
         ProcessIsoFile1();
 }

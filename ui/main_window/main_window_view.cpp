@@ -139,6 +139,8 @@ void MainWindow::retranslateView() {
                            QT_TR_NOOP("Isometric")};
     for (int v = 0; v < 4; ++v)
         viewsMenu_->actions()[v]->setText(tr(names[v]));
+    LEstTimeCaption->setText(tr("Estimated time:"));
+    LTotalLengthCaption->setText(tr("Path distance:"));
     WrkTree->retranslate();
 }
 
@@ -165,6 +167,7 @@ void MainWindow::Setposition1Click() {
     const std::string line = setPositionLine(originInputs(), FPositions->values());
     runtime_->log().LogCmd(line);
     interpretOriginLine(line);
+    runtime_->log().LogSetPosition(line);
     updateActions();
 }
 

@@ -36,9 +36,16 @@ std::string withoutComments(std::string_view line) {
     return out;
 }
 
-} // namespace
+// The text before the first "(", upper-cased, holds "M6".
+bool startTextHasM6(std::string_view line) {
+    std::string head(line.substr(0, line.find('(')));
+    for (char& c : head)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return head.find("M6") != std::string::npos;
+}
 
-bool BlockHasM6(std::string_view line) {
+// An M word outside the comments whose number is 6.
+bool hasM6Word(std::string_view line) {
     const std::string text = withoutComments(line);
     for (size_t i = 0; i < text.size(); ++i) {
         if (std::toupper(static_cast<unsigned char>(text[i])) != 'M')
@@ -61,6 +68,23 @@ bool BlockHasM6(std::string_view line) {
             return true;
     }
     return false;
+}
+
+} // namespace
+
+// The plain text test alone lets a real tool change through when the line
+// opens with a comment ("(change) T2 M6") or writes M06: the start would then
+// skip the tool-change refusal. Reading the M words as well closes that gap;
+// the text test keeps refusing M60 and its likes, which only costs a refusal.
+bool BlockHasM6(std::string_view line) {
+    return startTextHasM6(line) || hasM6Word(line);
+}
+
+bool PGControlChanging(bool simOn, TControllerStatus board, bool jogging) {
+    if (simOn)
+        return false;
+    return board == TControllerStatus::csIdle ||
+           (board == TControllerStatus::csLimit && !jogging);
 }
 
 bool CheckOverToolSensor(double xMm, double yMm, const ConfigSnapshot& config) {

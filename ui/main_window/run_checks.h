@@ -24,9 +24,15 @@ struct Refusal {
 // The first n axes (n = AxisNumber index + 2) are homed.
 bool CheckHomeDone(const std::array<bool, 6>& homed, int axisNumberIndex);
 
-// The line holds an M6 word: a tool change. Comments are removed and M words
-// read as numbers, so "M06" counts and "M60" or "(M6)" do not.
+// The start line may hold a tool change: its text before the first "(",
+// upper-cased, contains "M6" (so M60 and M61 count too), or an M word outside
+// the comments reads as 6 (M06, "M 6", an M6 after a comment).
 bool BlockHasM6(std::string_view line);
+
+// The operator may leave the shown page of the left page control: never while
+// the simulation runs; otherwise with the board idle, or at a limit while no
+// jog is held.
+bool PGControlChanging(bool simOn, TControllerStatus board, bool jogging);
 
 // The tool's X and Y (mm) lie over the tool-length sensor: within its square
 // (edges included) or its circle.

@@ -1,6 +1,5 @@
 #include "wizards/tube/cut_builders.h"
 
-#include "platform/translation.h"
 #include "wizards/tube/tube_cylinder.h"
 
 #include <cmath>
@@ -62,8 +61,8 @@ Cut BuildBiangledCut(const TubeCutFields& f, double r) {
 CutResult BuildRectangleCut(const TubeCutFields& f, double r, double sizeX, double sizeY) {
     if (!(sizeY < 2 * kPi * r))
         return {std::nullopt,
-                _("The window is as wide as the tube's circumference or wider: it would cut the "
-                  "tube in two. Choose a smaller size Y.")};
+                "La finestra è larga quanto la circonferenza del tubo o più: taglierebbe il "
+                "tubo in due. Scegliere una dimensione Y minore."};
     Cut cut = newCut(TCutType::ctRectangle, f.CutAngle, f.CutPositionX);
     const double width = sizeY / (2 * kPi * r) * 360;
     const double step = GetCutResolution(f.CutRadius);
@@ -149,7 +148,7 @@ CutResult BuildHoleIntersection(const TubeCutFields& f, const TubeDimensions& tu
     if (tube.DimSupX != 0 && tube.DimSupY != 0 &&
         (points.size() != expected ||
          !AddSupports(points, 0, points.size() - 1, f.CutRadius, tube.DimSupX, tube.DimSupY)))
-        result.message = _("The supports do not fit in this hole: it is cut without supports.");
+        result.message = "I supporti non entrano in questo foro: viene tagliato senza supporti.";
     result.cut = std::move(cut);
     return result;
 }

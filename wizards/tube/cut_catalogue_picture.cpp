@@ -1,4 +1,5 @@
 #include "wizards/tube/cut_catalogue_picture.h"
+#include "wizards/tube/built_in_text.h"
 
 #include "wizards/tube/cut_catalogue.h"
 
@@ -142,7 +143,7 @@ void CataloguePicture::paintEvent(QPaintEvent*) {
     f.setPointSize(10);
     p.setFont(f);
     p.drawText(QRect(8, 0, width() - 16, 56), Qt::AlignVCenter | Qt::TextWordWrap,
-               tr("Muovere il mouse e fare clic sul taglio da eseguire. "));
+               builtIn("Muovere il mouse e fare clic sul taglio da eseguire. "));
     for (int cell = 0; cell < kCatalogueCells; ++cell) {
         const CatalogueFrame frame = catalogueFrame(cell);
         const QRectF r(frame.left, frame.top, CatalogueFrame::width, CatalogueFrame::height);
@@ -190,12 +191,6 @@ void CataloguePicture::mousePressEvent(QMouseEvent* event) {
 void CataloguePicture::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     setCurrentCut(std::nullopt);
-}
-
-void CataloguePicture::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        update();
 }
 
 } // namespace sparvel::tube

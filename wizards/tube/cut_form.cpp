@@ -1,4 +1,5 @@
 #include "wizards/tube/cut_form.h"
+#include "wizards/tube/built_in_text.h"
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/dialogs/dialog_service.h"
@@ -25,13 +26,13 @@ namespace {
 
 // The view page's tool bar, in its order: object name and caption.
 constexpr std::pair<const char*, const char*> kActions[] = {
-    {"Elimina", QT_TR_NOOP("Elimina")},
-    {"Duplica", QT_TR_NOOP("Duplica")},
-    {"Ruota", QT_TR_NOOP("Ruota")},
-    {"Direzione", QT_TR_NOOP("Direzione")},
-    {"Posizione", QT_TR_NOOP("Posizione")},
-    {"Eliminatutto", QT_TR_NOOP("Elimina tutto")},
-    {"Genera", QT_TR_NOOP("Genera")},
+    {"Elimina", "Elimina"},
+    {"Duplica", "Duplica"},
+    {"Ruota", "Ruota"},
+    {"Direzione", "Direzione"},
+    {"Posizione", "Posizione"},
+    {"Eliminatutto", "Elimina tutto"},
+    {"Genera", "Genera"},
 };
 
 // Not marked for extraction: the catalogue check reads ASCII texts only. The
@@ -65,7 +66,7 @@ TCutForm::TCutForm(CutFormHost& host, DialogService& dialogs, QWidget* parent)
         diameterChanged_ = diameterChanged_ || diameter;
     });
     resize(900, 680);
-    retranslateUi();
+    setTexts();
     ActionList1Update();
 }
 
@@ -119,25 +120,19 @@ QWidget* TCutForm::buildViewPage() {
     return page;
 }
 
-void TCutForm::retranslateUi() {
-    setWindowTitle(tr("Taglio Tubi"));
-    PageControl1->setTabText(0, tr("Scelta tagli"));
-    PageControl1->setTabText(1, tr("Vista"));
-    PageControl1->setTabText(2, tr("Impostazioni"));
-    Button1->setText(tr("Rettangolo"));
+void TCutForm::setTexts() {
+    setWindowTitle(builtIn("Taglio Tubi"));
+    PageControl1->setTabText(0, builtIn("Scelta tagli"));
+    PageControl1->setTabText(1, builtIn("Vista"));
+    PageControl1->setTabText(2, builtIn("Impostazioni"));
+    Button1->setText(builtIn("Rettangolo"));
     for (const auto& [action, text] : actions_)
-        action->setText(tr(text));
-    viewHints_->setText(tr("Mouse sinistro: Ruota") + QStringLiteral("    ") +
-                        tr("Rotella mouse: Zoom") + QStringLiteral("    ") +
-                        tr("Mouse destro: Pan"));
-    settingsPage_->retranslateUi();
+        action->setText(builtIn(text));
+    viewHints_->setText(builtIn("Mouse sinistro: Ruota") + QStringLiteral("    ") +
+                        builtIn("Rotella mouse: Zoom") + QStringLiteral("    ") +
+                        builtIn("Mouse destro: Pan"));
+    settingsPage_->setTexts();
     showCurrentCut();
-}
-
-void TCutForm::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
 }
 
 void TCutForm::showEvent(QShowEvent* event) {
@@ -173,7 +168,7 @@ void TCutForm::PageControl1Change() {
 void TCutForm::showCurrentCut() {
     const auto cell = Image1->currentCut();
     // The names' entries are in the catalogues, though not marked in the table.
-    StatusBar1->setText(cell ? qtr(TipiDiTaglio[static_cast<size_t>(*cell)]) : QString());
+    StatusBar1->setText(cell ? builtIn(TipiDiTaglio[static_cast<size_t>(*cell)]) : QString());
 }
 
 QString TCutForm::statusText() const {
@@ -195,8 +190,8 @@ bool TCutForm::startCut() {
     PageControl1->setCurrentWidget(viewPage_);
     if (settings_.DiametroTubo > 0 && settings_.Lunghezzatubo > 0)
         return true;
-    dialogs_.warning(tr("Taglio Tubi"),
-                     tr("Il diametro e la lunghezza del tubo devono essere maggiori di zero "
+    dialogs_.warning(builtIn("Taglio Tubi"),
+                     builtIn("Il diametro e la lunghezza del tubo devono essere maggiori di zero "
                         "(pagina Impostazioni)."));
     return false;
 }
@@ -258,9 +253,9 @@ void TCutForm::addCut(CutResult result) {
     if (!result.message.empty()) {
         const QString text = QString::fromStdString(result.message);
         if (result.cut)
-            dialogs_.information(tr("Taglio Tubi"), text);
+            dialogs_.information(builtIn("Taglio Tubi"), text);
         else
-            dialogs_.warning(tr("Taglio Tubi"), text);
+            dialogs_.warning(builtIn("Taglio Tubi"), text);
     }
     if (result.cut)
         cuts_.add(std::move(*result.cut));
@@ -323,8 +318,8 @@ void TCutForm::DirezioneExecute() {
 void TCutForm::EliminatuttoExecute() {
     if (!cuts_.canGenerate())
         return;
-    if (dialogs_.askYesNo(DialogService::Icon::Information, tr("Cancella i percorsi"),
-                          tr(kClearAllQuestion)))
+    if (dialogs_.askYesNo(DialogService::Icon::Information, builtIn("Cancella i percorsi"),
+                          builtIn(kClearAllQuestion)))
         cuts_.clearpaths();
     cutsEdited();
 }

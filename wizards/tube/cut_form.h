@@ -103,12 +103,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildCataloguePage();
     QWidget* buildViewPage();
-    void retranslateUi();
+    void setTexts();
     // SetupTube: the view's tube from the settings.
     void SetupTube();
     void PageControl1Change();

@@ -1,4 +1,5 @@
 #include "wizards/tube/pipe_cut_settings_page.h"
+#include "wizards/tube/built_in_text.h"
 
 #include "wizards/tube/tube_dialogs.h"
 
@@ -52,8 +53,8 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
           {"CMPostTorch", &S::CMPostTorch},
       }},
       checks_{{
-          {"PipeCutUseAAxis", QT_TR_NOOP("Usa Asse A"), &S::PipeCutUseAAxis},
-          {"ReverseOrder", QT_TR_NOOP("Ordine di lavorazione invertito"), &S::ReverseOrder},
+          {"PipeCutUseAAxis", "Usa Asse A", &S::PipeCutUseAAxis},
+          {"ReverseOrder", "Ordine di lavorazione invertito", &S::ReverseOrder},
       }} {
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -64,31 +65,31 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
     outer->addLayout(row);
     outer->addStretch(1);
 
-    addRow(grid, QT_TR_NOOP("Distanza asse Y per 360 gradi: "), {makeNumber(0)});
+    addRow(grid, "Distanza asse Y per 360 gradi: ", {makeNumber(0)});
     // Not marked: the catalogue check extracts ASCII texts only; its entry is in
     // the catalogues all the same.
     addRow(grid, "Velocità taglio:", {makeNumber(1)});
-    addRow(grid, QT_TR_NOOP("Vel. Sfondamento"), {makeNumber(2)});
-    addRow(grid, QT_TR_NOOP("Comando pistone:"),
-           {labelled(QT_TR_NOOP("ON"), makeText(0)), labelled(QT_TR_NOOP("OFF"), makeText(1))});
-    addRow(grid, QT_TR_NOOP("Tempo discessa pistone:"), {makeNumber(3)});
-    addRow(grid, QT_TR_NOOP("Tempo sfondamento:"), {makeNumber(4)});
-    addRow(grid, QT_TR_NOOP("Comando Torcia:"),
-           {labelled(QT_TR_NOOP("ON"), makeText(2)), labelled(QT_TR_NOOP("OFF"), makeText(3))});
-    addRow(grid, QT_TR_NOOP("Comando Post Torcia:"), {makeText(4)});
-    addRow(grid, QT_TR_NOOP("Diametro tubo:"), {makeNumber(5)});
-    addRow(grid, QT_TR_NOOP("Lunghezza del tubo:"), {makeNumber(6)});
-    addRow(grid, QT_TR_NOOP("Altezza sfondamento"), {makeNumber(7)});
-    addRow(grid, QT_TR_NOOP("Altezza taglio"), {makeNumber(8)});
-    addRow(grid, QT_TR_NOOP("Dimensione supporti:"),
-           {labelled(QT_TR_NOOP("X"), makeNumber(9)), labelled(QT_TR_NOOP("Y"), makeNumber(10))});
+    addRow(grid, "Vel. Sfondamento", {makeNumber(2)});
+    addRow(grid, "Comando pistone:",
+           {labelled("ON", makeText(0)), labelled("OFF", makeText(1))});
+    addRow(grid, "Tempo discessa pistone:", {makeNumber(3)});
+    addRow(grid, "Tempo sfondamento:", {makeNumber(4)});
+    addRow(grid, "Comando Torcia:",
+           {labelled("ON", makeText(2)), labelled("OFF", makeText(3))});
+    addRow(grid, "Comando Post Torcia:", {makeText(4)});
+    addRow(grid, "Diametro tubo:", {makeNumber(5)});
+    addRow(grid, "Lunghezza del tubo:", {makeNumber(6)});
+    addRow(grid, "Altezza sfondamento", {makeNumber(7)});
+    addRow(grid, "Altezza taglio", {makeNumber(8)});
+    addRow(grid, "Dimensione supporti:",
+           {labelled("X", makeNumber(9)), labelled("Y", makeNumber(10))});
     for (CheckBinding& c : checks_) {
         c.box = new QCheckBox(this);
         c.box->setObjectName(QString::fromLatin1(c.name));
         connect(c.box, &QCheckBox::toggled, this, [this, &c](bool on) { settings_.*c.member = on; });
         grid->addWidget(c.box, grid->rowCount(), 1, 1, 2);
     }
-    retranslateUi();
+    setTexts();
     refresh();
 }
 
@@ -146,11 +147,11 @@ void PipeCutSettingsPage::refresh() {
         c.box->setChecked(settings_.*c.member);
 }
 
-void PipeCutSettingsPage::retranslateUi() {
+void PipeCutSettingsPage::setTexts() {
     for (const auto& [label, text] : labels_)
-        label->setText(tr(text));
+        label->setText(builtIn(text));
     for (CheckBinding& c : checks_)
-        c.box->setText(tr(c.text));
+        c.box->setText(builtIn(c.text));
 }
 
 TubeNumberEdit* PipeCutSettingsPage::numberEdit(const char* name) const {

@@ -30,7 +30,7 @@ public:
 
     // Shows the settings again (they may have been read from the file since).
     void refresh();
-    void retranslateUi();
+    void setTexts();
 
     // The control named as in the settings, for the window's tests.
     TubeNumberEdit* numberEdit(const char* name) const;

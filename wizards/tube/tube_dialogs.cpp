@@ -1,4 +1,5 @@
 #include "wizards/tube/tube_dialogs.h"
+#include "wizards/tube/built_in_text.h"
 
 #include "platform/numbers.h"
 
@@ -19,8 +20,8 @@ namespace {
 
 void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QObject::tr("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QObject::tr("Annulla"), QDialogButtonBox::RejectRole);
+    buttons->addButton(builtIn("Ok"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(builtIn("Annulla"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -98,14 +99,14 @@ void TubeValueDialog::showEvent(QShowEvent* event) {
 }
 
 TFPC1::TFPC1(QWidget* parent) : TubeValueDialog(QString(), parent) {
-    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
+    firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
 }
 
 TFPC2::TFPC2(QWidget* parent) : TubeValueDialog(QString(), parent) {
-    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
-    TubeNumberEdit* base = addField(tr("Diametro del tubo base:"), values.baseDiameter);
-    offset_ = addField(tr("Offset laterale:"), values.offset);
-    angle_ = addField(tr("Angolo di taglio:"), values.angle);
+    firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
+    TubeNumberEdit* base = addField(builtIn("Diametro del tubo base:"), values.baseDiameter);
+    offset_ = addField(builtIn("Offset laterale:"), values.offset);
+    angle_ = addField(builtIn("Angolo di taglio:"), values.angle);
     connect(base, &TubeNumberEdit::valueEdited, this, [this] {
         values.baseDiameterChanged();
         refreshAll();
@@ -122,11 +123,11 @@ void TFPC2::prepare(double tubeRadius, bool showAngle) {
 }
 
 TFPC3::TFPC3(QWidget* parent) : TubeValueDialog(QString(), parent) {
-    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
-    TubeNumberEdit* upper = addField(tr("Diametro del tubo superiore:"), values.upperDiameter);
-    TubeNumberEdit* offset = addField(tr("Offset Y:"), values.offset);
-    angle_ = addField(tr("Angolo di taglio:"), values.angle);
-    TubeNumberEdit* deform = addField(tr("Deforma Y:"), values.deform);
+    firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
+    TubeNumberEdit* upper = addField(builtIn("Diametro del tubo superiore:"), values.upperDiameter);
+    TubeNumberEdit* offset = addField(builtIn("Offset Y:"), values.offset);
+    angle_ = addField(builtIn("Angolo di taglio:"), values.angle);
+    TubeNumberEdit* deform = addField(builtIn("Deforma Y:"), values.deform);
     const auto linked = [this](TubeNumberEdit* edit, void (HoleDialog::*change)()) {
         connect(edit, &TubeNumberEdit::valueEdited, this, [this, change] {
             (values.*change)();
@@ -144,24 +145,24 @@ void TFPC3::prepare(double tubeRadius, bool showAngle) {
 }
 
 TFPC4::TFPC4(QWidget* parent) : TubeValueDialog(QString(), parent) {
-    firstFocus_ = addField(tr("Inserire la quota X per il taglio:"), values.positionX);
-    addField(tr("Angolo di taglio:"), values.angle);
+    firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
+    addField(builtIn("Angolo di taglio:"), values.angle);
 }
 
 TFPC8::TFPC8(QWidget* parent) : TubeValueDialog(QString(), parent) {
-    addField(tr("Inserire la quota X per il taglio:"), values.positionX);
-    addField(tr("Dimensione rettangolo X:"), values.sizeX);
-    addField(tr("Dimensione rettangolo Y"), values.sizeY);
+    addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
+    addField(builtIn("Dimensione rettangolo X:"), values.sizeX);
+    addField(builtIn("Dimensione rettangolo Y"), values.sizeY);
 }
 
 void TFPC8::prepare(double tubeRadius) { values.prepare(tubeRadius); }
 
 TFPC5::TFPC5(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QGroupBox(tr("Direzione del taglio"), this);
+    auto* group = new QGroupBox(builtIn("Direzione del taglio"), this);
     auto* groupLayout = new QVBoxLayout(group);
-    right_ = new QRadioButton(tr("Destra"), group);
-    left_ = new QRadioButton(tr("Sinistra"), group);
+    right_ = new QRadioButton(builtIn("Destra"), group);
+    left_ = new QRadioButton(builtIn("Sinistra"), group);
     groupLayout->addWidget(right_);
     groupLayout->addWidget(left_);
     layout->addWidget(group);
@@ -172,9 +173,9 @@ TFPC5::TFPC5(QWidget* parent) : QDialog(parent, Qt::Tool) {
 void TFPC5::setRight(bool right) { (right ? right_ : left_)->setChecked(true); }
 bool TFPC5::left() const { return left_->isChecked(); }
 
-TFPC6::TFPC6(QWidget* parent) : TubeValueDialog(tr("Posizione X"), parent) {
-    firstFocus_ = addField(tr("Nuova quota X:"), values.positionX);
-    relative_ = new QCheckBox(tr("Relativo"), this);
+TFPC6::TFPC6(QWidget* parent) : TubeValueDialog(builtIn("Posizione X"), parent) {
+    firstFocus_ = addField(builtIn("Nuova quota X:"), values.positionX);
+    relative_ = new QCheckBox(builtIn("Relativo"), this);
     addRow(QString(), relative_);
     connect(relative_, &QCheckBox::toggled, this, [this](bool on) {
         values.setRelative(on, pathPosition_);
@@ -188,8 +189,8 @@ void TFPC6::prepare(double pathPosition) {
     values.prepare(pathPosition);
 }
 
-TFPC7::TFPC7(QWidget* parent) : TubeValueDialog(tr("Rotazione taglio"), parent) {
-    firstFocus_ = addField(tr("Angolo di rotazione:"), angle);
+TFPC7::TFPC7(QWidget* parent) : TubeValueDialog(builtIn("Rotazione taglio"), parent) {
+    firstFocus_ = addField(builtIn("Angolo di rotazione:"), angle);
 }
 
 void TFPC7::prepare(double rotation) { angle.value = rotation; }
