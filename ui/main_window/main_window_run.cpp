@@ -167,7 +167,12 @@ bool MainWindow::ProcessIsoFile1() {
 int32_t MainWindow::compileOffWindow() {
     TGCodeLines& model = runtime_->session().model();
     model.budget().reset();
-    updateActions(); // only Stop acts while the compile runs
+    // Only Stop acts while the compile runs; each action gets back its state
+    // (some follow rules of their own, not updateActions).
+    std::vector<std::pair<QAction*, bool>> enabled;
+    for (const auto& [name, a] : actions_)
+        enabled.emplace_back(a, a->isEnabled());
+    updateActions();
     const bool mdiEnabled = MDI->isEnabled();
     MDI->setEnabled(false);
     const int32_t result = compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(IsoFile); },
@@ -175,6 +180,8 @@ int32_t MainWindow::compileOffWindow() {
     // What the compile's thread handed over (messages, error line) first.
     QCoreApplication::processEvents();
     MDI->setEnabled(mdiEnabled);
+    for (const auto& [a, on] : enabled)
+        a->setEnabled(on);
     // Tools met off the window's thread were not shown as they came.
     WrkTree->ClearTree();
     for (int32_t i = 0; i < model.ToolCount(); ++i)
