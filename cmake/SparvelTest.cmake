@@ -1,26 +1,78 @@
-# sparvel_add_test(NAME src... LIBS lib...): one GoogleTest executable, its cases
-# registered with CTest one by one.
+# The test programs. Every one is a prerequisite of the target sparvel_tests, so
+# a build of that target alone builds what ctest runs and nothing else.
+#
+# SPARVEL_WINDOW_TESTS=OFF leaves out the tests of windows (programs that link Qt's
+# GUI): the sanitizer build checks the code that handles bytes, threads and memory,
+# every library below the windows, without building and running widget layouts.
+option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
+if(SPARVEL_BUILD_TESTS AND NOT TARGET sparvel_tests)
+  add_custom_target(sparvel_tests)
+endif()
+
+# Whether the test program TARGET is built and registered in this build tree.
+# Called once its directory is read, so every library it links is known.
+function(_sparvel_test_wanted target out)
+  set(${out} TRUE PARENT_SCOPE)
+  get_target_property(kept ${target} SPARVEL_KEEP_WITHOUT_WINDOWS)
+  if(NOT SPARVEL_WINDOW_TESTS AND NOT kept)
+    sparvel_links_matching(${target} "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets|Charts)$|qscintilla" gui)
+    if(gui)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      set(${out} FALSE PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+function(_sparvel_register_gtest name)
+  _sparvel_test_wanted(${name} wanted)
+  if(NOT wanted)
+    return()
+  endif()
+  add_dependencies(sparvel_tests ${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# sparvel_add_test(NAME [BELOW_WINDOWS] src... LIBS lib...): one GoogleTest
+# executable, its cases registered with CTest one by one. BELOW_WINDOWS keeps a
+# test of windows in every build: it alone exercises a library below them.
 function(sparvel_add_test name)
   if(NOT SPARVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BELOW_WINDOWS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set_target_properties(${name} PROPERTIES SPARVEL_KEEP_WITHOUT_WINDOWS ${ARG_BELOW_WINDOWS})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_gtest ${name})")
 endfunction()
 
-# sparvel_add_xvfb_test(NAME src... LIBS lib...): a test program of windows run
-# whole on a display of its own (Xvfb, Qt on X11), for what needs a real
-# window system or OpenGL.
+# Registers the whole-program test NAME running COMMAND... on a display of its own.
+function(_sparvel_register_xvfb_test name)
+  _sparvel_test_wanted(${name} wanted)
+  if(NOT wanted)
+    return()
+  endif()
+  add_dependencies(sparvel_tests ${name})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  get_property(properties DIRECTORY PROPERTY _sparvel_xvfb_properties_${name})
+  if(properties)
+    set_tests_properties(${name} PROPERTIES ${properties})
+  endif()
+endfunction()
+
+# sparvel_add_xvfb_test(NAME src... LIBS lib... [PROPERTIES prop value...]): a test
+# program of windows run whole on a display of its own (Xvfb, Qt on X11), for what
+# needs a real window system or OpenGL. PROPERTIES are further test properties.
 function(sparvel_add_xvfb_test name)
   if(NOT SPARVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set_property(DIRECTORY PROPERTY _sparvel_xvfb_properties_${name} ${ARG_PROPERTIES})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_xvfb_test ${name})")
 endfunction()

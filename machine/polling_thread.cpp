@@ -58,10 +58,13 @@ void TFormUpdaterThread::UpdateLedandButtons() {
         ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
         PollingHost& host = ctx_.host;
         host.DrawLedAndButtons();
+        // Without a board the status record's override is an empty 0, not a
+        // knob's setting: the operator's slider keeps its value.
+        const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
         const int32_t ovr = ctx_.state.CInfo().OvrVal;
-        if (ovr != host.OverrideValue() && !host.OverrideChanged())
+        if (connected && ovr != host.OverrideValue() && !host.OverrideChanged())
             host.setOverrideValue(ovr, true);
-        else if (ctx_.config.snapshot()->UseADFOverride)
+        else if (connected && ctx_.config.snapshot()->UseADFOverride)
             host.setOverrideValue(ovr, false);
         if (!boardInExclusiveUse() && !host.Scanning()) {
             uint8_t dac = 0;

@@ -3,6 +3,7 @@
 #include "platform/translation.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 
 namespace sparvel {
 
@@ -10,7 +11,12 @@ QString CatalogueTranslator::translate(const char* /*context*/, const char* sour
                                        const char* /*disambiguation*/, int /*n*/) const {
     if (sourceText == nullptr || *sourceText == '\0')
         return {};
-    return QString::fromStdString(sparvel::translate(sourceText));
+    const std::string translated = sparvel::translate(sourceText);
+    // A text the catalogues do not hold (the toolkit's own buttons and file
+    // dialog labels) goes on to the toolkit's translations.
+    if (translated == sourceText)
+        return {};
+    return QString::fromStdString(translated);
 }
 
 CatalogueTranslator& programTranslator() {
@@ -18,13 +24,40 @@ CatalogueTranslator& programTranslator() {
     return translator;
 }
 
+namespace {
+
+// The toolkit's own texts in the program's language ("qtbase_it.qm"), none
+// for English.
+QTranslator& toolkitTranslator() {
+    static QTranslator translator;
+    return translator;
+}
+
+void loadToolkitTranslations(std::string_view language) {
+    const QString code = QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size()))
+                             .section(QLatin1Char('_'), 0, 0);
+    QTranslator& qt = toolkitTranslator();
+    if (code == QStringLiteral("en") ||
+        !qt.load(QStringLiteral("qtbase_") + code,
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        // An empty translator answers nothing: the toolkit keeps English.
+        (void)qt.load(QString());
+    }
+}
+
+} // namespace
+
 bool switchLanguage(std::string_view language) {
     const bool found = setLanguage(language);
     // Removing and installing again is what makes Qt post LanguageChange to
-    // every widget, even when the translator object stays the same.
+    // every widget, even when the translator objects stay the same. The
+    // program's translator goes in last, so it is asked first.
     auto* app = QCoreApplication::instance();
     if (app != nullptr) {
         QCoreApplication::removeTranslator(&programTranslator());
+        QCoreApplication::removeTranslator(&toolkitTranslator());
+        loadToolkitTranslations(language);
+        QCoreApplication::installTranslator(&toolkitTranslator());
         QCoreApplication::installTranslator(&programTranslator());
     }
     return found;

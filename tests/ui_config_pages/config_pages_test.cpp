@@ -16,22 +16,30 @@
 #include "ui/dialogs/scripted_dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QTest>
 #include <QtCharts/QLineSeries>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace sparvel {
@@ -301,6 +309,7 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
     m.CBMach->setCurrentIndex(0);
     m.Button4Click();
     EXPECT_TRUE(said(qtr("Cannot delete the Default machine")));
+    EXPECT_EQ(dialogs_.shown.back().icon, DialogService::Icon::Warning) << "a refusal warns";
 
     m.CBMach->setCurrentIndex(1);
     m.CBMachChange(1);
@@ -321,6 +330,25 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     window_->selectPage(pgToolLibrary);
     EXPECT_FALSE(window_->selectPage(pgMachine));
     EXPECT_TRUE(said(qtr("Duplicate slots are not allowed")));
+    // A click on another page's item is refused, and the tree keeps showing
+    // the page that stays.
+    window_->show();
+    QTreeWidget* tree = window_->findChild<QTreeWidget*>(QStringLiteral("TVconfig"));
+    QTreeWidgetItem* machine = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == pgMachine) {
+            machine = *it;
+        }
+    }
+    ASSERT_NE(machine, nullptr);
+    const int staying = window_->currentPage();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(machine).center());
+    test_support::pumpEvents(20);
+    EXPECT_EQ(window_->currentPage(), staying);
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(tree->selectedItems().front()->data(0, Qt::UserRole).toInt(), staying);
+    EXPECT_EQ(tree->currentItem()->data(0, Qt::UserRole).toInt(), staying);
+    window_->hide();
     EXPECT_FALSE(window_->FormCloseQuery(true));
     dialogs_.shown.clear();
     QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
@@ -438,6 +466,94 @@ TEST_F(ConfigPagesTest, CarriageMacroChoice) {
     window_->ConfirmBtClick();
     EXPECT_EQ(config_.snapshot()->MacroSel1, 111);
     EXPECT_EQ(config_.snapshot()->MacroSel2, 0);
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ConfigPagesTest, ALanguageSwitchRetranslatesTheWindowAndLosesNothingTyped) {
+    window_->show();
+    // The placeholder pages the real ones replaced are gone by now.
+    test_support::pumpEvents(50);
+    window_->findChild<TPBNumEdit*>(QStringLiteral("GridStep"))->setText(QStringLiteral("12.5"));
+    auto* language = window_->findChild<QComboBox*>(QStringLiteral("CBLang"));
+    const std::pair<int, const char*> switches[] = {
+        {0, "Configurazione"}, {2, "Konfiguration"}, {1, "Configuration"}};
+    for (const auto& [index, title] : switches) {
+        language->setCurrentIndex(index);
+        test_support::pumpEvents(20);
+        EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(title));
+    }
+    QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("ConfirmBt")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+    const std::string ini = fileText(folder_.path() / "Sparvel.ini");
+    EXPECT_NE(ini.find("Language=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("GridStep=12.5"), std::string::npos) << ini;
+}
+
+TEST_F(ConfigPagesTest, EnterAppliesTheFieldAndNeverSavesTheWindow) {
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    auto* grid = window_->findChild<TPBNumEdit*>(QStringLiteral("GridStep"));
+    grid->setFocus();
+    grid->selectAll();
+    QTest::keyClicks(grid, QStringLiteral("7,5"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(window_->isVisible()) << "Enter closed the window";
+    EXPECT_EQ(host_.restarts, 0) << "Enter saved the configuration";
+    EXPECT_EQ(grid->text(), QStringLiteral("7.50"));
+    EXPECT_DOUBLE_EQ(grid->value(), 7.5);
+    EXPECT_DOUBLE_EQ(config_.snapshot()->GridStep, 10) << "nothing reached the store";
+    window_->reject();
+}
+
+TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
+    // A cell's editor opens with its text selected and the caret at the end:
+    // the first key replaces the selection, a sign included.
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    t.setRows({{"1", "10", "6", "a", "mm", 0}});
+    struct Case {
+        const char* name;
+        QTableWidget* grid;
+        int page;
+        int row;
+        int column;
+    };
+    const Case cases[] = {{"work offset G55 X", pages_->coordSys->WCO, pgCoordinateSystems, 2, 1},
+                          {"tool length", t.ToolLib, pgToolLibrary, 0, 2},
+                          {"tool diameter", t.ToolLib, pgToolLibrary, 0, 3}};
+    window_->show();
+    for (const Case& c : cases) {
+        window_->selectPage(c.page);
+        if (!c.grid->item(c.row, c.column)) {
+            setCell(c.grid, c.row, c.column, QStringLiteral("3"));
+        }
+        c.grid->setCurrentCell(c.row, c.column);
+        c.grid->editItem(c.grid->item(c.row, c.column));
+        // The open editor; the one closed before may still wait to be deleted.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : c.grid->viewport()->findChildren<QLineEdit*>()) {
+            if (e->isVisible()) {
+                editor = e;
+            }
+        }
+        ASSERT_NE(editor, nullptr) << c.name;
+        editor->selectAll(); // as opening it does when it gets the focus
+        QTest::keyClicks(editor, QStringLiteral("-7.25"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        test_support::pumpEvents(20); // the cell takes the text once the key is handled
+        EXPECT_EQ(c.grid->item(c.row, c.column)->text(), QStringLiteral("-7.25")) << c.name;
+    }
+    window_->reject();
 }
 
 } // namespace

@@ -312,6 +312,18 @@ TEST_F(ConfigWindowTest, TheKeypadFileIsReadIntoTheFieldsAndAuxKeysFollowTheOutp
     EXPECT_TRUE(dialogs_.texts().contains(qtr("Keypad.ini file saved")));
 }
 
+TEST_F(ConfigWindowTest, AKeypadFieldTakesOnlyACardProgramName) {
+    window_->FormShow();
+    auto* field = find<QLineEdit>("F3FileName");
+    const std::pair<const char*, const char*> typed[] = {
+        {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"}};
+    for (const auto& [keys, kept] : typed) {
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(keys));
+        EXPECT_EQ(field->text(), QString::fromLatin1(kept)) << keys;
+    }
+}
+
 TEST_F(ConfigWindowTest, OnlyAFolderNamedVant3DJobsBecomesTheJobFolder) {
     window_->FormShow();
     dialogs_.fileNames = {"/srv/share/jobs", "/srv/share/vant3djobs"};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -164,7 +165,7 @@ TEST_F(FindReplaceTest, ReplaceAllCountsItsReplacementsAsOneUndoStep) {
         // A replacement that holds the search text is not searched again.
         {args("X", true, false, false, "XX"), "G0 XX1\nG1 XX2\ng1 XX3\nG10 L2 XX4\n",
          "4 replacements made."},
-        {args(" X", true, false, false, ""), "G01\nG12\ng13\nG10 L24\n",
+        {args(" X", true, false, false, "XX"), "G0XX1\nG1XX2\ng1XX3\nG10 L2XX4\n",
          "4 replacements made."},
         {args("M30", true, false, false, "M2"), "G0 X1\nG1 X2\ng1 X3\nG10 L2 X4\n",
          "Can't find \"M30\""},
@@ -180,6 +181,23 @@ TEST_F(FindReplaceTest, ReplaceAllCountsItsReplacementsAsOneUndoStep) {
         editor.undo();
         EXPECT_EQ(editor.text(), "G0 X1\nG1 X2\ng1 X3\nG10 L2 X4\n") << "one undo restores all";
     }
+}
+
+TEST_F(FindReplaceTest, AnEmptyReplacementDeletesOnlyWhenTheOperatorSaysSo) {
+    const QString question = QStringLiteral("The replace text is empty. Delete the text found?");
+    const QString untouched = editor.text();
+    // Declined: nothing is deleted and no count is reported.
+    EXPECT_EQ(fr.replaceAll(args(" X")), 0);
+    editor.setSelection(0, 2, 0, 4);
+    EXPECT_FALSE(fr.replace(args(" X")));
+    EXPECT_EQ(editor.text(), untouched);
+    EXPECT_EQ(dialogs.texts(), (QStringList{question, question}));
+
+    dialogs.shown.clear();
+    dialogs.answers = {QMessageBox::Yes};
+    EXPECT_EQ(fr.replaceAll(args(" X")), 4);
+    EXPECT_EQ(editor.text(), "G01\nG12\ng13\nG10 L24\n");
+    EXPECT_EQ(dialogs.texts(), (QStringList{question, "4 replacements made."}));
 }
 
 TEST_F(FindReplaceTest, NoReplaceWhileEditsAreRefused) {
@@ -225,6 +243,38 @@ TEST_F(FindReplaceTest, TheDialogsButtonsSearchAndReplace) {
     replace.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/replace_dialog.png"));
     fr.MyFindExecute();
     find.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/find_dialog.png"));
+}
+
+TEST_F(FindReplaceTest, TheDialogsAskTheirQuestionsThemselvesAndKeepTheKeyboard) {
+    // The wrap-around question comes from the find dialog, which is active
+    // again afterwards: the next Enter searches, it never types into the editor.
+    fr.MyFindExecute();
+    FindDialog& find = *fr.findDialog();
+    QApplication::setActiveWindow(&find);
+    find.findText()->setText(QStringLiteral("G0"));
+    editor.setCursorPosition(3, 0);
+    dialogs.answers = {QMessageBox::Yes};
+    QTest::keyClick(find.findText(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.texts(), QStringList{kEnd});
+    EXPECT_EQ(dialogs.shown.back().owner, &find);
+    EXPECT_TRUE(find.isActiveWindow());
+    EXPECT_EQ(selectionStart(), Pos(0, 0));
+
+    // Replace: Tab goes from the find text to the replace text, and an empty
+    // replace text deletes nothing unless confirmed, asked from the dialog.
+    fr.MyReplaceExecute();
+    ReplaceDialog& replace = *fr.replaceDialog();
+    QApplication::setActiveWindow(&replace);
+    replace.findText()->setFocus();
+    QTest::keyClick(replace.findText(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), replace.replaceText());
+    replace.findText()->setText(QStringLiteral("X"));
+    dialogs.shown.clear();
+    QTest::mouseClick(replace.replaceAll(), Qt::LeftButton);
+    EXPECT_EQ(editor.text(0), "G0 X1\n");
+    ASSERT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The replace text is empty. Delete the text found?")});
+    EXPECT_EQ(dialogs.shown.back().owner, &replace);
 }
 
 } // namespace

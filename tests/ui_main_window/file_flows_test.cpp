@@ -216,6 +216,23 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
               "File changed by another program. Do you want to reload?");
     EXPECT_EQ(dialogs.shown.back().caption, "c.nc");
     EXPECT_TRUE(editor().text().startsWith("G0 X7"));
+    // The reloaded program keeps its file: the caption names it, Save writes it.
+    EXPECT_TRUE(window->windowTitle().endsWith("c.nc")) << window->windowTitle().toStdString();
+    type("(kept)\n");
+    window->action("Save")->trigger();
+    EXPECT_EQ(read(path), "(kept)\r\nG0 X7\r\n");
+}
+
+TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {
+    using Kind = ScriptedDialogService::Shown::Kind;
+    const QString programFolder = QString::fromStdString(folder.str());
+    window->action("OpenNC")->trigger(); // cancelled
+    ASSERT_EQ(dialogs.shown.back().kind, Kind::OpenFile);
+    EXPECT_EQ(dialogs.shown.back().folder, programFolder);
+    window->action("SaveAs")->trigger(); // cancelled
+    ASSERT_EQ(dialogs.shown.back().kind, Kind::SaveFile);
+    EXPECT_TRUE(dialogs.shown.back().folder.startsWith(programFolder))
+        << dialogs.shown.back().folder.toStdString();
 }
 
 TEST_F(FileFlows, OnlyOneDroppedFileOpens) {
@@ -279,8 +296,16 @@ TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
     ASSERT_TRUE(window->frm().CompiledOK);
     window->updateActions();
     ASSERT_TRUE(window->action("Simulate")->isEnabled());
+    test_support::pumpEvents(50);
+    auto* leftPanel = window->findChild<QWidget*>("Panel2");
+    ASSERT_NE(leftPanel, nullptr);
+    const int panelWidth = leftPanel->width();
     window->action("Simulate")->trigger();
     EXPECT_TRUE(window->frm().SimON);
+    test_support::pumpEvents(50);
+    // The replay's controls fit the panel: it need not widen over the 3D view.
+    EXPECT_LE(leftPanel->minimumSizeHint().width(), panelWidth);
+    EXPECT_LE(leftPanel->width(), panelWidth);
     EXPECT_TRUE(editor().isReadOnly());
     EXPECT_TRUE(window->findChild<QWidget*>("SimPanel")->isVisible());
     window->updateActions();

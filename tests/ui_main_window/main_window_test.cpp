@@ -6,16 +6,26 @@
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/qt/wait.h"
+#include "ui/config_window/custom_buttons_window.h"
+#include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <map>
 
@@ -272,6 +282,160 @@ TEST_F(MainWindowTest, TheProgramWideCopiesOfSettingsComeFromTheFilesAtStart) {
     EXPECT_EQ(state.Carriage, 1);
     EXPECT_EQ(state.RadiusTolerance_MM, 0.012);
     EXPECT_TRUE(window->action("ToolButton35")->isVisible());
+}
+
+// A press on an override panel or its caption hands the focus to its slider,
+// and only the focused slider shows its indicator.
+TEST_F(MainWindowTest, AClickOnAnOverridePanelFocusesItsSliderAndLightsItsIndicator) {
+    makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* feed = window->findChild<QSlider*>("TBFOV");
+    auto* spindle = window->findChild<QSlider*>("TBSOV");
+    auto* feedLed = window->findChild<QLabel*>("LEDFOVR");
+    auto* spindleLed = window->findChild<QLabel*>("LEDSOVR");
+    EXPECT_FALSE(feedLed->isVisible());
+    EXPECT_FALSE(spindleLed->isVisible());
+
+    QTest::mouseClick(window->findChild<QWidget*>("FOVPanel"), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return feed->hasFocus(); }));
+    EXPECT_TRUE(feedLed->isVisible());
+    EXPECT_FALSE(spindleLed->isVisible());
+
+    QTest::mouseClick(window->findChild<QLabel*>("LSOV"), Qt::LeftButton);
+    ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return spindle->hasFocus(); }));
+    EXPECT_FALSE(feedLed->isVisible());
+    EXPECT_TRUE(spindleLed->isVisible());
+
+    // A disabled slider (the feed override read from AD0) takes no focus.
+    feed->setEnabled(false);
+    QTest::mouseClick(window->findChild<QLabel*>("LFeedOvr"), Qt::LeftButton);
+    test_support::pumpEvents(50);
+    EXPECT_TRUE(spindle->hasFocus());
+}
+
+// The read-out panel docked above the left pages again: the read-outs go back
+// to their first size, the tool bar leaves the panel, and both are written.
+TEST_F(MainWindowTest, DockingTheReadoutPanelOnTheLeftResetsItsSizeAndSavesIt) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nDROSize=32\nToolBarOnPanel=1\n");
+    window->show();
+    auto* dock = window->findChild<QDockWidget*>("Panel7");
+    auto* x = window->findChild<QLabel*>("drux");
+    ASSERT_EQ(window->runtime().config().snapshot()->DROFontSize, 32);
+    EXPECT_EQ(x->font().pixelSize(), 32) << "the saved size is used at the start";
+
+    dock->setFloating(true);
+    EXPECT_EQ(x->font().pixelSize(), 32) << "floating keeps the size";
+    dock->setFloating(false);
+    const auto config = window->runtime().config().snapshot();
+    EXPECT_EQ(config->DROFontSize, 20);
+    EXPECT_EQ(config->DROSIze, 20);
+    EXPECT_FALSE(config->ToolBarLeftPanel);
+    EXPECT_EQ(x->font().pixelSize(), 20);
+    IniFile ini((folder.path() / "Sparvel.ini").string());
+    EXPECT_EQ(ini.ReadInteger("Settings", "DROSize", 0), 20);
+    EXPECT_FALSE(ini.ReadBool("Settings", "ToolBarOnPanel", true));
+}
+
+} // namespace
+} // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+class OperatorActs : public WindowFixture {};
+
+QColor centreOf(const QIcon& icon) {
+    return icon.pixmap(QSize(32, 32)).toImage().pixelColor(16, 16);
+}
+
+TEST_F(OperatorActs, ACustomPictureLandsOnItsOwnButtonAndOutlivesARestart) {
+    // A red square on white: the corner's colour is the transparent one.
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(Qt::white);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            red.setPixelColor(x, y, Qt::red);
+    const QString picture = QString::fromStdString((folder.path() / "red.bmp").string());
+    ASSERT_TRUE(red.save(picture));
+    makeWindow();
+    auto* custom = window->findChild<TFCustomButton*>("FCustomButton");
+    ASSERT_NE(custom, nullptr);
+    custom->FormShow();
+    custom->show();
+    // The "Off" picture of the column "M8" is the flood button's.
+    QToolButton* m8 = nullptr;
+    for (QToolButton* b : custom->findChildren<QToolButton*>())
+        if (b->property("imageIndex").toInt() == 15)
+            m8 = b;
+    ASSERT_NE(m8, nullptr);
+    EXPECT_EQ(m8->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_RGBA8888),
+              window->action("Flood")
+                  ->icon()
+                  .pixmap(QSize(32, 32))
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGBA8888));
+    dialogs.fileNames = {picture};
+    QTest::mouseClick(m8, Qt::LeftButton);
+    EXPECT_EQ(centreOf(window->action("Flood")->icon()), QColor(Qt::red));
+    EXPECT_NE(centreOf(window->action("MacroB")->icon()), QColor(Qt::red));
+    QTest::mouseClick(custom->findChild<QPushButton*>("Button2"), Qt::LeftButton); // OK
+
+    window.reset();
+    makeWindow();
+    EXPECT_EQ(centreOf(window->action("Flood")->icon()), QColor(Qt::red)) << "lost at the start";
+    EXPECT_NE(centreOf(window->action("MacroB")->icon()), QColor(Qt::red));
+}
+
+TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {
+    makeWindow();
+    window->show();
+    auto* button = qobject_cast<QToolButton*>(
+        window->toolBar("MachineToolBar")->widgetForAction(window->action("EnableMachine")));
+    ASSERT_NE(button, nullptr);
+    // The accessibility interface's "toggle" is the button's own toggle.
+    button->toggle();
+    EXPECT_FALSE(window->frm().MachineEnabled);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(window->action("EnableMachine")->isChecked());
+}
+
+TEST_F(OperatorActs, TheJogDistanceTakesOnlyAnUnsignedNumber) {
+    makeWindow();
+    window->show();
+    auto* distance = window->findChild<QComboBox*>("CBJogDist");
+    ASSERT_NE(distance, nullptr);
+    distance->lineEdit()->selectAll();
+    QTest::keyClicks(distance, "1ab.5.7-");
+    EXPECT_EQ(distance->currentText(), "1.57");
+}
+
+} // namespace
+} // namespace sparvel::test
+
+namespace sparvel::test {
+namespace {
+
+class ItalianStart : public WindowFixture {
+protected:
+    void TearDown() override {
+        WindowFixture::TearDown();
+        switchLanguage("en_US");
+    }
+};
+
+TEST_F(ItalianStart, TheFirstTextsAndTheToolkitsOwnSpeakTheOperatorsLanguage) {
+    makeWindow("[Settings]\nLanguage=0\nCheckForUpdates=0\n");
+    EXPECT_TRUE(window->windowTitle().endsWith("Senzanome")) << window->windowTitle().toStdString();
+    const auto lines = window->runtime().log().pendingLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("Inizio sessione: "), std::string::npos) << lines.front();
+    // The message boxes' buttons and the file dialog's labels.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&Sì"));
+    switchLanguage("de_DE");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Ja");
+    switchLanguage("en_US");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
 }
 
 } // namespace

@@ -37,8 +37,10 @@ protected:
     // `settings` is written as "Sparvel.ini" before the window is made.
     void makeWindow(const std::string& settings = "[Settings]\nLanguage=1\nCheckForUpdates=0\n",
                     bool connectBoard = false) {
-        std::filesystem::create_directory_symlink(executableFolder() + "locale",
-                                                  folder.path() / "locale");
+        // A second window on the same folder is the program's next start.
+        if (!std::filesystem::exists(folder.path() / "locale"))
+            std::filesystem::create_directory_symlink(executableFolder() + "locale",
+                                                      folder.path() / "locale");
         std::ofstream(folder.path() / "Sparvel.ini") << settings;
         MainWindowOptions options;
         options.programPath = folder.str();

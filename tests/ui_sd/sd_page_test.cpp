@@ -221,6 +221,8 @@ TEST_F(SdPageTest, DeleteAsksFirstAndNewFoldersGoUnderTheSelection) {
     dialogs.script.answers = {QMessageBox::Yes};
     page.DeleteSDExecute();
     EXPECT_FALSE(fs::exists(rig.cardFolder() / "old.nc"));
+    EXPECT_NE(page.findChild<QLabel*>("SDLabel2")->text(), "Size: 1.50 KB")
+        << "the deleted file's size is still shown";
 
     select(findNode(page.files().root(), "Jobs"));
     EXPECT_TRUE(page.actionStates().NewFolderSD);

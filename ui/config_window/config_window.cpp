@@ -10,9 +10,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -125,14 +126,22 @@ bool Fconfig::selectPage(int page) {
     if (allowed) {
         PConfig->setCurrentIndex(page);
     }
-    // On a refusal the tree goes back to the page that stays.
+    // On a refusal the tree goes back to the page that stays; once more when
+    // the click that chose the item has ended, as it selects what it clicked.
+    showPageInTree();
+    if (!allowed) {
+        QTimer::singleShot(0, this, [this] { showPageInTree(); });
+    }
+    return allowed;
+}
+
+void Fconfig::showPageInTree() {
     const QSignalBlocker block(TVconfig);
     for (QTreeWidgetItemIterator it(TVconfig); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toInt() == currentPage()) {
             TVconfig->setCurrentItem(*it);
         }
     }
-    return allowed;
 }
 
 int Fconfig::currentPage() const {
@@ -227,26 +236,22 @@ bool Fconfig::SaveConfig() {
 
 // --- controls bound to settings ----------------------------------------------
 
-void Fconfig::addText(const char* source, std::function<void(const QString&)> apply) {
+void Fconfig::addText(const char* source, std::function<void(const QString&)> apply,
+                      QObject* target) {
     apply(qtr(source));
-    texts_.push_back({source, std::move(apply)});
+    texts_.push_back({source, std::move(apply), target ? target : this});
 }
 
 QLabel* Fconfig::label(const char* source) {
     auto* l = new QLabel;
-    // A placeholder page's heading goes when its page is replaced; a language
-    // switch after that must not reach the deleted label.
-    addText(source, [l = QPointer<QLabel>(l)](const QString& t) {
-        if (l)
-            l->setText(t);
-    });
+    addText(source, [l](const QString& t) { l->setText(t); }, l);
     return l;
 }
 
 QPushButton* Fconfig::button(const char* caption, const char* name) {
     auto* b = new QPushButton;
     b->setObjectName(QString::fromLatin1(name));
-    addText(caption, [b](const QString& t) { b->setText(t); });
+    addText(caption, [b](const QString& t) { b->setText(t); }, b);
     return b;
 }
 
@@ -271,7 +276,7 @@ QCheckBox* Fconfig::check(QFormLayout* form, const char* caption, bool ConfigSna
                           const char* name) {
     auto* box = new QCheckBox;
     box->setObjectName(QString::fromLatin1(name));
-    addText(caption, [box](const QString& t) { box->setText(t); });
+    addText(caption, [box](const QString& t) { box->setText(t); }, box);
     form->addRow(box);
     bind([this, box, member] { box->setChecked(edits_.*member); },
          [this, box, member] { edits_.*member = box->isChecked(); });
@@ -344,6 +349,16 @@ void Fconfig::CBLangChange(int language) {
     selectPage(pgOptions);
 }
 
+void Fconfig::keyPressEvent(QKeyEvent* event) {
+    // Enter reaches the window only when a field did not use it: it never
+    // presses a button the operator has not focused, so it never saves.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void Fconfig::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
@@ -352,6 +367,7 @@ void Fconfig::changeEvent(QEvent* event) {
 }
 
 void Fconfig::retranslate() {
+    std::erase_if(texts_, [](const TextBinding& t) { return t.target.isNull(); });
     for (TextBinding& t : texts_) {
         t.apply(qtr(t.source));
     }

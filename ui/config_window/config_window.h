@@ -19,8 +19,10 @@
 #include "ui/config_window/io_rules.h"
 #include "ui/config_window/keypad_file.h"
 #include "ui/dialogs/dialog_service.h"
+#include "ui/panel/input_leds.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -43,6 +45,7 @@ class QTreeWidgetItem;
 
 namespace sparvel {
 
+class InputFrame;
 class TPBNumEdit;
 
 struct ConfigWindowServices {
@@ -120,14 +123,22 @@ public:
 
     void CBLangChange(int language);
 
+    // The board's inputs as the last reading left them, on the inputs page:
+    // the LEDs (lit when active, by the contact types chosen on the page) and
+    // the four analog inputs in volts.
+    void showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
+                         bool connected);
+
 protected:
     void done(int result) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Building (config_window_pages.cpp, config_window_controller.cpp)
     void buildFrame();
     void buildTree();
+    void showPageInTree();
     QWidget* buildProgramPages(int page);
     QWidget* buildOptions();
     QWidget* buildColors();
@@ -148,7 +159,10 @@ private:
     QWidget* placeholder(const char* headingSource);
 
     // Controls bound to a settings value
-    void addText(const char* source, std::function<void(const QString&)> apply);
+    // `target` is the widget the text lands on: a page replaced later takes its
+    // texts with it.
+    void addText(const char* source, std::function<void(const QString&)> apply,
+                 QObject* target = nullptr);
     QLabel* label(const char* source);
     QPushButton* button(const char* caption, const char* name);
     TPBNumEdit* number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
@@ -202,6 +216,7 @@ private:
     struct TextBinding {
         const char* source;
         std::function<void(const QString&)> apply;
+        QPointer<QObject> target;
     };
     std::vector<TextBinding> texts_;
     struct ControlBinding {
@@ -240,6 +255,8 @@ private:
     std::array<QComboBox*, kOutputControls> outputs_{};
     std::array<QComboBox*, 5> inputs_{};
     QCheckBox* EmulateF3F5Start = nullptr;
+    InputFrame* Frame11 = nullptr;
+    std::array<QLabel*, 4> ADReg_{};
     QSlider* ScanAccelOvr = nullptr;
     QLabel* LABELPID = nullptr;
     QLabel* LabelSerial = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace sparvel {
@@ -113,6 +114,10 @@ QWidget* Fconfig::buildKeypad() {
     for (int key = 0; key < kKeypadKeys; ++key) {
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(fieldNames[key]));
+        // The board starts what the line names in its work folder: a program
+        // name of the card, never a path, a dot or a blank.
+        field->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,64}")), field));
         auto* box = new QCheckBox;
         box->setObjectName(QString::fromLatin1(boxNames[key]));
         addText(boxCaptions[key], [box](const QString& t) { box->setText(t); });

@@ -4,6 +4,7 @@
 
 #include "num_edit.h"
 #include "page_layout.h"
+#include "ui/panel/input_frame.h"
 
 #include "config/setting_fields.h"
 #include "platform/qt/catalogue_translator.h"
@@ -159,13 +160,39 @@ QWidget* Fconfig::buildJog() {
     return page;
 }
 
+void Fconfig::showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
+                              bool connected) {
+    // The contact types as chosen now, saved or not.
+    ConfigSnapshot chosen = edits_;
+    const auto homeTypes = ConfigSnapshot::homeContactTypes();
+    for (int axis = 0; axis < kAxisCount; ++axis)
+        if (auto* type = findChild<QComboBox*>(QString::fromStdString(
+                "Home" + std::string(axisNames[axis]) + "IT")))
+            chosen.*homeTypes[axis] = type->currentIndex();
+    const std::pair<const char*, int ConfigSnapshot::*> control[] = {
+        {"EStopIT", &ConfigSnapshot::EStopIT},
+        {"LIMITIT", &ConfigSnapshot::LIMITIT},
+        {"PauseIT", &ConfigSnapshot::PauseIT},
+        {"ProbeIT", &ConfigSnapshot::ProbeIT}};
+    for (const auto& [name, member] : control)
+        if (auto* type = findChild<QComboBox*>(QLatin1String(name)))
+            chosen.*member = type->currentIndex();
+    GetInOptions(chosen);
+    Frame11->setInputs(bits, chosen.HomeOpt, chosen.CtrlInOpt, connected);
+    for (size_t i = 0; i < ADReg_.size(); ++i)
+        ADReg_[i]->setText(QString::fromStdString(analogVolts(analog[i])));
+}
+
 QWidget* Fconfig::buildInputsOutputs() {
     QWidget* page = heading(QT_TR_NOOP("Inputs and outputs configuration"));
     auto* tabs = new QTabWidget;
     page->layout()->addWidget(tabs);
 
     auto* inputs = new QWidget;
-    QFormLayout* in = formOn(inputs);
+    auto* inputsLayout = new QHBoxLayout(inputs);
+    auto* choices = new QWidget;
+    QFormLayout* in = formOn(choices);
+    inputsLayout->addWidget(choices);
     const std::vector<const char*> contact = {"NO", "NC"};
     choice(in, "EMSTOP", &ConfigSnapshot::EStopIT, contact, false, "EStopIT");
     choice(in, "LIMIT", &ConfigSnapshot::LIMITIT, contact, false, "LIMITIT");
@@ -190,6 +217,21 @@ QWidget* Fconfig::buildInputsOutputs() {
         row->addStretch();
         in->addRow(new QLabel(QString::fromStdString("HOME " + letter)), row);
     }
+    // The inputs as the board reads them, beside the choices that name them.
+    auto* live = new QVBoxLayout;
+    Frame11 = new InputFrame;
+    Frame11->setObjectName(QStringLiteral("Frame11"));
+    live->addWidget(Frame11);
+    auto* analog = new QFormLayout;
+    for (size_t i = 0; i < ADReg_.size(); ++i) {
+        ADReg_[i] = new QLabel(QString::fromStdString(analogVolts(0)));
+        ADReg_[i]->setObjectName(QStringLiteral("ADReg%1").arg(i));
+        analog->addRow(new QLabel(QStringLiteral("AD%1").arg(i)), ADReg_[i]);
+    }
+    live->addLayout(analog);
+    live->addStretch();
+    inputsLayout->addLayout(live);
+    inputsLayout->addStretch();
     addTab(tabs, inputs, QT_TR_NOOP("Inputs"));
 
     auto* options = new QWidget;

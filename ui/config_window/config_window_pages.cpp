@@ -65,8 +65,9 @@ void Fconfig::buildFrame() {
     for (int page = 0; page < kConfigPageCount; ++page) {
         PConfig->addWidget(buildProgramPages(page));
     }
+    // Save is no default button: Enter belongs to the field that has it.
     ConfirmBt = button(QT_TR_NOOP("Save"), "ConfirmBt");
-    ConfirmBt->setDefault(true);
+    ConfirmBt->setAutoDefault(false);
     btCancel = button(QT_TR_NOOP("Cancel"), "btCancel");
     StoreOnFlash = new QCheckBox;
     StoreOnFlash->setObjectName(QStringLiteral("StoreOnFlash"));

@@ -112,8 +112,16 @@ bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
         bool passes = true;
         if (kind == CellKind::Number && (typed >= 32 || typed == kKeyCtrlV)) {
             const QString clip = typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
-            passes = FilterForFloat(typed, edit->text().toStdString(), edit->cursorPosition(),
-                                    clip.toStdString());
+            // A typed character replaces the selection, as in any editor: the
+            // filter judges the text and the caret as they stand without it
+            // (a cell opens with its whole text selected and the caret at the end).
+            QString rest = edit->text();
+            int caret = edit->cursorPosition();
+            if (edit->hasSelectedText()) {
+                caret = edit->selectionStart();
+                rest.remove(caret, edit->selectedText().size());
+            }
+            passes = FilterForFloat(typed, rest.toStdString(), caret, clip.toStdString());
         } else if (kind == CellKind::Slot && typed >= 32) {
             passes = FilterForSlot(typed);
         } else if (kind == CellKind::Slot && typed == kKeyCtrlV) {

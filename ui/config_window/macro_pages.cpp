@@ -175,7 +175,7 @@ void MachinePage::Button3Click() {
 
 void MachinePage::Button4Click() {
     if (CBMach->currentIndex() <= 0) {
-        dialogs_.information(qtr("Delete machine"), qtr("Cannot delete the Default machine"));
+        dialogs_.warning(qtr("Delete machine"), qtr("Cannot delete the Default machine"));
         return;
     }
     const std::string current = config_.snapshot()->CurrentMachine;

@@ -72,6 +72,17 @@ void TPBNumEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TPBNumEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter takes the typed value as leaving the field would, and the
+        // field keeps the focus.
+        if (!commit()) {
+            QApplication::beep();
+            emit corrected();
+            selectAll();
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     if (event->text() == QStringLiteral(",")) {
         QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."));
         QLineEdit::keyPressEvent(&point);

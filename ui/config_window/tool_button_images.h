@@ -35,6 +35,31 @@ inline constexpr const char* kToolButtonsFile = "ToolButtons.iml";
 // A file of this many pictures or fewer comes from an older program.
 inline constexpr size_t kOutdatedPictureCount = 40;
 
+// The main window's picture list runs by image index; an index names the
+// command whose button shows it and whether it is the checked ("on") picture.
+// Indices no button shows hold blank pictures, so that the list keeps its
+// length and its order.
+struct ToolImageSlot {
+    int index;
+    const char* action;
+    bool on;
+};
+inline constexpr ToolImageSlot kToolImageSlots[] = {
+    {17, "EnableMachine", false}, {18, "EnableMachine", true}, {1, "SPCW", false},
+    {3, "SPCW", true},            {2, "SPCCW", false},         {4, "SPCCW", true},
+    {15, "Flood", false},         {16, "Flood", true},         {5, "Mist", false},
+    {6, "Mist", true},            {7, "HomeBt", false},        {19, "Aux1", false},
+    {23, "Aux1", true},           {20, "Aux2", false},         {24, "Aux2", true},
+    {21, "Aux3", false},          {25, "Aux3", true},          {22, "Aux4", false},
+    {26, "Aux4", true},           {33, "Aux5", false},         {34, "Aux5", true},
+    {35, "Aux6", false},          {36, "Aux6", true},          {37, "Aux7", false},
+    {38, "Aux7", true},           {39, "Aux8", false},         {40, "Aux8", true},
+    {27, "MacroA", false},        {28, "MacroB", false},       {29, "MacroC", false},
+    {30, "MacroD", false},
+};
+// Pictures 0 to 40.
+inline constexpr size_t kToolImageCount = 41;
+
 // ImageGrayScale: the picture through a JPEG of quality 100 decoded as grey.
 // The alpha channel is kept, so transparent corners stay transparent.
 ButtonPicture ImageGrayScale(const ButtonPicture& picture);

@@ -24,37 +24,37 @@ QMessageBox::Icon boxIcon(DialogService::Icon icon) {
 } // namespace
 
 void QtDialogService::message(Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parent_);
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parentNow());
     box.exec();
 }
 
 QMessageBox::StandardButton QtDialogService::question(Icon icon, const QString& caption,
                                                       const QString& text,
                                                       QMessageBox::StandardButtons buttons) {
-    QMessageBox box(boxIcon(icon), caption, text, buttons, parent_);
+    QMessageBox box(boxIcon(icon), caption, text, buttons, parentNow());
     const int chosen = box.exec();
     return static_cast<QMessageBox::StandardButton>(chosen);
 }
 
 QString QtDialogService::openFileName(const QString& caption, const QString& folder,
                                       const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parentNow(), caption, folder, filter);
 }
 
 QString QtDialogService::saveFileName(const QString& caption, const QString& folder,
                                       const QString& filter) {
-    return QFileDialog::getSaveFileName(parent_, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parentNow(), caption, folder, filter);
 }
 
 QString QtDialogService::existingFolder(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent_, caption, folder);
+    return QFileDialog::getExistingDirectory(parentNow(), caption, folder);
 }
 
 std::optional<QString> QtDialogService::textInput(const QString& caption, const QString& prompt,
                                                   const QString& text) {
     bool ok = false;
     const QString answer =
-        QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, text, &ok);
+        QInputDialog::getText(parentNow(), caption, prompt, QLineEdit::Normal, text, &ok);
     if (!ok)
         return std::nullopt;
     return answer;

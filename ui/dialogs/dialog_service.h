@@ -53,6 +53,29 @@ public:
         return question(icon, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
+
+    // The window the dialogs are asked from; null for the service's own
+    // parent. A modeless window that asks sets itself for its questions, so
+    // that the focus returns to it and not to the window behind.
+    QWidget* owner() const { return owner_; }
+
+    class OwnerScope {
+    public:
+        OwnerScope(DialogService& service, QWidget* owner)
+            : service_(service), previous_(service.owner_) {
+            service_.owner_ = owner;
+        }
+        ~OwnerScope() { service_.owner_ = previous_; }
+        OwnerScope(const OwnerScope&) = delete;
+        OwnerScope& operator=(const OwnerScope&) = delete;
+
+    private:
+        DialogService& service_;
+        QWidget* previous_;
+    };
+
+private:
+    QWidget* owner_ = nullptr;
 };
 
 // The real windows, parented to `parent` (the main window).
@@ -74,6 +97,8 @@ public:
     void messageHint(QWidget* window, QPoint offset, const QString& text) override;
 
 private:
+    QWidget* parentNow() const { return owner() ? owner() : parent_; }
+
     QWidget* parent_;
 };
 

@@ -3,13 +3,13 @@
 namespace sparvel {
 
 void ScriptedDialogService::message(Icon icon, const QString& caption, const QString& text) {
-    shown.push_back({Shown::Kind::Message, icon, caption, text});
+    shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner()});
 }
 
 QMessageBox::StandardButton ScriptedDialogService::question(Icon icon, const QString& caption,
                                                             const QString& text,
                                                             QMessageBox::StandardButtons buttons) {
-    shown.push_back({Shown::Kind::Question, icon, caption, text});
+    shown.push_back({Shown::Kind::Question, icon, caption, text, {}, owner()});
     if (!answers.empty()) {
         const auto answer = answers.front();
         answers.pop_front();
@@ -26,20 +26,20 @@ QString ScriptedDialogService::nextFileName() {
     return name;
 }
 
-QString ScriptedDialogService::openFileName(const QString& caption, const QString&,
+QString ScriptedDialogService::openFileName(const QString& caption, const QString& folder,
                                             const QString&) {
-    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}});
+    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 
-QString ScriptedDialogService::saveFileName(const QString& caption, const QString&,
+QString ScriptedDialogService::saveFileName(const QString& caption, const QString& folder,
                                             const QString&) {
-    shown.push_back({Shown::Kind::SaveFile, Icon::Information, caption, {}});
+    shown.push_back({Shown::Kind::SaveFile, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 
-QString ScriptedDialogService::existingFolder(const QString& caption, const QString&) {
-    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}});
+QString ScriptedDialogService::existingFolder(const QString& caption, const QString& folder) {
+    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}, {}, owner(), folder});
     return nextFileName();
 }
 

@@ -19,6 +19,10 @@ public:
         QString caption;
         QString text;
         QPoint offset{}; // of a message hint, from its window's corner
+        // The window it was asked from (null: the service's own parent).
+        QWidget* owner = nullptr;
+        // Where a file or folder chooser starts.
+        QString folder;
     };
 
     // Answers used in order; each list is consumed from the front.

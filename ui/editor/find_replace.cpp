@@ -36,13 +36,35 @@ FindReplace::FindReplace(GCodeEditor& editor, DialogService& dialogs, QWidget* d
     findDialog_ = new FindDialog(dialogParent);
     replaceDialog_ = new ReplaceDialog(dialogParent);
     connect(findDialog_, &FindDialog::findRequested, this,
-            [this] { find(findDialog_->args()); });
+            [this] { fromDialog(findDialog_, [this] { find(findDialog_->args()); }); });
     connect(replaceDialog_, &ReplaceDialog::findRequested, this,
-            [this] { find(replaceDialog_->args()); });
+            [this] { fromDialog(replaceDialog_, [this] { find(replaceDialog_->args()); }); });
     connect(replaceDialog_, &ReplaceDialog::replaceRequested, this,
-            [this] { replace(replaceDialog_->args()); });
-    connect(replaceDialog_, &ReplaceDialog::replaceAllRequested, this,
-            [this] { replaceAll(replaceDialog_->args()); });
+            [this] { fromDialog(replaceDialog_, [this] { replace(replaceDialog_->args()); }); });
+    connect(replaceDialog_, &ReplaceDialog::replaceAllRequested, this, [this] {
+        fromDialog(replaceDialog_, [this] { replaceAll(replaceDialog_->args()); });
+    });
+}
+
+void FindReplace::fromDialog(QWidget* dialog, const std::function<void()>& act) {
+    {
+        // The questions belong to the dialog: closing them hands the focus back
+        // to it, so the next Enter is the dialog's and never reaches the editor.
+        const DialogService::OwnerScope scope(dialogs_, dialog);
+        act();
+    }
+    if (dialog->isVisible()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+bool FindReplace::mayReplaceWith(const SearchArgs& args) {
+    if (!args.ReplaceText.empty())
+        return true;
+    // An empty field deletes what it finds: only when the operator says so.
+    return dialogs_.askYesNo(DialogService::Icon::Question, kCaption,
+                             qtr("The replace text is empty. Delete the text found?"));
 }
 
 FindReplace::~FindReplace() = default;
@@ -150,6 +172,8 @@ bool FindReplace::replace(const SearchArgs& args) {
     if (planSingleReplace(std::string_view(selected.constData(), selected.size()), args) ==
         ReplaceStep::SearchOnly)
         return searchFirst(args);
+    if (!mayReplaceWith(args))
+        return false;
 
     const QByteArray replacement = QByteArray::fromStdString(args.ReplaceText);
     editor_.SendScintilla(QsciScintillaBase::SCI_TARGETFROMSELECTION);
@@ -163,7 +187,7 @@ bool FindReplace::replace(const SearchArgs& args) {
 
 int FindReplace::replaceAll(const SearchArgs& args) {
     FindOpt_.reset();
-    if (args.SearchText.empty() || !mayEdit())
+    if (args.SearchText.empty() || !mayEdit() || !mayReplaceWith(args))
         return 0;
     const QByteArray replacement = QByteArray::fromStdString(args.ReplaceText);
     int count = 0;

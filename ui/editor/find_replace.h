@@ -60,6 +60,9 @@ private:
     long searchRange(const SearchArgs& args, long from, long to) const;
     void selectHit(long start, long end, SearchDirection direction);
     bool mayEdit();
+    bool mayReplaceWith(const SearchArgs& args);
+    // A dialog's button: its questions asked from it, and the dialog active again.
+    void fromDialog(QWidget* dialog, const std::function<void()>& act);
     void notFound(const SearchArgs& args);
 
     GCodeEditor& editor_;

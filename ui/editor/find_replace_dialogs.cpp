@@ -124,6 +124,10 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : SearchDialog(parent) {
     fields->addWidget(matchCase_, 2, 0, 1, 2);
     fields->setRowStretch(3, 1);
     finishLayout(fields);
+    // The replace text is made after the shared fields: Tab goes to it from
+    // the find text, as the fields stand.
+    setTabOrder(findText_, replaceText_);
+    setTabOrder(replaceText_, matchCase_);
 }
 
 void ReplaceDialog::retranslate() {

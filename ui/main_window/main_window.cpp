@@ -151,7 +151,6 @@ void MainWindow::FormCreate() {
 
     runtime_->CheckINI();
     st_.OverrideValue = 100;
-    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoEmpty = true;
     setAcceptDrops(true);
 
@@ -160,7 +159,6 @@ void MainWindow::FormCreate() {
         QMetaObject::invokeMethod(
             this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
     });
-    runtime_->log().LogSessionStart();
     st_.ErrorLine = -1;
 
     // The sliders show their positions at once; the values follow on the
@@ -182,6 +180,9 @@ void MainWindow::FormCreate() {
     if (auto message = runtime_->loadSettings())
         dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
+    // Named and logged in the operator's language, now that it is known.
+    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    runtime_->log().LogSessionStart();
     loadPanelSettings();
     buildServices();
 
@@ -255,6 +256,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == TBFOV || watched == TBSOV))
+        DrawOVLed();
+    if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
+        return true;
     if (event->type() == QEvent::MouseButtonPress && watched == dxfClock1)
         dxfClock1MouseDown(*static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
@@ -265,6 +271,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         wheelOverOverride(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::panelClick(QObject* watched) {
+    static constexpr const char* kZeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
+    for (size_t i = 0; i < readouts_.size(); ++i) {
+        if (watched != readouts_[i])
+            continue;
+        if (QAction* zero = action(kZeros[i]); zero->isEnabled())
+            zero->trigger();
+        return true;
+    }
+    for (auto [slider, label] : {std::pair{TBFOV, LFeedOvr}, std::pair{TBSOV, LSOV}}) {
+        if (watched != slider->parentWidget() && watched != label)
+            continue;
+        if (slider->isEnabled())
+            slider->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::DrawOVLed() {
+    LEDFOVR->setVisible(TBFOV->hasFocus());
+    LEDSOVR->setVisible(TBSOV->hasFocus());
 }
 
 void MainWindow::SB1PanelClick(int panel) {
@@ -502,12 +532,14 @@ void MainWindow::UpdatePosition() {
     const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
                                           offset.a, offset.b, offset.c};
     const THomeStatus homed = st_.HomeStatus.get();
+    const bool machineShown = st_.MachineCoordinates;
     std::array<double, 6> program{};
     for (size_t i = 0; i < readouts_.size(); ++i) {
-        float shown = machine[i] - static_cast<float>(origin[i]);
+        float inProgram = machine[i] - static_cast<float>(origin[i]);
         if (i == 2)
-            shown -= static_cast<float>(state.ToolOffsetValue.load());
-        program[i] = std::round(static_cast<double>(shown) * 1000.0) / 1000.0;
+            inProgram -= static_cast<float>(state.ToolOffsetValue.load());
+        program[i] = std::round(static_cast<double>(inProgram) * 1000.0) / 1000.0;
+        const float shown = machineShown ? machine[i] : inProgram;
         readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
         const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
                              : homed.axes[i]           ? "#00c000"
@@ -523,10 +555,13 @@ void MainWindow::UpdatePosition() {
     // output: a click, a program, an MDI line or the board itself.
     outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
     // A program the board runs from its card is noticed by its state.
-    if (info.MStatus == CS::csExecuteSD && !st_.RunningSD)
+    if (info.MStatus == CS::csExecuteSD && !st_.RunningSD) {
+        GLScene->Followtool();
         st_.RunningSD = true;
-    else if (info.MStatus == CS::csIdle && st_.RunningSD)
+    } else if (info.MStatus == CS::csIdle && st_.RunningSD) {
+        GLScene->StopFollowTool();
         st_.RunningSD = false;
+    }
     BufProgress->setValue(bufferPercent(info.CMDInBuffer));
     if (!runtime_->CCom().InStop() && st_.Running) {
         int32_t progress = 0;
@@ -553,6 +588,12 @@ void MainWindow::UpdatePosition() {
                                              info.DACValue, st_.SoverrideValue)));
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
+    // While the simulation replays the program, the tool is where the replay
+    // puts it, not where the board stands.
+    if (!st_.SimON)
+        GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
+                                     machine[5]},
+                                    tlo);
     SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     SB1[5]->setStyleSheet(tlo != 0.0 ? QStringLiteral("color: red;") : QString());
     showBoardVersion();

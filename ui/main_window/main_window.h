@@ -27,6 +27,8 @@
 
 class QAction;
 class QDockWidget;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -165,7 +167,9 @@ public:
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
     // when it cannot be read, and nothing of the open program is lost then.
-    bool OpenFile(const std::string& fileName);
+    // The name is taken by value: a reload passes the open program's own name,
+    // which the open clears on its way.
+    bool OpenFile(std::string fileName);
     void NewFileExecute();
     void OpenNCExecute();
     bool SaveFile();
@@ -191,6 +195,9 @@ public:
     void btEnableMachineClick();
     // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
     void HomeClick(int axis);
+    // A zero button or a click on a read-out (axis 0..5): the axis menu, or
+    // the refusal while machine coordinates are shown.
+    void ZeroExecute(int axis);
     void Zero1Click(int axis);
     void ZeroAll1Click();
     void UpdateOriginPos();
@@ -248,12 +255,17 @@ private:
     bool EnabledCanClose();
     void ClearWork();
     bool writeProgram(const std::string& fileName);
+    std::string dialogFolder(const std::string& remembered) const;
     void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".
     TMainWindowLayout currentLayout() const;
     void applyLayout(const TMainWindowLayout& layout);
     void SaveCoolBars();
+    // The read-out panel was docked by the operator.
+    void Panel7EndDock();
+    static constexpr int kDefaultDroSize = 20;
+    bool layoutRestoring_ = false;
     void LoadCoolBars();
 
     void SetProgramCaption();
@@ -261,6 +273,10 @@ private:
     void showChangeLog();
     void showOverrides();
     void OVRTimerTimer();
+    // The focus indicators of the override sliders.
+    void DrawOVLed();
+    // A press on a read-out figure or an override panel: true when handled.
+    bool panelClick(QObject* watched);
     // A click on a status-bar panel: the log (1) or the start block (7).
     void SB1PanelClick(int panel);
     // A mouse press on the status-bar clock: the right button with exactly
@@ -299,6 +315,9 @@ private:
     GCodeEditor* IsoEdit = nullptr;
     std::array<QLabel*, 6> readouts_{};
     std::array<QToolButton*, 6> zeroButtons_{};
+    std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
+    QGroupBox* RGMachPr = nullptr;    // "Coordinates": "Program", "Machine"
+    std::array<QRadioButton*, 2> coordinateButtons_{};
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
     QToolButton* pauseButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;
@@ -306,6 +325,8 @@ private:
     QSlider* TBSOV = nullptr;
     QLabel* LFeedOvr = nullptr;
     QLabel* LSOV = nullptr;
+    QLabel* LEDFOVR = nullptr; // the override sliders' focus indicators
+    QLabel* LEDSOVR = nullptr;
 
     // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
     // message bar.

@@ -12,10 +12,13 @@
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QCursor>
@@ -76,6 +79,15 @@ void MainWindow::buildActions() {
     connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
     connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
+    // The check mark shows the machine's mode alone: a toggle by any path but
+    // the command itself (the accessibility interface, a script) goes back. A
+    // click toggles first and then runs the command, which sets the mark.
+    connect(action("EnableMachine"), &QAction::toggled, this, [this](bool checked) {
+        if (checked != st_.MachineEnabled) {
+            const QSignalBlocker quiet(action("EnableMachine"));
+            action("EnableMachine")->setChecked(st_.MachineEnabled);
+        }
+    });
     connect(action("Compile"), &QAction::triggered, this, [this] {
         if (IsoEdit->lineCount() > 0)
             ProcessIsoFile1();
@@ -120,10 +132,7 @@ void MainWindow::buildActions() {
             [this] { Setposition1Click(); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
     for (int i = 0; i < 6; ++i)
-        connect(action(zeros[i]), &QAction::triggered, this, [this, i] {
-            AxisButton = i;
-            axisMenu_->popup(QCursor::pos());
-        });
+        connect(action(zeros[i]), &QAction::triggered, this, [this, i] { ZeroExecute(i); });
 }
 
 void MainWindow::buildMenus() {
@@ -245,24 +254,36 @@ void MainWindow::buildPanels() {
     PGControl->addTab(MDIPage, QString());
 
     auto* workLayout = new QVBoxLayout(WorkPage);
-    auto addOverride = [&](const char* panelName, QSlider*& slider, QLabel*& label) {
+    auto addOverride = [&](const char* panelName, QSlider*& slider, QLabel*& label, QLabel*& led,
+                           const char* ledName) {
         auto* box = new QFrame(WorkPage);
         box->setObjectName(panelName);
         auto* l = new QVBoxLayout(box);
+        auto* head = new QHBoxLayout();
         label = new QLabel(box);
+        // Lit while its slider has the focus: the wheel moves that slider then.
+        led = new QLabel(box);
+        led->setObjectName(ledName);
+        led->setFixedSize(10, 10);
+        led->setStyleSheet(QStringLiteral("background: #30d030; border-radius: 5px;"));
+        led->setVisible(false);
+        head->addWidget(label, 1);
+        head->addWidget(led);
         slider = new QSlider(Qt::Horizontal, box);
         slider->setRange(0, 150);
         slider->setValue(100);
         slider->setTickInterval(10);
         slider->setTickPosition(QSlider::TicksBelow);
-        l->addWidget(label);
+        l->addLayout(head);
         l->addWidget(slider);
         workLayout->addWidget(box);
     };
-    addOverride("FOVPanel", TBFOV, LFeedOvr);
+    addOverride("FOVPanel", TBFOV, LFeedOvr, LEDFOVR, "LEDFOVR");
     TBFOV->setObjectName("TBFOV");
-    addOverride("SOVPanel", TBSOV, LSOV);
+    LFeedOvr->setObjectName("LFeedOvr");
+    addOverride("SOVPanel", TBSOV, LSOV, LEDSOVR, "LEDSOVR");
     TBSOV->setObjectName("TBSOV");
+    LSOV->setObjectName("LSOV");
     LTimeToEnd = new QLabel(WorkPage);
     LTimeToEnd->setObjectName("LTimeToEnd");
     QFont timeFont = LTimeToEnd->font();
@@ -348,12 +369,36 @@ void MainWindow::buildPanels() {
         f.setBold(true);
         readouts_[i]->setFont(f);
         readouts_[i]->setMinimumWidth(150);
+        unitLabels_[i] = new QLabel(QString::fromUtf8(i < 3 ? "mm" : "\u00b0"), readout);
+        unitLabels_[i]->setObjectName(QStringLiteral("LUnit") + QChar::fromLatin1("XYZABC"[i]));
         grid->addWidget(zero, static_cast<int>(i), 0);
         grid->addWidget(readouts_[i], static_cast<int>(i), 1);
+        grid->addWidget(unitLabels_[i], static_cast<int>(i), 2);
     }
+    RGMachPr = new QGroupBox(readout);
+    RGMachPr->setObjectName("RGMachPr");
+    auto* coordinates = new QHBoxLayout(RGMachPr);
+    for (size_t i = 0; i < coordinateButtons_.size(); ++i) {
+        auto* b = new QRadioButton(RGMachPr);
+        b->setObjectName(i == 0 ? "RBProgram" : "RBMachine");
+        coordinates->addWidget(b);
+        coordinateButtons_[i] = b;
+        connect(b, &QRadioButton::clicked, this, [this, i] {
+            st_.MachineCoordinates = i == 1;
+            UpdatePosition();
+        });
+    }
+    coordinateButtons_[0]->setChecked(true);
+    grid->addWidget(RGMachPr, static_cast<int>(readouts_.size()), 0, 1, 3);
+    grid->setRowStretch(static_cast<int>(readouts_.size()) + 1, 1);
     readoutDock_->setWidget(readout);
     addDockWidget(Qt::LeftDockWidgetArea, readoutDock_);
     splitDockWidget(readoutDock_, leftDock_, Qt::Vertical);
+    connect(readoutDock_, &QDockWidget::dockLocationChanged, this, [this] { Panel7EndDock(); });
+    connect(readoutDock_, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            Panel7EndDock();
+    });
 
     // Right panel: the work tree above the editor and card pages.
     rightDock_ = new QDockWidget(this);

@@ -59,7 +59,13 @@ void MainWindow::ClearWork() {
     st_.IsNewFile = true;
 }
 
-bool MainWindow::OpenFile(const std::string& fileName) {
+// The folder a file chooser starts in: the one last used, or the program
+// folder, never the folder the program happened to be started from.
+std::string MainWindow::dialogFolder(const std::string& remembered) const {
+    return remembered.empty() ? runtime_->ProgramPath() : remembered;
+}
+
+bool MainWindow::OpenFile(std::string fileName) {
     // The compile's thread works on the open program meanwhile.
     if (compiling())
         return false;
@@ -108,7 +114,8 @@ void MainWindow::OpenNCExecute() {
     if (!CheckFileSave())
         return;
     const QString name = dialogs_->openFileName(
-        tr("Open NC"), QString::fromStdString(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
+        tr("Open NC"), QString::fromStdString(dialogFolder(runtime_->registry().globals.OpenDialogMainID)),
+        qtr(kOpenFilter));
     if (!name.isEmpty())
         OpenFile(name.toStdString());
 }
@@ -156,7 +163,7 @@ bool MainWindow::SaveFile() {
 
 bool MainWindow::SaveFileAs() {
     const QString start = QString::fromStdString(
-        (std::filesystem::path(runtime_->registry().globals.SaveDialogMainID) /
+        (std::filesystem::path(dialogFolder(runtime_->registry().globals.SaveDialogMainID)) /
          std::filesystem::path(st_.IsoFileName).filename())
             .string());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));

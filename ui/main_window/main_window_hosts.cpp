@@ -296,6 +296,8 @@ void MainWindowHosts::showWorkPage() {
     w_.PGControl->setCurrentWidget(w_.WorkPage);
 }
 
-void MainWindowHosts::Followtool() {}
+void MainWindowHosts::Followtool() {
+    w_.GLScene->Followtool();
+}
 
 } // namespace sparvel

@@ -3,6 +3,7 @@
 // order of the tool bars.
 
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/main_window_services.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
@@ -63,6 +64,14 @@ TMainWindowLayout MainWindow::currentLayout() const {
 }
 
 void MainWindow::applyLayout(const TMainWindowLayout& layout) {
+    // Putting the read-out panel back where it was is no operator's dock.
+    const bool wasRestoring = layoutRestoring_;
+    layoutRestoring_ = true;
+    struct Restored {
+        bool& flag;
+        bool was;
+        ~Restored() { flag = was; }
+    } restored{layoutRestoring_, wasRestoring};
     action("ShowContouringNodes")->setChecked(layout.ShowContouringNodes);
     action("FollowTool")->setChecked(layout.FollowTool);
 
@@ -107,6 +116,26 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
         PageControl1->resize(PageControl1->width(), layout.EditorHeight);
     if (layout.Maximized)
         showMaximized();
+}
+
+void MainWindow::Panel7EndDock() {
+    if (layoutRestoring_ || readoutDock_->isFloating() ||
+        dockWidgetArea(readoutDock_) != Qt::LeftDockWidgetArea)
+        return;
+    // Docked above the left pages the panel has only their width: the
+    // read-outs go back to their first size and the tool bar leaves the panel.
+    runtime_->config().edit([](ConfigSnapshot& s) {
+        s.DROSIze = kDefaultDroSize;
+        s.DROFontSize = kDefaultDroSize;
+        s.ToolBarLeftPanel = false;
+    });
+    services_->SetDROSize(kDefaultDroSize);
+    services_->setToolBarOnPanel(false);
+    try {
+        runtime_->registry().WriteDROToolBar();
+    } catch (const IniWriteError& e) {
+        dialogs_->warning(tr("Settings"), QString::fromStdString(e.what()));
+    }
 }
 
 void MainWindow::SaveCoolBars() {

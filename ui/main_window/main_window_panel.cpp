@@ -4,6 +4,7 @@
 
 #include "ui/main_window/main_window.h"
 
+#include "ui/config_window/config_window.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
@@ -23,6 +24,8 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -136,6 +139,9 @@ void MainWindow::buildOperatorPanel() {
 void MainWindow::retranslatePanel() {
     PGJVD->setTabText(0, tr("Velocity"));
     PGJVD->setTabText(1, tr("Distance"));
+    RGMachPr->setTitle(tr("Coordinates"));
+    coordinateButtons_[0]->setText(tr("Program"));
+    coordinateButtons_[1]->setText(tr("Machine"));
     TBJSChange();
 }
 
@@ -210,6 +216,15 @@ void MainWindow::DrawLedAndButtons() {
     lights_[2]->setImage(f.GreenLed);
     applyButtonPosition(*action("PauseP"), f.pause);
     applyButtonPosition(*action("StopP"), f.stop);
+    // The operator wiring or checking inputs sees them live on the
+    // configuration's inputs page.
+    if (Fconfig_ != nullptr && Fconfig_->isActiveWindow()) {
+        runtime_->CCom().ReadInputs();
+        const MVCInfo info = state.CInfo();
+        Fconfig_->showBoardInputs({info.inbits, info.homebits, info.ctrlbits},
+                                  {info.ADReg0, info.ADReg1, info.ADReg2, info.ADReg3},
+                                  state.CommStatus == TSparvelComm::ccConnected);
+    }
 }
 
 // --- jogging ---------------------------------------------------------------------------

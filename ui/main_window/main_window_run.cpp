@@ -520,6 +520,16 @@ void MainWindow::interpretOriginLine(const std::string& line) {
     UpdatePosition();
 }
 
+void MainWindow::ZeroExecute(int axis) {
+    // A zero writes a work origin: it has no meaning for machine coordinates.
+    if (st_.MachineCoordinates) {
+        dialogs_->information(QString(), tr("Use Home to zero machine coordinates"));
+        return;
+    }
+    AxisButton = axis;
+    axisMenu_->popup(QCursor::pos());
+}
+
 void MainWindow::Zero1Click(int axis) {
     st_.CompiledOK = false;
     runtime_->config().ReadOffsets();

@@ -48,6 +48,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
@@ -439,23 +441,34 @@ std::optional<QString> MainWindowServices::askText(const QString& caption, const
 // --- CustomButtonsHost ---------------------------------------------------------------------------
 
 std::vector<QImage> MainWindowServices::defaultToolBarPictures() {
-    // The machine bar's pictures in the order of its buttons.
-    std::vector<QImage> pictures;
-    for (QAction* a : w_.toolBar("MachineToolBar")->actions())
-        if (!a->isSeparator())
-            pictures.push_back(a->icon().pixmap(32, 32).toImage());
+    QImage blank(32, 32, QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    std::vector<QImage> pictures(kToolImageCount, blank);
+    for (const ToolImageSlot& slot : kToolImageSlots) {
+        if (QAction* a = w_.action(slot.action))
+            pictures[static_cast<size_t>(slot.index)] =
+                a->icon()
+                    .pixmap(QSize(32, 32), QIcon::Normal, slot.on ? QIcon::On : QIcon::Off)
+                    .toImage();
+    }
     return pictures;
 }
 
 void MainWindowServices::setToolBarIcons(const std::vector<QIcon>& icons) {
-    size_t k = 0;
-    for (QAction* a : w_.toolBar("MachineToolBar")->actions()) {
-        if (a->isSeparator())
+    // Each command gathers its off and on pictures, normal and grey.
+    std::map<std::string, QIcon> gathered;
+    for (const ToolImageSlot& slot : kToolImageSlots) {
+        const auto k = static_cast<size_t>(slot.index);
+        if (k >= icons.size() || icons[k].isNull())
             continue;
-        if (k < icons.size() && !icons[k].isNull())
-            a->setIcon(icons[k]);
-        ++k;
+        QIcon& icon = gathered[slot.action];
+        const QIcon::State state = slot.on ? QIcon::On : QIcon::Off;
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            icon.addPixmap(icons[k].pixmap(QSize(32, 32), mode), mode, state);
     }
+    for (const auto& [name, icon] : gathered)
+        if (QAction* a = w_.action(name))
+            a->setIcon(icon);
 }
 
 void MainWindowServices::setActionsVisible(const std::vector<ActionVisibility>& actions) {
@@ -663,6 +676,7 @@ void MainWindow::applyAxisVisibility() {
     for (int i = 2; i < 6; ++i) {
         const bool shown = n > i;
         readouts_[static_cast<size_t>(i)]->setVisible(shown);
+        unitLabels_[static_cast<size_t>(i)]->setVisible(shown);
         zeroButtons_[static_cast<size_t>(i)]->setVisible(shown);
         action(zeros[i])->setVisible(shown);
         if (i >= 3) {

@@ -2,12 +2,11 @@
 
 #include "machine/log_clock.h"
 #include "machine/setting_copies.h"
+#include "platform/private_folder.h"
 #include "platform/program_path.h"
 #include "platform/translation.h"
 
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace sparvel {
 
@@ -44,12 +43,9 @@ OperatorRuntime::OperatorRuntime(std::string programPath, RuntimeHosts hosts, Ma
       session_(InterpreterSessionContext{state_, config_, hosts.frontEnd, log_, clock_}) {
     setTranslationFolder(catalogueFolder(programPath_));
     // Files dragged out of the card land here; one folder per user, kept
-    // between runs so that a drop still being read is not pulled away.
-    std::error_code ec;
-    const auto temp = std::filesystem::temp_directory_path(ec) /
-                      ("sparvel-" + std::to_string(::getuid()));
-    std::filesystem::create_directories(temp, ec);
-    tempDir_ = temp.string() + "/";
+    // between runs so that a drop still being read is not pulled away, and
+    // reachable by that user alone.
+    tempDir_ = privateTempFolder().value_or(programPath_);
 }
 
 void OperatorRuntime::CheckINI() {

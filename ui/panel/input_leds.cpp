@@ -1,5 +1,7 @@
 #include "ui/panel/input_leds.h"
 
+#include "platform/numbers.h"
+
 #include <array>
 
 namespace sparvel {
@@ -51,6 +53,10 @@ std::vector<InputLed> inputLeds(const InputBits& bits, uint8_t HomeOpt, uint8_t 
         }
     }
     return leds;
+}
+
+std::string analogVolts(uint16_t raw) {
+    return formatFixed(raw * 5.0 / 1023.0, 2) + "V";
 }
 
 } // namespace sparvel

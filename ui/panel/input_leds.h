@@ -5,6 +5,7 @@
 // whatever the wiring.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,8 @@ struct InputBits {
 // control inputs XOR CtrlInOpt; the disabled pictures when not connected.
 std::vector<InputLed> inputLeds(const InputBits& bits, uint8_t HomeOpt, uint8_t CtrlInOpt,
                                 bool connected);
+
+// An analog input's raw 10-bit reading in volts (5 V full scale), "%.2fV".
+std::string analogVolts(uint16_t raw);
 
 } // namespace sparvel

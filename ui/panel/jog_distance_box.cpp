@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace sparvel {
 
@@ -11,6 +12,11 @@ JogDistanceBox::JogDistanceBox(QWidget* parent) : QComboBox(parent) {
     // Typed distances join the list only when jogged by, not on Enter.
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->installEventFilter(this);
+    // The combo hands its keys to the line edit past that edit's filters, and
+    // a paste or a replaced selection never passes a key filter at all: the
+    // validator holds every path to an unsigned decimal number.
+    lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), lineEdit()));
     connect(lineEdit(), &QLineEdit::textEdited, this, &JogDistanceBox::ComboChange);
 }
 

@@ -9,7 +9,10 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace sparvel {
 
@@ -19,7 +22,9 @@ QToolButton* makeButton(QWidget* parent, const char* name, QStyle::StandardPixma
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Pictures only, the caption as the hint: the row of five fits the left
+    // panel's width, and the panel never widens when the simulation starts.
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -45,16 +50,19 @@ SimPanel::SimPanel(SimPanelHost& host, QWidget* parent) : QFrame(parent), host_(
     tbSimSpeed->setObjectName("tbSimSpeed");
     tbSimSpeed->setRange(0, 100);
     tbSimSpeed->setValue(kSpeedStart);
-    tbSimSpeed->setMinimumWidth(120);
+    tbSimSpeed->setMinimumWidth(60);
     tbSimSpeed->installEventFilter(this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(2);
     for (QToolButton* b : {btSimAnim, btReset, btBack, btForward, btToEnd})
         row->addWidget(b);
-    row->addSpacing(8);
-    row->addWidget(tbSimSpeed, 1);
+    row->addStretch();
+    rows->addLayout(row);
+    rows->addWidget(tbSimSpeed);
 
     // clicked, not toggled: the picture follows the timer, not the press.
     connect(btSimAnim, &QToolButton::clicked, this, [this] { btSimAnimClick(); });
@@ -76,11 +84,17 @@ bool SimPanel::animating() const {
 }
 
 void SimPanel::retranslate() {
-    btSimAnim->setText(tr("Animate"));
-    btReset->setText(tr("Reset simulation"));
-    btBack->setText(tr("Back one"));
-    btForward->setText(tr("FWD one"));
-    btToEnd->setText(tr("Simulate to end"));
+    const std::pair<QToolButton*, QString> captions[] = {
+        {btSimAnim, tr("Animate")},
+        {btReset, tr("Reset simulation")},
+        {btBack, tr("Back one")},
+        {btForward, tr("FWD one")},
+        {btToEnd, tr("Simulate to end")},
+    };
+    for (const auto& [button, caption] : captions) {
+        button->setText(caption);
+        button->setToolTip(caption);
+    }
 }
 
 void SimPanel::changeEvent(QEvent* e) {

@@ -227,15 +227,13 @@ void SdPage::showMessages(std::vector<SdMessage> messages) {
 
 void SdPage::ShowFileInfo() {
     const auto nodes = selectedNodes();
-    if (nodes.empty())
-        return;
-    const SdNode* node = nodes.front();
-    if (node->isRoot()) {
+    // No selection (the selected files were deleted) shows no file's date.
+    if (nodes.empty() || nodes.front()->isRoot()) {
         SDLabel1->clear();
         SDLabel2->clear();
         return;
     }
-    const SdEntry& e = *node->entry();
+    const SdEntry& e = *nodes.front()->entry();
     if (e.isFolder())
         SDLabel2->clear();
     else
@@ -310,6 +308,7 @@ void SdPage::DeleteSDExecute() {
         return;
     // Asked first, then the card is locked: the selection is taken only now.
     files_->DeleteSelectedFiles(selectedNodes());
+    ShowFileInfo();
     showMessages(files_->takeMessages());
 }
 

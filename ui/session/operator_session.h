@@ -95,6 +95,9 @@ public:
     // machine position less the origin, and Z less the tool length offset.
     Guarded<std::array<double, 6>> ProgramPosition;
     Guarded<TNCPosition> CurrentOffset;
+    // The read-outs show machine coordinates (the "Coordinates" switch on
+    // "Machine"); program coordinates otherwise. Zeroing needs program ones.
+    std::atomic<bool> MachineCoordinates{false};
     std::atomic<int32_t> CurrentCoSys{1};
     Guarded<THomeStatus> HomeStatus;
 

@@ -1,0 +1,22 @@
+#pragma once
+// A folder under a shared temporary folder that only this user can reach. A
+// well-known name there can be made beforehand by anyone, as a folder open to
+// all or a link to somewhere else; such a folder is never used.
+
+#include <optional>
+#include <string>
+
+namespace sparvel {
+
+// `base`/`name`, made with access for its owner alone when missing, and used
+// when it is a real folder (not a link) owned by this user that no one else
+// can open or write. Otherwise a new folder `base`/`name`-XXXXXX, made
+// atomically with a name no one can guess. Nothing when neither can be made.
+// The result ends with a separator.
+std::optional<std::string> privateFolder(const std::string& base, const std::string& name);
+
+// The program's temporary folder for files leaving the card:
+// privateFolder(the system's temporary folder, "sparvel-<uid>").
+std::optional<std::string> privateTempFolder();
+
+} // namespace sparvel
