@@ -2,7 +2,7 @@
 // Constants and small records shared by the interpreter core and the canonical
 // call layer.
 
-#include "toolpath/interpreter_mode.h"
+#include "interpreter/interpreter_mode.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // controller library's records: connection and interpreter modes, the polling
 // thread's step, run progress, homing sequences and a few constants.
 
-#include "toolpath/interpreter_mode.h"
+#include "interpreter/interpreter_mode.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // configuration store nor the machine runtime: the program binds these to its
 // configuration object and program-wide state, tests fill them by hand.
 
+#include "interpreter/interpreter_mode.h"
 #include "toolpath/command_record.h"
-#include "toolpath/interpreter_mode.h"
 
 #include <array>
 #include <cstdint>

@@ -122,7 +122,7 @@ protected:
         host_.toolFile = config_.toolFile();
         window_ = std::make_unique<Fconfig>(
             ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
-        pages_ = installIssue31Pages(*window_, config_, dialogs_, pagesHost_);
+        pages_ = installConfigPages(*window_, config_, dialogs_, pagesHost_);
         window_->FormShow();
     }
 

@@ -3,7 +3,7 @@
 // on the card and started from it, a failed compile that leaves no file,
 // drops with replace confirmations, delete, drag out, and the firmware update.
 
-#include "interpreter/interpreter_session.h"
+#include "run/interpreter_session.h"
 #include "tests/machine_sd/sd_card_rig.h"
 #include "ui/dialogs/scripted_dialog_service.h"
 #include "ui/sd/firmware_update_dialog.h"

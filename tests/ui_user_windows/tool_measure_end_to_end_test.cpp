@@ -4,7 +4,7 @@
 // simulated sensor, and M89 writes the length into the tool file. A board stop
 // in the middle of the probing leaves the old length.
 
-#include "tests/interpreter_frontend/board_session_rig.h"
+#include "tests/run/board_session_rig.h"
 #include "tests/support/eventually.h"
 #include "ui/dialogs/tool_measure_sequence.h"
 

@@ -22,8 +22,8 @@
 #include <deque>
 #include <memory>
 
-#include "wizards/drilling/form_forature.h"
-#include "wizards/drilling/form_lineari.h"
+#include "wizards/drilling/circular_drilling_dialog.h"
+#include "wizards/drilling/linear_drilling_dialog.h"
 #include "wizards/drilling/preview_box.h"
 
 namespace sparvel::drilling {
@@ -61,23 +61,27 @@ public:
     std::vector<Shown> shown;
     std::deque<std::optional<QString>> inputs;
 
-    void warning(QString caption, QString text) override {
-        shown.push_back({"warning", caption, text});
+    void message(Icon icon, const QString& caption, const QString& text) override {
+        shown.push_back({icon == Icon::Warning ? "warning" : "information", caption, text});
     }
-    void information(QString caption, QString text) override {
-        shown.push_back({"information", caption, text});
-    }
-    QMessageBox::StandardButton question(QString caption, QString text,
+    QMessageBox::StandardButton question(Icon, const QString& caption, const QString& text,
                                          QMessageBox::StandardButtons) override {
         shown.push_back({"question", caption, text});
         return QMessageBox::Ok;
     }
-    std::optional<QString> getText(QString caption, QString prompt, QString text) override {
+    std::optional<QString> textInput(const QString& caption, const QString& prompt,
+                                     const QString& text) override {
         shown.push_back({"input", caption, prompt + "|" + text});
         auto answer = inputs.front();
         inputs.pop_front();
         return answer;
     }
+    // The drilling wizards choose no files and show no hints.
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString existingFolder(const QString&, const QString&) override { return {}; }
+    void balloonHint(QWidget*, const QString&) override {}
+    void messageHint(QWidget*, QPoint, const QString&) override {}
 };
 
 template <typename T> T* field(QWidget& dialog, const char* name) {

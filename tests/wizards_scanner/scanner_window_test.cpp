@@ -3,7 +3,7 @@
 // under the probe, a raster scan end to end, the point file and the STL read
 // back and compared with the surface.
 
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 
 #include "platform/text_file.h"
 #include "tests/machine/simulated_controller_rig.h"

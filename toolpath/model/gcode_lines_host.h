@@ -5,8 +5,8 @@
 // feed warning. The program binds these to its objects; tests fill them by hand.
 
 #include "config/config_snapshot.h"
+#include "interpreter/interpreter_mode.h"
 #include "toolpath/command_record.h"
-#include "toolpath/interpreter_mode.h"
 
 #include <cstdint>
 #include <memory>

@@ -220,7 +220,7 @@ bool ConfigPages::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-ConfigPages* installIssue31Pages(Fconfig& window, TFconfig& config, DialogService& dialogs,
+ConfigPages* installConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
                                  ConfigPagesHost& host, TFCustomButton* customButtons) {
     return new ConfigPages(window, config, dialogs, host, customButtons);
 }

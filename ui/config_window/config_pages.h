@@ -1,7 +1,7 @@
 #pragma once
 // The configuration window's pages for machine profiles, macros, the tool
 // library, the coordinate systems and the axis velocity profile, plugged into
-// Fconfig through its seams. installIssue31Pages() builds them once, right
+// Fconfig through its seams. installConfigPages() builds them once, right
 // after Fconfig; the window owns them from then on.
 
 #include "ui/config_window/config_pages_host.h"
@@ -70,7 +70,7 @@ private:
 // Fconfig; the returned object is a child of the window. `customButtons`, the
 // custom buttons window created at start-up, keeps its flags and macro
 // numbers with the window's settings (may be null).
-ConfigPages* installIssue31Pages(Fconfig& window, TFconfig& config, DialogService& dialogs,
+ConfigPages* installConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
                                  ConfigPagesHost& host, TFCustomButton* customButtons = nullptr);
 
 } // namespace sparvel

@@ -47,7 +47,6 @@ namespace sparvel {
 
 class ChangeLogWindow;
 class ControllerBoardConfig;
-class DrillingDialogs;
 class Fconfig;
 class LibraryUsbPid;
 class MainWindowServices;
@@ -418,7 +417,6 @@ private:
     std::unique_ptr<ControllerBoardConfig> boardConfig_;
     std::unique_ptr<LibraryUsbPid> usbPid_;
     std::unique_ptr<SdKeypadCard> keypadCard_;
-    std::unique_ptr<DrillingDialogs> drillingDialogs_;
     std::unique_ptr<Vant3DJobFolder> jobs_;
     Fconfig* Fconfig_ = nullptr;
     TFCustomButton* FCustomButton = nullptr;

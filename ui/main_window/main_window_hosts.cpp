@@ -9,7 +9,7 @@
 #include <QMetaObject>
 #include "ui/editor/gcode_editor.h"
 #include "ui/scene/tool_tree.h"
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 
 #include <QProgressBar>
 #include <QSlider>

@@ -5,7 +5,7 @@
 // widget are handed to the window's thread; questions about state are answered
 // from OperatorSession on the caller's thread.
 
-#include "interpreter/front_end_host.h"
+#include "run/front_end_host.h"
 #include "machine/connection_handler.h"
 #include "machine/controller_host.h"
 #include "machine/polling_thread.h"

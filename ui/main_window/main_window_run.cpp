@@ -14,9 +14,9 @@
 #include "ui/scene/tool_tree.h"
 #include "ui/config_window/config_pages.h"
 
-#include "interpreter/mdi_thread.h"
-#include "interpreter/program_thread.h"
-#include "interpreter/run_steps.h"
+#include "run/mdi_thread.h"
+#include "run/program_thread.h"
+#include "run/run_steps.h"
 #include "machine/run_thread.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/qt/qt_dispatcher.h"

@@ -22,8 +22,8 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"
 #include "ui/sd/sd_page.h"
-#include "wizards/drilling/form_forature.h"
-#include "wizards/drilling/form_lineari.h"
+#include "wizards/drilling/circular_drilling_dialog.h"
+#include "wizards/drilling/linear_drilling_dialog.h"
 
 #include "machine/firmware_update.h"
 #include "machine/sd_file_manager.h"
@@ -537,7 +537,7 @@ void MainWindow::buildServices() {
     // The pages of profiles, macros, tools, offsets and velocity profiles.
     FCustomButton = new TFCustomButton(rt.ProgramPath(), *services_, *dialogs_, this);
     FToolLib = new TFToolLib(*services_, this);
-    configPages_ = installIssue31Pages(*Fconfig_, rt.config(), *dialogs_, *services_, FCustomButton);
+    configPages_ = installConfigPages(*Fconfig_, rt.config(), *dialogs_, *services_, FCustomButton);
     rt.session().onToolLengthSet = [pages = configPages_](int32_t slot, double length) {
         pages->toolLengthChanged(slot, length);
     };
@@ -581,16 +581,15 @@ void MainWindow::buildServices() {
     FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
 
-    drillingDialogs_ = std::make_unique<DrillingDialogs>(*dialogs_);
     auto appendToEditor = [this](const QString& text) {
         IsoEdit->append(text);
         st_.IsoEmpty = false;
     };
     FormForature = new drilling::FormForature(this);
-    FormForature->setDialogService(drillingDialogs_.get());
+    FormForature->setDialogService(dialogs_);
     connect(FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
     FormLineari = new drilling::FormLineari(this);
-    FormLineari->setDialogService(drillingDialogs_.get());
+    FormLineari->setDialogService(dialogs_);
     connect(FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
     connect(action("OPForatureTondo"), &QAction::triggered, FormForature, [this] { FormForature->exec(); });
     connect(action("OpForatureLineari"), &QAction::triggered, FormLineari, [this] { FormLineari->exec(); });
@@ -774,25 +773,6 @@ private:
 
 std::unique_ptr<KeypadCardSession> SdKeypadCard::open() {
     return std::make_unique<SdKeypadSession>(files_, state_, com_);
-}
-
-// --- the drilling wizards' questions ------------------------------------------------------------
-
-void DrillingDialogs::warning(QString caption, QString text) {
-    d_.warning(caption, text);
-}
-
-void DrillingDialogs::information(QString caption, QString text) {
-    d_.information(caption, text);
-}
-
-QMessageBox::StandardButton DrillingDialogs::question(QString caption, QString text,
-                                                      QMessageBox::StandardButtons buttons) {
-    return d_.question(sparvel::DialogService::Icon::Question, caption, text, buttons);
-}
-
-std::optional<QString> DrillingDialogs::getText(QString caption, QString prompt, QString text) {
-    return d_.textInput(caption, prompt, text);
 }
 
 } // namespace sparvel

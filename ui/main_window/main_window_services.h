@@ -10,8 +10,7 @@
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/user_variable_windows.h"
-#include "wizards/drilling/dialog_service.h"
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/custom_buttons_window.h"
 #include "ui/dialogs/tool_measure_sequence.h"
@@ -157,20 +156,6 @@ private:
     SdFileManager& files_;
     MachineState& state_;
     TControllerCom& com_;
-};
-
-// The drilling wizards' questions through the window's dialog service.
-class DrillingDialogs final : public drilling::DialogService {
-public:
-    explicit DrillingDialogs(sparvel::DialogService& dialogs) : d_(dialogs) {}
-    void warning(QString caption, QString text) override;
-    void information(QString caption, QString text) override;
-    QMessageBox::StandardButton question(QString caption, QString text,
-                                         QMessageBox::StandardButtons buttons) override;
-    std::optional<QString> getText(QString caption, QString prompt, QString text) override;
-
-private:
-    sparvel::DialogService& d_;
 };
 
 } // namespace sparvel

@@ -8,7 +8,7 @@
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"

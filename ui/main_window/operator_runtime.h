@@ -10,7 +10,7 @@
 #include "config/settings/main_settings_file.h"
 #include "config/settings/maintenance_counters.h"
 #include "config/settings/recent_files.h"
-#include "interpreter/interpreter_session.h"
+#include "run/interpreter_session.h"
 #include "machine/controller_com.h"
 #include "machine/event_log.h"
 #include "machine/library_board_port.h"

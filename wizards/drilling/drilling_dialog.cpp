@@ -324,7 +324,8 @@ void DrillingDialog::Button2Click() {
     for (const CheckMessage& m : checks(drilledHoleCount(), options)) {
         const QString text = QString::fromStdString(m.text);
         if (m.kind == CheckMessage::Kind::OverlapWarning) {
-            service().question(tr("Warning. Overlapped holes"), text, QMessageBox::Ok);
+            service().question(DialogService::Icon::Question, tr("Warning. Overlapped holes"), text,
+                              QMessageBox::Ok);
             continue;
         }
         // The dialog stays open with the operator's values.
@@ -338,7 +339,7 @@ void DrillingDialog::Button2Click() {
 
 void DrillingDialog::SpeedButton1Click() {
     const ToolDiameterTexts texts = toolDiameterTexts();
-    const std::optional<QString> answer = service().getText(
+    const std::optional<QString> answer = service().textInput(
         texts.caption, texts.prompt, QString::fromStdString(formatFixed(ToolDiameter, 2)));
     if (!answer)
         return;

@@ -1,4 +1,4 @@
-#include "interpreter/mdi_thread.h"
+#include "run/mdi_thread.h"
 
 namespace sparvel {
 

@@ -11,8 +11,8 @@
 // marked as ended.
 
 #include "interpreter/program_text.h"
-#include "interpreter/run_steps.h"
 #include "platform/worker_thread.h"
+#include "run/run_steps.h"
 
 #include <atomic>
 #include <cstdint>

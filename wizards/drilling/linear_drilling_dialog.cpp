@@ -1,4 +1,4 @@
-#include "wizards/drilling/form_lineari.h"
+#include "wizards/drilling/linear_drilling_dialog.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

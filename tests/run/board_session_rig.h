@@ -5,19 +5,19 @@
 // folder of the test's own; the main window's part is played by the hosts
 // below.
 
-#include "tests/interpreter_frontend/frontend_fixture.h"
+#include "tests/run/frontend_fixture.h"
 
 #include "board_sim/board_folder_server.h"
 #include "board_sim/simulated_board.h"
 #include "controller_library/usb_link.h"
-#include "interpreter/front_end.h"
-#include "interpreter/mdi_thread.h"
-#include "interpreter/program_thread.h"
 #include "machine/connection_handler.h"
 #include "machine/controller_com.h"
 #include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
+#include "run/front_end.h"
+#include "run/mdi_thread.h"
+#include "run/program_thread.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/test_event_log.h"
 

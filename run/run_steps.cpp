@@ -1,4 +1,4 @@
-#include "interpreter/run_steps.h"
+#include "run/run_steps.h"
 
 #include "platform/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/front_end.h"
+#include "run/front_end.h"
 
 #include "interpreter/error_messages.h"
 

@@ -9,9 +9,9 @@
 // is told to stop or the run thread has ended (nothing would then drain the
 // queue or finish a probe move).
 
-#include "interpreter/interpreter_session.h"
 #include "machine/controller_com.h"
 #include "machine/run_thread.h"
+#include "run/interpreter_session.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,8 +4,8 @@
 // move and resynchronises, carries out an automatic tool change (a manual one
 // is not done from MDI), and tells its run thread that no more records come.
 
-#include "interpreter/run_steps.h"
 #include "platform/worker_thread.h"
+#include "run/run_steps.h"
 
 #include <atomic>
 #include <cstdint>

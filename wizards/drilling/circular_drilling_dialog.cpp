@@ -1,4 +1,4 @@
-#include "wizards/drilling/form_forature.h"
+#include "wizards/drilling/circular_drilling_dialog.h"
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>

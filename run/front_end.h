@@ -13,10 +13,10 @@
 
 #include "config/configuration_store.h"
 #include "interpreter/canon.h"
-#include "interpreter/front_end_host.h"
 #include "interpreter/rs274ngc.h"
 #include "machine/event_log.h"
 #include "machine/machine_state.h"
+#include "run/front_end_host.h"
 #include "toolpath/ncgen.h"
 
 #include <array>

@@ -5,12 +5,12 @@
 // there at once, probes touch (or not) at their target.
 
 #include "config/configuration_store.h"
-#include "interpreter/interpreter_session.h"
-#include "interpreter/run_steps.h"
 #include "machine/event_log.h"
 #include "machine/log_clock.h"
 #include "machine/machine_state.h"
 #include "platform/clock.h"
+#include "run/interpreter_session.h"
+#include "run/run_steps.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_event_log.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/interpreter_session.h"
+#include "run/interpreter_session.h"
 
 #include "config/settings/user_variables.h"
 #include "platform/text_file.h"

@@ -1,4 +1,4 @@
-#include "interpreter/program_thread.h"
+#include "run/program_thread.h"
 
 namespace sparvel {
 

@@ -6,8 +6,8 @@
 #include "tests/support/eventually.h"
 
 #include "interpreter/error_codes.h"
-#include "interpreter/mdi_thread.h"
-#include "interpreter/program_thread.h"
+#include "run/mdi_thread.h"
+#include "run/program_thread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "wizards/scanner/form_scansione.h"
+#include "wizards/scanner/scanner_window.h"
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/scene/scan_points.h"
