@@ -24,6 +24,9 @@ public:
     void SET_LINE_CONTAINER(ToolpathSink* lcont) { _path_container = lcont ? lcont : &nullSink_; }
     // See ToolpathSink::takeMoveRefused.
     bool takeMoveRefused() { return _path_container->takeMoveRefused(); }
+    // See ToolpathSink::overMemoryBudget.
+    bool pathOverMemoryBudget() { return _path_container->overMemoryBudget(); }
+    bool compileCancelled() { return _path_container->compileCancelled(); }
     void setTorchHeightSink(TorchHeightSink* sink) { thc_ = sink; }
     void setMachine(CanonMachine* machine) { machine_ = machine ? machine : &defaultMachine_; }
     void setTrace(CanonTrace* trace) { trace_ = trace; }

@@ -53,6 +53,12 @@ public:
     // the machine cannot be told its target (no step count holds it); clears
     // the note. A sink that refuses nothing keeps the default.
     virtual bool takeMoveRefused() { return false; }
+    // Whether the path built so far holds more memory than a preview may
+    // take: a program that repeats itself without end would otherwise fill
+    // the machine's memory. A sink that holds nothing keeps the default.
+    virtual bool overMemoryBudget() { return false; }
+    // Whether the operator stopped the compile under way.
+    virtual bool compileCancelled() { return false; }
 };
 
 // A sink that drops everything: the default downstream and the benchmark's.

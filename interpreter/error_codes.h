@@ -1,6 +1,6 @@
 #pragma once
 // Result codes of the interpreter core: 0 to 3 are ordinary results, 4 to 215
-// and 217 to 219 errors.
+// and 217 to 222 errors.
 
 #include <cstdint>
 
@@ -227,14 +227,20 @@ inline constexpr int32_t NCE_RECURSIVE_SUB_CALL = 213;
 inline constexpr int32_t NCE_INVALID_L_VALUE = 214;
 inline constexpr int32_t NCE_MACRO_IN_MACRO = 215;
 // After the closing entry of the tables (216): refusals of a reference search
-// that could not move, of an M89 without a measurement to take, and of a move
-// or arc whose target or extent no step count of the board can hold.
+// that could not move, of an M89 without a measurement to take, of a move or
+// arc whose target or extent no step count of the board can hold, and of
+// subroutine or macro calls nested deeper than the interpreter follows, and
+// of a toolpath that outgrew the memory a preview may take, and the end of a
+// compile the operator stopped.
 inline constexpr int32_t NCE_ZERO_HOMING_SPEED = 217;
 inline constexpr int32_t NCE_NO_TOOL_MEASUREMENT_FOR_M89 = 218;
 inline constexpr int32_t NCE_MOVE_BEYOND_STEP_RANGE = 219;
+inline constexpr int32_t NCE_SUB_NESTING_TOO_DEEP = 220;
+inline constexpr int32_t NCE_TOOLPATH_TOO_LARGE = 221;
+inline constexpr int32_t NCE_COMPILE_CANCELLED = 222;
 
 // Entries of a message table: the 216 codes, the closing "The End", then the
 // refusals that follow it.
-inline constexpr int RS274NGC_ERROR_TEXTS = 220;
+inline constexpr int RS274NGC_ERROR_TEXTS = 223;
 
 } // namespace sparvel::interp

@@ -226,6 +226,9 @@ const Trs274_err_array _rs274ngc_errors = {
     "Home search speed is zero",                              // 217
     "No valid tool measurement for M89",                      // 218
     "Move beyond the machine's step range",                   // 219
+    "Sub calls nested too deep",                              // 220
+    "Toolpath too large: memory limit of the preview reached", // 221
+    "Compile stopped by the operator",                        // 222
 };
 
 const Trs274_err_array _rs274ngc_errorsIT = {
@@ -449,6 +452,9 @@ const Trs274_err_array _rs274ngc_errorsIT = {
     "Velocità di ricerca home nulla",                                                  // 217
     "Nessuna misura utensile valida per M89",                                          // 218
     "Movimento oltre il campo di passi della macchina",                                // 219
+    "Chiamate di subroutine annidate troppo in profondità",                            // 220
+    "Percorso utensile troppo grande: raggiunto il limite di memoria dell'anteprima",  // 221
+    "Compilazione interrotta dall'operatore",                                          // 222
 };
 
 const Trs274_err_array _rs274ngc_errorsDE = {
@@ -672,6 +678,9 @@ const Trs274_err_array _rs274ngc_errorsDE = {
     "Referenzfahrt-Geschwindigkeit ist null",                                             // 217
     "Keine gültige Werkzeugmessung für M89",                                              // 218
     "Bewegung außerhalb des Schrittbereichs der Maschine",                                // 219
+    "Unterprogrammaufrufe zu tief verschachtelt",                                         // 220
+    "Werkzeugweg zu groß: Speichergrenze der Vorschau erreicht",                          // 221
+    "Kompilierung vom Bediener abgebrochen",                                              // 222
 };
 
 } // namespace sparvel::interp

@@ -275,6 +275,12 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
         return ERP(s, status, name);
     if (refused)
         return ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name);
+    // Checked line by line, so that a repeat inside a subroutine call stops
+    // at the line that crossed the budget, not after the whole call.
+    if (canon_.pathOverMemoryBudget())
+        return ERM(s, NCE_TOOLPATH_TOO_LARGE, name);
+    if (canon_.compileCancelled())
+        return ERM(s, NCE_COMPILE_CANCELLED, name);
     return status;
 }
 

@@ -137,11 +137,12 @@ int32_t Rs274ngc::convert_execute_sub() {
     const double rounded = std::round(b.p_number);
     const bool fits = rounded >= INT32_MIN && rounded <= INT32_MAX;
     const int32_t label = fits ? static_cast<int32_t>(rounded) : -1;
-    // A call of a label that is already running, however indirectly, and
-    // nesting beyond the limit would never end.
+    // A call of a label that is already running, however indirectly, would
+    // never end; a chain of distinct calls deeper than the limit is refused
+    // under its own error, since nothing in it calls itself.
     if (CHK(s, label == CurrentSub || callActive(false, label), NCE_RECURSIVE_SUB_CALL, res, name))
         return res;
-    if (CHK(s, activeCalls_.size() >= MAX_CALL_DEPTH, NCE_RECURSIVE_SUB_CALL, res, name))
+    if (CHK(s, activeCalls_.size() >= MAX_CALL_DEPTH, NCE_SUB_NESTING_TOO_DEEP, res, name))
         return res;
     CurrentSub = label;
     const int32_t row = fits ? FindSubLabel(label) : -1;
@@ -230,8 +231,9 @@ int32_t Rs274ngc::rs274ngc_execute_macro(int32_t macro) {
     static constexpr std::string_view name = "rs274ngc_execute_macro";
     TSetup_struct& s = _setup;
     int32_t res = 0;
-    if (CHK(s, callActive(true, macro) || activeCalls_.size() >= MAX_CALL_DEPTH, NCE_MACRO_IN_MACRO,
-            res, name))
+    if (CHK(s, callActive(true, macro), NCE_MACRO_IN_MACRO, res, name))
+        return res;
+    if (CHK(s, activeCalls_.size() >= MAX_CALL_DEPTH, NCE_SUB_NESTING_TOO_DEEP, res, name))
         return res;
     MacroLines lines;
     macros_->ReadMacroFromFile(lines, macro - 100);

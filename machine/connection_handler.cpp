@@ -54,13 +54,28 @@ bool USBConnect(ConnectionContext& ctx) {
     return true;
 }
 
-void USBDropSilentBoard(ConnectionContext& ctx) {
+bool boardStateMoves(TControllerStatus status) {
+    switch (status) {
+    case TControllerStatus::csIdle:
+    case TControllerStatus::csStop:
+    case TControllerStatus::csStopPause:
+    case TControllerStatus::csPause:
+    case TControllerStatus::csLimit:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool USBDropSilentBoard(ConnectionContext& ctx) {
     BoardCall call(ctx.state);
     if (!ctx.state.USBConnected)
-        return;
+        return false;
+    const bool moving = boardStateMoves(call->MStatus);
     ctx.state.USBConnected = false;
     ctx.CCom.CloseUSB();
     USBHandleConnection(ctx, false);
+    return moving;
 }
 
 } // namespace sparvel

@@ -54,8 +54,14 @@ bool USBConnect(ConnectionContext& ctx);
 
 // The main window's handling of a board that stopped answering while it stays
 // attached (a hung processor behind a live USB chip): holding coCCom, the link
-// is closed and the handler told the board is gone, as for an unplug. A later
-// arrival notification connects it again. Nothing when no board is connected.
-void USBDropSilentBoard(ConnectionContext& ctx);
+// is closed and the handler told the board is gone, as for an unplug. The
+// polling thread then watches for it to answer again (a later arrival
+// notification connects it too). Nothing when no board is connected. True
+// when the board's last known state was one of motion.
+bool USBDropSilentBoard(ConnectionContext& ctx);
+
+// A board in this state may be moving or about to: after a silence it must be
+// stopped before it is trusted again.
+bool boardStateMoves(TControllerStatus status);
 
 } // namespace sparvel

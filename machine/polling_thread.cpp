@@ -1,5 +1,7 @@
 #include "machine/polling_thread.h"
 
+#include "machine/connection_handler.h"
+
 #include <cassert>
 #include <cstring>
 #include <system_error>
@@ -139,10 +141,54 @@ void TFormUpdaterThread::checkFile() {
 uint32_t TFormUpdaterThread::pass() {
     UpdateLedandButtons();
     CheckUpdatePosition();
+    checkBoardReturn();
     checkFile();
     if (const uint8_t event = LastEvent; event != 0)
         onMainThread([this, event] { HandleEvent(event); });
     return Moving_ ? kPollMovingMs : kPollRestingMs;
+}
+
+void TFormUpdaterThread::watchForReturn(bool stopWhenBack) {
+    stopOnReturn_ = stopWhenBack;
+    lastReturnTryMs_.reset();
+    returnWatch_ = true;
+}
+
+// A silent board is not unplugged, so no arrival will ever announce it: it is
+// opened again from time to time until a status read is answered. A board
+// that was moving when it fell silent goes on with the moves it holds (or the
+// jog whose release it never heard) once it answers: it is stopped before
+// anyone may use it again.
+void TFormUpdaterThread::checkBoardReturn() {
+    if (!returnWatch_ || ctx_.host.SimON() || boardInExclusiveUse())
+        return;
+    const uint32_t now = ctx_.clock.tickCountMs();
+    if (lastReturnTryMs_ && elapsedMs(*lastReturnTryMs_, now) < kPollReturnTryMs)
+        return;
+    lastReturnTryMs_ = now;
+    bool stopped = false;
+    {
+        BoardCall call(ctx_.state);
+        // Connected meanwhile by an arrival: nothing left to watch.
+        if (ctx_.state.CommStatus == TSparvelComm::ccConnected || ctx_.state.USBConnected) {
+            returnWatch_ = false;
+            return;
+        }
+        if (!ctx_.CCom.ConnectBoard())
+            return;
+        if (!ctx_.CCom.GetUpdatePosition()) {
+            ctx_.state.USBConnected = false;
+            ctx_.CCom.CloseUSB();
+            return;
+        }
+        if (stopOnReturn_ || boardStateMoves(call->MStatus)) {
+            ctx_.CCom.DoStop();
+            ctx_.CCom.GetUpdatePosition();
+            stopped = true;
+        }
+    }
+    returnWatch_ = false;
+    onMainThread([this, stopped] { ctx_.host.boardReturned(stopped); });
 }
 
 void TFormUpdaterThread::HandleEvent(uint8_t event) {

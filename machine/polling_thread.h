@@ -78,6 +78,10 @@ public:
     // board can be busy (kSilentBoardMs) though nothing was unplugged; the
     // main window drops it as unplugged (USBDropSilentBoard).
     virtual void boardSilent() = 0;
+    // Main thread: a board dropped as silent answers again; the link is open
+    // and the connection handler must take it up. `stopped` when it was
+    // moving at the drop and has been stopped first: the operator is told.
+    virtual void boardReturned(bool stopped) = 0;
 };
 
 struct PollingContext {
@@ -93,6 +97,9 @@ inline constexpr uint32_t kPollRestingMs = 150;
 inline constexpr uint32_t kPollLedEveryMs = 500;
 inline constexpr uint32_t kPollFileEveryMs = 1000;
 inline constexpr uint32_t kPollStopWaitMs = 10000;
+// How often a board dropped as silent is tried again; each try may wait the
+// answer time-out.
+inline constexpr uint32_t kPollReturnTryMs = 1000;
 
 class TFormUpdaterThread : public WorkerThread {
 public:
@@ -122,6 +129,13 @@ public:
     // The board event handler, on the main thread.
     void HandleEvent(uint8_t event);
 
+    // Main thread, after a silent board was dropped: the thread tries it
+    // again until it answers, then stops it first when `stopWhenBack` (it was
+    // moving when it fell silent and may go on with what it held) and hands
+    // it to the main window (PollingHost::boardReturned).
+    void watchForReturn(bool stopWhenBack);
+    bool watchingForReturn() const { return returnWatch_; }
+
 protected:
     void Execute() override;
 
@@ -130,6 +144,7 @@ private:
     void UpdateLedandButtons();
     void CheckUpdatePosition();
     void checkFile();
+    void checkBoardReturn();
     // Runs `call` on the main thread; never with coCCom held by this thread.
     void onMainThread(const std::function<void()>& call);
     std::optional<std::filesystem::file_time_type> fileTime() const;
@@ -145,6 +160,9 @@ private:
     std::atomic<bool> ThreadDone_{false};
     std::atomic<bool> Moving_{false};
     SilentBoardWatch silentWatch_;
+    std::atomic<bool> returnWatch_{false};
+    std::atomic<bool> stopOnReturn_{false};
+    std::optional<uint32_t> lastReturnTryMs_;
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;
 };

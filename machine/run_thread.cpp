@@ -19,6 +19,24 @@ bool isMove(TCCommand cmd) {
     return cmd == TCCommand::cmLinearF || cmd == TCCommand::cmLinearT;
 }
 
+// The error of a command that never got the board's own answer: the link
+// could not carry it, or nothing came back in time.
+bool isLinkFailure(int32_t errNo) {
+    switch (errNo) {
+    case ER_NONE:
+    case ER_USB_OPEN_FAIL:
+    case ER_USB_NOT_OPEN:
+    case ER_USB_TIMEOUT:
+    case ER_USB_CTRL_NOT_PRESENT:
+    case TC_TIMEOUT:
+    case TC_USB_NOT_OPEN:
+    case TC_USB_CONTROLLER_NOT_PRESENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TExecuteThread::TExecuteThread(RunThreadContext context, MainThreadDispatcher& dispatcher)
@@ -202,6 +220,7 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         // answer before the next request, so a missing answer means a board
         // that is hung, busy past the answer time-out or gone.
         FCommandFailed = true;
+        FLinkFailed = isLinkFailure(answer.ErrNo);
         ctx_.log.LogCommandNotSent(commandName(record.CMD), answer.ErrNo, record.lref);
         return SendResult::Failed;
     }

@@ -95,6 +95,10 @@ public:
     bool CommandFailed() const { return FCommandFailed; }
     // The board stopped answering status reads and the run ended for it.
     bool BoardSilent() const { return FBoardSilent; }
+    // The run ended because the link failed: the board fell silent, or a
+    // command got no answer at all (a board killed or frozen that nothing
+    // unplugged), as against one the board answered with a refusal.
+    bool LinkFailed() const { return FBoardSilent || FLinkFailed; }
 
     // The run itself; Start() runs it on the thread. Public so that a test can
     // run it on its own thread against a prepared queue.
@@ -135,6 +139,7 @@ private:
     std::atomic<bool> FProbeError{false};
     std::atomic<bool> FCommandFailed{false};
     std::atomic<bool> FBoardSilent{false};
+    std::atomic<bool> FLinkFailed{false};
     SilentBoardWatch silentWatch_;
     double zResolution_ = 0; // steps per mm of Z, read at the start of the run
 };

@@ -1,5 +1,7 @@
 #include "machine/sd_file_manager.h"
 
+#include "config/settings/ansi_text.h"
+#include "machine/sd_program_writer.h"
 #include "platform/translation.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace sparvel {
 
@@ -87,7 +90,10 @@ template <class Node> std::vector<Node*> outermost(const std::vector<Node*>& sel
 std::string SdNode::text() const {
     if (!entry_)
         return {};
-    return entry_->lfn.empty() ? entry_->fn83 : entry_->lfn;
+    const std::string& name = entry_->lfn.empty() ? entry_->fn83 : entry_->lfn;
+    // Names written by Windows programs are in its code page; the card calls
+    // on the entry go on using its own bytes.
+    return isUtf8(name) ? name : cp1252ToUtf8Exact(name);
 }
 
 int SdNode::imageIndex() const {
@@ -847,6 +853,18 @@ bool SdFileManager::StartFromSD(const SdNode& node) {
         return false;
     }
     BoardCall call(ctx_.state);
+    // A program whose copy to the card was cut short (the board unplugged or
+    // the program killed while saving) has no end mark: the board would run
+    // its first part and stop wherever the copy ended.
+    if (extension83(name) == ".SPV") {
+        std::ostringstream bytes;
+        if (!ReadFileFast(node, bytes))
+            return false;
+        if (!SdProgramWriter::isWholeProgram(bytes.view())) {
+            message(_("The program on the SD disk is incomplete and cannot be started: ") + node.text());
+            return false;
+        }
+    }
     const ShortString fn83 = ss(name);
     if (!ChangeToParentDir(node) || !ctx_.card.MVStartFromSD(&fn83, call.info())) {
         message(_("The controller did not start the program ") + name);

@@ -68,7 +68,9 @@ public:
     SdNode* parent() const { return parent_; }
     const std::vector<std::unique_ptr<SdNode>>& children() const { return children_; }
     bool isRoot() const { return parent_ == nullptr; }
-    // The long name, or the 8.3 name without one.
+    // The long name, or the 8.3 name without one, in UTF-8: a name that is
+    // not UTF-8 on the card is read as Windows-1252. For showing and for
+    // files on the PC; the card knows the entry by the bytes in entry().
     std::string text() const;
     // The picture for an entry node (the root's is the manager's).
     int imageIndex() const;

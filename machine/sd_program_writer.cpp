@@ -122,6 +122,14 @@ std::vector<uint8_t> SdProgramWriter::encodeRecord(const TSparvelCommand& r,
     return bytes;
 }
 
+bool SdProgramWriter::isWholeProgram(std::string_view bytes) {
+    if (bytes.size() < kBlockSize || bytes.size() % kBlockSize != 0 || bytes.substr(0, 3) != "V02")
+        return false;
+    const size_t last = bytes.find_last_not_of('\0');
+    return last != std::string_view::npos && last >= kBlockSize &&
+           static_cast<uint8_t>(bytes[last]) == kEndOfProgram;
+}
+
 void SdProgramWriter::InitSDOutputFile(const std::string& filename, double spindleSpeedMax) {
     if (file_.is_open())
         file_.close();

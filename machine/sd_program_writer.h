@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sparvel {
@@ -34,6 +35,11 @@ public:
     void CloseSDFile();
 
     bool isOpen() const { return file_.is_open(); }
+
+    // Whether `bytes` are a whole program file: whole blocks, the format mark
+    // first and the end mark as the last byte before the zeros of the last
+    // block. A copy cut short ends among the records, without its end mark.
+    static bool isWholeProgram(std::string_view bytes);
 
     // The bytes of one record in the file, or nothing for a record that is not written.
     static std::vector<uint8_t> encodeRecord(const TSparvelCommand& record, double spindleSpeedMax);

@@ -2,6 +2,7 @@
 
 #include "numbers.h"
 #include "text_file.h"
+#include "utf16_text.h"
 
 #include <charconv>
 #include <exception>
@@ -77,6 +78,7 @@ void IniFile::Reload() {
     dirty_ = false;
     crlf_ = false;
     bom_ = false;
+    utf16_ = Utf16Order::None;
     unreadable_ = false;
     std::error_code ec;
     auto status = std::filesystem::status(path_, ec);
@@ -85,6 +87,12 @@ void IniFile::Reload() {
     std::optional<std::string> text;
     if (!ec && std::filesystem::is_regular_file(status))
         text = readTextFile(path_);
+    // A file saved as "Unicode" by a Windows editor is read in UTF-8 and
+    // written back as UTF-16; one whose UTF-16 is broken counts as unreadable.
+    if (text && utf16Mark(*text) != Utf16Order::None) {
+        utf16_ = utf16Mark(*text);
+        text = utf16ToUtf8(*text, utf16_);
+    }
     if (!text) {
         // Writing would replace a file we never saw with one holding only the
         // new keys: every other setting in it would be lost.
@@ -391,7 +399,10 @@ void IniFile::writeFile(const std::string& text) const {
         target = resolved;
     }
 
-    if (!tryWriteFileAtomically(target, text))
+    const bool written = utf16_ == Utf16Order::None
+                             ? tryWriteFileAtomically(target, text)
+                             : tryWriteFileAtomically(target, utf8ToUtf16(text, utf16_));
+    if (!written)
         throw IniWriteError(path_);
 }
 

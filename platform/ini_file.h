@@ -11,11 +11,15 @@
 // Text: bytes are kept as they are; files the program creates are UTF-8 without
 // a byte-order mark, lines ending in LF. A file read with CR LF line ends (or a
 // UTF-8 mark) is written back the same way, so a file edited on Windows changes
-// only where a value changed. Names are compared with ASCII case folding.
+// only where a value changed. A UTF-16 file with its byte-order mark (a
+// Windows editor's "Unicode") is read as text and written back as UTF-16.
+// Names are compared with ASCII case folding.
 //
 // One object may be read from several threads while another writes it (the
 // interpreter reads the macro files while the configuration window saves them):
 // an internal mutex guards the lines held in memory.
+
+#include "platform/utf16_text.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,7 +81,7 @@ public:
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 
-    // The file as it would be written now.
+    // The file as it would be written now, in UTF-8 whatever its form on disk.
     std::string Text() const;
 
 private:
@@ -110,6 +114,7 @@ private:
     bool dirty_ = false;
     bool crlf_ = false;       // the file read used CR LF line ends
     bool bom_ = false;        // the file read began with a UTF-8 mark
+    Utf16Order utf16_ = Utf16Order::None; // the file read was UTF-16 in this order
     bool unreadable_ = false; // the file exists but could not be read: never overwrite it
     // Guards lines_, dirty_, batchDepth_ and the file itself; held by pointer so
     // an IniFile stays movable.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <csignal>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -61,9 +63,26 @@ int createTemporary(const fs::path& target, std::string& temp) {
     return -1;
 }
 
+// The first write into a folder clears what crashed writers left there, so
+// that a folder the program writes to (a program folder of the operator's, a
+// card folder) never keeps a dead save's temporary for ever. Once per folder
+// and process: the settings are written key by key.
+void sweepFolderOnce(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(where.lexically_normal().string()).second)
+            return;
+    }
+    removeStaleTemporaries(where);
+}
+
 } // namespace
 
 bool tryWriteFileAtomically(const fs::path& path, std::string_view bytes) {
+    sweepFolderOnce(path.parent_path());
     struct stat old {};
     bool hadFile = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;

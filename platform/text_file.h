@@ -25,7 +25,8 @@ std::optional<std::string> readTextFile(const std::string& path);
 // Replaces the file at `path` (a link there is replaced, not followed) with
 // `bytes`. An existing file's permissions are kept; a new one gets 0666 less the
 // umask. False when anything failed: the old file is then untouched and no
-// temporary file is left behind.
+// temporary file is left behind. The first write into a folder also removes
+// the stale temporaries of dead writers there (removeStaleTemporaries).
 bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 // The same; throws FileWriteError.
 void writeTextFileAtomically(const std::string& path, std::string_view text);

@@ -80,7 +80,9 @@ Status BoardSocketDevice::open(const std::filesystem::path& folder, const std::s
         return Status::DeviceNotOpened;
     }
     std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.native().size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking from the start: a board whose process is stopped leaves
+    // its backlog full, and a blocking connect would wait there for ever.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (fd >= 0)
             ::close(fd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interp_fixture.h"
+#include "interpreter/error_messages.h"
 #include "platform/clock.h"
 
 namespace sparvel::interp {
@@ -118,6 +119,26 @@ TEST(Subroutines, ErrorsOfCallsAndReturns) {
     }
 }
 
+// O1 calls O2 ... up to O<depth>, each a different label.
+Lines callChain(int32_t depth) {
+    Lines program{"M98 P1 L1", "M30"};
+    for (int32_t label = 1; label <= depth; ++label) {
+        program.push_back("O" + std::to_string(label));
+        if (label < depth)
+            program.push_back("M98 P" + std::to_string(label + 1) + " L1");
+        program.push_back("M99");
+    }
+    return program;
+}
+
+TEST(Subroutines, DeepNestingWithoutRecursionHasItsOwnError) {
+    test::InterpHarness full;
+    EXPECT_EQ(full.program(callChain(64)), RS274NGC_EXIT);
+    test::InterpHarness deeper;
+    EXPECT_EQ(deeper.program(callChain(65)), NCE_SUB_NESTING_TOO_DEEP);
+    EXPECT_EQ(errorText(NCE_SUB_NESTING_TOO_DEEP, 1), "Sub calls nested too deep");
+}
+
 TEST(Subroutines, SingleLinesHaveNoProgramToCall) {
     test::InterpHarness h;
     EXPECT_EQ(h.line("M98 P100 L1"), NCE_FILE_NOT_OPEN);
@@ -175,10 +196,11 @@ TEST(UserMacros, RecursionIsRefused) {
     MacroHarness h;
     h.macros.user[0] = {"G0 X1", "M100"};
     EXPECT_EQ(h.line("M100"), NCE_MACRO_IN_MACRO);
-    // A chain longer than the nesting limit is refused too, before the stack runs out.
+    // A chain longer than the nesting limit is refused too, before the stack
+    // runs out, but as too deep: none of its macros calls itself.
     for (int32_t i = 10; i < 99; ++i)
         h.macros.user[i] = {"M" + std::to_string(101 + i)};
-    EXPECT_EQ(h.line("M110"), NCE_MACRO_IN_MACRO);
+    EXPECT_EQ(h.line("M110"), NCE_SUB_NESTING_TOO_DEEP);
     // Macros and subroutines share the limit.
     h.macros.user[2] = {"M98 P1 L1"};
     EXPECT_EQ(h.program({"M102", "M30", "O1", "M102", "M99"}), NCE_MACRO_IN_MACRO);

@@ -52,7 +52,10 @@ TEST(MessageTables, NamesAndTextsMatch) {
     EXPECT_EQ(errorText(207, 1), "Only G21 (mm) is supported actually.");
     EXPECT_EQ(errorText(216, 1), "The End");
     EXPECT_EQ(errorText(219, 1), "Move beyond the machine's step range");
-    EXPECT_EQ(errorText(220, 1), "");
+    EXPECT_EQ(errorText(220, 0), "Chiamate di subroutine annidate troppo in profondità");
+    EXPECT_EQ(errorText(221, 1), "Toolpath too large: memory limit of the preview reached");
+    EXPECT_EQ(errorText(222, 1), "Compile stopped by the operator");
+    EXPECT_EQ(errorText(223, 1), "");
     EXPECT_EQ(errorText(-1, 1), "");
 }
 

@@ -65,6 +65,9 @@ public:
     }
     void SaveScan() override { calls.push_back("SaveScan"); }
     void boardSilent() override { calls.push_back("boardSilent"); }
+    void boardReturned(bool stopped) override {
+        calls.push_back(stopped ? "boardReturned stopped" : "boardReturned");
+    }
 
     // The calls other than the ones every pass makes.
     std::vector<std::string> notable() const {
@@ -151,6 +154,57 @@ TEST_F(PollingTest, ABoardThatStopsAnsweringIsReportedSilentOnceAfterTwoSeconds)
     for (int i = 0; i < 40; ++i)
         step();
     EXPECT_TRUE(pollHost.notable().empty());
+}
+
+// What the main window heard of the board coming and going.
+std::vector<std::string> boardNotices(const PollRig& rig) {
+    std::vector<std::string> out;
+    for (const auto& c : rig.pollHost.calls)
+        if (c.rfind("board", 0) == 0)
+            out.push_back(c);
+    return out;
+}
+
+TEST(PollingReturn, ADroppedSilentBoardIsTriedUntilItAnswersAndStoppedWhenItMoved) {
+    struct Case {
+        const char* name;
+        bool movingAtDrop;
+        TControllerStatus stateWhenBack;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a run or jog under way", true, CS::csIdle, "boardReturned stopped"},
+        {"moving on its own", false, CS::csExecute, "boardReturned stopped"},
+        {"at rest", false, CS::csIdle, "boardReturned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PollRig rig;
+        // Dropped as the main window drops a silent board.
+        rig.state.USBConnected = false;
+        rig.state.CommStatus = TSparvelComm::ccLost;
+        rig.board.readStates.assign(1000, std::nullopt);
+        rig.poller.watchForReturn(c.movingAtDrop);
+        for (int i = 0; i < 60; ++i)
+            rig.step();
+        const auto opens = std::count(rig.board.calls.begin(), rig.board.calls.end(), "MVOpenUSB()");
+        EXPECT_GE(opens, 5) << "tried again while silent";
+        EXPECT_LE(opens, 12) << "no more than once a second";
+        EXPECT_FALSE(rig.state.USBConnected) << "each try that got no answer is closed";
+        EXPECT_TRUE(boardNotices(rig).empty());
+
+        rig.board.readStates.clear();
+        rig.board.restState = c.stateWhenBack;
+        rig.board.calls.clear();
+        for (int i = 0; i < 10; ++i)
+            rig.step();
+        EXPECT_EQ(boardNotices(rig), std::vector<std::string>{c.told});
+        const bool stopSent =
+            std::find(rig.board.calls.begin(), rig.board.calls.end(), "MVStop()") != rig.board.calls.end();
+        EXPECT_EQ(stopSent, std::string(c.told) == "boardReturned stopped");
+        EXPECT_TRUE(rig.state.USBConnected);
+        EXPECT_FALSE(rig.poller.watchingForReturn());
+    }
 }
 
 TEST_F(PollingTest, PausesLongerWhenNothingChanged) {

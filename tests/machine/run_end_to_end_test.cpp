@@ -134,6 +134,7 @@ public:
     void NewAcquiredSample(int32_t) override {}
     void SaveScan() override {}
     void boardSilent() override {}
+    void boardReturned(bool) override {}
 
 private:
     MachineState& state_;
@@ -409,6 +410,18 @@ TEST_F(RunEndToEnd, ABoardThatStopsAnsweringIsLostAndEndsTheRunEvenWhenWaitingOr
         runHost_.ended = false;
         runHost_.silent = false;
     }
+}
+
+TEST_F(RunEndToEnd, ABoardKilledWhileStreamingEndsTheRunAsALinkFailure) {
+    startRun(shortMoves(5000, 200));
+    ASSERT_TRUE(eventually([&] { return sent() > 200; }));
+    killBoardLeavingEntries();
+    finishRun();
+    EXPECT_LT(sent(), 5000);
+    // The run ends on a send that got no answer, before any status read has
+    // been missed long enough for the board to count as lost: the end of run
+    // must still be told it was the link.
+    EXPECT_TRUE(run_->LinkFailed());
 }
 
 TEST_F(RunEndToEnd, UnplugInTheMiddleEndsTheRunAndAPlugInLaterReconnects) {

@@ -3,6 +3,7 @@
 // drag-out copies, transfers in chunks, a card that fails mid-copy, and card
 // programs started from the tree.
 
+#include "machine/sd_program_writer.h"
 #include "tests/machine_sd/sd_card_rig.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,23 @@ TEST_F(SdFiles, AFolderCopiedInAndOutKeepsItsContentsAndTheCardKeepsTheDates) {
         EXPECT_EQ(readBytes(rig.tempFolder() / relative), readBytes(rig.pcFolder() / relative))
             << relative;
     EXPECT_TRUE(fs::is_directory(rig.tempFolder() / "Parts/Empty folder"));
+}
+
+TEST_F(SdFiles, ACardNameInTheWindowsCodePageCopiesToAPcFileThatOpens) {
+    // Written on the card by a Windows program: "città.nc" in its code page.
+    const std::string cardName = "citt\xE0.nc";
+    const std::string shown = "citt\xC3\xA0.nc";
+    std::ofstream(rig.cardFolder() / cardName, std::ios::binary) << "G0 X1\r\n";
+    ASSERT_TRUE(rig.files.GetDiskDirStruct());
+    SdNode* node = rig.find(shown);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->entry()->lfn, cardName) << "the card keeps its own bytes";
+
+    ASSERT_TRUE(rig.files.CopySelectedToTemp({node}, rig.tempDir()));
+    EXPECT_EQ(readBytes(rig.tempFolder() / shown), readBytes(rig.cardFolder() / cardName));
+    // The card still finds the entry by its name to remove it.
+    ASSERT_TRUE(rig.files.DeleteSelectedFiles({node}));
+    EXPECT_FALSE(fs::exists(rig.cardFolder() / cardName));
 }
 
 TEST_F(SdFiles, FilesGoInChunksOf32SectorsThenSectorsThenBytes) {
@@ -321,15 +339,39 @@ TEST_F(SdFiles, ACardThatIsNotReadyLeavesAnEmptyTreeWithTheFailedPicture) {
     EXPECT_EQ(logTexts(noCard.log).back(), "Flash disk stucture read failed.");
 }
 
+TEST_F(SdFiles, AProgramCutShortOnTheCardIsNotStarted) {
+    // A save on the card that stopped half way: whole blocks, no end mark
+    // after the two 30-byte moves; or only the block with the format mark.
+    std::vector<uint8_t> program = twoMoveSdProgram();
+    ASSERT_EQ(program[512 + 60], SdProgramWriter::kEndOfProgram);
+    program[512 + 60] = 0;
+    std::vector<uint8_t> noRecords = twoMoveSdProgram();
+    noRecords.resize(SdProgramWriter::kBlockSize);
+    for (const auto& [name, bytes] : {std::pair{"cut.spv", program}, std::pair{"mark.spv", noRecords}}) {
+        SCOPED_TRACE(name);
+        writeBytes(rig.cardFolder() / "Sparvel/Work" / name, bytes);
+        ASSERT_TRUE(rig.files.GetDiskDirStruct());
+        rig.board->startRunning(realClock(), 10);
+        EXPECT_FALSE(rig.files.StartFromSD(*rig.find(std::string("Sparvel/Work/") + name)));
+        EXPECT_EQ(rig.messageTexts().back(),
+                  std::string("The program on the SD disk is incomplete and cannot be started: ") + name);
+        MVCInfo info{};
+        ASSERT_TRUE(MVGetPosition(&info));
+        EXPECT_EQ(info.MStatus, csIdle) << "the board runs nothing";
+        rig.board->stopRunning();
+    }
+}
+
 TEST_F(SdFiles, AProgramOnTheCardIsStartedByItsShortNameAndRunsToItsEnd) {
     writeBytes(rig.cardFolder() / "Sparvel/Work/Two moves.spv", twoMoveSdProgram());
     writeBytes(rig.cardFolder() / "Sparvel/Work/readme.spv", bytePattern(100));
     ASSERT_TRUE(rig.files.GetDiskDirStruct());
 
-    // A file that is no program is refused by the board, and the refusal shown.
+    // A file that is no program never reaches the board, and the refusal is shown.
     EXPECT_FALSE(rig.files.StartFromSD(*rig.find("Sparvel/Work/readme.spv")));
     EXPECT_EQ(rig.messageTexts(),
-              std::vector<std::string>{"The controller did not start the program README.SPV"});
+              std::vector<std::string>{
+                  "The program on the SD disk is incomplete and cannot be started: readme.spv"});
     EXPECT_FALSE(rig.files.StartFromSD(*rig.find("Sparvel/Work")));
     EXPECT_EQ(rig.messageTexts().size(), 1u);
 

@@ -287,6 +287,49 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_TRUE(fs::is_directory(path()));
 }
 
+// "Unicode" as a Windows editor saves it: UTF-16 with its mark, in either order.
+std::string utf16(const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        if (c == '@') { // stands for U+00E0 (a grave) in the fixtures below
+            out += bigEndian ? std::string("\x00\xE0", 2) : std::string("\xE0\x00", 2);
+            continue;
+        }
+        out += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return out;
+}
+
+TEST_F(IniFileTest, AUtf16FileIsReadAndWrittenBackAsUtf16) {
+    for (bool bigEndian : {false, true}) {
+        put(utf16("[Settings]\r\nLanguage=2\r\nMachine=Citt@\r\n", bigEndian));
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadInteger("Settings", "Language", 0), 2) << bigEndian;
+        EXPECT_EQ(ini.ReadString("Settings", "Machine", ""), "Citt\xC3\xA0") << bigEndian;
+
+        ini.WriteInteger("Settings", "Language", 1);
+        ini.WriteString("Default", "XResolution", "400");
+        EXPECT_EQ(get(), utf16("[Settings]\r\nLanguage=1\r\nMachine=Citt@\r\n"
+                               "\r\n[Default]\r\nXResolution=400\r\n",
+                               bigEndian))
+            << bigEndian;
+    }
+}
+
+TEST_F(IniFileTest, BrokenUtf16IsNeverOverwritten) {
+    const std::string cases[] = {
+        utf16("[Settings]\r\nLanguage=2\r\n", false) + "\x41", // odd length
+        utf16("[S]\r\nk=", false) + std::string("\x00\xD8\x41\x00", 4), // lone surrogate
+    };
+    for (const std::string& bytes : cases) {
+        put(bytes);
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadString("Settings", "Language", "d"), "d");
+        EXPECT_THROW(ini.WriteString("Settings", "Language", "1"), IniWriteError);
+        EXPECT_EQ(get(), bytes);
+    }
+}
+
 TEST_F(IniFileTest, ABatchWritesTheFileOnceAtItsEnd) {
     put("[S]\na=0\n");
     IniFile ini(path());

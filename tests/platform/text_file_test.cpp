@@ -67,13 +67,19 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readTextFile(missing), std::nullopt);
 }
 
-TEST_F(TextFileTest, StaleTemporariesOfDeadWritersAreClearedAndNothingElse) {
-    // A writer that died before it could rename its temporary file.
+// The id of a process that has ended: a writer that died before it could
+// rename its temporary file.
+pid_t deadProcess() {
     const pid_t dead = ::fork();
     if (dead == 0)
         ::_exit(0);
-    ASSERT_GT(dead, 0);
     ::waitpid(dead, nullptr, 0);
+    return dead;
+}
+
+TEST_F(TextFileTest, StaleTemporariesOfDeadWritersAreClearedAndNothingElse) {
+    const pid_t dead = deadProcess();
+    ASSERT_GT(dead, 0);
     const std::string deadTag = ".tmp" + std::to_string(dead) + "-";
     const std::string ownTag = ".tmp" + std::to_string(::getpid()) + "-";
     fs::create_directories(dir_ / "sub");
@@ -102,6 +108,18 @@ TEST_F(TextFileTest, StaleTemporariesOfDeadWritersAreClearedAndNothingElse) {
     EXPECT_EQ(removeStaleTemporaries(dir_, true), 1u);
     EXPECT_FALSE(fs::exists(staleInSub));
     EXPECT_EQ(removeStaleTemporaries(dir_ / "missing"), 0u);
+}
+
+TEST_F(TextFileTest, TheFirstWriteIntoAFolderClearsItsStaleTemporaries) {
+    // A save of a program that crashed half way, in the program's own folder.
+    const pid_t dead = deadProcess();
+    ASSERT_GT(dead, 0);
+    const fs::path stale = dir_ / (".part.nc.tmp" + std::to_string(dead) + "-0");
+    std::ofstream(stale) << "G0 X1\r\nG0";
+
+    ASSERT_TRUE(tryWriteFileAtomically(dir_ / "other.nc", "G0 X2\r\n"));
+
+    EXPECT_EQ(entries(), std::vector<std::string>{"other.nc"});
 }
 
 TEST(SplitLines, CutsAtLineBreaksOfEitherKind) {

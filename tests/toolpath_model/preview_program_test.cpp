@@ -10,7 +10,9 @@
 #include "platform/numbers.h"
 #include "toolpath/model/toolpath_summary.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,33 @@ TEST(PreviewProgramTest, AMoveOrArcBeyondTheStepRangeIsAnErrorOfItsLine) {
         axis.resolution = 1e12;
     ProgramPreview p(fine);
     EXPECT_EQ(p.run({"G21 G90 G1 X1 F100", "M2"}), interp::NCE_MOVE_BEYOND_STEP_RANGE);
+}
+
+TEST(PreviewProgramTest, AnEndlessRepeatStopsAtTheMemoryBudgetOnItsLine) {
+    ProgramPreview p(roomyConfig());
+    p.model().budget().setMemoryBytes(size_t(8) << 20);
+    // Two thousand million repeats would fill any memory long before the end.
+    EXPECT_EQ(p.run({"G21 G91 G1 F1000", "M98 P100 L2000000000", "M30", "O100", "G1 X0.01",
+                     "G1 Y0.01", "M99"}),
+              interp::NCE_TOOLPATH_TOO_LARGE);
+    EXPECT_LE(p.model().memoryBytes(), size_t(9) << 20);
+    const int32_t line = p.interp.rs274ngc_seq_number();
+    EXPECT_TRUE(line == 5 || line == 6) << "the error names line " << line;
+}
+
+TEST(PreviewProgramTest, ACancelStopsAnEndlessRepeatInsideItsCall) {
+    ProgramPreview p(roomyConfig());
+    // Nothing to draw: only a cancel can end it.
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        p.model().budget().cancel();
+    });
+    EXPECT_EQ(p.run({"M98 P100 L2000000000", "M30", "O100", "G4 P0", "M99"}),
+              interp::NCE_COMPILE_CANCELLED);
+    stopper.join();
+    // The next compile starts afresh.
+    p.model().budget().reset();
+    EXPECT_EQ(p.run({"G0 X1", "M2"}), interp::RS274NGC_EXIT);
 }
 
 TEST(PreviewProgramTest, SummaryOfASmallProgram) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace sparvel::test {
 namespace {
@@ -124,6 +125,67 @@ TEST_F(FileFlows, AFileThatCannotBeReadLeavesTheOpenProgram) {
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
     EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
     EXPECT_TRUE(dialogs.shown.back().text.contains("missing.nc"));
+}
+
+TEST_F(FileFlows, ANulByteRefusesTheFileAndLeavesItWhole) {
+    const std::string good = file("good.nc", "G0 X1\n");
+    dialogs.fileNames = {QString::fromStdString(good)};
+    window->action("OpenNC")->trigger();
+    const std::string bytes("G0 X1\r\n(note\0)\r\nG0 X2\r\nM30\r\n", 28);
+    const std::string nul = file("nul.nc", bytes);
+
+    dialogs.fileNames = {QString::fromStdString(nul)};
+    window->action("OpenNC")->trigger();
+
+    EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+              "The file " + nul + " holds a NUL byte in line 2 and cannot be opened.");
+    EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    // A save now writes the program that is open, never a cut-short one over nul.nc.
+    type("(edited)\n");
+    window->action("Save")->trigger();
+    EXPECT_EQ(read(nul), bytes);
+    EXPECT_EQ(read(good), "(edited)\r\nG0 X1\r\n");
+}
+
+TEST_F(FileFlows, ACodePageProgramIsSavedInItsOwnBytes) {
+    const std::string path = file("ansi.nc", "(citt\xE0 90\xB0)\r\nG0 X1\r\nM30\r\n");
+    dialogs.fileNames = {QString::fromStdString(path)};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(editor().text().startsWith(QString::fromUtf8("(citt\u00E0 90\u00B0)")));
+    type(QString::fromUtf8("(\u00E8)\n"));
+    window->action("Save")->trigger();
+    EXPECT_EQ(read(path), "(\xE8)\r\n(citt\xE0 90\xB0)\r\nG0 X1\r\nM30\r\n");
+}
+
+TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
+    // Two thousand million calls: only a cancel ends the compile.
+    const std::string path = file("endless.nc", "G0 X1\nM98 P100 L2000000000\nM30\nO100\nG4 P0\nM99\n");
+    const std::string good = file("good.nc", "G0 X1\nM30\n");
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Stop");
+        bool heard = false;
+        // Runs only if the window handles its events while it compiles.
+        QTimer::singleShot(300, window.get(), [&] {
+            heard = true;
+            EXPECT_TRUE(window->compiling());
+            EXPECT_FALSE(window->action("OpenNC")->isEnabled()) << "the program stays as it is meanwhile";
+            window->repaint();
+            if (escape)
+                QTest::keyClick(&editor(), Qt::Key_Escape);
+            else
+                window->action("StopP")->trigger();
+        });
+        dialogs.fileNames = {QString::fromStdString(path)};
+        window->action("OpenNC")->trigger(); // back once the compile has ended
+        EXPECT_TRUE(heard);
+        EXPECT_FALSE(window->compiling());
+        EXPECT_FALSE(window->frm().CompiledOK);
+        EXPECT_EQ(window->statusPanelText(2, 2), "Compile stopped by the operator");
+        // The window goes on: the next program compiles.
+        dialogs.fileNames = {QString::fromStdString(good)};
+        window->action("OpenNC")->trigger();
+        EXPECT_TRUE(window->frm().CompiledOK);
+    }
 }
 
 TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {

@@ -75,6 +75,15 @@ void TGCodeLines::ClearWork() {
     FNoExtent = true;
 }
 
+bool TGCodeLines::overMemoryBudget() {
+    // Counting the store's chunks on every line would cost more than the
+    // lines themselves; a few hundred lines more or less do not matter.
+    if (++linesSinceBudgetCheck_ < 256)
+        return false;
+    linesSinceBudgetCheck_ = 0;
+    return memoryBytes() > budget_.memoryBytes();
+}
+
 void TGCodeLines::Init() {
     ClearWork();
     FCurrentUnits = 2;

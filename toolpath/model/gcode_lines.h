@@ -6,6 +6,7 @@
 // working-time estimate and the feeds of each tool.
 
 #include "interpreter/canon_ports.h"
+#include "toolpath/model/compile_budget.h"
 #include "toolpath/model/gcode_lines_host.h"
 #include "toolpath/model/toolpath_store.h"
 #include "toolpath/ncgen.h"
@@ -70,6 +71,10 @@ public:
     void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
     void AddInternalCMD(int32_t cmd, int32_t lr) override;
     bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }
+    bool overMemoryBudget() override;
+    bool compileCancelled() override { return budget_.cancelled(); }
+    // The memory the built toolpath may hold and the compile's cancel.
+    CompileBudget& budget() { return budget_; }
 
     // --- queries ---
     int32_t GetToolCount() const { return store_.toolCount(); }
@@ -140,6 +145,8 @@ private:
     double FTotalTime = 0;
     double FFixedTime = 0;
     ToolpathStore store_; // FBlocks and FTools
+    CompileBudget budget_;
+    uint32_t linesSinceBudgetCheck_ = 0;
     TGraphicTool* FCurrentTool = nullptr;
     TNCPosition FCurPos, FNextPos;
     TNCPosition FOffset, FPrevOffset;

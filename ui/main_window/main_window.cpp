@@ -241,6 +241,11 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (compiling() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelCompile();
+        return true;
+    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         isActiveWindow() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
@@ -422,9 +427,38 @@ void MainWindow::USBConnect() {
 
 void MainWindow::dropSilentBoard() {
     ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
-    USBDropSilentBoard(ctx);
+    const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
+    if (FormUpdater_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
+        FormUpdater_->watchForReturn(moving);
     showBoardVersion();
     updateActions();
+}
+
+void MainWindow::takeReturnedBoard(bool stopped) {
+    if (closing_)
+        return;
+    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    bool ok = true;
+    {
+        BoardCall call(runtime_->state());
+        ok = USBHandleConnection(ctx, true);
+    }
+    showBoardVersion();
+    updateActions();
+    if (!ok) {
+        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
+                          tr("Firmware update failed. The application must be closed."));
+        close();
+        return;
+    }
+    if (!stopped)
+        return;
+    const QString text =
+        tr("The board stopped answering while the machine was moving; when it answered again it was stopped.");
+    showMessage(text, true);
+    // Told once the polling thread, which handed the board over, runs on.
+    QMetaObject::invokeMethod(
+        this, [this, text] { dialogs_->warning(QString(), text); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::CheckVersion() {
@@ -631,6 +665,14 @@ bool MainWindow::FormCloseQuery() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (compiling()) {
+        // The compile's wait is on the stack below: the close comes back
+        // once the cancelled compile has ended.
+        cancelCompile();
+        event->ignore();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     if (closing_) {
         // A second close while the first one waits for the polling thread.
         event->ignore();

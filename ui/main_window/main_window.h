@@ -7,6 +7,7 @@
 // widget; every dialog goes through the DialogService it is given.
 
 #include "interpreter/program_text.h"
+#include "ui/main_window/compile_worker.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/panel/status_lights.h"
 #include "ui/session/operator_session.h"
@@ -159,6 +160,8 @@ public:
     void USBConnect();
     // A board that stopped answering counts as unplugged (main thread).
     void dropSilentBoard();
+    // A board dropped as silent answers again (stopped first when it was moving).
+    void takeReturnedBoard(bool stopped);
 
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
@@ -181,6 +184,8 @@ public:
     void dropFiles(const QStringList& paths);
     // Compiles the editor's program into the toolpath; true without error.
     bool ProcessIsoFile1();
+    // A compile runs on its own thread while the window waits for it.
+    bool compiling() const { return compiler_.running(); }
     // Starts the MDI line in the MDI box, as Enter there does.
     void MDIKeyDown();
     void RunPExecute();
@@ -381,6 +386,9 @@ private:
     bool ProcessIsoRow();
 
     interp::ProgramText IsoFile;
+    CompileWorker compiler_;
+    int32_t compileOffWindow();
+    void cancelCompile();
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
     int ThreadsRunning = 0;

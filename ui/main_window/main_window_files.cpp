@@ -51,6 +51,7 @@ void MainWindow::ClearWork() {
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.IsoFileEncoding = ProgramEncoding::Utf8;
     st_.OpenProgramFile.set(std::string());
     if (FormUpdater_)
         FormUpdater_->InitFilename();
@@ -65,6 +66,9 @@ std::string MainWindow::dialogFolder(const std::string& remembered) const {
 }
 
 bool MainWindow::OpenFile(std::string fileName) {
+    // The compile's thread works on the open program meanwhile.
+    if (compiling())
+        return false;
     // The file is read whole before anything of the open program is dropped,
     // so a file that cannot be read leaves the editor as it was.
     const auto bytes = readTextFile(fileName);
@@ -72,11 +76,21 @@ bool MainWindow::OpenFile(std::string fileName) {
         dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
         return false;
     }
+    // The editor cannot hold a NUL byte: it would cut the text there, and a
+    // save would then write the shortened program over the whole one.
+    ProgramFileText file = decodeProgramFile(*bytes);
+    if (file.nulLine != 0) {
+        dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
+                                             .arg(QString::fromStdString(fileName))
+                                             .arg(file.nulLine));
+        return false;
+    }
     runtime_->registry().globals.OpenDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     st_.StartBlockRow = 1;
     ClearWork();
-    IsoEdit->loadText(QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    IsoEdit->loadText(QString::fromUtf8(file.utf8.data(), static_cast<qsizetype>(file.utf8.size())));
+    st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
     st_.MustCompile = true;
@@ -129,7 +143,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
     }
     if (!text.empty() && text.back() != '\n')
         text += "\r\n";
-    if (!tryWriteFileAtomically(fileName, text)) {
+    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding))) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
     }
@@ -220,7 +234,7 @@ void MainWindow::rebuildRecentMenu() {
 void MainWindow::FileChanged() {
     // Never in the middle of work, nor while another window has the operator.
     if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle ||
-        st_.RunningSD || st_.SimON || !isVisible() || !isActiveWindow()) {
+        st_.RunningSD || st_.SimON || compiling() || !isVisible() || !isActiveWindow()) {
         return;
     }
     action("RunP")->setEnabled(false);
@@ -263,6 +277,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (compiling())
+        return;
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

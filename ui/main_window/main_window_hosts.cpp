@@ -41,9 +41,10 @@ void MainWindowHosts::post(std::function<void()> call) {
 // --- FrontEndHost --------------------------------------------------------------
 
 void MainWindowHosts::setProgress(int32_t executedLines) {
-    // The preview runs on the window's thread: the bar is repainted as it goes.
-    if (w_.PB1 != nullptr && onWindowThread(w_))
-        w_.PB1->setValue(executedLines);
+    // The preview runs on the compile's thread; the bar moves on the window's.
+    if (w_.PB1 == nullptr)
+        return;
+    post([this, executedLines] { w_.PB1->setValue(executedLines); });
 }
 
 void MainWindowHosts::SetErrorLine(int32_t row) {
@@ -259,6 +260,10 @@ void MainWindowHosts::SaveScan() {
 
 void MainWindowHosts::boardSilent() {
     w_.dropSilentBoard();
+}
+
+void MainWindowHosts::boardReturned(bool stopped) {
+    w_.takeReturnedBoard(stopped);
 }
 
 // --- SdPageHost ----------------------------------------------------------------------

@@ -81,6 +81,7 @@ public:
     void NewAcquiredSample(int32_t added) override;
     void SaveScan() override;
     void boardSilent() override;
+    void boardReturned(bool stopped) override;
 
     // SdPageHost (Running, Homing and IsoFileName as above).
     bool RunningSD() override;

@@ -178,6 +178,13 @@ void MainWindow::updateActions() {
     in.options = ActionOptions::from(*config);
     const ActionStates states = computeActionStates(in);
     applyActionStates(states, *this);
+    if (compiling()) {
+        // Nothing may touch the program or the toolpath while the compile's
+        // thread works on them; Stop cancels it.
+        for (auto& [name, a] : actions_)
+            a->setEnabled(name == "StopP");
+        return;
+    }
     action("Checkforupdates1")->setEnabled(!updateCheckRunning_);
     if (CycleStarted)
         action("CycleA")->setEnabled(false);

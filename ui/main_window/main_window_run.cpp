@@ -11,6 +11,7 @@
 #include "ui/main_window/run_checks.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"
+#include "ui/scene/tool_tree.h"
 #include "ui/config_window/config_pages.h"
 
 #include "run/mdi_thread.h"
@@ -134,6 +135,8 @@ void MainWindow::SynchronizeInterpreter() {
 }
 
 bool MainWindow::ProcessIsoFile1() {
+    if (compiling())
+        return false;
     // A new toolpath ends any replay of the old one.
     SimPanel_->StopSimulation();
     InterpreterSession& session = runtime_->session();
@@ -148,7 +151,7 @@ bool MainWindow::ProcessIsoFile1() {
     PB1->setRange(0, static_cast<int>(IsoFile.size()));
     PB1->setValue(0);
     PB1->show();
-    InterpreterResult = runtime_->frontEnd().rs274interpretFile(IsoFile);
+    InterpreterResult = compileOffWindow();
     if (InterpreterResult == 0) {
         showMessage(tr("g-code file compiled with success"), false);
         st_.CompiledOK = true;
@@ -159,6 +162,35 @@ bool MainWindow::ProcessIsoFile1() {
     UpdateMDI();
     updateActions();
     return st_.CompiledOK;
+}
+
+int32_t MainWindow::compileOffWindow() {
+    TGCodeLines& model = runtime_->session().model();
+    model.budget().reset();
+    // Only Stop acts while the compile runs; each action gets back its state
+    // (some follow rules of their own, not updateActions).
+    std::vector<std::pair<QAction*, bool>> enabled;
+    for (const auto& [name, a] : actions_)
+        enabled.emplace_back(a, a->isEnabled());
+    updateActions();
+    const bool mdiEnabled = MDI->isEnabled();
+    MDI->setEnabled(false);
+    const int32_t result = compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(IsoFile); },
+                                         [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+    // What the compile's thread handed over (messages, error line) first.
+    QCoreApplication::processEvents();
+    MDI->setEnabled(mdiEnabled);
+    for (const auto& [a, on] : enabled)
+        a->setEnabled(on);
+    // Tools met off the window's thread were not shown as they came.
+    WrkTree->ClearTree();
+    for (int32_t i = 0; i < model.ToolCount(); ++i)
+        WrkTree->AddTool(*model.Tool(i));
+    return result;
+}
+
+void MainWindow::cancelCompile() {
+    runtime_->session().model().budget().cancel();
 }
 
 void MainWindow::UpdateMDI() {
@@ -308,6 +340,10 @@ void MainWindow::PausePExecute() {
 }
 
 void MainWindow::StopPExecute() {
+    if (compiling()) {
+        cancelCompile();
+        return;
+    }
     {
         BoardCall lock(runtime_->state());
         runtime_->CCom().DoStop();
@@ -330,7 +366,9 @@ void MainWindow::reportRunEnd() {
 void MainWindow::EndExecFile() {
     waitForInterpreterThread();
     reportRunEnd();
-    if (runtime_->state().CommStatus != TSparvelComm::ccConnected)
+    // A board killed or frozen ends the run on a command that got no answer,
+    // before anything marks the connection lost.
+    if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (RunThread && RunThread->LinkFailed()))
         dialogs_->information(QString(), tr("Program ended for USB communication failure"));
     IsoEdit->setReadOnly(false);
     st_.Running = false;
@@ -471,6 +509,10 @@ OriginInputs MainWindow::originInputs() const {
 }
 
 void MainWindow::interpretOriginLine(const std::string& line) {
+    // The interpreter belongs to the compile's thread meanwhile: a zero
+    // pressed on the board or the panel then does nothing.
+    if (compiling())
+        return;
     SynchronizeInterpreter();
     runtime_->frontEnd().InterpretLine(line, true);
     UpdateMDI();

@@ -317,6 +317,9 @@ void MainWindowServices::appendToEditor(const QString& text) {
 // --- SimPanelHost ---------------------------------------------------------------------------
 
 TGCodeLines* MainWindowServices::model() {
+    // The compile's thread fills the model meanwhile.
+    if (w_.compiling())
+        return nullptr;
     return &w_.runtime().session().model();
 }
 

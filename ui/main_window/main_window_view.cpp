@@ -35,6 +35,9 @@ std::shared_ptr<const ConfigSnapshot> MainWindowViewHost::config() const {
 }
 
 TGCodeLines* MainWindowViewHost::model() {
+    // The compile's thread fills the model meanwhile: nothing to draw yet.
+    if (w_.compiling())
+        return nullptr;
     return &w_.runtime().session().model();
 }
 

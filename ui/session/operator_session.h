@@ -13,6 +13,7 @@
 #include "config/config_snapshot.h"
 #include "machine/guarded.h"
 #include "toolpath/command_record.h"
+#include "ui/editor/program_file_text.h"
 
 #include <array>
 #include <atomic>
@@ -69,6 +70,8 @@ public:
     // card page; empty for a new program.
     Guarded<std::string> OpenProgramFile;
     bool IsNewFile = true;
+    // How the program's file had its text; a save writes it back so.
+    ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
     // The editor's program must be compiled before it runs.
     bool MustCompile = false;
     std::atomic<int32_t> StartBlockRow{1};
