@@ -830,6 +830,8 @@ TEST_F(BoardStateTest, AJogMovesTheToolToTheMachinePosition) {
 
 TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     mdi("G0 X12.5");
+    // On a loaded machine the line may not have started when mdi() saw the board idle.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return readout("drux") == "12.500" && idle(); }));
     // A click on the X figure zeroes X as its zero button does: the axis menu.
     auto* axisMenu = window->findChild<QMenu*>("AxisPU");
     QTest::mouseClick(window->findChild<QLabel*>("drux"), Qt::LeftButton);
