@@ -98,13 +98,16 @@ public:
         text_ += '=';
         text_ += value;
     }
-    // An array of the block, its values joined by commas.
-    template <class T, size_t N> void list(std::string_view name, const T (&values)[N]) {
+    // An array of the block, its values joined by commas. The block is packed,
+    // so an array may sit at an odd address: its elements are read by value
+    // through `at`, never through a reference to the whole array.
+    template <size_t N, class At> void list(std::string_view name, At at) {
         std::string joined;
-        for (const T& v : values) {
+        for (size_t i = 0; i < N; ++i) {
+            const auto v = at(i);
             if (!joined.empty())
                 joined += ',';
-            if constexpr (std::is_floating_point_v<T>)
+            if constexpr (std::is_floating_point_v<decltype(v)>)
                 joined += number(static_cast<float>(v));
             else
                 joined += number(static_cast<int64_t>(v));
@@ -134,17 +137,20 @@ private:
 
 void configFields(Line& line, ByteReader& in) {
     const TConfigData c = morvane::decodeConfigData(in);
-    line.list("MaxSpeed", c.MaxSpeed);
-    line.list("MaxAccel", c.MaxAccel);
-    line.list("MaxLimits", c.MaxLimits);
-    line.list("MinLimits", c.MinLimits);
-    line.list("AxisResolution", c.AxisResolution);
-    line.list("JogVel", c.JogVel);
-    line.list("JogDist", c.JogDist);
-    line.list("HomeOffset", c.HomeOffset);
-    line.list("HomePosition", c.HomePosition);
-    line.list("HomeVelocity", c.HomeVelocity);
-    line.list("HomeVelocityRatio", c.HomeVelocityRatio);
+#define SPARVEL_CONFIG_LIST(field)                                                         \
+    line.list<std::extent_v<decltype(TConfigData::field)>>(#field,                         \
+                                                           [&c](size_t i) { return c.field[i]; })
+    SPARVEL_CONFIG_LIST(MaxSpeed);
+    SPARVEL_CONFIG_LIST(MaxAccel);
+    SPARVEL_CONFIG_LIST(MaxLimits);
+    SPARVEL_CONFIG_LIST(MinLimits);
+    SPARVEL_CONFIG_LIST(AxisResolution);
+    SPARVEL_CONFIG_LIST(JogVel);
+    SPARVEL_CONFIG_LIST(JogDist);
+    SPARVEL_CONFIG_LIST(HomeOffset);
+    SPARVEL_CONFIG_LIST(HomePosition);
+    SPARVEL_CONFIG_LIST(HomeVelocity);
+    SPARVEL_CONFIG_LIST(HomeVelocityRatio);
     line.hex("HomeAxis", c.HomeAxis, 2);
     line.hex("HomeDir", c.HomeDir, 2);
     line.integer("HomeAtReset", c.HomeAtReset);
@@ -160,7 +166,7 @@ void configFields(Line& line, ByteReader& in) {
     line.integer("ModbusEnabled", c.ModbusEnabled);
     line.integer("HomeDecel", c.HomeDecel);
     line.integer("BacklashEnabled", c.BacklashEnabled);
-    line.list("Backlash", c.Backlash);
+    SPARVEL_CONFIG_LIST(Backlash);
     line.integer("UseADFOverride", c.UseADFOverride);
     line.hex("KeypadBits", c.KeypadBits, 2);
     line.integer("M3Bit", c.M3Bit);
@@ -171,6 +177,7 @@ void configFields(Line& line, ByteReader& in) {
     line.integer("THCMaxVel", c.THCMaxVel);
     line.integer("THCPauseTouch", c.THCPauseTouch);
     line.integer("THCAccel", c.THCAccel);
+#undef SPARVEL_CONFIG_LIST
 }
 
 void scanFields(Line& line, ByteReader& in) {
