@@ -6,7 +6,7 @@
 
 #include "local_http_server.h"
 #include "tests/support/qt/wait.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/config_window/axis_profile_editor.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/config_window/num_edit.h"
+#include "ui/kit/num_edit.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QAction>
 #include <QApplication>

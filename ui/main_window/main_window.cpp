@@ -8,7 +8,7 @@
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
 #include "ui/main_window/main_window_services.h"
 #include "ui/editor/find_replace.h"

@@ -1,6 +1,6 @@
 #include "ui/main_window/main_window_hosts.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/operator_runtime.h"
 

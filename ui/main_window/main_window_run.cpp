@@ -4,7 +4,7 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"

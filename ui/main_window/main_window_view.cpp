@@ -3,7 +3,7 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/feed_finder_window.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"

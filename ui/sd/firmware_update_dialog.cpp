@@ -1,6 +1,6 @@
 #include "ui/sd/firmware_update_dialog.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ui/sd/sd_page.h"
 
 #include "machine/firmware_update.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/sd/card_program_compile.h"
 #include "ui/sd/sd_tree_model.h"
 
