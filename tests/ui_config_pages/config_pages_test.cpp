@@ -32,7 +32,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -554,6 +557,88 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
         EXPECT_EQ(c.grid->item(c.row, c.column)->text(), QStringLiteral("-7.25")) << c.name;
     }
     window_->reject();
+}
+
+} // namespace
+} // namespace sparvel
+namespace sparvel {
+namespace {
+
+// The velocity tab of the axis page, shown and active, as the operator opens it.
+TAxisProfile& showVelocityTab(Fconfig& window, ConfigPages& pages) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.selectPage(pgAxis);
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("AxisPage"));
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(pages.velocity)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    return *pages.velocity;
+}
+
+void typeInto(QLineEdit& field, const QString& text) {
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTheField) {
+    ASSERT_DOUBLE_EQ(config_.snapshot()->Axis[0].resolution, 400);
+    TAxisProfile& v = showVelocityTab(*window_, *pages_);
+    const double velocity = v.Velocity();
+    const double acceleration = v.Acceleration();
+    // At 400 steps/mm the board's 32-bit step fields end at 5368708.8 mm/s²
+    // and 322122528 mm/min.
+    const QString accelRange =
+        QStringLiteral("The acceleration must be above 0 and at most 5368708.80 mm/s².");
+    const QString velRange =
+        QStringLiteral("The max velocity must be above 0 and at most 322122528.0 mm/min.");
+    struct Case {
+        const char* typed;
+        bool velocityField;
+        QString message;
+    };
+    const Case cases[] = {{"0", false, accelRange},
+                          {"-5", false, accelRange},
+                          {"99999999", false, accelRange},
+                          {"0", true, velRange},
+                          {"400000000", true, velRange}};
+    for (const Case& c : cases) {
+        dialogs_.shown.clear();
+        TPBNumEdit& field = c.velocityField ? *v.vel : *v.accel;
+        typeInto(field, QString::fromLatin1(c.typed));
+        ASSERT_EQ(dialogs_.shown.size(), 1u) << c.typed;
+        EXPECT_EQ(dialogs_.shown[0].icon, DialogService::Icon::Warning);
+        EXPECT_EQ(dialogs_.shown[0].text, c.message) << c.typed;
+        EXPECT_DOUBLE_EQ(v.Velocity(), velocity) << c.typed;
+        EXPECT_DOUBLE_EQ(v.Acceleration(), acceleration) << c.typed;
+        EXPECT_DOUBLE_EQ(field.value(), c.velocityField ? velocity : acceleration)
+            << "the field shows the value that stays";
+        EXPECT_TRUE(field.hasFocus()) << c.typed;
+    }
+    // The largest value taken: the ramp lasts microseconds, yet the time
+    // axis still tells its ticks apart.
+    dialogs_.shown.clear();
+    typeInto(*v.accel, QStringLiteral("5368708.8"));
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_DOUBLE_EQ(v.Acceleration(), 5368708.8);
+    auto* time = qobject_cast<QValueAxis*>(v.Chart1->chart()->axes(Qt::Horizontal).at(0));
+    ASSERT_NE(time, nullptr);
+    QStringList labels;
+    for (int i = 0; i < time->tickCount(); ++i) {
+        const double at = time->min() + (time->max() - time->min()) * i / (time->tickCount() - 1);
+        labels << QString::asprintf(time->labelFormat().toLatin1().constData(), at);
+    }
+    labels.removeDuplicates();
+    EXPECT_EQ(labels.size(), time->tickCount()) << labels.join(' ').toStdString();
+    test_support::pumpEvents(50);
+    screenshot("velocity_steep_ramp");
+
+    window_->ConfirmBtClick();
+    EXPECT_DOUBLE_EQ(config_.snapshot()->Axis[0].Acceleration, 5368708.8) << "the board takes it";
 }
 
 } // namespace
