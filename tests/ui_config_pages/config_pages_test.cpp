@@ -29,9 +29,9 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -592,10 +592,10 @@ TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTh
     const double acceleration = v.Acceleration();
     // At 400 steps/mm the board's 32-bit step fields end at 5368708.8 mm/s²
     // and 322122528 mm/min.
-    const QString accelRange =
-        QStringLiteral("The acceleration must be above 0 and at most 5368708.80 mm/s².");
-    const QString velRange =
-        QStringLiteral("The max velocity must be above 0 and at most 322122528.0 mm/min.");
+    const QString accelRange = qtr("The acceleration must be above 0 and at most %1 %2.")
+                                   .arg(QStringLiteral("5368708.80"), QStringLiteral("mm/s²"));
+    const QString velRange = qtr("The max velocity must be above 0 and at most %1 %2.")
+                                 .arg(QStringLiteral("322122528.0"), QStringLiteral("mm/min"));
     struct Case {
         const char* typed;
         bool velocityField;
@@ -612,7 +612,7 @@ TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTh
         typeInto(field, QString::fromLatin1(c.typed));
         ASSERT_EQ(dialogs_.shown.size(), 1u) << c.typed;
         EXPECT_EQ(dialogs_.shown[0].icon, DialogService::Icon::Warning);
-        EXPECT_EQ(dialogs_.shown[0].text, c.message) << c.typed;
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(), c.message.toStdString()) << c.typed;
         EXPECT_DOUBLE_EQ(v.Velocity(), velocity) << c.typed;
         EXPECT_DOUBLE_EQ(v.Acceleration(), acceleration) << c.typed;
         EXPECT_DOUBLE_EQ(field.value(), c.velocityField ? velocity : acceleration)
@@ -639,6 +639,83 @@ TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTh
 
     window_->ConfirmBtClick();
     EXPECT_DOUBLE_EQ(config_.snapshot()->Axis[0].Acceleration, 5368708.8) << "the board takes it";
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST_F(ConfigPagesTest, ASaveRefusalNamesTheAxisAndFieldAndShowsIt) {
+    auto* axisPages = window_->findChild<QTabWidget*>(QStringLiteral("AxisPgControl"));
+    auto* axisTabs = window_->findChild<QTabWidget*>(QStringLiteral("AxisPage"));
+    auto* save = window_->findChild<QPushButton*>(QStringLiteral("ConfirmBt"));
+    struct Case {
+        const char* what;
+        std::function<void()> edit; // left on another page
+        QString message;
+        QWidget* field;
+        int axisTab;      // of the axis frame, or -1
+        int velocityAxis; // of the profile editor, or -1
+    };
+    TAxisProfile& v = *pages_->velocity;
+    const QString atResolution = qtr("The configuration was not saved: the controller cannot "
+                                     "take \"%1\" of the axis %2 at the axis resolution.");
+    const Case cases[] = {
+        {"a limit of Y",
+         [&] {
+             axisPages->setCurrentIndex(1);
+             typeInto(*window_->findChild<TPBNumEdit*>(QStringLiteral("MaxLim")),
+                      QStringLiteral("99999999999"));
+         },
+         atResolution.arg(qtr("Limits") + QLatin1Char(' ') + qtr("Max"), QStringLiteral("Y")),
+         window_->findChild<TPBNumEdit*>(QStringLiteral("MaxLim")), 1, -1},
+        // Taken by the editor at 400 steps/mm; too much once Z has 800.
+        {"the acceleration of Z after its resolution",
+         [&] {
+             axisTabs->setCurrentIndex(1);
+             window_->findChild<QGroupBox*>(QStringLiteral("rgAxis"))
+                 ->findChildren<QRadioButton*>()
+                 .at(2)
+                 ->click();
+             typeInto(*v.accel, QStringLiteral("5000000"));
+             axisTabs->setCurrentIndex(0);
+             axisPages->setCurrentIndex(2);
+             typeInto(*window_->findChild<TPBNumEdit*>(QStringLiteral("Resolution")),
+                      QStringLiteral("800"));
+         },
+         atResolution.arg(qtr("Acceleration"), QStringLiteral("Z")), v.accel, -1, 2},
+    };
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    for (const Case& c : cases) {
+        window_->FormShow();
+        ASSERT_TRUE(window_->selectPage(pgAxis));
+        c.edit();
+        ASSERT_TRUE(window_->selectPage(pgOptions));
+        dialogs_.shown.clear();
+        QTest::mouseClick(save, Qt::LeftButton);
+        test_support::pumpEvents(20); // a frame moved onto another tab shows itself then
+        EXPECT_TRUE(window_->isVisible()) << c.what;
+        ASSERT_EQ(dialogs_.shown.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(), c.message.toStdString()) << c.what;
+        EXPECT_EQ(window_->currentPage(), pgAxis) << c.what;
+        EXPECT_EQ(window_->findChild<QTreeWidget*>()->currentItem()->data(0, Qt::UserRole).toInt(),
+                  pgAxis)
+            << c.what;
+        EXPECT_TRUE(c.field->isVisible()) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), c.field) << c.what;
+        if (c.axisTab >= 0) {
+            EXPECT_EQ(axisPages->currentIndex(), c.axisTab) << c.what;
+        }
+        if (c.velocityAxis >= 0) {
+            EXPECT_EQ(pages_->CurrAxisProf, c.velocityAxis) << c.what;
+            EXPECT_DOUBLE_EQ(v.Acceleration(), 5000000) << "the refused value is shown";
+        }
+    }
+    screenshot("save_refused");
+    window_->reject();
 }
 
 } // namespace
