@@ -10,7 +10,6 @@
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/main_window/main_window_services.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
@@ -18,7 +17,8 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 #include "ui/main_window/close_decision.h"
-#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/sd_keypad_card.h"
+#include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
@@ -75,10 +75,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     } else {
         dialogs_ = options_.dialogs;
     }
-    hosts_ = std::make_unique<MainWindowHosts>(*this);
-    services_ = std::make_unique<MainWindowServices>(*this);
+    adapters_ = std::make_unique<WindowAdapters>();
+    adapters_->frontEnd = std::make_unique<FrontEndAdapter>(st_, *this, *dialogs_);
+    adapters_->controller = std::make_unique<ControllerAdapter>(st_, *this);
+    adapters_->cardPage = std::make_unique<CardPageAdapter>(st_);
     runtime_ = std::make_unique<OperatorRuntime>(
-        options_.programPath, RuntimeHosts{*hosts_, *hosts_},
+        options_.programPath, RuntimeHosts{*adapters_->controller, *adapters_->frontEnd},
         options_.state != nullptr ? *options_.state : machineState());
     // Worker calls land in the application object's queue, which outlives every
     // window: a polling thread that would not end can still be served.
@@ -92,7 +94,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildOperatorPanel();
     buildCardPage();
     buildView();
+    bindAdapters();
     FormCreate();
+    bindBoardAdapters();
 }
 
 MainWindow::~MainWindow() {
@@ -111,7 +115,7 @@ MainWindow::~MainWindow() {
     runtime_->log().setStatusSink({});
     if (pollingLeft_) {
         (void)runtime_.release();
-        (void)hosts_.release();
+        (void)adapters_.release();
         (void)dispatcher_.release();
     }
 }
@@ -398,7 +402,7 @@ ConnectionContext connectionContext(OperatorRuntime& rt, ConnectionHost& host) {
 } // namespace
 
 bool MainWindow::InitUSBConnection() {
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
     if (runtime_->CCom().ConnectBoard())
         ok = USBHandleConnection(ctx, true);
@@ -414,7 +418,7 @@ bool MainWindow::InitUSBConnection() {
 void MainWindow::USBConnect() {
     if (closing_)
         return;
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     // The board lock is held inside; the message waits until it is released.
     const bool ok = sparvel::USBConnect(ctx);
     showBoardVersion();
@@ -426,7 +430,7 @@ void MainWindow::USBConnect() {
 }
 
 void MainWindow::dropSilentBoard() {
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
     if (FormUpdater_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
         FormUpdater_->watchForReturn(moving);
@@ -437,7 +441,7 @@ void MainWindow::dropSilentBoard() {
 void MainWindow::takeReturnedBoard(bool stopped) {
     if (closing_)
         return;
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
     {
         BoardCall call(runtime_->state());
@@ -461,30 +465,9 @@ void MainWindow::takeReturnedBoard(bool stopped) {
         this, [this, text] { dialogs_->warning(QString(), text); }, Qt::QueuedConnection);
 }
 
-bool MainWindow::CheckVersion() {
-    int32_t VerStatus = 0;
-    std::string foundver;
-    if (!runtime_->CCom().CheckVersion(VerStatus, foundver) || VerStatus == 0)
-        return true;
-    runtime_->log().LogNewVersionFound(foundver);
-    // The update window logs its own outcome.
-    if (options_.firmwareUpdate)
-        return options_.firmwareUpdate(foundver, std::string("0.049"));
-    return FFwUpdate->runUpdate(foundver, "0.049");
-}
-
-void MainWindow::CheckConfiguration() {
-    try {
-        if (!runtime_->CCom().CheckConfig())
-            runtime_->CCom().StoreConfig(false);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()), true);
-    }
-}
-
 void MainWindow::startPolling() {
     FormUpdater_ = std::make_unique<TFormUpdaterThread>(
-        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *hosts_,
+        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *adapters_->polling,
                        runtime_->clock()},
         *dispatcher_);
     FormUpdater_->Start();
@@ -709,7 +692,7 @@ void MainWindow::buildCardPage() {
     auto* page = findChild<QWidget*>("TabSheet6");
     sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
                                        runtime_->log(), runtime_->session().generator(),
-                                       runtime_->config(), *dialogs_, *hosts_,
+                                       runtime_->config(), *dialogs_, *adapters_->cardPage,
                                        runtime_->TempDir()},
                          page);
     sdPage_->setObjectName("SDPage");

@@ -49,7 +49,6 @@ class ChangeLogWindow;
 class ControllerBoardConfig;
 class Fconfig;
 class LibraryUsbPid;
-class MainWindowServices;
 class SdKeypadCard;
 class TFCheckUpdates;
 class TFCustomButton;
@@ -75,7 +74,6 @@ class FormLineari;
 class FeedFinderWindow;
 class FindReplace;
 class LogWindow;
-class MainWindowViewHost;
 class PositionDialog;
 namespace scene {
 class MainView3D;
@@ -91,11 +89,10 @@ class JogPad;
 class MessageBar;
 class GCodeEditor;
 class ExecuteThreadRunSide;
-class MainWindowRunHost;
+struct WindowAdapters;
 class TExecuteThread;
 class WorkerThread;
 class MachineState;
-class MainWindowHosts;
 class OperatorRuntime;
 class QtMainThreadDispatcher;
 class StatusLight;
@@ -228,8 +225,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class MainWindowHosts;
-    friend class MainWindowServices;
 
     // Construction of the form: actions, menus, bars, panels, docks.
     void buildActions();
@@ -247,8 +242,6 @@ private:
     bool FormCloseQuery();
     void FormClose();
     bool InitUSBConnection();
-    bool CheckVersion();
-    void CheckConfiguration();
     void startPolling();
     void stopPolling();
     bool EnabledCanClose();
@@ -288,7 +281,8 @@ private:
     OperatorSession st_;
     std::unique_ptr<DialogService> ownDialogs_;
     DialogService* dialogs_ = nullptr;
-    std::unique_ptr<MainWindowHosts> hosts_;
+    // The adapters through which the rest of the program reaches the window.
+    std::unique_ptr<WindowAdapters> adapters_;
     std::unique_ptr<OperatorRuntime> runtime_;
     std::unique_ptr<QtMainThreadDispatcher> dispatcher_;
     std::unique_ptr<TFormUpdaterThread> FormUpdater_;
@@ -344,7 +338,6 @@ private:
     bool pollingLeft_ = false;
 
     // The run.
-    friend class MainWindowRunHost;
     void SynchronizeInterpreter();
     void startRunThreads(bool mdi);
     void EndExecFile();
@@ -364,6 +357,10 @@ private:
     void buildCardPage();
     void buildView();
     void buildServices();
+    // The adapters get the widgets they drive once these exist; those of the
+    // board once the windows they reach are made too.
+    void bindAdapters();
+    void bindBoardAdapters();
     void buildHelpMenu();
     bool BrowseURL(const QString& url);
     void CycleAExecute();
@@ -396,7 +393,6 @@ private:
     int runGeneration_ = 0;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
-    std::unique_ptr<MainWindowRunHost> runHost_;
     std::unique_ptr<TExecuteThread> RunThread;
     std::unique_ptr<ExecuteThreadRunSide> runSide_;
     std::unique_ptr<WorkerThread> InterpreterThread;
@@ -404,7 +400,6 @@ private:
     ChangeLogWindow* FormChangeLog = nullptr;
     SdPage* sdPage_ = nullptr;
     // The 3D view, the work tree and the editor's small windows.
-    std::unique_ptr<MainWindowViewHost> viewHost_;
     scene::MainView3D* GLScene = nullptr;
     scene::ToolTree* WrkTree = nullptr;
     QMenu* viewsMenu_ = nullptr;
@@ -413,7 +408,6 @@ private:
     PositionDialog* FPositions = nullptr;
     LogWindow* FLog = nullptr;
     // The configuration window, the job folder, the update check and the wizards.
-    std::unique_ptr<MainWindowServices> services_;
     std::unique_ptr<ControllerBoardConfig> boardConfig_;
     std::unique_ptr<LibraryUsbPid> usbPid_;
     std::unique_ptr<SdKeypadCard> keypadCard_;
@@ -425,7 +419,6 @@ private:
     TFCheckUpdates* FCheckUpdates = nullptr;
     drilling::FormLineari* FormLineari = nullptr;
     drilling::FormForature* FormForature = nullptr;
-    bool updateCheckRunning_ = false;
     TFUserVar* FUserVar = nullptr;
     TGridForm* GridForm = nullptr;
     TFMaintenance* FMaintenance = nullptr;
@@ -434,8 +427,6 @@ private:
     scanner::TFScansione* FScansione = nullptr;
     tube::TCutForm* CutForm = nullptr;
     SimPanel* SimPanel_ = nullptr;
-    std::atomic<bool> ShowScannerInfo{false};
-    friend class MainWindowViewHost;
     std::unique_ptr<TCycleThread> cycleThread_;
     std::atomic<int32_t> CycleNumber{0};
     std::atomic<bool> CycleStarted{false};

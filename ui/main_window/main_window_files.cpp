@@ -6,7 +6,6 @@
 
 #include "ui/dialogs/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"

@@ -10,6 +10,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/run_checks.h"
 #include "ui/main_window/status_light.h"
+#include "ui/main_window/window_adapters.h"
 #include "ui/panel/action_states_view.h"
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/jog_distance_box.h"
@@ -185,7 +186,8 @@ void MainWindow::updateActions() {
             a->setEnabled(name == "StopP");
         return;
     }
-    action("Checkforupdates1")->setEnabled(!updateCheckRunning_);
+    action("Checkforupdates1")->setEnabled(adapters_->updates == nullptr ||
+                                           !adapters_->updates->checkRunning());
     if (CycleStarted)
         action("CycleA")->setEnabled(false);
     // The card page knows its tree's selection.

@@ -5,7 +5,8 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/dialog_service.h"
-#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/window_adapters.h"
+#include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/run_checks.h"
@@ -65,50 +66,6 @@ private:
 };
 
 } // namespace
-
-MainWindowRunHost::MainWindowRunHost(MainWindow& w, bool mdi, int generation)
-    : w_(w), mdi_(mdi), generation_(generation) {}
-
-bool MainWindowRunHost::MDIPageShown() {
-    return w_.st_.controlPage == ControlPage::Mdi;
-}
-
-AxisValues MainWindowRunHost::ControllerPosition() {
-    const TNCPosition p = w_.st_.ControllerPosition.get();
-    return {p.x, p.y, p.z, p.a, p.b, p.c};
-}
-
-void MainWindowRunHost::ProbeEnd() {
-    w_.runtime().frontEnd().ProbeEnd();
-}
-
-void MainWindowRunHost::setProbeError() {
-    w_.st_.ProbeError = true;
-}
-
-void MainWindowRunHost::setToolChangeErrFlag() {
-    w_.st_.ToolChangeErrFlag = true;
-}
-
-void MainWindowRunHost::showToolMessage(const std::string& text) {
-    w_.dialogs().information(QString(), QString::fromStdString(text));
-}
-
-void MainWindowRunHost::boardSilent() {
-    QMetaObject::invokeMethod(&w_, [w = &w_] { w->dropSilentBoard(); }, Qt::QueuedConnection);
-}
-
-void MainWindowRunHost::runEnded() {
-    QMetaObject::invokeMethod(
-        &w_,
-        [w = &w_, mdi = mdi_, generation = generation_] {
-            // A notice of an earlier run that arrives late changes nothing.
-            if (generation != w->runGeneration_)
-                return;
-            mdi ? w->EndExecMDI() : w->EndExecFile();
-        },
-        Qt::QueuedConnection);
-}
 
 // --- the program in the editor -----------------------------------------------------
 
@@ -310,11 +267,20 @@ void MainWindow::startRunThreads(bool mdi) {
     RunThread.reset();
     InterpreterSession& session = runtime_->session();
     session.queue().create();
-    runHost_ = std::make_unique<MainWindowRunHost>(*this, mdi, runGeneration_ + 1);
+    RunAdapter::Acts acts;
+    acts.ended = [this, mdi, generation = runGeneration_ + 1] {
+        // A notice of an earlier run that arrives late changes nothing.
+        if (generation != runGeneration_)
+            return;
+        mdi ? EndExecMDI() : EndExecFile();
+    };
+    acts.boardSilent = [this] { dropSilentBoard(); };
+    adapters_->run = std::make_unique<RunAdapter>(st_, runtime_->frontEnd(), *dialogs_, *this,
+                                               std::move(acts));
     RunThread = std::make_unique<TExecuteThread>(
         RunThreadContext{runtime_->state(), session.queue(), runtime_->boardPort(),
                          runtime_->runBoardPort(), runtime_->CCom(), runtime_->config(),
-                         *runHost_, runtime_->log(), runtime_->clock(), &runtime_->maintenance()},
+                         *adapters_->run, runtime_->log(), runtime_->clock(), &runtime_->maintenance()},
         *dispatcher_);
     runSide_ = std::make_unique<ExecuteThreadRunSide>(*RunThread, runtime_->CCom());
     const int generation = ++runGeneration_;
@@ -349,7 +315,7 @@ void MainWindow::StopPExecute() {
         runtime_->CCom().DoStop();
     }
     if (st_.ScannerStatus == TScannerStatus::scsScanning)
-        hosts_->SaveScan();
+        FScansione->SaveScan();
 }
 
 // --- end of a run ----------------------------------------------------------------------------

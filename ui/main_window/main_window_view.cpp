@@ -11,8 +11,7 @@
 #include "wizards/scanner/scanner_window.h"
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/main_window_hosts.h"
-#include "ui/main_window/main_window_services.h"
+#include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
@@ -30,43 +29,10 @@
 
 namespace sparvel {
 
-std::shared_ptr<const ConfigSnapshot> MainWindowViewHost::config() const {
-    return w_.runtime().config().snapshot();
-}
-
-TGCodeLines* MainWindowViewHost::model() {
-    // The compile's thread fills the model meanwhile: nothing to draw yet.
-    if (w_.compiling())
-        return nullptr;
-    return &w_.runtime().session().model();
-}
-
-bool MainWindowViewHost::CompiledOK() const {
-    return w_.frm().CompiledOK;
-}
-
-bool MainWindowViewHost::toolMoving() const {
-    return w_.frm().SimON || w_.frm().Running || w_.frm().RunningSD;
-}
-
-scene::OverlayState MainWindowViewHost::overlay() const {
-    scene::OverlayState o;
-    o.CycleStarted = w_.cycleStarted();
-    o.CycleNumber = w_.cycleNumber();
-    o.cycleRuns = w_.cycleDialog() != nullptr ? w_.cycleDialog()->cycles() : 0;
-    o.ShowScannerInfo = w_.ShowScannerInfo;
-    if (o.ShowScannerInfo && w_.FScansione != nullptr) {
-        const auto scan = w_.FScansione->overlay();
-        o.scanSamples = scan.AcquiredSamples;
-        o.scanSamplesPerHour = scan.SamplesPerHour;
-        o.scanPercentDone = scan.PercentDone;
-    }
-    return o;
-}
-
 void MainWindow::buildView() {
-    viewHost_ = std::make_unique<MainWindowViewHost>(*this);
-    GLScene = new scene::MainView3D(*viewHost_, this);
+    adapters_->view = std::make_unique<ViewAdapter>(st_, runtime_->config(), runtime_->session().model(),
+                                                 [this] { return compiling(); });
+    GLScene = new scene::MainView3D(*adapters_->view, this);
     GLScene->setObjectName("GLScene");
     GLScene->setMinimumSize(320, 240);
     setCentralWidget(GLScene);
@@ -120,7 +86,13 @@ void MainWindow::buildView() {
     FPositions = new PositionDialog(this);
 
     // The simulation: its panel under the run panel, shown while it runs.
-    SimPanel_ = new SimPanel(*services_, WorkPage);
+    adapters_->simPanel = std::make_unique<SimPanelAdapter>(
+        *runtime_, st_,
+        SimPanelAdapter::Widgets{IsoEdit, GLScene, PGControl, MsgBar, action("Simulate")},
+        SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
+                              [this] { updateActions(); }});
+    SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
+    adapters_->simPanel->bind(*SimPanel_);
     SimPanel_->setObjectName("SimPanel");
     SimPanel_->hide();
     qobject_cast<QVBoxLayout*>(WorkPage->layout())->insertWidget(0, SimPanel_);
