@@ -4,6 +4,7 @@
 #include "config/settings/main_settings_file.h"
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui_config_window/host_double.h"
@@ -715,6 +716,44 @@ TEST_F(ConfigPagesTest, ASaveRefusalNamesTheAxisAndFieldAndShowsIt) {
         }
     }
     screenshot("save_refused");
+    window_->reject();
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) {
+    window_->show();
+    test_support::pumpEvents(20);
+    auto* language = window_->findChild<QComboBox*>(QStringLiteral("CBLang"));
+    for (const auto& [index, name] : {std::pair{0, "it"}, std::pair{1, "en"}}) {
+        language->setCurrentIndex(index);
+        for (int page = 0; page < kConfigPageCount; ++page) {
+            ASSERT_TRUE(window_->selectPage(page));
+            // Every tab of the page, nested ones included.
+            const auto tabs = window_->pageWidget(page)->findChildren<QTabWidget*>();
+            std::vector<std::pair<QTabWidget*, int>> shown{{nullptr, 0}};
+            for (QTabWidget* t : tabs) {
+                for (int i = 0; i < t->count(); ++i) {
+                    shown.emplace_back(t, i);
+                }
+            }
+            for (const auto& [t, i] : shown) {
+                if (t) {
+                    t->setCurrentIndex(i);
+                }
+                test_support::pumpEvents(5);
+                const QStringList cut = test_support::clippedTexts(*window_);
+                EXPECT_TRUE(cut.isEmpty()) << name << " page " << page << " tab " << i << ": "
+                                           << cut.join(QStringLiteral(" | ")).toStdString();
+            }
+        }
+        ASSERT_TRUE(window_->selectPage(pgToolLibrary));
+        screenshot(QStringLiteral("tool_library_") + QLatin1String(name));
+    }
     window_->reject();
 }
 
