@@ -7,6 +7,7 @@
 // widget; every dialog goes through the DialogService it is given.
 
 #include "interpreter/program_text.h"
+#include "platform/update_pacer.h"
 #include "ui/main_window/compile_worker.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/panel/status_lights.h"
@@ -396,6 +397,10 @@ private:
     int runGeneration_ = 0;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
+    // The run's progress, time to end, running line and feed change with every
+    // line sent; they are redrawn a few times a second.
+    UpdatePacer runDisplays_{kRunDisplayIntervalMs};
+    static constexpr uint32_t kRunDisplayIntervalMs = 250;
     std::unique_ptr<MainWindowRunHost> runHost_;
     std::unique_ptr<TExecuteThread> RunThread;
     std::unique_ptr<ExecuteThreadRunSide> runSide_;

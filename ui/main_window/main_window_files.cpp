@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/widget_style.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window_hosts.h"
 #include "ui/main_window/operator_runtime.h"
@@ -258,7 +259,7 @@ void MainWindow::StartHereExecute() {
 void MainWindow::ShowStartBlock() {
     const int row = st_.StartBlockRow;
     SB1[6]->setText(tr("Start Block: ") + QString::number(row));
-    SB1[6]->setStyleSheet(row < 2 ? QString() : QStringLiteral("color: red;"));
+    setStyleOnChange(*SB1[6], row < 2 ? QString() : QStringLiteral("color: red;"));
     IsoEdit->setStartBlock(row);
 }
 

@@ -42,7 +42,7 @@ void MainWindowHosts::post(std::function<void()> call) {
 
 void MainWindowHosts::setProgress(int32_t executedLines) {
     // The preview runs on the compile's thread; the bar moves on the window's.
-    if (w_.PB1 == nullptr)
+    if (w_.PB1 == nullptr || !compileProgress_.due(w_.runtime_->clock().tickCountMs()))
         return;
     post([this, executedLines] { w_.PB1->setValue(executedLines); });
 }

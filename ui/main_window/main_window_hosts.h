@@ -12,6 +12,7 @@
 #include "machine/run_thread.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/sd/sd_page_host.h"
+#include "platform/update_pacer.h"
 
 #include <mutex>
 #include <string>
@@ -98,6 +99,9 @@ private:
     void post(std::function<void()> call);
 
     MainWindow& w_;
+    // Read on the compile's thread only: a compile reports every 50 lines, the
+    // bar is moved a few times a second.
+    UpdatePacer compileProgress_{200};
 };
 
 // What the 3D view reads of the window.
