@@ -248,7 +248,7 @@ void TFormUpdaterThread::Execute() {
     Moving_ = false;
     FileChangeTime = ctx_.clock.tickCountMs();
     while (!Terminated())
-        ctx_.clock.sleepMs(pass());
+        pauseMs(ctx_.clock, pass());
     ThreadDone_ = true;
     ctx_.state.UpdateStatus = TUpdateStatus::usIdle;
 }

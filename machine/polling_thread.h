@@ -7,7 +7,8 @@
 // only shows the status the other threads read.
 //
 // A pass is followed by a pause of 70 ms when position, machine state or
-// outputs changed since the previous pass, else 150 ms.
+// outputs changed since the previous pass, else 150 ms; a pause ends early
+// when the thread is told to end, so closing the program never waits it out.
 //
 // Everything that touches windows runs on the main thread through the
 // dispatcher and blocks the thread until done; the thread never holds coCCom

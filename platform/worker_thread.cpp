@@ -1,5 +1,7 @@
 #include "worker_thread.h"
 
+#include <algorithm>
+
 namespace sparvel {
 
 DirectDispatcher& directDispatcher() {
@@ -21,6 +23,17 @@ void WorkerThread::Start() {
         Execute();
         finished_.store(true);
     });
+}
+
+void WorkerThread::pauseMs(Clock& clock, uint32_t ms) {
+    constexpr uint32_t kSliceMs = 10;
+    const uint32_t start = clock.tickCountMs();
+    while (!Terminated()) {
+        const uint32_t slept = elapsedMs(start, clock.tickCountMs());
+        if (slept >= ms)
+            return;
+        clock.sleepMs(std::min(kSliceMs, ms - slept));
+    }
 }
 
 void WorkerThread::WaitFor() {

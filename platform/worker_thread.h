@@ -2,6 +2,8 @@
 // Worker threads: a base with an overridable Execute and a terminate flag, and
 // the hand-over of a call to the main thread that waits for it to finish.
 
+#include "platform/clock.h"
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -45,6 +47,9 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    // Sleeps `ms` in short slices and returns early once told to terminate, so
+    // that a thread resting between passes ends at once when asked.
+    void pauseMs(Clock& clock, uint32_t ms);
     // Runs `call` on the main thread and waits for it.
     void Synchronize(const std::function<void()>& call) { dispatcher_.invokeAndWait(call); }
 

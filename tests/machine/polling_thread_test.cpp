@@ -426,5 +426,29 @@ TEST(PollingThread, EndsWithinTheWaitWhileTheMainThreadServesItsCalls) {
     EXPECT_EQ(r.state.UpdateStatus, TUpdateStatus::usIdle);
 }
 
+// Closing the program waits for this thread: told to end while it rests
+// between passes, it does not sleep out the rest of its pause.
+TEST(PollingThread, ToldToEndWhileRestingItEndsAtOnce) {
+    auto fastest = std::chrono::steady_clock::duration::max();
+    // The quickest of a few tries, so that a busy machine cannot fail it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        PollRig r;
+        SteadyClock real;
+        QueuedDispatcher mainThread;
+        TFormUpdaterThread poller(PollingContext{r.state, r.com, r.config, r.pollHost, real},
+                                  mainThread);
+        poller.Start();
+        // The second pass finds the board as it was: the long pause follows.
+        while (std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition") < 2) {
+            mainThread.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(poller.WaitEndUpdater(real, kPollStopWaitMs, [&] { mainThread.pump(); }));
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(kPollRestingMs / 3));
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -11,7 +11,6 @@
 #include "ui/dialogs/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
 #include "ui/dialogs/widget_style.h"
-#include "ui/main_window/main_window_services.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
@@ -19,7 +18,8 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 #include "ui/main_window/close_decision.h"
-#include "ui/main_window/main_window_hosts.h"
+#include "ui/main_window/sd_keypad_card.h"
+#include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
@@ -76,10 +76,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     } else {
         dialogs_ = options_.dialogs;
     }
-    hosts_ = std::make_unique<MainWindowHosts>(*this);
-    services_ = std::make_unique<MainWindowServices>(*this);
+    adapters_ = std::make_unique<WindowAdapters>();
+    adapters_->frontEnd = std::make_unique<FrontEndAdapter>(st_, *this, *dialogs_);
+    adapters_->controller = std::make_unique<ControllerAdapter>(st_, *this);
+    adapters_->cardPage = std::make_unique<CardPageAdapter>(st_);
     runtime_ = std::make_unique<OperatorRuntime>(
-        options_.programPath, RuntimeHosts{*hosts_, *hosts_},
+        options_.programPath, RuntimeHosts{*adapters_->controller, *adapters_->frontEnd},
         options_.state != nullptr ? *options_.state : machineState());
     // Worker calls land in the application object's queue, which outlives every
     // window: a polling thread that would not end can still be served.
@@ -93,7 +95,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildOperatorPanel();
     buildCardPage();
     buildView();
+    bindAdapters();
     FormCreate();
+    bindBoardAdapters();
 }
 
 MainWindow::~MainWindow() {
@@ -101,18 +105,18 @@ MainWindow::~MainWindow() {
     stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
-    if (InterpreterThread)
-        InterpreterThread->Terminate();
-    if (RunThread)
-        RunThread->Terminate();
-    InterpreterThread.reset();
-    runSide_.reset();
-    RunThread.reset();
+    if (run_.InterpreterThread)
+        run_.InterpreterThread->Terminate();
+    if (run_.RunThread)
+        run_.RunThread->Terminate();
+    run_.InterpreterThread.reset();
+    run_.runSide_.reset();
+    run_.RunThread.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
     if (pollingLeft_) {
         (void)runtime_.release();
-        (void)hosts_.release();
+        (void)adapters_.release();
         (void)dispatcher_.release();
     }
 }
@@ -164,11 +168,11 @@ void MainWindow::FormCreate() {
 
     // The sliders show their positions at once; the values follow on the
     // override timer.
-    connect(TBFOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.TBFOV, &QSlider::valueChanged, this, [this](int value) {
         st_.FeedOverrideSet = value;
         showOverrides();
     });
-    connect(TBSOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.TBSOV, &QSlider::valueChanged, this, [this](int value) {
         st_.SpindleOverrideSet = value;
         showOverrides();
     });
@@ -209,8 +213,8 @@ void MainWindow::FormCreate() {
     connect(actionTimer, &QTimer::timeout, this, [this] {
         outputButtons_->ButtonsTimer();
         updateActions();
-        if (jobs_)
-            jobs_->PollVant3DJob();
+        if (windows_.jobs_)
+            windows_.jobs_->PollVant3DJob();
     });
     actionTimer->start(250);
     // The PC keyboard jogs from wherever the focus is in the window.
@@ -231,8 +235,8 @@ void MainWindow::changeEvent(QEvent* event) {
         retranslateUi();
         if (sdPage_)
             sdPage_->retranslateUi();
-        if (FFwUpdate)
-            FFwUpdate->retranslateUi();
+        if (windows_.FFwUpdate)
+            windows_.FFwUpdate->retranslateUi();
         if (WrkTree)
             retranslateView();
         SetProgramCaption();
@@ -258,7 +262,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        (watched == TBFOV || watched == TBSOV))
+        (watched == overrides_.TBFOV || watched == overrides_.TBSOV))
         DrawOVLed();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
@@ -283,7 +287,7 @@ bool MainWindow::panelClick(QObject* watched) {
             zero->trigger();
         return true;
     }
-    for (auto [slider, label] : {std::pair{TBFOV, LFeedOvr}, std::pair{TBSOV, LSOV}}) {
+    for (auto [slider, label] : {std::pair{overrides_.TBFOV, overrides_.LFeedOvr}, std::pair{overrides_.TBSOV, overrides_.LSOV}}) {
         if (watched != slider->parentWidget() && watched != label)
             continue;
         if (slider->isEnabled())
@@ -294,8 +298,8 @@ bool MainWindow::panelClick(QObject* watched) {
 }
 
 void MainWindow::DrawOVLed() {
-    LEDFOVR->setVisible(TBFOV->hasFocus());
-    LEDSOVR->setVisible(TBSOV->hasFocus());
+    overrides_.LEDFOVR->setVisible(overrides_.TBFOV->hasFocus());
+    overrides_.LEDSOVR->setVisible(overrides_.TBSOV->hasFocus());
 }
 
 void MainWindow::SB1PanelClick(int panel) {
@@ -313,13 +317,13 @@ bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
     if (config->OverrideWheel)
         return false;
     const bool forward = event->angleDelta().y() > 0;
-    for (QSlider* slider : {TBFOV, TBSOV}) {
+    for (QSlider* slider : {overrides_.TBFOV, overrides_.TBSOV}) {
         QWidget* panel = slider->parentWidget();
         if (over != panel && !panel->isAncestorOf(over))
             continue;
-        if (!slider->hasFocus() || (slider == TBFOV && config->UseADFOverride))
+        if (!slider->hasFocus() || (slider == overrides_.TBFOV && config->UseADFOverride))
             return false;
-        const int32_t set = slider == TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
+        const int32_t set = slider == overrides_.TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
         slider->setValue(wheelSnap(set, forward, slider->maximum()));
         return true;
     }
@@ -354,17 +358,17 @@ void MainWindow::FormShow() {
     // The empty work area is shown from the configured side, as a program will be.
     GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
                                               : scene::StandardView::Top);
-    TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
-    TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
-    TBFOV->setEnabled(!config->UseADFOverride);
-    TBFOV->setValue(st_.OverrideValue);
-    TBSOV->setValue(st_.SoverrideValue);
+    overrides_.TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
+    overrides_.TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
+    overrides_.TBFOV->setEnabled(!config->UseADFOverride);
+    overrides_.TBFOV->setValue(st_.OverrideValue);
+    overrides_.TBSOV->setValue(st_.SoverrideValue);
     showOverrides();
 
     if (config->CheckForUpdates && options_.connectBoard)
-        FCheckUpdates->startupCheck();
+        windows_.FCheckUpdates->startupCheck();
     // A maintenance counter past its limit is announced a little after the start.
-    if (FMaintenance->OutOfLimit() && config->ShowCounterMessage)
+    if (windows_.FMaintenance->OutOfLimit() && config->ShowCounterMessage)
         QTimer::singleShot(2000, this, [this] {
             dialogs_->balloonHint(this, tr("One of the maintenance") + "\n" +
                                             tr("counters is out of limits."));
@@ -399,7 +403,7 @@ ConnectionContext connectionContext(OperatorRuntime& rt, ConnectionHost& host) {
 } // namespace
 
 bool MainWindow::InitUSBConnection() {
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
     if (runtime_->CCom().ConnectBoard())
         ok = USBHandleConnection(ctx, true);
@@ -415,7 +419,7 @@ bool MainWindow::InitUSBConnection() {
 void MainWindow::USBConnect() {
     if (closing_)
         return;
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     // The board lock is held inside; the message waits until it is released.
     const bool ok = sparvel::USBConnect(ctx);
     showBoardVersion();
@@ -427,7 +431,7 @@ void MainWindow::USBConnect() {
 }
 
 void MainWindow::dropSilentBoard() {
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
     if (FormUpdater_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
         FormUpdater_->watchForReturn(moving);
@@ -438,7 +442,7 @@ void MainWindow::dropSilentBoard() {
 void MainWindow::takeReturnedBoard(bool stopped) {
     if (closing_)
         return;
-    ConnectionContext ctx = connectionContext(*runtime_, *hosts_);
+    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
     {
         BoardCall call(runtime_->state());
@@ -462,30 +466,9 @@ void MainWindow::takeReturnedBoard(bool stopped) {
         this, [this, text] { dialogs_->warning(QString(), text); }, Qt::QueuedConnection);
 }
 
-bool MainWindow::CheckVersion() {
-    int32_t VerStatus = 0;
-    std::string foundver;
-    if (!runtime_->CCom().CheckVersion(VerStatus, foundver) || VerStatus == 0)
-        return true;
-    runtime_->log().LogNewVersionFound(foundver);
-    // The update window logs its own outcome.
-    if (options_.firmwareUpdate)
-        return options_.firmwareUpdate(foundver, std::string("0.049"));
-    return FFwUpdate->runUpdate(foundver, "0.049");
-}
-
-void MainWindow::CheckConfiguration() {
-    try {
-        if (!runtime_->CCom().CheckConfig())
-            runtime_->CCom().StoreConfig(false);
-    } catch (const std::exception& e) {
-        showMessage(QString::fromStdString(e.what()), true);
-    }
-}
-
 void MainWindow::startPolling() {
     FormUpdater_ = std::make_unique<TFormUpdaterThread>(
-        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *hosts_,
+        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *adapters_->polling,
                        runtime_->clock()},
         *dispatcher_);
     FormUpdater_->Start();
@@ -609,8 +592,8 @@ void MainWindow::UpdatePosition() {
 }
 
 void MainWindow::showOverrides() {
-    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
-    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
+    overrides_.LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
+    overrides_.LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
 void MainWindow::OVRTimerTimer() {
@@ -670,7 +653,7 @@ bool MainWindow::FormCloseQuery() {
     if (!mayClose({st_.MachineEnabled, st_.Running || st_.Homing, st_.RunningSD}, ask))
         return false;
     // A scan under way is saved before the program goes, when the operator agrees.
-    return FScansione->queryCloseProgram();
+    return windows_.FScansione->queryCloseProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -702,7 +685,7 @@ void MainWindow::FormClose() {
     stopPolling();
     if (closedAtStart_)
         return;
-    jobs_.reset();
+    windows_.jobs_.reset();
     try {
         SaveCoolBars();
         runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());
@@ -718,7 +701,7 @@ void MainWindow::buildCardPage() {
     auto* page = findChild<QWidget*>("TabSheet6");
     sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
                                        runtime_->log(), runtime_->session().generator(),
-                                       runtime_->config(), *dialogs_, *hosts_,
+                                       runtime_->config(), *dialogs_, *adapters_->cardPage,
                                        runtime_->TempDir()},
                          page);
     sdPage_->setObjectName("SDPage");
@@ -729,7 +712,7 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
+    windows_.FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
                                                      sdPage_->files(), runtime_->log(),
                                                      runtime_->clock(), *dialogs_,
                                                      runtime_->TempDir()},
@@ -745,19 +728,19 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::showChangeLog() {
-    if (!FormChangeLog) {
-        FormChangeLog = new ChangeLogWindow(this);
+    if (!windows_.FormChangeLog) {
+        windows_.FormChangeLog = new ChangeLogWindow(this);
     }
-    FormChangeLog->Update();
-    FormChangeLog->exec();
+    windows_.FormChangeLog->Update();
+    windows_.FormChangeLog->exec();
 }
 
 void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
     const auto keys = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
-        event.modifiers() != keys || FFwUpdate == nullptr)
+        event.modifiers() != keys || windows_.FFwUpdate == nullptr)
         return;
-    FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
+    windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
 }
 
 } // namespace sparvel

@@ -3,7 +3,7 @@
 // order of the tool bars.
 
 #include "ui/main_window/main_window.h"
-#include "ui/main_window/main_window_services.h"
+#include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
@@ -129,8 +129,8 @@ void MainWindow::Panel7EndDock() {
         s.DROFontSize = kDefaultDroSize;
         s.ToolBarLeftPanel = false;
     });
-    services_->SetDROSize(kDefaultDroSize);
-    services_->setToolBarOnPanel(false);
+    adapters_->configWindow->SetDROSize(kDefaultDroSize);
+    adapters_->configWindow->setToolBarOnPanel(false);
     try {
         runtime_->registry().WriteDROToolBar();
     } catch (const IniWriteError& e) {

@@ -1,0 +1,339 @@
+#include "ui/main_window/config_adapters.h"
+
+#include "machine/setting_copies.h"
+#include "ui/config_window/dro_panel_colour.h"
+#include "ui/config_window/tool_button_images.h"
+#include "ui/dialogs/cam_job_folder.h"
+#include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/tool_lib_window.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/panel/message_bar.h"
+#include "ui/scene/main_view_3d.h"
+
+#include <QAction>
+#include <QColor>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPalette>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <map>
+
+namespace sparvel {
+
+// --- the configuration window --------------------------------------------------------
+
+void ConfigWindowAdapter::bind(Widgets widgets, Acts acts) {
+    w_ = widgets;
+    acts_ = std::move(acts);
+}
+
+int32_t ConfigWindowAdapter::activeTool() {
+    return rt_.state().ActiveTool;
+}
+
+TMRUList* ConfigWindowAdapter::recentFiles() {
+    return &rt_.MRUI();
+}
+
+void ConfigWindowAdapter::fillSettingCopies() {
+    sparvel::fillSettingCopies(rt_.state(), *rt_.config().snapshot(), rt_.registry());
+    rt_.session().applyRadiusTolerance();
+}
+
+void ConfigWindowAdapter::rs274InitInterpreter() {
+    rt_.frontEnd().rs274InitInterpreter();
+}
+
+void ConfigWindowAdapter::SetLanguage(int language) {
+    rt_.frontEnd().SetLanguage(language);
+}
+
+void ConfigWindowAdapter::SetToolTreeColors() {
+    w_.view->applyConfiguration();
+}
+
+void ConfigWindowAdapter::setDefaultFileExt(const std::string&) {
+    // The save dialog reads the extension from the configuration each time.
+}
+
+void ConfigWindowAdapter::UpdateOriginPos() {
+    acts_.updateOrigin();
+}
+
+void ConfigWindowAdapter::SetupGrid() {
+    w_.view->applyConfiguration();
+}
+
+void ConfigWindowAdapter::FillHomeMenu() {
+    acts_.fillHomeMenu();
+}
+
+void ConfigWindowAdapter::applyAxisVisibility() {
+    acts_.applyAxisVisibility();
+}
+
+void ConfigWindowAdapter::InitDistCombo() {
+    acts_.loadPanelSettings();
+}
+
+void ConfigWindowAdapter::applyPanelOptions() {
+    const auto config = rt_.config().snapshot();
+    w_.controlPages->setVisible(!config->HideWorkJogMdi);
+    w_.editorPages->setTabVisible(w_.editorPages->indexOf(w_.editor->parentWidget()),
+                                  !config->HideGcodeEditor);
+    w_.feedOverride->parentWidget()->setVisible(!config->HideFeedOverride);
+    w_.spindleOverride->parentWidget()->setVisible(!config->HideSpindleOvr);
+    w_.view->applyConfiguration();
+    const DroPanelColours colours = droPanelColours(config->clDROPanel);
+    QWidget* readout = w_.readoutDock->widget();
+    QPalette palette = readout->palette();
+    palette.setColor(QPalette::Window, QColor(colours.panel & 0xFF, (colours.panel >> 8) & 0xFF,
+                                              (colours.panel >> 16) & 0xFF));
+    // The axis letters; the figures keep the colours of their axis's state.
+    const QColor letters = colours.blackLabels ? Qt::black : Qt::white;
+    palette.setColor(QPalette::WindowText, letters);
+    palette.setColor(QPalette::ButtonText, letters);
+    readout->setPalette(palette);
+}
+
+void ConfigWindowAdapter::afterConfigClosed() {
+    const auto config = rt_.config().snapshot();
+    actions_("THCbt")->setVisible(config->EnableTHC);
+    session_.CompiledOK = false;
+    w_.feedOverride->setEnabled(!config->UseADFOverride);
+    acts_.updateActions();
+}
+
+void ConfigWindowAdapter::SetDROSize(int size) {
+    for (QLabel* readout : w_.readouts) {
+        QFont f = readout->font();
+        f.setPixelSize(std::clamp(size, 10, 60));
+        readout->setFont(f);
+    }
+}
+
+void ConfigWindowAdapter::setToolBarOnPanel(bool onPanel) {
+    QToolBar* bar = w_.fileBar;
+    const Qt::ToolBarArea area = onPanel ? Qt::LeftToolBarArea : Qt::TopToolBarArea;
+    if (w_.window->toolBarArea(bar) == area)
+        return;
+    if (onPanel)
+        w_.window->addToolBar(area, bar);
+    else // back in front of the machine bar, where it was built
+        w_.window->insertToolBar(w_.machineBar, bar);
+}
+
+bool ConfigWindowAdapter::positionPanelOnPanel2() {
+    return !w_.readoutDock->isFloating() &&
+           w_.window->dockWidgetArea(w_.readoutDock) == Qt::LeftDockWidgetArea;
+}
+
+void ConfigWindowAdapter::retranslateCodeTexts() {
+    // The window retranslates itself on the language-change event.
+}
+
+void ConfigWindowAdapter::clearMessageBar() {
+    w_.messages->showInfo(QString());
+}
+
+void ConfigWindowAdapter::SetProgramCaption() {
+    acts_.setCaption();
+}
+
+std::string ConfigWindowAdapter::Vant3DFileFolder() {
+    return rt_.state().Vant3DFileFolder.get();
+}
+
+void ConfigWindowAdapter::InitVant3DJob() {
+    if (w_.jobs != nullptr)
+        w_.jobs->InitVant3DJob();
+}
+
+void ConfigWindowAdapter::ChangeVant3DJobFolder(const std::string& folder) {
+    if (w_.jobs != nullptr)
+        w_.jobs->ChangeVant3DJobFolder(folder);
+    writeVant3DJobFolder(folder);
+}
+
+void ConfigWindowAdapter::DisableVant3DJob() {
+    if (w_.jobs != nullptr)
+        w_.jobs->DisableVant3DJob();
+    writeVant3DJobFolder({});
+}
+
+void ConfigWindowAdapter::writeVant3DJobFolder(const std::string& folder) {
+    // Written when chosen: the next start must find the exchange as the
+    // operator left it, even after a crash.
+    try {
+        rt_.registry().WriteVant3DJobFolder(folder);
+    } catch (const IniWriteError& e) {
+        dialogs_.warning(MainWindow::tr("Settings"), QString::fromStdString(e.what()));
+    }
+}
+
+void ConfigWindowAdapter::showUserVariables() {
+    acts_.showUserVariables();
+}
+
+void ConfigWindowAdapter::closeProgram() {
+    QTimer::singleShot(0, w_.window, acts_.close);
+}
+
+void ConfigWindowAdapter::SetRS274Parameter(int index, double value) {
+    rt_.frontEnd().SetRS274Parameter(index, value);
+}
+
+int ConfigWindowAdapter::GetOriginIndex() {
+    return rt_.frontEnd().GetOriginIndex();
+}
+
+void ConfigWindowAdapter::SaveParameterFile() {
+    rt_.frontEnd().SaveParameterFile();
+}
+
+// --- the custom tool bar buttons -------------------------------------------------------
+
+std::vector<QImage> CustomButtonsAdapter::defaultToolBarPictures() {
+    QImage blank(32, 32, QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    std::vector<QImage> pictures(kToolImageCount, blank);
+    for (const ToolImageSlot& slot : kToolImageSlots) {
+        if (QAction* a = actions_(slot.action))
+            pictures[static_cast<size_t>(slot.index)] =
+                a->icon()
+                    .pixmap(QSize(32, 32), QIcon::Normal, slot.on ? QIcon::On : QIcon::Off)
+                    .toImage();
+    }
+    return pictures;
+}
+
+void CustomButtonsAdapter::setToolBarIcons(const std::vector<QIcon>& icons) {
+    // Each command gathers its off and on pictures, normal and grey.
+    std::map<std::string, QIcon> gathered;
+    for (const ToolImageSlot& slot : kToolImageSlots) {
+        const auto k = static_cast<size_t>(slot.index);
+        if (k >= icons.size() || icons[k].isNull())
+            continue;
+        QIcon& icon = gathered[slot.action];
+        const QIcon::State state = slot.on ? QIcon::On : QIcon::Off;
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            icon.addPixmap(icons[k].pixmap(QSize(32, 32), mode), mode, state);
+    }
+    for (const auto& [name, icon] : gathered)
+        if (QAction* a = actions_(name))
+            a->setIcon(icon);
+}
+
+void CustomButtonsAdapter::setActionsVisible(const std::vector<ActionVisibility>& actions) {
+    for (const ActionVisibility& v : actions)
+        if (QAction* a = actions_(v.action))
+            a->setVisible(v.visible);
+}
+
+// --- the tool library's measuring -----------------------------------------------------------
+
+bool ToolMeasureAdapter::Running() const {
+    return session_.Running;
+}
+
+bool ToolMeasureAdapter::boardStopped() const {
+    return rt_.state().CInfo().MStatus == TControllerStatus::csStop;
+}
+
+ToolMeasureInputs ToolMeasureAdapter::measureInputs() const {
+    return toolMeasureInputs(*rt_.config().snapshot(), rt_.state(),
+                             rt_.session().canon().GET_EXTERNAL_ORIGIN_Z());
+}
+
+void ToolMeasureAdapter::sendMDILine(const std::string& line) {
+    runMdiLine_(line);
+}
+
+void ToolMeasureAdapter::StopPExecute() {
+    stop_();
+}
+
+// --- the configuration's pages ----------------------------------------------------------------
+
+void ConfigPagesAdapter::bind(Widgets widgets, Acts acts) {
+    w_ = widgets;
+    acts_ = std::move(acts);
+}
+
+std::string ConfigPagesAdapter::InterpretMacroLine(std::string_view line, int32_t& xpos) {
+    return rt_.frontEnd().InterpretMacroLine(line, xpos);
+}
+
+std::string ConfigPagesAdapter::InterpretMacroLines(const std::vector<std::string>& lines,
+                                                    int32_t& linenum, int32_t& xpos) {
+    return rt_.frontEnd().InterpretMacroLines(lines, linenum, xpos);
+}
+
+int ConfigPagesAdapter::GetOriginIndex() {
+    return rt_.frontEnd().GetOriginIndex();
+}
+
+int32_t ConfigPagesAdapter::activeTool() {
+    return rt_.state().ActiveTool;
+}
+
+ToolActionState ConfigPagesAdapter::machineReadiness() {
+    ToolActionState s;
+    const MachineState& state = rt_.state();
+    s.connected = state.CommStatus == TSparvelComm::ccConnected;
+    s.boardIdle = state.CInfo().MStatus == TControllerStatus::csIdle;
+    const auto homed = session_.HomeStatus.get().axes;
+    s.xyzHomed = homed[0] && homed[1] && homed[2];
+    s.machineEnabled = session_.MachineEnabled;
+    return s;
+}
+
+void ConfigPagesAdapter::showMdiPage() {
+    w_.controlPages->setCurrentWidget(w_.mdiPage);
+}
+
+void ConfigPagesAdapter::runMdiLine(const std::string& line) {
+    acts_.runMdiLine(line);
+}
+
+void ConfigPagesAdapter::showToolMeasuring(bool measuring) {
+    if (measuring)
+        w_.toolLibrary->startMeasuring();
+    else
+        w_.toolLibrary->startMacroWait();
+    w_.toolLibrary->exec();
+}
+
+void ConfigPagesAdapter::manualToolLoaded(int32_t tool) {
+    InterpreterSession& session = rt_.session();
+    session.canon().SET_CURRENT_TOOL(tool);
+    rt_.state().ActiveTool = tool;
+    session.frontEnd().ApplyToolOffset();
+}
+
+void ConfigPagesAdapter::SetProgramCaption() {
+    acts_.setCaption();
+}
+
+void ConfigPagesAdapter::LogSaveToolMacro(int32_t tool) {
+    rt_.log().LogSaveToolMacro(tool);
+}
+
+void ConfigPagesAdapter::showCustomButtons() {
+    w_.customButtons->FormShow();
+    w_.customButtons->exec();
+}
+
+std::optional<QString> ConfigPagesAdapter::askText(const QString& caption, const QString& prompt) {
+    return dialogs_.textInput(caption, prompt, QString());
+}
+
+} // namespace sparvel

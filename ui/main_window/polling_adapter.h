@@ -1,0 +1,76 @@
+#pragma once
+// The polling thread's view of the window: the run flags it asks on its own
+// thread, and on the window's thread the lights, the read-outs, the override
+// sliders that follow the board's knobs, the board's Run and zero inputs, the
+// scan points and a board that went silent or came back.
+
+#include "machine/polling_thread.h"
+#include "ui/session/operator_session.h"
+
+#include <functional>
+
+class QAction;
+class QSlider;
+
+namespace sparvel {
+
+class MachineState;
+namespace scanner {
+class TFScansione;
+} // namespace scanner
+
+class PollingAdapter final : public PollingHost {
+public:
+    struct Widgets {
+        QSlider* feedOverride = nullptr;
+        QSlider* spindleOverride = nullptr;
+        QAction* run = nullptr;
+        scanner::TFScansione* scanner = nullptr;
+    };
+    // The window's acts the board's events lead to.
+    struct Acts {
+        std::function<void()> drawLights;
+        std::function<void()> updatePosition;
+        std::function<void()> showOverrides;
+        std::function<void()> fileChanged;
+        std::function<void()> run;
+        std::function<void(int axis)> externalZero;
+        std::function<void()> boardSilent;
+        std::function<void(bool stopped)> boardReturned;
+    };
+
+    PollingAdapter(OperatorSession& session, MachineState& state, Widgets widgets, Acts acts)
+        : session_(session), state_(state), w_(widgets), acts_(std::move(acts)) {}
+
+    bool Running() override;
+    bool Homing() override;
+    bool Scanning() override;
+    bool SimON() override;
+    std::string IsoFileName() override;
+    void DrawLedAndButtons() override;
+    int32_t OverrideValue() override;
+    bool OverrideChanged() override;
+    void setOverrideValue(int32_t value, bool moveSlider) override;
+    int32_t SoverrideValue() override;
+    bool SOverrideChanged() override;
+    void setSoverrideValue(int32_t value) override;
+    void UpdatePosition() override;
+    void FileChanged() override;
+    void HomeExternal(int axis) override;
+    bool RunActionEnabled() override;
+    void RunPExecute() override;
+    void ExternalZero(int axis) override;
+    int32_t AddPointsToScan() override;
+    void NewAcquiredSample(int32_t added) override;
+    void SaveScan() override;
+    void boardSilent() override;
+    void boardReturned(bool stopped) override;
+
+private:
+    OperatorSession& session_;
+    MachineState& state_;
+    Widgets w_;
+    Acts acts_;
+};
+
+} // namespace sparvel

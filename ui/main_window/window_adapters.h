@@ -1,0 +1,55 @@
+#pragma once
+// Every adapter through which another part of the program reaches the main
+// window, one per consumer. The window makes them, binds them to its widgets
+// and its acts, and hands each to its consumer; none sees the window itself.
+//
+//   consumer                           adapter                 file
+//   interpreter front end              FrontEndAdapter         front_end_adapter.*
+//   controller object                  ControllerAdapter       controller_adapter.*
+//   connection handler                 ConnectionAdapter       connection_adapter.*
+//   polling thread                     PollingAdapter          polling_adapter.*
+//   run thread (one per run)           RunAdapter              run_adapter.*
+//   card page                          CardPageAdapter         card_page_adapter.*
+//   3D view                            ViewAdapter             view_adapter.*
+//   configuration window and pages     ConfigWindowAdapter,    config_adapters.*
+//   custom buttons, tool measuring     ConfigPagesAdapter, ...
+//   job folder, update check, user     JobFolderAdapter, ...   tool_window_adapters.*
+//   variables, scanner, tube wizard,
+//   simulation panel
+
+#include "ui/main_window/card_page_adapter.h"
+#include "ui/main_window/config_adapters.h"
+#include "ui/main_window/connection_adapter.h"
+#include "ui/main_window/controller_adapter.h"
+#include "ui/main_window/front_end_adapter.h"
+#include "ui/main_window/polling_adapter.h"
+#include "ui/main_window/run_adapter.h"
+#include "ui/main_window/tool_window_adapters.h"
+#include "ui/main_window/view_adapter.h"
+
+#include <memory>
+
+namespace sparvel {
+
+struct WindowAdapters {
+    std::unique_ptr<FrontEndAdapter> frontEnd;
+    std::unique_ptr<ControllerAdapter> controller;
+    std::unique_ptr<CardPageAdapter> cardPage;
+    std::unique_ptr<ViewAdapter> view;
+    std::unique_ptr<SimPanelAdapter> simPanel;
+    std::unique_ptr<ConfigWindowAdapter> configWindow;
+    std::unique_ptr<ConfigPagesAdapter> configPages;
+    std::unique_ptr<CustomButtonsAdapter> customButtons;
+    std::unique_ptr<ToolMeasureAdapter> toolMeasure;
+    std::unique_ptr<JobFolderAdapter> jobFolder;
+    std::unique_ptr<UpdatesAdapter> updates;
+    std::unique_ptr<UserVariablesAdapter> userVariables;
+    std::unique_ptr<ScannerAdapter> scanner;
+    std::unique_ptr<CutFormAdapter> cutForm;
+    std::unique_ptr<ConnectionAdapter> connection;
+    std::unique_ptr<PollingAdapter> polling;
+    // The adapter of the run under way, or of the last one.
+    std::unique_ptr<RunAdapter> run;
+};
+
+} // namespace sparvel
