@@ -47,7 +47,7 @@ void MainWindow::ClearWork() {
     runtime_->session().model().ClearWork();
     GLScene->ClearGraphics();
     IsoEdit->clearDocument();
-    IsoFile = interp::ProgramText();
+    run_.IsoFile = interp::ProgramText();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
@@ -96,7 +96,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     IsoEdit->loadUtf8(file.utf8);
     // The compile reads the very bytes the editor now holds: they are handed
     // over rather than copied back out of the editor.
-    IsoFile = interp::ProgramText(std::move(file.utf8));
+    run_.IsoFile = interp::ProgramText(std::move(file.utf8));
     st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
