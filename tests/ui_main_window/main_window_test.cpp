@@ -21,12 +21,15 @@
 #include <QSlider>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace sparvel::test {
@@ -398,6 +401,80 @@ TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {
     EXPECT_FALSE(window->frm().MachineEnabled);
     EXPECT_FALSE(button->isChecked());
     EXPECT_FALSE(window->action("EnableMachine")->isChecked());
+}
+
+TEST_F(OperatorActs, TheChangelogAndTheFeedFinderOpenOverTheWindowAndOnTheScreen) {
+    makeWindow();
+    window->show();
+    const QRect screen = window->screen()->availableGeometry();
+    // Where the frame of what opens stands, the changelog being modal.
+    auto opened = [&](const char* command) {
+        QRect frame;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                frame = modal->frameGeometry();
+                modal->close();
+            }
+        });
+        poll.start(20);
+        window->action(command)->trigger();
+        if (auto* feeds = window->findChild<QWidget*>("FFeedFind"); feeds && feeds->isVisible()) {
+            test_support::pumpEvents(50);
+            frame = feeds->frameGeometry();
+            feeds->close();
+        }
+        return frame;
+    };
+    const struct {
+        const char* where;
+        QPoint at;
+        bool centred;
+    } places[] = {
+        {"middle of the screen", screen.center() - QPoint(window->width(), window->height()) / 2,
+         true},
+        {"hanging off the lower right corner", screen.bottomRight() - QPoint(150, 100), false},
+        {"hanging off the upper left corner", screen.topLeft() - QPoint(400, 300), false},
+    };
+    for (const auto& place : places) {
+        window->move(place.at);
+        test_support::pumpEvents(50);
+        for (const char* command : {"changelog", "ToolButton14"}) {
+            SCOPED_TRACE(std::string(place.where) + ", " + command);
+            const QRect frame = opened(command);
+            ASSERT_FALSE(frame.isEmpty());
+            EXPECT_TRUE(screen.contains(frame));
+            if (place.centred) {
+                EXPECT_LE((frame.center() - window->frameGeometry().center()).manhattanLength(), 4);
+            }
+        }
+    }
+}
+
+TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
+    makeWindow();
+    window->show();
+    auto* button = qobject_cast<QToolButton*>(
+        window->toolBar("MachineToolBar")->widgetForAction(window->action("EnableMachine")));
+    ASSERT_NE(button, nullptr);
+    const QImage safe = button->grab().toImage();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(window->frm().MachineEnabled);
+    const QImage machine = button->grab().toImage();
+    ASSERT_EQ(safe.size(), machine.size());
+    // A shade of the button's face is not enough: the picture itself changes.
+    int changed = 0;
+    for (int y = 0; y < safe.height(); ++y)
+        for (int x = 0; x < safe.width(); ++x) {
+            const QColor a = safe.pixelColor(x, y), b = machine.pixelColor(x, y);
+            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())}) > 64)
+                ++changed;
+        }
+    EXPECT_GT(changed, safe.width() * safe.height() / 5);
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    safe.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_safe.png"));
+    machine.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_machine.png"));
 }
 
 TEST_F(OperatorActs, TheJogDistanceTakesOnlyAnUnsignedNumber) {
