@@ -515,5 +515,40 @@ TEST_F(ItalianStart, TheFirstTextsAndTheToolkitsOwnSpeakTheOperatorsLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
 }
 
+// The window as it first opens, in Italian and in English: the editor's
+// tool bar shows every command (none behind its overflow button). Each page
+// of the panel is saved as a picture to look at.
+TEST_F(ItalianStart, AtItsFirstSizeTheEditorShowsEveryCommandInEitherLanguage) {
+    for (const auto& [language, index] : {std::pair{"it", 0}, std::pair{"en", 1}}) {
+        SCOPED_TRACE(language);
+        makeWindow("[Settings]\nLanguage=" + std::to_string(index) + "\nCheckForUpdates=0\n");
+        window->show();
+        test_support::pumpEvents(100);
+        QToolBar* bar = window->toolBar("EditorToolBar");
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+                << a->objectName().toStdString();
+        }
+        QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+        auto* pages = window->findChild<QTabWidget*>("PGControl");
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            test_support::pumpEvents(50);
+            window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
+                                language + "_page" + QString::number(page) + ".png");
+        }
+        window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        test_support::pumpEvents(50);
+        window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
+                            language + "_card.png");
+        window->close();
+        window.reset();
+    }
+}
+
 } // namespace
 } // namespace sparvel::test
