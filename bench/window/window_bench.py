@@ -46,6 +46,9 @@ time.sleep(0.5)
 import pyatspi  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from window_tree import find_widget, poll, press, texts  # noqa: E402
+
 # Opening a big program holds the window's thread; the driver does not wait
 # for the answer to the menu action but for the message the window shows.
 Atspi.set_timeout(2000, 10000)
@@ -163,10 +166,7 @@ class Session:
         try:
             for i in range(self.app.childCount):
                 window = self.app.getChildAtIndex(i)
-                texts = []
-                find(window, lambda a: a.getRoleName() in ("label", "push button", "alert") and a.name
-                     and texts.append(a.name) and False)
-                print("window %s %r: %s" % (window.getRoleName(), window.name, " | ".join(texts[:40])),
+                print("window %s %r: %s" % (window.getRoleName(), window.name, " | ".join(texts(window)[:40])),
                       file=sys.stderr)
         except GLib.GError:
             pass
@@ -187,13 +187,7 @@ class Session:
         return None
 
     def widget(self, role, name=None, contains=None):
-        def test(a):
-            if a.getRoleName() != role:
-                return False
-            if name is not None:
-                return a.name == name
-            return contains is None or contains in a.name
-        return find(self.app, test)
+        return find_widget(self.app, role, name, contains)
 
     def press(self, role, name=None, contains=None):
         self.pressing(role, name, contains)()
@@ -233,54 +227,11 @@ class Session:
         return m.group(1), int(m.group(2)), (int(m.group(3)), int(m.group(4)), int(m.group(5)))
 
 
-def find(root, test, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if test(root):
-            return root
-        count = root.childCount
-    except GLib.GError:
-        return None
-    for i in range(count):
-        try:
-            found = find(root.getChildAtIndex(i), test, depth + 1)
-        except GLib.GError:
-            continue
-        if found is not None:
-            return found
-    return None
-
-
-def press(target):
-    """The widget's press action, as a click would."""
-    action = target.queryAction()
-    names = [action.getName(i).lower() for i in range(action.nActions)]
-    if "press" not in names:
-        # A latching button only offers to toggle, which does not run its
-        # command: click it where the tree says it is.
-        click(target)
-        return
-    try:
-        action.doAction(names.index("press"))
-    except GLib.GError:
-        pass  # the window is still busy with what the action started
-
-
-def click(target):
-    box = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
-                                        pyatspi.MOUSE_B1C)
-
-
 def wait_for(what, test, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise BenchError("timed out waiting for " + what)
+    value = poll(test, seconds)
+    if not value:
+        raise BenchError("timed out waiting for " + what)
+    return value
 
 
 # --- the window's messages, as they come --------------------------------------------

@@ -105,13 +105,13 @@ MainWindow::~MainWindow() {
     stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
-    if (InterpreterThread)
-        InterpreterThread->Terminate();
-    if (RunThread)
-        RunThread->Terminate();
-    InterpreterThread.reset();
-    runSide_.reset();
-    RunThread.reset();
+    if (run_.InterpreterThread)
+        run_.InterpreterThread->Terminate();
+    if (run_.RunThread)
+        run_.RunThread->Terminate();
+    run_.InterpreterThread.reset();
+    run_.runSide_.reset();
+    run_.RunThread.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
     if (pollingLeft_) {
@@ -168,11 +168,11 @@ void MainWindow::FormCreate() {
 
     // The sliders show their positions at once; the values follow on the
     // override timer.
-    connect(TBFOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.TBFOV, &QSlider::valueChanged, this, [this](int value) {
         st_.FeedOverrideSet = value;
         showOverrides();
     });
-    connect(TBSOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.TBSOV, &QSlider::valueChanged, this, [this](int value) {
         st_.SpindleOverrideSet = value;
         showOverrides();
     });
@@ -213,8 +213,8 @@ void MainWindow::FormCreate() {
     connect(actionTimer, &QTimer::timeout, this, [this] {
         outputButtons_->ButtonsTimer();
         updateActions();
-        if (jobs_)
-            jobs_->PollVant3DJob();
+        if (windows_.jobs_)
+            windows_.jobs_->PollVant3DJob();
     });
     actionTimer->start(250);
     // The PC keyboard jogs from wherever the focus is in the window.
@@ -235,8 +235,8 @@ void MainWindow::changeEvent(QEvent* event) {
         retranslateUi();
         if (sdPage_)
             sdPage_->retranslateUi();
-        if (FFwUpdate)
-            FFwUpdate->retranslateUi();
+        if (windows_.FFwUpdate)
+            windows_.FFwUpdate->retranslateUi();
         if (WrkTree)
             retranslateView();
         SetProgramCaption();
@@ -262,7 +262,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
         stopKeyboardJog();
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        (watched == TBFOV || watched == TBSOV))
+        (watched == overrides_.TBFOV || watched == overrides_.TBSOV))
         DrawOVLed();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
@@ -287,7 +287,7 @@ bool MainWindow::panelClick(QObject* watched) {
             zero->trigger();
         return true;
     }
-    for (auto [slider, label] : {std::pair{TBFOV, LFeedOvr}, std::pair{TBSOV, LSOV}}) {
+    for (auto [slider, label] : {std::pair{overrides_.TBFOV, overrides_.LFeedOvr}, std::pair{overrides_.TBSOV, overrides_.LSOV}}) {
         if (watched != slider->parentWidget() && watched != label)
             continue;
         if (slider->isEnabled())
@@ -298,8 +298,8 @@ bool MainWindow::panelClick(QObject* watched) {
 }
 
 void MainWindow::DrawOVLed() {
-    LEDFOVR->setVisible(TBFOV->hasFocus());
-    LEDSOVR->setVisible(TBSOV->hasFocus());
+    overrides_.LEDFOVR->setVisible(overrides_.TBFOV->hasFocus());
+    overrides_.LEDSOVR->setVisible(overrides_.TBSOV->hasFocus());
 }
 
 void MainWindow::SB1PanelClick(int panel) {
@@ -317,13 +317,13 @@ bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
     if (config->OverrideWheel)
         return false;
     const bool forward = event->angleDelta().y() > 0;
-    for (QSlider* slider : {TBFOV, TBSOV}) {
+    for (QSlider* slider : {overrides_.TBFOV, overrides_.TBSOV}) {
         QWidget* panel = slider->parentWidget();
         if (over != panel && !panel->isAncestorOf(over))
             continue;
-        if (!slider->hasFocus() || (slider == TBFOV && config->UseADFOverride))
+        if (!slider->hasFocus() || (slider == overrides_.TBFOV && config->UseADFOverride))
             return false;
-        const int32_t set = slider == TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
+        const int32_t set = slider == overrides_.TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
         slider->setValue(wheelSnap(set, forward, slider->maximum()));
         return true;
     }
@@ -358,17 +358,17 @@ void MainWindow::FormShow() {
     // The empty work area is shown from the configured side, as a program will be.
     GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
                                               : scene::StandardView::Top);
-    TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
-    TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
-    TBFOV->setEnabled(!config->UseADFOverride);
-    TBFOV->setValue(st_.OverrideValue);
-    TBSOV->setValue(st_.SoverrideValue);
+    overrides_.TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
+    overrides_.TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
+    overrides_.TBFOV->setEnabled(!config->UseADFOverride);
+    overrides_.TBFOV->setValue(st_.OverrideValue);
+    overrides_.TBSOV->setValue(st_.SoverrideValue);
     showOverrides();
 
     if (config->CheckForUpdates && options_.connectBoard)
-        FCheckUpdates->startupCheck();
+        windows_.FCheckUpdates->startupCheck();
     // A maintenance counter past its limit is announced a little after the start.
-    if (FMaintenance->OutOfLimit() && config->ShowCounterMessage)
+    if (windows_.FMaintenance->OutOfLimit() && config->ShowCounterMessage)
         QTimer::singleShot(2000, this, [this] {
             dialogs_->balloonHint(this, tr("One of the maintenance") + "\n" +
                                             tr("counters is out of limits."));
@@ -584,8 +584,8 @@ void MainWindow::UpdatePosition() {
 }
 
 void MainWindow::showOverrides() {
-    LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
-    LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
+    overrides_.LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
+    overrides_.LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
 void MainWindow::OVRTimerTimer() {
@@ -645,7 +645,7 @@ bool MainWindow::FormCloseQuery() {
     if (!mayClose({st_.MachineEnabled, st_.Running || st_.Homing, st_.RunningSD}, ask))
         return false;
     // A scan under way is saved before the program goes, when the operator agrees.
-    return FScansione->queryCloseProgram();
+    return windows_.FScansione->queryCloseProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -677,7 +677,7 @@ void MainWindow::FormClose() {
     stopPolling();
     if (closedAtStart_)
         return;
-    jobs_.reset();
+    windows_.jobs_.reset();
     try {
         SaveCoolBars();
         runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());
@@ -704,7 +704,7 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
+    windows_.FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
                                                      sdPage_->files(), runtime_->log(),
                                                      runtime_->clock(), *dialogs_,
                                                      runtime_->TempDir()},
@@ -720,20 +720,20 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::showChangeLog() {
-    if (!FormChangeLog) {
-        FormChangeLog = new ChangeLogWindow(this);
+    if (!windows_.FormChangeLog) {
+        windows_.FormChangeLog = new ChangeLogWindow(this);
     }
-    FormChangeLog->Update();
-    centreOnWindow(*FormChangeLog, *this);
-    FormChangeLog->exec();
+    windows_.FormChangeLog->Update();
+    centreOnWindow(*windows_.FormChangeLog, *this);
+    windows_.FormChangeLog->exec();
 }
 
 void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
     const auto keys = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
-        event.modifiers() != keys || FFwUpdate == nullptr)
+        event.modifiers() != keys || windows_.FFwUpdate == nullptr)
         return;
-    FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
+    windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
 }
 
 } // namespace sparvel

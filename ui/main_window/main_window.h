@@ -6,8 +6,7 @@
 // threads reach the window. Its state lives in OperatorSession, never only in a
 // widget; every dialog goes through the DialogService it is given.
 
-#include "interpreter/program_text.h"
-#include "ui/main_window/compile_worker.h"
+#include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/panel/status_lights.h"
 #include "ui/session/operator_session.h"
@@ -45,53 +44,20 @@ class QPushButton;
 
 namespace sparvel {
 
-class ChangeLogWindow;
-class ControllerBoardConfig;
 class Fconfig;
-class LibraryUsbPid;
-class SdKeypadCard;
 class TFCheckUpdates;
-class TFCustomButton;
-class TFToolLib;
-class ConfigPages;
-class TFMaintenance;
 class TFWCycles;
-class TCycleThread;
-class TFUserVar;
-class TGridForm;
-class Vant3DJobFolder;
-class SimPanel;
-namespace tube {
-class TCutForm;
-} // namespace tube
-namespace scanner {
-class TFScansione;
-} // namespace scanner
-namespace drilling {
-class FormForature;
-class FormLineari;
-} // namespace drilling
-class FeedFinderWindow;
-class FindReplace;
-class LogWindow;
-class PositionDialog;
 namespace scene {
 class MainView3D;
 class ToolTree;
 } // namespace scene
 class SdPage;
-class TFFwUpdate;
 class ControlButtonsPanel;
 class ControllerOutputPort;
 class DialogService;
-class JogDistanceBox;
-class JogPad;
 class MessageBar;
 class GCodeEditor;
-class ExecuteThreadRunSide;
 struct WindowAdapters;
-class TExecuteThread;
-class WorkerThread;
 class MachineState;
 class OperatorRuntime;
 class QtMainThreadDispatcher;
@@ -131,9 +97,9 @@ public:
     QAction* action(std::string_view name) const;
     QMenu* menu(std::string_view place) const;
     QToolBar* toolBar(std::string_view place) const;
-    QMenu* editorPopup() const { return editorPopup_; }
-    Fconfig* configWindow() const { return Fconfig_; }
-    TFCheckUpdates* updateWindow() const { return FCheckUpdates; }
+    QMenu* editorPopup() const { return ownMenus_.editorPopup_; }
+    Fconfig* configWindow() const { return windows_.Fconfig_; }
+    TFCheckUpdates* updateWindow() const { return windows_.FCheckUpdates; }
     SdPage* sdPage() const { return sdPage_; }
     scene::MainView3D* view() const { return GLScene; }
 
@@ -182,7 +148,7 @@ public:
     // Compiles the editor's program into the toolpath; true without error.
     bool ProcessIsoFile1();
     // A compile runs on its own thread while the window waits for it.
-    bool compiling() const { return compiler_.running(); }
+    bool compiling() const { return run_.compiler_.running(); }
     // Starts the MDI line in the MDI box, as Enter there does.
     void MDIKeyDown();
     void RunPExecute();
@@ -210,11 +176,11 @@ public:
     void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
     bool isJogging() const { return st_.Jogging; }
-    int32_t cycleNumber() const { return CycleNumber; }
+    int32_t cycleNumber() const { return run_.CycleNumber; }
     // Runs the loaded program `cycles` times in a row (the dialog's "Run").
     void startWorkingCycle(int32_t cycles);
-    bool cycleStarted() const { return CycleStarted; }
-    TFWCycles* cycleDialog() const { return FWCycles; }
+    bool cycleStarted() const { return run_.CycleStarted; }
+    TFWCycles* cycleDialog() const { return windows_.FWCycles; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -291,9 +257,7 @@ private:
     std::map<std::string, QAction*, std::less<>> actions_;
     std::map<std::string, QMenu*, std::less<>> menus_;
     std::map<std::string, QToolBar*, std::less<>> toolBars_;
-    QMenu* editorPopup_ = nullptr;
-    QMenu* reopenMenu_ = nullptr;
-    QMenu* homeMenu_ = nullptr;
+    WindowMenus ownMenus_;
 
     // Panels.
     QDockWidget* leftDock_ = nullptr;    // Panel2: the pages Work, Jog, MDI
@@ -307,19 +271,11 @@ private:
     QComboBox* MDI = nullptr;
     GCodeEditor* IsoEdit = nullptr;
     std::array<QLabel*, 6> readouts_{};
-    std::array<QToolButton*, 6> zeroButtons_{};
-    std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
-    QGroupBox* RGMachPr = nullptr;    // "Coordinates": "Program", "Machine"
-    std::array<QRadioButton*, 2> coordinateButtons_{};
+    PositionPanel position_;
     std::array<StatusLight*, 3> lights_{}; // red, orange, green
     QToolButton* pauseButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;
-    QSlider* TBFOV = nullptr;
-    QSlider* TBSOV = nullptr;
-    QLabel* LFeedOvr = nullptr;
-    QLabel* LSOV = nullptr;
-    QLabel* LEDFOVR = nullptr; // the override sliders' focus indicators
-    QLabel* LEDSOVR = nullptr;
+    OverridePanel overrides_;
 
     // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
     // message bar.
@@ -382,65 +338,19 @@ private:
     void stopKeyboardJog();
     bool ProcessIsoRow();
 
-    interp::ProgramText IsoFile;
-    CompileWorker compiler_;
     int32_t compileOffWindow();
     void cancelCompile();
-    int32_t InterpreterResult = 0;
-    bool FileOutOfLimits = false;
-    int ThreadsRunning = 0;
-    // Counts runs, so that a late end notice of an earlier run is ignored.
-    int runGeneration_ = 0;
+    ProgramRun run_;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
-    std::unique_ptr<TExecuteThread> RunThread;
-    std::unique_ptr<ExecuteThreadRunSide> runSide_;
-    std::unique_ptr<WorkerThread> InterpreterThread;
-    QMenu* axisMenu_ = nullptr;
-    ChangeLogWindow* FormChangeLog = nullptr;
     SdPage* sdPage_ = nullptr;
-    // The 3D view, the work tree and the editor's small windows.
+    // The 3D view and the work tree.
     scene::MainView3D* GLScene = nullptr;
     scene::ToolTree* WrkTree = nullptr;
-    QMenu* viewsMenu_ = nullptr;
-    std::unique_ptr<FindReplace> findReplace_;
-    FeedFinderWindow* FFeedFind = nullptr;
-    PositionDialog* FPositions = nullptr;
-    LogWindow* FLog = nullptr;
-    // The configuration window, the job folder, the update check and the wizards.
-    std::unique_ptr<ControllerBoardConfig> boardConfig_;
-    std::unique_ptr<LibraryUsbPid> usbPid_;
-    std::unique_ptr<SdKeypadCard> keypadCard_;
-    std::unique_ptr<Vant3DJobFolder> jobs_;
-    Fconfig* Fconfig_ = nullptr;
-    TFCustomButton* FCustomButton = nullptr;
-    TFToolLib* FToolLib = nullptr;
-    ConfigPages* configPages_ = nullptr;
-    TFCheckUpdates* FCheckUpdates = nullptr;
-    drilling::FormLineari* FormLineari = nullptr;
-    drilling::FormForature* FormForature = nullptr;
-    TFUserVar* FUserVar = nullptr;
-    TGridForm* GridForm = nullptr;
-    TFMaintenance* FMaintenance = nullptr;
-    // The working cycle: its dialog and, while it runs, its thread.
-    TFWCycles* FWCycles = nullptr;
-    scanner::TFScansione* FScansione = nullptr;
-    tube::TCutForm* CutForm = nullptr;
-    SimPanel* SimPanel_ = nullptr;
-    std::unique_ptr<TCycleThread> cycleThread_;
-    std::atomic<int32_t> CycleNumber{0};
-    std::atomic<bool> CycleStarted{false};
-    QLabel* LEstTime = nullptr;
-    QLabel* LTotalLength = nullptr;
-    QLabel* LEstTimeCaption = nullptr;
-    QLabel* LTotalLengthCaption = nullptr;
+    ToolWindows windows_;
+    CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    TFFwUpdate* FFwUpdate = nullptr;
     int AxisButton = 0;
-    QLabel* LGCode1 = nullptr;
-    QLabel* LGCode2 = nullptr;
-    QLabel* LMCode = nullptr;
-    QLabel* LFS = nullptr;
     QLabel* LTimeToEnd = nullptr;
     QProgressBar* PB1 = nullptr;
 
@@ -448,13 +358,7 @@ private:
     std::unique_ptr<ControllerOutputPort> outputPort_;
     ControlButtonsPanel* outputButtons_ = nullptr;
     StatusLights lightsModel_;
-    JogPad* JogImage = nullptr;
-    std::array<QPushButton*, 6> rotaryJog_{};
-    QTabWidget* PGJVD = nullptr;
-    QSlider* TBJS = nullptr;
-    QLabel* LJS = nullptr;
-    JogDistanceBox* CBJogDist = nullptr;
-    QLabel* distanceUnit_ = nullptr;
+    JogPanel jog_;
 };
 
 } // namespace sparvel

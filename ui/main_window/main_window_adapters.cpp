@@ -21,13 +21,13 @@ void MainWindow::bindAdapters() {
 }
 
 void MainWindow::bindBoardAdapters() {
-    adapters_->view->bind(*FScansione, [this](scene::OverlayState& o) {
-        o.CycleStarted = CycleStarted;
-        o.CycleNumber = CycleNumber;
-        o.cycleRuns = FWCycles != nullptr ? FWCycles->cycles() : 0;
+    adapters_->view->bind(*windows_.FScansione, [this](scene::OverlayState& o) {
+        o.CycleStarted = run_.CycleStarted;
+        o.CycleNumber = run_.CycleNumber;
+        o.cycleRuns = windows_.FWCycles != nullptr ? windows_.FWCycles->cycles() : 0;
     });
     adapters_->connection = std::make_unique<ConnectionAdapter>(
-        st_, runtime_->CCom(), runtime_->log(), *FFwUpdate, *MsgBar, options_.firmwareUpdate);
+        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar, options_.firmwareUpdate);
     PollingAdapter::Acts acts;
     acts.drawLights = [this] { DrawLedAndButtons(); };
     acts.updatePosition = [this] { UpdatePosition(); };
@@ -38,7 +38,7 @@ void MainWindow::bindBoardAdapters() {
     acts.boardSilent = [this] { dropSilentBoard(); };
     acts.boardReturned = [this](bool stopped) { takeReturnedBoard(stopped); };
     adapters_->polling = std::make_unique<PollingAdapter>(
-        st_, runtime_->state(), PollingAdapter::Widgets{TBFOV, TBSOV, action("RunP"), FScansione},
+        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.FScansione},
         std::move(acts));
 }
 

@@ -123,12 +123,12 @@ void MainWindow::buildActions() {
                                                      &s.MacroButD};
             MacroExecute(numbers[i]->load());
         });
-    axisMenu_ = new QMenu(this);
-    axisMenu_->setObjectName("AxisPU");
-    connect(axisMenu_->addAction(QString()), &QAction::triggered, this,
+    ownMenus_.axisMenu_ = new QMenu(this);
+    ownMenus_.axisMenu_->setObjectName("AxisPU");
+    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { Zero1Click(AxisButton); });
-    connect(axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
-    connect(axisMenu_->addAction(QString()), &QAction::triggered, this,
+    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
+    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { Setposition1Click(); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
     for (int i = 0; i < 6; ++i)
@@ -144,22 +144,22 @@ void MainWindow::buildMenus() {
         menus_.emplace(std::string(p.place), m);
         place(p.place, m);
     }
-    reopenMenu_ = new QMenu(this);
-    reopenMenu_->setObjectName("MRU");
-    action("Reopen")->setMenu(reopenMenu_);
+    ownMenus_.reopenMenu_ = new QMenu(this);
+    ownMenus_.reopenMenu_->setObjectName("MRU");
+    action("Reopen")->setMenu(ownMenus_.reopenMenu_);
 
-    editorPopup_ = new QMenu(this);
-    editorPopup_->setObjectName("EditorPopup");
-    place("EditorPopup", editorPopup_);
+    ownMenus_.editorPopup_ = new QMenu(this);
+    ownMenus_.editorPopup_->setObjectName("EditorPopup");
+    place("EditorPopup", ownMenus_.editorPopup_);
 
     // The tool bar's "View" button drops down the View menu's items.
     auto* viewDrop = new QMenu(this);
     viewDrop->setObjectName("ViewDropDown");
     viewDrop->addActions(menu("ViewMenu")->actions());
     action("ViewButton")->setMenu(viewDrop);
-    homeMenu_ = new QMenu(this);
-    homeMenu_->setObjectName("HomeMenu");
-    action("HomeBt")->setMenu(homeMenu_);
+    ownMenus_.homeMenu_ = new QMenu(this);
+    ownMenus_.homeMenu_->setObjectName("HomeMenu");
+    action("HomeBt")->setMenu(ownMenus_.homeMenu_);
 }
 
 void MainWindow::place(std::string_view placement, QWidget* into) {
@@ -278,12 +278,12 @@ void MainWindow::buildPanels() {
         l->addWidget(slider);
         workLayout->addWidget(box);
     };
-    addOverride("FOVPanel", TBFOV, LFeedOvr, LEDFOVR, "LEDFOVR");
-    TBFOV->setObjectName("TBFOV");
-    LFeedOvr->setObjectName("LFeedOvr");
-    addOverride("SOVPanel", TBSOV, LSOV, LEDSOVR, "LEDSOVR");
-    TBSOV->setObjectName("TBSOV");
-    LSOV->setObjectName("LSOV");
+    addOverride("FOVPanel", overrides_.TBFOV, overrides_.LFeedOvr, overrides_.LEDFOVR, "LEDFOVR");
+    overrides_.TBFOV->setObjectName("TBFOV");
+    overrides_.LFeedOvr->setObjectName("LFeedOvr");
+    addOverride("SOVPanel", overrides_.TBSOV, overrides_.LSOV, overrides_.LEDSOVR, "LEDSOVR");
+    overrides_.TBSOV->setObjectName("TBSOV");
+    overrides_.LSOV->setObjectName("LSOV");
     LTimeToEnd = new QLabel(WorkPage);
     LTimeToEnd->setObjectName("LTimeToEnd");
     QFont timeFont = LTimeToEnd->font();
@@ -298,8 +298,8 @@ void MainWindow::buildPanels() {
         const char* captionName;
         QLabel** value;
         const char* valueName;
-    } figures[] = {{&LEstTimeCaption, "LEstTimeCaption", &LEstTime, "LEstTime"},
-                   {&LTotalLengthCaption, "LTotalLengthCaption", &LTotalLength, "LTotalLength"}};
+    } figures[] = {{&codes_.LEstTimeCaption, "LEstTimeCaption", &codes_.LEstTime, "LEstTime"},
+                   {&codes_.LTotalLengthCaption, "LTotalLengthCaption", &codes_.LTotalLength, "LTotalLength"}};
     for (const auto& f : figures) {
         *f.caption = new QLabel(WorkPage);
         (*f.caption)->setObjectName(f.captionName);
@@ -322,8 +322,8 @@ void MainWindow::buildPanels() {
             [this](const QString& text) { st_.setMdiLine(text.toStdString()); });
     connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
     mdiLayout->addWidget(MDI);
-    for (auto [label, name] : {std::pair{&LGCode1, "LGCode1"}, std::pair{&LGCode2, "LGCode2"},
-                               std::pair{&LMCode, "LMCode"}, std::pair{&LFS, "LFS"}}) {
+    for (auto [label, name] : {std::pair{&codes_.LGCode1, "LGCode1"}, std::pair{&codes_.LGCode2, "LGCode2"},
+                               std::pair{&codes_.LMCode, "LMCode"}, std::pair{&codes_.LFS, "LFS"}}) {
         *label = new QLabel(MDIPage);
         (*label)->setObjectName(name);
         (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -356,7 +356,7 @@ void MainWindow::buildPanels() {
     const char* labelNames[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
     for (size_t i = 0; i < readouts_.size(); ++i) {
         auto* zero = new QToolButton(readout);
-        zeroButtons_[i] = zero;
+        position_.zeroButtons_[i] = zero;
         zero->setDefaultAction(action(zeroButtons[i]));
         zero->setToolButtonStyle(Qt::ToolButtonTextOnly);
         zero->setMinimumWidth(32);
@@ -369,27 +369,27 @@ void MainWindow::buildPanels() {
         f.setBold(true);
         readouts_[i]->setFont(f);
         readouts_[i]->setMinimumWidth(150);
-        unitLabels_[i] = new QLabel(QString::fromUtf8(i < 3 ? "mm" : "\u00b0"), readout);
-        unitLabels_[i]->setObjectName(QStringLiteral("LUnit") + QChar::fromLatin1("XYZABC"[i]));
+        position_.unitLabels_[i] = new QLabel(QString::fromUtf8(i < 3 ? "mm" : "\u00b0"), readout);
+        position_.unitLabels_[i]->setObjectName(QStringLiteral("LUnit") + QChar::fromLatin1("XYZABC"[i]));
         grid->addWidget(zero, static_cast<int>(i), 0);
         grid->addWidget(readouts_[i], static_cast<int>(i), 1);
-        grid->addWidget(unitLabels_[i], static_cast<int>(i), 2);
+        grid->addWidget(position_.unitLabels_[i], static_cast<int>(i), 2);
     }
-    RGMachPr = new QGroupBox(readout);
-    RGMachPr->setObjectName("RGMachPr");
-    auto* coordinates = new QHBoxLayout(RGMachPr);
-    for (size_t i = 0; i < coordinateButtons_.size(); ++i) {
-        auto* b = new QRadioButton(RGMachPr);
+    position_.RGMachPr = new QGroupBox(readout);
+    position_.RGMachPr->setObjectName("RGMachPr");
+    auto* coordinates = new QHBoxLayout(position_.RGMachPr);
+    for (size_t i = 0; i < position_.coordinateButtons_.size(); ++i) {
+        auto* b = new QRadioButton(position_.RGMachPr);
         b->setObjectName(i == 0 ? "RBProgram" : "RBMachine");
         coordinates->addWidget(b);
-        coordinateButtons_[i] = b;
+        position_.coordinateButtons_[i] = b;
         connect(b, &QRadioButton::clicked, this, [this, i] {
             st_.MachineCoordinates = i == 1;
             UpdatePosition();
         });
     }
-    coordinateButtons_[0]->setChecked(true);
-    grid->addWidget(RGMachPr, static_cast<int>(readouts_.size()), 0, 1, 3);
+    position_.coordinateButtons_[0]->setChecked(true);
+    grid->addWidget(position_.RGMachPr, static_cast<int>(readouts_.size()), 0, 1, 3);
     grid->setRowStretch(static_cast<int>(readouts_.size()) + 1, 1);
     readoutDock_->setWidget(readout);
     addDockWidget(Qt::LeftDockWidgetArea, readoutDock_);
@@ -437,7 +437,7 @@ void MainWindow::buildPanels() {
     IsoEdit->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
     IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(IsoEdit, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
+            [this](const QPoint& at) { ownMenus_.editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
     editorLayout->addWidget(IsoEdit, 1);
     auto* sdPage = new QWidget(PageControl1);
     sdPage->setObjectName("TabSheet6");
@@ -542,7 +542,7 @@ void MainWindow::retranslateUi() {
     toolBar("ToolBar1")->setWindowTitle(tr("File"));
     const QStringList axisItems = {tr("Zero"), tr("Zero All"), tr("Set position")};
     for (int i = 0; i < axisItems.size(); ++i)
-        axisMenu_->actions()[i]->setText(axisItems[i]);
+        ownMenus_.axisMenu_->actions()[i]->setText(axisItems[i]);
     toolBar("MachineToolBar")->setWindowTitle(tr("Machine"));
 }
 

@@ -42,7 +42,7 @@ constexpr std::string_view kOpenFilter =
 } // namespace
 
 void MainWindow::ClearWork() {
-    SimPanel_->StopSimulation();
+    windows_.SimPanel_->StopSimulation();
     runtime_->session().model().ClearWork();
     GLScene->ClearGraphics();
     IsoEdit->clearDocument();
@@ -214,9 +214,9 @@ void MainWindow::MRUClick(int index) {
 }
 
 void MainWindow::rebuildRecentMenu() {
-    reopenMenu_->clear();
+    ownMenus_.reopenMenu_->clear();
     // Each name fits 200 pixels of the menu's font, as the entries always had.
-    const QFontMetrics metrics(reopenMenu_->font());
+    const QFontMetrics metrics(ownMenus_.reopenMenu_->font());
     const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
         return MinimizeName(name, 200, [&metrics](std::string_view text) {
             return metrics.horizontalAdvance(
@@ -224,10 +224,10 @@ void MainWindow::rebuildRecentMenu() {
         });
     });
     for (size_t i = 0; i < captions.size(); ++i) {
-        QAction* item = reopenMenu_->addAction(QString::fromStdString(captions[i]));
+        QAction* item = ownMenus_.reopenMenu_->addAction(QString::fromStdString(captions[i]));
         connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
     }
-    reopenMenu_->setEnabled(!captions.empty());
+    ownMenus_.reopenMenu_->setEnabled(!captions.empty());
 }
 
 void MainWindow::FileChanged() {

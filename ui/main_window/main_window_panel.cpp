@@ -59,16 +59,16 @@ void MainWindow::buildOperatorPanel() {
 
     // The jog page: the pad, the rotary axes' buttons, speed or distance.
     auto* jogLayout = qobject_cast<QVBoxLayout*>(JogPage->layout());
-    JogImage = new JogPad(JogPage);
-    JogImage->setObjectName("JogImage");
-    JogImage->setMinimumSize(180, 180);
-    jogLayout->addWidget(JogImage, 1);
-    connect(JogImage, &JogPad::jogStarted, this, [this](int axis, int dir) {
+    jog_.JogImage = new JogPad(JogPage);
+    jog_.JogImage->setObjectName("JogImage");
+    jog_.JogImage->setMinimumSize(180, 180);
+    jogLayout->addWidget(jog_.JogImage, 1);
+    connect(jog_.JogImage, &JogPad::jogStarted, this, [this](int axis, int dir) {
         st_.JogAxis = axis;
         st_.JogDir = dir;
         JogAxisDown(axis, dir);
     });
-    connect(JogImage, &JogPad::jogStopped, this, [this](int axis, int dir) { JogAxisUp(axis, dir); });
+    connect(jog_.JogImage, &JogPad::jogStopped, this, [this](int axis, int dir) { JogAxisUp(axis, dir); });
     auto* rotary = new QHBoxLayout();
     const char* names[] = {"btJogAm", "btJogAp", "BtJogBm", "btJogBp", "BtJogCm", "btJogCp"};
     const char* captions[] = {"A-", "A+", "B-", "B+", "C-", "C+"};
@@ -85,37 +85,37 @@ void MainWindow::buildOperatorPanel() {
             JogAxisDown(axis, dir);
         });
         connect(b, &QPushButton::released, this, [this, axis, dir] { JogAxisUp(axis, dir); });
-        rotaryJog_[static_cast<size_t>(i)] = b;
+        jog_.rotaryJog_[static_cast<size_t>(i)] = b;
         rotary->addWidget(b);
     }
     jogLayout->addLayout(rotary);
 
-    PGJVD = new QTabWidget(JogPage);
-    PGJVD->setObjectName("PGJVD");
-    auto* velocity = new QWidget(PGJVD);
+    jog_.PGJVD = new QTabWidget(JogPage);
+    jog_.PGJVD->setObjectName("PGJVD");
+    auto* velocity = new QWidget(jog_.PGJVD);
     velocity->setObjectName("VelJMode");
     auto* vl = new QVBoxLayout(velocity);
-    TBJS = new QSlider(Qt::Horizontal, velocity);
-    TBJS->setObjectName("TBJS");
-    TBJS->setRange(1, 5);
-    TBJS->setPageStep(1);
-    TBJS->setTickPosition(QSlider::TicksBelow);
-    LJS = new QLabel(velocity);
-    LJS->setObjectName("LJS");
-    vl->addWidget(TBJS);
-    vl->addWidget(LJS);
-    connect(TBJS, &QSlider::valueChanged, this, [this](int step) {
+    jog_.TBJS = new QSlider(Qt::Horizontal, velocity);
+    jog_.TBJS->setObjectName("TBJS");
+    jog_.TBJS->setRange(1, 5);
+    jog_.TBJS->setPageStep(1);
+    jog_.TBJS->setTickPosition(QSlider::TicksBelow);
+    jog_.LJS = new QLabel(velocity);
+    jog_.LJS->setObjectName("LJS");
+    vl->addWidget(jog_.TBJS);
+    vl->addWidget(jog_.LJS);
+    connect(jog_.TBJS, &QSlider::valueChanged, this, [this](int step) {
         st_.jogSpeedStep = step;
         TBJSChange();
     });
-    auto* distance = new QWidget(PGJVD);
+    auto* distance = new QWidget(jog_.PGJVD);
     distance->setObjectName("DistJMode");
     auto* dl = new QHBoxLayout(distance);
-    CBJogDist = new JogDistanceBox(distance);
-    dl->addWidget(CBJogDist, 1);
-    connect(CBJogDist, &QComboBox::currentTextChanged, this,
+    jog_.CBJogDist = new JogDistanceBox(distance);
+    dl->addWidget(jog_.CBJogDist, 1);
+    connect(jog_.CBJogDist, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { st_.jogDistanceText = text.toStdString(); });
-    connect(CBJogDist, &JogDistanceBox::operatorDistancesChanged, this,
+    connect(jog_.CBJogDist, &JogDistanceBox::operatorDistancesChanged, this,
             [this](const QList<double>& values) {
                 std::array<double, 5> distances{};
                 std::copy_n(values.begin(), std::min<qsizetype>(values.size(), 5),
@@ -127,28 +127,28 @@ void MainWindow::buildOperatorPanel() {
                     // take them, and report a folder that cannot be written.
                 }
             });
-    distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
-    dl->addWidget(distanceUnit_);
-    PGJVD->addTab(velocity, QString());
-    PGJVD->addTab(distance, QString());
-    jogLayout->addWidget(PGJVD);
-    connect(PGJVD, &QTabWidget::currentChanged, this,
+    jog_.distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
+    dl->addWidget(jog_.distanceUnit_);
+    jog_.PGJVD->addTab(velocity, QString());
+    jog_.PGJVD->addTab(distance, QString());
+    jogLayout->addWidget(jog_.PGJVD);
+    connect(jog_.PGJVD, &QTabWidget::currentChanged, this,
             [this](int page) { st_.jogMode = page == 1 ? JogMode::Distance : JogMode::Velocity; });
-    TBJS->setValue(st_.jogSpeedStep);
+    jog_.TBJS->setValue(st_.jogSpeedStep);
 }
 
 void MainWindow::retranslatePanel() {
-    PGJVD->setTabText(0, tr("Velocity"));
-    PGJVD->setTabText(1, tr("Distance"));
-    RGMachPr->setTitle(tr("Coordinates"));
-    coordinateButtons_[0]->setText(tr("Program"));
-    coordinateButtons_[1]->setText(tr("Machine"));
+    jog_.PGJVD->setTabText(0, tr("Velocity"));
+    jog_.PGJVD->setTabText(1, tr("Distance"));
+    position_.RGMachPr->setTitle(tr("Coordinates"));
+    position_.coordinateButtons_[0]->setText(tr("Program"));
+    position_.coordinateButtons_[1]->setText(tr("Machine"));
     TBJSChange();
 }
 
 void MainWindow::loadPanelSettings() {
     const auto config = runtime_->config().snapshot();
-    CBJogDist->InitDistCombo(*config);
+    jog_.CBJogDist->InitDistCombo(*config);
     TBJSChange();
 }
 
@@ -188,7 +188,7 @@ void MainWindow::updateActions() {
     }
     action("Checkforupdates1")->setEnabled(adapters_->updates == nullptr ||
                                            !adapters_->updates->checkRunning());
-    if (CycleStarted)
+    if (run_.CycleStarted)
         action("CycleA")->setEnabled(false);
     // The card page knows its tree's selection.
     const SdActionStates sd = sdPage_->actionStates();
@@ -202,7 +202,7 @@ void MainWindow::updateActions() {
     // The jog page follows its own rule; a running line also holds the MDI box.
     if (st_.Running)
         MDI->setEnabled(false);
-    for (QPushButton* b : rotaryJog_)
+    for (QPushButton* b : jog_.rotaryJog_)
         b->setEnabled(states.JogButtons);
 }
 
@@ -220,10 +220,10 @@ void MainWindow::DrawLedAndButtons() {
     applyButtonPosition(*action("StopP"), f.stop);
     // The operator wiring or checking inputs sees them live on the
     // configuration's inputs page.
-    if (Fconfig_ != nullptr && Fconfig_->isActiveWindow()) {
+    if (windows_.Fconfig_ != nullptr && windows_.Fconfig_->isActiveWindow()) {
         runtime_->CCom().ReadInputs();
         const MVCInfo info = state.CInfo();
-        Fconfig_->showBoardInputs({info.inbits, info.homebits, info.ctrlbits},
+        windows_.Fconfig_->showBoardInputs({info.inbits, info.homebits, info.ctrlbits},
                                   {info.ADReg0, info.ADReg1, info.ADReg2, info.ADReg3},
                                   state.CommStatus == TSparvelComm::ccConnected);
     }
@@ -233,7 +233,7 @@ void MainWindow::DrawLedAndButtons() {
 
 void MainWindow::TBJSChange() {
     const double speed = st_.jogSpeedMmPerMin(*runtime_->config().snapshot());
-    LJS->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
+    jog_.LJS->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
 }
 
 void MainWindow::JogAxisDown(int axis, int dir) {
@@ -244,7 +244,7 @@ void MainWindow::JogAxisDown(int axis, int dir) {
     const auto config = runtime_->config().snapshot();
     const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
     st_.OverrideChanged = false;
-    TBFOV->setEnabled(false);
+    overrides_.TBFOV->setEnabled(false);
     const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
     const TNCPosition p = st_.ControllerPosition.get();
     const AxisValues at = {p.x, p.y, p.z, p.a, p.b, p.c};
@@ -256,7 +256,7 @@ void MainWindow::JogAxisDown(int axis, int dir) {
             GetJogDistance(axis, dir, runtime_->state().CInfo().Position, *config);
         runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
     } else {
-        CBJogDist->AddJogDistance();
+        jog_.CBJogDist->AddJogDistance();
         st_.Jogging = true;
         const auto d = jogDistanceValue(st_.jogDistanceText);
         const MVCInfo info = runtime_->state().CInfo();
@@ -268,11 +268,11 @@ void MainWindow::JogAxisDown(int axis, int dir) {
             runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
                                      roundSingle(dir * *d * resolution));
         }
-        JogImage->releasePad();
+        jog_.JogImage->releasePad();
         st_.Jogging = false;
     }
-    JogImage->setJogging(st_.Jogging);
-    TBFOV->setEnabled(!config->UseADFOverride);
+    jog_.JogImage->setJogging(st_.Jogging);
+    overrides_.TBFOV->setEnabled(!config->UseADFOverride);
 }
 
 void MainWindow::JogAxisUp(int axis, int /*dir*/) {
@@ -286,10 +286,10 @@ void MainWindow::JogAxisUp(int axis, int /*dir*/) {
             runtime_->maintenance().Endjog({p.x, p.y, p.z, p.a, p.b, p.c});
         }
         st_.Jogging = false;
-        JogImage->releasePad();
-        JogImage->setJogging(false);
+        jog_.JogImage->releasePad();
+        jog_.JogImage->setJogging(false);
     } else {
-        PGJVD->setCurrentIndex(0);
+        jog_.PGJVD->setCurrentIndex(0);
     }
 }
 

@@ -95,7 +95,7 @@ bool MainWindow::ProcessIsoFile1() {
     if (compiling())
         return false;
     // A new toolpath ends any replay of the old one.
-    SimPanel_->StopSimulation();
+    windows_.SimPanel_->StopSimulation();
     InterpreterSession& session = runtime_->session();
     session.model().Init();
     runtime_->state().TotalCmdCount = 0;
@@ -103,13 +103,13 @@ bool MainWindow::ProcessIsoFile1() {
     SynchronizeInterpreter();
     showMessage(tr("Compiling g-code file..."), false);
     if (IsoEdit->isModified() || st_.MustCompile)
-        IsoFile = interp::ProgramText(IsoEdit->utf8Text());
+        run_.IsoFile = interp::ProgramText(IsoEdit->utf8Text());
     st_.MustCompile = false;
-    PB1->setRange(0, static_cast<int>(IsoFile.size()));
+    PB1->setRange(0, static_cast<int>(run_.IsoFile.size()));
     PB1->setValue(0);
     PB1->show();
-    InterpreterResult = compileOffWindow();
-    if (InterpreterResult == 0) {
+    run_.InterpreterResult = compileOffWindow();
+    if (run_.InterpreterResult == 0) {
         showMessage(tr("g-code file compiled with success"), false);
         st_.CompiledOK = true;
     }
@@ -132,7 +132,7 @@ int32_t MainWindow::compileOffWindow() {
     updateActions();
     const bool mdiEnabled = MDI->isEnabled();
     MDI->setEnabled(false);
-    const int32_t result = compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(IsoFile); },
+    const int32_t result = run_.compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(run_.IsoFile); },
                                          [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
     // What the compile's thread handed over (messages, error line) first.
     QCoreApplication::processEvents();
@@ -154,10 +154,10 @@ void MainWindow::UpdateMDI() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     int32_t originIndex = 0;
     fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
-    LGCode1->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 1, 6)));
-    LGCode2->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 7, 11)));
-    LMCode->setText(QString::fromStdString(activeMCodesText(fe.Active_M, 1, 6)));
-    LFS->setText(QString::fromStdString(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
+    codes_.LGCode1->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 1, 6)));
+    codes_.LGCode2->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 7, 11)));
+    codes_.LMCode->setText(QString::fromStdString(activeMCodesText(fe.Active_M, 1, 6)));
+    codes_.LFS->setText(QString::fromStdString(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
 }
 
 // --- MDI ---------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ void MainWindow::RunPExecute() {
     in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
     in.machineYMm = ry != 0 ? info.Position.y / ry : 0;
     in.inbits = info.inbits;
-    in.FileOutOfLimits = FileOutOfLimits;
+    in.FileOutOfLimits = run_.FileOutOfLimits;
     const RunCheckResult check = runPreChecks(in, *config);
     if (check.outcome == RunCheck::Silent)
         return;
@@ -244,7 +244,7 @@ void MainWindow::RunPExecute() {
     GLScene->Followtool();
     st_.ProbeError = false;
     runtime_->CCom().ResetCurrentRow();
-    TBSOV->setValue(100);
+    overrides_.TBSOV->setValue(100);
     IsoEdit->setEnabled(false);
     IsoEdit->ShowCurrentRow(st_.StartBlockRow);
     st_.OverrideChanged = true;
@@ -252,7 +252,7 @@ void MainWindow::RunPExecute() {
     IsoEdit->setReadOnly(true);
     SynchronizeInterpreter();
     // In a working cycle the tool measured in the first run serves the others.
-    if (!CycleStarted)
+    if (!run_.CycleStarted)
         runtime_->state().FirstToolMeasured = false;
     st_.Running = true;
     updateActions();
@@ -262,42 +262,42 @@ void MainWindow::RunPExecute() {
 void MainWindow::startRunThreads(bool mdi) {
     // The threads of the last run have ended by now; their objects go first,
     // the interpreter thread before the run side it talks to.
-    InterpreterThread.reset();
-    runSide_.reset();
-    RunThread.reset();
+    run_.InterpreterThread.reset();
+    run_.runSide_.reset();
+    run_.RunThread.reset();
     InterpreterSession& session = runtime_->session();
     session.queue().create();
     RunAdapter::Acts acts;
-    acts.ended = [this, mdi, generation = runGeneration_ + 1] {
+    acts.ended = [this, mdi, generation = run_.runGeneration_ + 1] {
         // A notice of an earlier run that arrives late changes nothing.
-        if (generation != runGeneration_)
+        if (generation != run_.runGeneration_)
             return;
         mdi ? EndExecMDI() : EndExecFile();
     };
     acts.boardSilent = [this] { dropSilentBoard(); };
     adapters_->run = std::make_unique<RunAdapter>(st_, runtime_->frontEnd(), *dialogs_, *this,
                                                std::move(acts));
-    RunThread = std::make_unique<TExecuteThread>(
+    run_.RunThread = std::make_unique<TExecuteThread>(
         RunThreadContext{runtime_->state(), session.queue(), runtime_->boardPort(),
                          runtime_->runBoardPort(), runtime_->CCom(), runtime_->config(),
                          *adapters_->run, runtime_->log(), runtime_->clock(), &runtime_->maintenance()},
         *dispatcher_);
-    runSide_ = std::make_unique<ExecuteThreadRunSide>(*RunThread, runtime_->CCom());
-    const int generation = ++runGeneration_;
+    run_.runSide_ = std::make_unique<ExecuteThreadRunSide>(*run_.RunThread, runtime_->CCom());
+    const int generation = ++run_.runGeneration_;
     auto ended = [this, generation] {
         QMetaObject::invokeMethod(
             this, [this, generation] { EndInterpreterThread(generation); }, Qt::QueuedConnection);
     };
-    const InterpreterThreadContext context{session, *runSide_};
+    const InterpreterThreadContext context{session, *run_.runSide_};
     if (mdi)
-        InterpreterThread = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
+        run_.InterpreterThread = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
             ended, context, st_.trimmedMdiLine());
     else
-        InterpreterThread = std::make_unique<NotifyingThread<TInterpreterThread>>(
-            ended, context, IsoFile, st_.StartBlockRow.load());
-    ThreadsRunning = 2;
-    RunThread->Start();
-    InterpreterThread->Start();
+        run_.InterpreterThread = std::make_unique<NotifyingThread<TInterpreterThread>>(
+            ended, context, run_.IsoFile, st_.StartBlockRow.load());
+    run_.ThreadsRunning = 2;
+    run_.RunThread->Start();
+    run_.InterpreterThread->Start();
 }
 
 void MainWindow::PausePExecute() {
@@ -315,7 +315,7 @@ void MainWindow::StopPExecute() {
         runtime_->CCom().DoStop();
     }
     if (st_.ScannerStatus == TScannerStatus::scsScanning)
-        FScansione->SaveScan();
+        windows_.FScansione->SaveScan();
 }
 
 // --- end of a run ----------------------------------------------------------------------------
@@ -334,13 +334,13 @@ void MainWindow::EndExecFile() {
     reportRunEnd();
     // A board killed or frozen ends the run on a command that got no answer,
     // before anything marks the connection lost.
-    if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (RunThread && RunThread->LinkFailed()))
+    if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (run_.RunThread && run_.RunThread->LinkFailed()))
         dialogs_->information(QString(), tr("Program ended for USB communication failure"));
     IsoEdit->setReadOnly(false);
     st_.Running = false;
     IsoEdit->setEnabled(true);
-    if (InterpreterThread)
-        InterpreterThread->Terminate();
+    if (run_.InterpreterThread)
+        run_.InterpreterThread->Terminate();
     GLScene->StopFollowTool();
     runtime_->log().LogEndExec();
     if (runtime_->config().snapshot()->CBToolch == 1)
@@ -370,22 +370,22 @@ void MainWindow::EndExecMDI() {
 }
 
 void MainWindow::EndInterpreterThread(int generation) {
-    if (generation == runGeneration_)
+    if (generation == run_.runGeneration_)
         CheckEndThreads();
 }
 
 void MainWindow::waitForInterpreterThread() {
-    if (!InterpreterThread)
+    if (!run_.InterpreterThread)
         return;
-    InterpreterThread->Terminate();
+    run_.InterpreterThread->Terminate();
     // The thread notices within a poll; the window keeps painting meanwhile
     // but takes no operator input, so nothing drives the interpreter twice.
-    while (!InterpreterThread->Finished())
+    while (!run_.InterpreterThread->Finished())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 void MainWindow::CheckEndThreads() {
-    if (--ThreadsRunning == 0)
+    if (--run_.ThreadsRunning == 0)
         runtime_->session().queue().ClearCommands();
 }
 
@@ -430,19 +430,19 @@ void MainWindow::MacroExecute(int32_t number) {
 // --- homing and the work origin ------------------------------------------------------------
 
 void MainWindow::FillHomeMenu() {
-    homeMenu_->clear();
+    ownMenus_.homeMenu_->clear();
     const int axes = runtime_->config().snapshot()->numberOfAxes();
     for (int i = 0; i < axes && i < 6; ++i) {
-        QAction* item = homeMenu_->addAction(QString(QChar(kAxisLetters[i])));
+        QAction* item = ownMenus_.homeMenu_->addAction(QString(QChar(kAxisLetters[i])));
         connect(item, &QAction::triggered, this, [this, i] { HomeClick(i); });
     }
-    QAction* all = homeMenu_->addAction(tr("ALL"));
+    QAction* all = ownMenus_.homeMenu_->addAction(tr("ALL"));
     connect(all, &QAction::triggered, this, [this] { HomeClick(-1); });
 }
 
 void MainWindow::HomeClick(int axis) {
     const QString axisText = axis < 0 ? tr("ALL") : QString(QChar(kAxisLetters[axis]));
-    TBFOV->setEnabled(false);
+    overrides_.TBFOV->setEnabled(false);
     st_.Homing = true;
     updateActions();
     try {
@@ -452,7 +452,7 @@ void MainWindow::HomeClick(int axis) {
         dialogs_->warning(tr("Home"), QString::fromStdString(e.what()));
     }
     st_.Homing = false;
-    TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
+    overrides_.TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
     runtime_->log().LogHomeCMD(axisText.toStdString());
     updateActions();
 }
@@ -493,7 +493,7 @@ void MainWindow::ZeroExecute(int axis) {
         return;
     }
     AxisButton = axis;
-    axisMenu_->popup(QCursor::pos());
+    ownMenus_.axisMenu_->popup(QCursor::pos());
 }
 
 void MainWindow::Zero1Click(int axis) {
@@ -538,8 +538,8 @@ void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
 
 void MainWindow::UpdateOriginPos() {
     runtime_->config().ReadOffsets();
-    if (configPages_ != nullptr)
-        configPages_->refreshOffsets();
+    if (windows_.configPages_ != nullptr)
+        windows_.configPages_->refreshOffsets();
     TAxisOrigin origin{};
     runtime_->frontEnd().GetOrigin(origin);
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});

@@ -52,15 +52,15 @@ void MainWindow::buildServices() {
     rt.state().Vant3DFileFolder.set(rt.registry().globals.Vant3DFileFolder);
     a.jobFolder = std::make_unique<JobFolderAdapter>(
         st_, [this](const std::string& path) { return CheckFileSave() && OpenFile(path); });
-    jobs_ = std::make_unique<Vant3DJobFolder>(rt.state().Vant3DFileFolder, *a.jobFolder);
+    windows_.jobs_ = std::make_unique<Vant3DJobFolder>(rt.state().Vant3DFileFolder, *a.jobFolder);
 
     CheckUpdatesOptions updateOptions;
     updateOptions.server = updateServerAddress(rt.registry().globals.UpdateServer);
     updateOptions.programVersion = programVersionText(compiledProgramVersion());
     a.updates = std::make_unique<UpdatesAdapter>(*this, [this] { close(); });
     a.updates->bind(*action("Checkforupdates1"));
-    FCheckUpdates = new TFCheckUpdates(*dialogs_, *a.updates, updateOptions, this);
-    connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { FCheckUpdates->exec(); });
+    windows_.FCheckUpdates = new TFCheckUpdates(*dialogs_, *a.updates, updateOptions, this);
+    connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { windows_.FCheckUpdates->exec(); });
 
     a.configWindow = std::make_unique<ConfigWindowAdapter>(rt, st_, *dialogs_, actions);
     ConfigWindowAdapter::Acts configActs;
@@ -70,17 +70,17 @@ void MainWindow::buildServices() {
     configActs.loadPanelSettings = [this] { loadPanelSettings(); };
     configActs.updateActions = [this] { updateActions(); };
     configActs.setCaption = [this] { SetProgramCaption(); };
-    configActs.showUserVariables = [this] { GridForm->exec(); };
+    configActs.showUserVariables = [this] { windows_.GridForm->exec(); };
     configActs.close = [this] { close(); };
     a.configWindow->bind({this, toolBar("ToolBar1"), toolBar("MachineToolBar"), GLScene, PGControl,
-                          PageControl1, IsoEdit, TBFOV, TBSOV, readoutDock_, readouts_, MsgBar,
-                          jobs_.get()},
+                          PageControl1, IsoEdit, overrides_.TBFOV, overrides_.TBSOV, readoutDock_, readouts_, MsgBar,
+                          windows_.jobs_.get()},
                          std::move(configActs));
-    boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
-    usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
-    keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
-    Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *a.configWindow,
-                                                *boardConfig_, *usbPid_, *keypadCard_, *dialogs_},
+    windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
+    windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
+    windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
+    windows_.Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *a.configWindow,
+                                                *windows_.boardConfig_, *windows_.usbPid_, *windows_.keypadCard_, *dialogs_},
                            this);
     // The pages of profiles, macros, tools, offsets and velocity profiles.
     auto runMdiLine = [this](const std::string& line) {
@@ -90,30 +90,30 @@ void MainWindow::buildServices() {
     a.customButtons = std::make_unique<CustomButtonsAdapter>(actions);
     a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { StopPExecute(); });
     a.configPages = std::make_unique<ConfigPagesAdapter>(rt, st_, *dialogs_);
-    FCustomButton = new TFCustomButton(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
-    FToolLib = new TFToolLib(*a.toolMeasure, this);
-    a.configPages->bind({PGControl, MDIPage, FToolLib, FCustomButton},
+    windows_.FCustomButton = new TFCustomButton(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
+    windows_.FToolLib = new TFToolLib(*a.toolMeasure, this);
+    a.configPages->bind({PGControl, MDIPage, windows_.FToolLib, windows_.FCustomButton},
                         {runMdiLine, [this] { SetProgramCaption(); }});
-    configPages_ = installConfigPages(*Fconfig_, rt.config(), *dialogs_, *a.configPages, FCustomButton);
-    rt.session().onToolLengthSet = [pages = configPages_](int32_t slot, double length) {
+    windows_.configPages_ = installConfigPages(*windows_.Fconfig_, rt.config(), *dialogs_, *a.configPages, windows_.FCustomButton);
+    rt.session().onToolLengthSet = [pages = windows_.configPages_](int32_t slot, double length) {
         pages->toolLengthChanged(slot, length);
     };
     a.customButtons->setActionsVisible(EnableToolButtons(rt.config().snapshot()->FCustomButton));
     connect(action("Configure"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        Fconfig_->openConfiguration();
+        windows_.Fconfig_->openConfiguration();
         adapters_->customButtons->setActionsVisible(
             EnableToolButtons(runtime_->config().snapshot()->FCustomButton));
         updateActions();
     });
     connect(action("CoordSystem"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        Fconfig_->SelectCoordSys();
+        windows_.Fconfig_->SelectCoordSys();
         updateActions();
     });
     connect(action("ToolLib"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        Fconfig_->SelectToolLib();
+        windows_.Fconfig_->SelectToolLib();
         updateActions();
     });
 
@@ -123,67 +123,67 @@ void MainWindow::buildServices() {
         if (action("Compile")->isEnabled())
             ProcessIsoFile1();
     });
-    FUserVar = new TFUserVar(rt.state().UserVariables, varFile, *dialogs_, *a.userVariables, this);
-    GridForm = new TGridForm(rt.state().UserVariables, varFile, *dialogs_, this);
-    connect(GridForm, &TGridForm::definitionsSaved, FUserVar, [this] { FUserVar->RefetchData(); });
-    FMaintenance = new TFMaintenance(rt.maintenance(), *dialogs_, this);
-    connect(action("SetVar"), &QAction::triggered, this, [this] { FUserVar->exec(); });
-    connect(action("Maintenance"), &QAction::triggered, this, [this] { FMaintenance->exec(); });
+    windows_.FUserVar = new TFUserVar(rt.state().UserVariables, varFile, *dialogs_, *a.userVariables, this);
+    windows_.GridForm = new TGridForm(rt.state().UserVariables, varFile, *dialogs_, this);
+    connect(windows_.GridForm, &TGridForm::definitionsSaved, windows_.FUserVar, [this] { windows_.FUserVar->RefetchData(); });
+    windows_.FMaintenance = new TFMaintenance(rt.maintenance(), *dialogs_, this);
+    connect(action("SetVar"), &QAction::triggered, this, [this] { windows_.FUserVar->exec(); });
+    connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.FMaintenance->exec(); });
 
     a.scanner = std::make_unique<ScannerAdapter>(
         rt, st_, *a.view, ScannerAdapter::Widgets{IsoEdit, GLScene, PGControl, WorkPage, MsgBar},
         [this] { updateActions(); });
-    FScansione = new scanner::TFScansione(
+    windows_.FScansione = new scanner::TFScansione(
         scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),
                                 rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
         this);
-    connect(action("OpScanner3D"), &QAction::triggered, this, [this] { FScansione->show(); });
+    connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.FScansione->show(); });
 
     a.cutForm = std::make_unique<CutFormAdapter>(rt, st_, *IsoEdit);
-    CutForm = new tube::TCutForm(*a.cutForm, *dialogs_, this);
-    connect(action("TaglioTubi"), &QAction::triggered, this, [this] { CutForm->exec(); });
+    windows_.CutForm = new tube::TCutForm(*a.cutForm, *dialogs_, this);
+    connect(action("TaglioTubi"), &QAction::triggered, this, [this] { windows_.CutForm->exec(); });
 
     buildHelpMenu();
-    FWCycles = new TFWCycles(this);
+    windows_.FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
 
     auto appendToEditor = [this](const QString& text) {
         IsoEdit->append(text);
         st_.IsoEmpty = false;
     };
-    FormForature = new drilling::FormForature(this);
-    FormForature->setDialogService(dialogs_);
-    connect(FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
-    FormLineari = new drilling::FormLineari(this);
-    FormLineari->setDialogService(dialogs_);
-    connect(FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
-    connect(action("OPForatureTondo"), &QAction::triggered, FormForature, [this] { FormForature->exec(); });
-    connect(action("OpForatureLineari"), &QAction::triggered, FormLineari, [this] { FormLineari->exec(); });
+    windows_.FormForature = new drilling::FormForature(this);
+    windows_.FormForature->setDialogService(dialogs_);
+    connect(windows_.FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    windows_.FormLineari = new drilling::FormLineari(this);
+    windows_.FormLineari->setDialogService(dialogs_);
+    connect(windows_.FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    connect(action("OPForatureTondo"), &QAction::triggered, windows_.FormForature, [this] { windows_.FormForature->exec(); });
+    connect(action("OpForatureLineari"), &QAction::triggered, windows_.FormLineari, [this] { windows_.FormLineari->exec(); });
 }
 
 void MainWindow::CycleAExecute() {
     // One cycle at a time: the command waits until the running one has ended.
-    if (CycleStarted || FWCycles->exec() != QDialog::Accepted)
+    if (run_.CycleStarted || windows_.FWCycles->exec() != QDialog::Accepted)
         return;
-    startWorkingCycle(FWCycles->cycles());
+    startWorkingCycle(windows_.FWCycles->cycles());
 }
 
 void MainWindow::startWorkingCycle(int32_t cycles) {
-    if (CycleStarted)
+    if (run_.CycleStarted)
         return;
-    FWCycles->setCycles(cycles);
-    cycleThread_.reset();
-    CycleNumber = 0;
+    windows_.FWCycles->setCycles(cycles);
+    run_.cycleThread_.reset();
+    run_.CycleNumber = 0;
     MachineState& state = runtime_->state();
-    cycleThread_ = std::make_unique<TCycleThread>(
+    run_.cycleThread_ = std::make_unique<TCycleThread>(
         CycleContext{[this] {
                          RunPExecute();
-                         ++CycleNumber;
+                         ++run_.CycleNumber;
                      },
                      [this] { return st_.Running.load(); },
                      [&state] { return state.CInfo().MStatus; },
                      [this, &state](bool started) {
-                         CycleStarted = started;
+                         run_.CycleStarted = started;
                          if (started)
                              state.FirstToolMeasured = false;
                          QMetaObject::invokeMethod(this, [this] { updateActions(); },
@@ -191,18 +191,18 @@ void MainWindow::startWorkingCycle(int32_t cycles) {
                      },
                      runtime_->clock()},
         cycles, *dispatcher_);
-    CycleStarted = true; // until the thread says otherwise: no second cycle meanwhile
-    cycleThread_->Start();
+    run_.CycleStarted = true; // until the thread says otherwise: no second cycle meanwhile
+    run_.cycleThread_->Start();
 }
 
 void MainWindow::stopWorkingCycle() {
-    if (!cycleThread_)
+    if (!run_.cycleThread_)
         return;
     // The thread may be waiting for the window's thread: serve it meanwhile.
-    cycleThread_->Terminate();
-    while (!cycleThread_->Finished())
+    run_.cycleThread_->Terminate();
+    while (!run_.cycleThread_->Finished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    cycleThread_.reset();
+    run_.cycleThread_.reset();
 }
 
 bool MainWindow::BrowseURL(const QString& url) {
@@ -241,12 +241,12 @@ void MainWindow::applyAxisVisibility() {
     for (int i = 2; i < 6; ++i) {
         const bool shown = n > i;
         readouts_[static_cast<size_t>(i)]->setVisible(shown);
-        unitLabels_[static_cast<size_t>(i)]->setVisible(shown);
-        zeroButtons_[static_cast<size_t>(i)]->setVisible(shown);
+        position_.unitLabels_[static_cast<size_t>(i)]->setVisible(shown);
+        position_.zeroButtons_[static_cast<size_t>(i)]->setVisible(shown);
         action(zeros[i])->setVisible(shown);
         if (i >= 3) {
-            rotaryJog_[static_cast<size_t>(2 * (i - 3))]->setVisible(shown);
-            rotaryJog_[static_cast<size_t>(2 * (i - 3) + 1)]->setVisible(shown);
+            jog_.rotaryJog_[static_cast<size_t>(2 * (i - 3))]->setVisible(shown);
+            jog_.rotaryJog_[static_cast<size_t>(2 * (i - 3) + 1)]->setVisible(shown);
         }
     }
 }

@@ -60,33 +60,33 @@ void MainWindow::buildView() {
         runtime_->session().model().SetContourVisible(on);
     });
     // The views: a drop-down of the "View" button.
-    viewsMenu_ = new QMenu(this);
-    viewsMenu_->setObjectName("ViewsMenu");
+    ownMenus_.viewsMenu_ = new QMenu(this);
+    ownMenus_.viewsMenu_->setObjectName("ViewsMenu");
     for (int v = 0; v < 4; ++v)
-        connect(viewsMenu_->addAction(QString()), &QAction::triggered, this,
+        connect(ownMenus_.viewsMenu_->addAction(QString()), &QAction::triggered, this,
                 [this, v] { GLScene->SetView(static_cast<scene::StandardView>(v)); });
     action("ViewButton")->menu()->addSeparator();
-    action("ViewButton")->menu()->addActions(viewsMenu_->actions());
+    action("ViewButton")->menu()->addActions(ownMenus_.viewsMenu_->actions());
 
     // The editor's small windows.
-    findReplace_ = std::make_unique<FindReplace>(*IsoEdit, *dialogs_, this);
-    findReplace_->editAllowed = [this] { return !st_.SimON; };
-    connect(action("MyFind"), &QAction::triggered, this, [this] { findReplace_->MyFindExecute(); });
+    windows_.findReplace_ = std::make_unique<FindReplace>(*IsoEdit, *dialogs_, this);
+    windows_.findReplace_->editAllowed = [this] { return !st_.SimON; };
+    connect(action("MyFind"), &QAction::triggered, this, [this] { windows_.findReplace_->MyFindExecute(); });
     connect(action("MyReplace"), &QAction::triggered, this,
-            [this] { findReplace_->MyReplaceExecute(); });
-    FFeedFind = new FeedFinderWindow(
+            [this] { windows_.findReplace_->MyReplaceExecute(); });
+    windows_.FFeedFind = new FeedFinderWindow(
         *IsoEdit,
         [this]() -> const TGCodeLines* {
             return st_.CompiledOK ? &runtime_->session().model() : nullptr;
         },
         this);
     connect(action("ToolButton14"), &QAction::triggered, this, [this] {
-        if (!FFeedFind->isVisible())
-            centreOnWindow(*FFeedFind, *this);
-        FFeedFind->show();
-        FFeedFind->raise();
+        if (!windows_.FFeedFind->isVisible())
+            centreOnWindow(*windows_.FFeedFind, *this);
+        windows_.FFeedFind->show();
+        windows_.FFeedFind->raise();
     });
-    FPositions = new PositionDialog(this);
+    windows_.FPositions = new PositionDialog(this);
 
     // The simulation: its panel under the run panel, shown while it runs.
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
@@ -94,52 +94,52 @@ void MainWindow::buildView() {
         SimPanelAdapter::Widgets{IsoEdit, GLScene, PGControl, MsgBar, action("Simulate")},
         SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
                               [this] { updateActions(); }});
-    SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
-    adapters_->simPanel->bind(*SimPanel_);
-    SimPanel_->setObjectName("SimPanel");
-    SimPanel_->hide();
-    qobject_cast<QVBoxLayout*>(WorkPage->layout())->insertWidget(0, SimPanel_);
-    connect(action("Simulate"), &QAction::triggered, SimPanel_, [this] {
-        SimPanel_->SimulateExecute();
+    windows_.SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
+    adapters_->simPanel->bind(*windows_.SimPanel_);
+    windows_.SimPanel_->setObjectName("SimPanel");
+    windows_.SimPanel_->hide();
+    qobject_cast<QVBoxLayout*>(WorkPage->layout())->insertWidget(0, windows_.SimPanel_);
+    connect(action("Simulate"), &QAction::triggered, windows_.SimPanel_, [this] {
+        windows_.SimPanel_->SimulateExecute();
     });
-    connect(action("SimFW"), &QAction::triggered, SimPanel_, [this] { SimPanel_->SimFWExecute(); });
-    connect(action("SimBW"), &QAction::triggered, SimPanel_, [this] { SimPanel_->SimBWExecute(); });
-    connect(action("SimToHere"), &QAction::triggered, SimPanel_,
-            [this] { SimPanel_->SimToHereExecute(); });
-    FLog = new LogWindow(*dialogs_, this);
+    connect(action("SimFW"), &QAction::triggered, windows_.SimPanel_, [this] { windows_.SimPanel_->SimFWExecute(); });
+    connect(action("SimBW"), &QAction::triggered, windows_.SimPanel_, [this] { windows_.SimPanel_->SimBWExecute(); });
+    connect(action("SimToHere"), &QAction::triggered, windows_.SimPanel_,
+            [this] { windows_.SimPanel_->SimToHereExecute(); });
+    windows_.FLog = new LogWindow(*dialogs_, this);
 }
 
 void MainWindow::retranslateView() {
     const char* names[] = {QT_TR_NOOP("Top"), QT_TR_NOOP("Left"), QT_TR_NOOP("Front"),
                            QT_TR_NOOP("Isometric")};
     for (int v = 0; v < 4; ++v)
-        viewsMenu_->actions()[v]->setText(tr(names[v]));
-    LEstTimeCaption->setText(tr("Estimated time:"));
-    LTotalLengthCaption->setText(tr("Path distance:"));
+        ownMenus_.viewsMenu_->actions()[v]->setText(tr(names[v]));
+    codes_.LEstTimeCaption->setText(tr("Estimated time:"));
+    codes_.LTotalLengthCaption->setText(tr("Path distance:"));
     WrkTree->retranslate();
 }
 
 void MainWindow::afterCompile() {
-    FileOutOfLimits = GLScene->SetContainer();
+    run_.FileOutOfLimits = GLScene->SetContainer();
     WrkTree->setCompiledOK(st_.CompiledOK);
     const TGCodeLines& model = runtime_->session().model();
     if (const auto dt = scene::ShowDistanceTime(model.TotalTime(), model.FixedTime(),
                                                 model.TotalDistance())) {
         EstimatedTime = dt->EstimatedTime;
-        LEstTime->setText(QString::fromStdString(dt->LEstTime));
-        LTotalLength->setText(QString::fromStdString(dt->LTotalLength));
+        codes_.LEstTime->setText(QString::fromStdString(dt->LEstTime));
+        codes_.LTotalLength->setText(QString::fromStdString(dt->LTotalLength));
     }
 }
 
 void MainWindow::Setposition1Click() {
     st_.CompiledOK = false;
     runtime_->config().ReadOffsets();
-    FPositions->setValues(st_.ProgramPosition.get());
-    FPositions->CurrentAxis = AxisButton;
-    FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
-    if (FPositions->exec() != QDialog::Accepted)
+    windows_.FPositions->setValues(st_.ProgramPosition.get());
+    windows_.FPositions->CurrentAxis = AxisButton;
+    windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
+    if (windows_.FPositions->exec() != QDialog::Accepted)
         return;
-    const std::string line = setPositionLine(originInputs(), FPositions->values());
+    const std::string line = setPositionLine(originInputs(), windows_.FPositions->values());
     runtime_->log().LogCmd(line);
     interpretOriginLine(line);
     runtime_->log().LogSetPosition(line);
@@ -147,8 +147,8 @@ void MainWindow::Setposition1Click() {
 }
 
 void MainWindow::showLogWindow() {
-    FLog->load(runtime_->log());
-    FLog->exec();
+    windows_.FLog->load(runtime_->log());
+    windows_.FLog->exec();
 }
 
 } // namespace sparvel

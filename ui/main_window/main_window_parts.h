@@ -1,0 +1,163 @@
+#pragma once
+// The main window's parts, grouped by what they serve: the other windows it
+// makes, the compile and the threads of a run, and the panels' widgets. Plain
+// records the window fills as it builds itself; widgets are owned by their
+// Qt parents, the other objects here.
+
+#include "interpreter/program_text.h"
+#include "ui/main_window/compile_worker.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace sparvel {
+
+class ChangeLogWindow;
+class ConfigPages;
+class ControllerBoardConfig;
+class ExecuteThreadRunSide;
+class FeedFinderWindow;
+class Fconfig;
+class FindReplace;
+class JogDistanceBox;
+class JogPad;
+class LibraryUsbPid;
+class LogWindow;
+class PositionDialog;
+class SdKeypadCard;
+class SimPanel;
+class TCycleThread;
+class TExecuteThread;
+class TFCheckUpdates;
+class TFCustomButton;
+class TFFwUpdate;
+class TFMaintenance;
+class TFToolLib;
+class TFUserVar;
+class TFWCycles;
+class TGridForm;
+class Vant3DJobFolder;
+class WorkerThread;
+namespace drilling {
+class FormForature;
+class FormLineari;
+} // namespace drilling
+namespace scanner {
+class TFScansione;
+} // namespace scanner
+namespace tube {
+class TCutForm;
+} // namespace tube
+
+// The program's other windows, made by the main window, and what the
+// configuration window reaches the board and the card through.
+struct ToolWindows {
+    Fconfig* Fconfig_ = nullptr;
+    ConfigPages* configPages_ = nullptr;
+    TFCustomButton* FCustomButton = nullptr;
+    TFToolLib* FToolLib = nullptr;
+    std::unique_ptr<ControllerBoardConfig> boardConfig_;
+    std::unique_ptr<LibraryUsbPid> usbPid_;
+    std::unique_ptr<SdKeypadCard> keypadCard_;
+    std::unique_ptr<Vant3DJobFolder> jobs_;
+    TFCheckUpdates* FCheckUpdates = nullptr;
+    TFUserVar* FUserVar = nullptr;
+    TGridForm* GridForm = nullptr;
+    TFMaintenance* FMaintenance = nullptr;
+    TFWCycles* FWCycles = nullptr;
+    scanner::TFScansione* FScansione = nullptr;
+    tube::TCutForm* CutForm = nullptr;
+    drilling::FormLineari* FormLineari = nullptr;
+    drilling::FormForature* FormForature = nullptr;
+    TFFwUpdate* FFwUpdate = nullptr;
+    ChangeLogWindow* FormChangeLog = nullptr;
+    // The editor's small windows and the simulation's panel.
+    std::unique_ptr<FindReplace> findReplace_;
+    FeedFinderWindow* FFeedFind = nullptr;
+    PositionDialog* FPositions = nullptr;
+    LogWindow* FLog = nullptr;
+    SimPanel* SimPanel_ = nullptr;
+};
+
+// The program as compiled, and the threads of a run, an MDI line or a
+// working cycle.
+struct ProgramRun {
+    interp::ProgramText IsoFile;
+    CompileWorker compiler_;
+    int32_t InterpreterResult = 0;
+    bool FileOutOfLimits = false;
+    int ThreadsRunning = 0;
+    // Counts runs, so that a late end notice of an earlier run is ignored.
+    int runGeneration_ = 0;
+    std::unique_ptr<TExecuteThread> RunThread;
+    std::unique_ptr<ExecuteThreadRunSide> runSide_;
+    std::unique_ptr<WorkerThread> InterpreterThread;
+    // The working cycle's thread while it runs.
+    std::unique_ptr<TCycleThread> cycleThread_;
+    std::atomic<int32_t> CycleNumber{0};
+    std::atomic<bool> CycleStarted{false};
+};
+
+// The menus the window fills itself.
+struct WindowMenus {
+    QMenu* editorPopup_ = nullptr;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* homeMenu_ = nullptr;
+    QMenu* axisMenu_ = nullptr; // a zero button's choices
+    QMenu* viewsMenu_ = nullptr;
+};
+
+// The feed and spindle override sliders, their captions and focus indicators.
+struct OverridePanel {
+    QSlider* TBFOV = nullptr;
+    QSlider* TBSOV = nullptr;
+    QLabel* LFeedOvr = nullptr;
+    QLabel* LSOV = nullptr;
+    QLabel* LEDFOVR = nullptr;
+    QLabel* LEDSOVR = nullptr;
+};
+
+// Beside the position read-outs: the zero buttons, the units and the choice
+// of program or machine coordinates.
+struct PositionPanel {
+    std::array<QToolButton*, 6> zeroButtons_{};
+    std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
+    QGroupBox* RGMachPr = nullptr;        // "Coordinates": "Program", "Machine"
+    std::array<QRadioButton*, 2> coordinateButtons_{};
+};
+
+// The jog page: the pad, the rotary axes' buttons, speed or distance.
+struct JogPanel {
+    JogPad* JogImage = nullptr;
+    std::array<QPushButton*, 6> rotaryJog_{};
+    QTabWidget* PGJVD = nullptr;
+    QSlider* TBJS = nullptr;
+    QLabel* LJS = nullptr;
+    JogDistanceBox* CBJogDist = nullptr;
+    QLabel* distanceUnit_ = nullptr;
+};
+
+// The work page's read-outs of the active codes and the program's time and length.
+struct CodeLabels {
+    QLabel* LGCode1 = nullptr;
+    QLabel* LGCode2 = nullptr;
+    QLabel* LMCode = nullptr;
+    QLabel* LFS = nullptr;
+    QLabel* LEstTime = nullptr;
+    QLabel* LTotalLength = nullptr;
+    QLabel* LEstTimeCaption = nullptr;
+    QLabel* LTotalLengthCaption = nullptr;
+};
+
+} // namespace sparvel
