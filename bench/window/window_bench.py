@@ -17,7 +17,8 @@ window's pixels are copied into it). The program runs with its accessibility
 bridge on, as on a desktop with assistive technologies; while CPU is measured
 the driver neither asks the window anything nor listens to it.
 
-Run through bench/window/run, which provides the display and the session bus.
+Run through bench/window/run, which provides the display and the session bus
+and keeps everything off the cores it leaves free.
 Usage: window_bench.py BUILD_DIR INPUTS_DIR EXAMPLES_DIR
 """
 
@@ -32,8 +33,6 @@ import time
 
 BUILD, INPUTS, EXAMPLES = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
-# Cores 0-1 are kept free of the measured programs.
-PIN = ["taskset", "-c", "2-7"]
 TICKS = os.sysconf("SC_CLK_TCK")
 REST_SECONDS = 10
 STREAM_SECONDS = 10
@@ -162,14 +161,14 @@ class Session:
         env = dict(os.environ, SPARVEL_BOARD_DIR=boards, XDG_RUNTIME_DIR=runtime,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.sim = subprocess.Popen(
-            PIN + [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
+            [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
             stdin=self.sim_fd, stdout=open(self.sim_out, "w"), stderr=subprocess.STDOUT, env=env)
         wait_for("the simulated board", lambda: os.path.exists(os.path.join(boards, "SIM0001.sock")), 10)
         self.program_out = os.path.join(self.work, "sparvel.out")
         self.program = subprocess.Popen(
-            PIN + [os.path.join(BIN, "Sparvel"), "--home", self.home],
+            [os.path.join(BIN, "Sparvel"), "--home", self.home],
             stdout=open(self.program_out, "w"), stderr=subprocess.STDOUT, env=env)
-        self.pid = self.program.pid  # taskset execs the program in its place
+        self.pid = self.program.pid
         self.app = wait_for("the program's window", self.find_app, 60)
         wait_for("the board to be connected", lambda: self.widget("label", contains="Controller detected"), 60)
 
@@ -362,7 +361,7 @@ def best_headless(path, home):
     best = None
     for _ in range(COMPILE_RUNS):
         start = time.monotonic()
-        p = subprocess.Popen(PIN + [os.path.join(BIN, "ngc-trace"), path, "--home", home,
+        p = subprocess.Popen([os.path.join(BIN, "ngc-trace"), path, "--home", home,
                                     "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
         _, status, usage = os.wait4(p.pid, 0)
         took = time.monotonic() - start
