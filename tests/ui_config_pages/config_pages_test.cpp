@@ -750,9 +750,13 @@ TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) 
                 EXPECT_TRUE(cut.isEmpty()) << name << " page " << page << " tab " << i << ": "
                                            << cut.join(QStringLiteral(" | ")).toStdString();
             }
+            for (QTabWidget* t : tabs) {
+                t->setCurrentIndex(0);
+            }
+            test_support::pumpEvents(5);
+            screenshot(QLatin1String(name) + QStringLiteral("_page_") +
+                       QString::number(page).rightJustified(2, QLatin1Char('0')));
         }
-        ASSERT_TRUE(window_->selectPage(pgToolLibrary));
-        screenshot(QStringLiteral("tool_library_") + QLatin1String(name));
     }
     window_->reject();
 }

@@ -3,6 +3,8 @@
 // on the card and started from it, a failed compile that leaves no file,
 // drops with replace confirmations, delete, drag out, and the firmware update.
 
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
 #include "run/interpreter_session.h"
 #include "tests/machine_sd/sd_card_rig.h"
 #include "tests/support/qt/wait.h"
@@ -326,30 +328,36 @@ protected:
     SdCardRig rig;
     LockWatchingDialogs dialogs{rig.state};
     SdFileManager files{SdFileManagerContext{rig.state, rig.cardPort, rig.log, fixedPcTime, {}}};
-    TFFwUpdate dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock,
-                                            dialogs, rig.tempDir()}};
+    TFFwUpdate dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock, dialogs,
+                                            rig.tempDir()}};
+
+    // "Ok" in the shown window; afterwards every status it showed can be read
+    // whole, the longest included.
+    void updateReadingEveryStatus(const QString& screenshot) {
+        QStringList statuses;
+        QObject::connect(dialog.FupdSB, &QStatusBar::messageChanged,
+                         [&](const QString& m) { statuses << m; });
+        dialog.showModal = [this] {
+            dialog.show();
+            dialog.Button1->click();
+            return dialog.result();
+        };
+        ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
+        dialog.show();
+        pumpEvents(20);
+        ASSERT_FALSE(statuses.isEmpty());
+        for (const QString& m : statuses)
+            EXPECT_LE(dialog.FupdSB->fontMetrics().horizontalAdvance(m) + 18,
+                      dialog.FupdSB->width())
+                << m.toStdString();
+        QDir().mkpath(QStringLiteral(SPARVEL_SCREENSHOT_DIR));
+        dialog.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/") + screenshot);
+        dialog.hide();
+    }
 };
 
 TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
-    QStringList statuses;
-    QObject::connect(dialog.FupdSB, &QStatusBar::messageChanged,
-                     [&](const QString& m) { statuses << m; });
-    dialog.showModal = [this] {
-        dialog.show();
-        dialog.Button1->click();
-        return dialog.result();
-    };
-    ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
-    // Every status can be read whole, the longest included.
-    dialog.show();
-    pumpEvents(20);
-    QDir().mkpath(QStringLiteral(SPARVEL_SCREENSHOT_DIR));
-    ASSERT_FALSE(statuses.isEmpty());
-    for (const QString& m : statuses)
-        EXPECT_LE(dialog.FupdSB->fontMetrics().horizontalAdvance(m) + 18, dialog.FupdSB->width())
-            << m.toStdString();
-    dialog.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/firmware_update_status.png"));
-    dialog.hide();
+    updateReadingEveryStatus(QStringLiteral("firmware_update_status.png"));
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
               TFFwUpdate::firmwareImage());
@@ -360,6 +368,14 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogs.askedUnderLock, 0);
     EXPECT_TRUE(dialog.Button1->isEnabled());
+}
+
+TEST_F(FirmwareDialogTest, EveryStatusIsReadWholeInItalian) {
+    const std::string language = currentLanguage();
+    ASSERT_TRUE(switchLanguage("it_IT"));
+    dialog.retranslateUi();
+    updateReadingEveryStatus(QStringLiteral("firmware_update_status_it.png"));
+    switchLanguage(language);
 }
 
 TEST_F(FirmwareDialogTest, CancelLeavesTheCardAlone) {

@@ -145,7 +145,7 @@ TEST_F(CheckUpdatesTest, ShowsTheVersionAndTheListAsReleaseNotes) {
 #endif
     // Nothing cut in either language at the window's own size.
     const std::string language = currentLanguage();
-    for (const char* l : {"it_IT", "en_US"}) {
+    for (const char* l : {"it_IT", "en_US", "de_DE"}) {
         ASSERT_TRUE(switchLanguage(l));
         test_support::pumpEvents(20);
         const QStringList cut = test_support::clippedTexts(*window);
