@@ -54,8 +54,10 @@ protected:
 
 private:
     void putMark(int line, bool error);
+    void fitLineNumbers();
 
     GCodeLexer* lexer_ = nullptr;
+    int lineNumberDigits_ = 0;
     int startBlockLine_ = 0;
     bool editGuard_ = false;
     bool markIsError_ = false;

@@ -4,6 +4,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/change_log_window.h"
+#include "ui/dialogs/window_placement.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
@@ -723,6 +724,7 @@ void MainWindow::showChangeLog() {
         windows_.FormChangeLog = new ChangeLogWindow(this);
     }
     windows_.FormChangeLog->Update();
+    centreOnWindow(*windows_.FormChangeLog, *this);
     windows_.FormChangeLog->exec();
 }
 

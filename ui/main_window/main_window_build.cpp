@@ -420,6 +420,9 @@ void MainWindow::buildPanels() {
     place("EditorToolBar", editorBar);
     toolBars_.emplace("EditorToolBar", editorBar);
     editorLayout->addWidget(editorBar);
+    // The panel is never narrower than the editor's commands: none of them
+    // hides behind the tool bar's overflow button.
+    editorPage->setMinimumWidth(editorBar->sizeHint().width());
     IsoEdit = new GCodeEditor(editorPage);
     IsoEdit->setObjectName("IsoEdit");
     connect(IsoEdit, &QsciScintilla::textChanged, this, [this] {
