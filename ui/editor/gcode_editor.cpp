@@ -81,6 +81,19 @@ void GCodeEditor::loadText(const QString& content) {
     setReadOnly(wasReadOnly);
 }
 
+void GCodeEditor::loadUtf8(std::string_view text) {
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    // Undo would keep a second copy of the whole text until it is emptied.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(wasReadOnly);
+}
+
 void GCodeEditor::clearDocument() {
     loadText(QString());
     clearMarks();
