@@ -130,6 +130,30 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
     }
 }
 
+// A server given by name: the name is looked up before the fetch, and one
+// that resolves nowhere is unreachable as a server that is down.
+TEST_F(CheckUpdatesTest, AServerGivenByNameIsFoundOrReportedUnreachable) {
+    LocalHttpServer server(httpAnswer(200, "V1.10.0 (2026)\n"));
+    QString named = server.address();
+    named.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const struct {
+        QString address;
+        QStringList log;
+    } cases[] = {
+        {named, {"Connecting", "Connected", "Success", "Disconnect", "New version found"}},
+        {"http://sparvel-updates.invalid",
+         {"Connecting", "Disconnect", "Inpossible to get version informations."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        auto window = makeWindow(c.address);
+        window->show();
+        waitForChecks(*window);
+        EXPECT_EQ(window->progressLines(), c.log);
+        window->hide();
+    }
+}
+
 TEST_F(CheckUpdatesTest, ShowsTheVersionAndTheListAsReleaseNotes) {
     LocalHttpServer server(httpAnswer(200, "V1.10.0 (December 2026)\r\n- Faster compile.\r\n"));
     auto window = makeWindow(server.address());
