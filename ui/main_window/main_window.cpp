@@ -551,16 +551,20 @@ void MainWindow::UpdatePosition() {
     }
     BufProgress->setValue(bufferPercent(info.CMDInBuffer));
     const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
-    if (runShown && !runtime_->CCom().InStop() && st_.Running) {
+    if (!runtime_->CCom().InStop() && st_.Running) {
         int32_t progress = 0;
         {
             BoardCall lock(state);
             progress = runtime_->CCom().GetProgramProgress();
         }
-        ProgProgress->setValue(std::min(progress, 100));
+        progress = std::min(progress, 100);
+        // The end of the program is shown even between two refreshes, so a
+        // finished run never stays on a lower figure.
+        if (runShown || progress == 100)
+            ProgProgress->setValue(progress);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
-        if (const auto left = timeToEnd(EstimatedTime, elapsed))
+        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown)
             LTimeToEnd->setText(QString::fromStdString(*left));
     }
     if (st_.Running && !st_.RunningMDI) {
