@@ -73,25 +73,30 @@ std::string GCodeEditor::utf8Text() const {
 }
 
 void GCodeEditor::loadText(const QString& content) {
-    const bool wasReadOnly = isReadOnly();
-    setReadOnly(false);
-    setText(content);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    setModified(false);
-    setReadOnly(wasReadOnly);
+    const QByteArray bytes = content.toUtf8();
+    loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void GCodeEditor::loadUtf8(std::string_view text) {
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
+    // No change notices while the text goes out and in: each would carry the
+    // whole program, and with an accessibility client listening it is turned
+    // into a wide copy and sent over the bus (for a large program that costs
+    // more time and memory than the load itself). One notice follows instead.
+    const auto notices = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     // Undo would keep a second copy of the whole text until it is emptied.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));
     setModified(false);
     setReadOnly(wasReadOnly);
+    emit linesChanged();
+    emit textChanged();
 }
 
 void GCodeEditor::clearDocument() {
