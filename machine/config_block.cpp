@@ -10,24 +10,20 @@ namespace sparvel {
 
 namespace {
 
-[[noreturn]] void outOfRange(const std::string& field) {
-    throw ConfigRangeError("configuration value out of range: " + field);
-}
-
-std::string fieldName(const char* name, int element) {
-    return std::string(name) + "[" + std::to_string(element) + "]";
+[[noreturn]] void outOfRange(const char* field, int axis = -1) {
+    throw ConfigRangeError(field, axis);
 }
 
 // R(v) into a 32-bit field.
-int32_t stepsField(double value, const std::string& field) {
+int32_t stepsField(double value, const char* field, int axis) {
     auto steps = tryRoundSingle(value);
     if (!steps)
-        outOfRange(field);
+        outOfRange(field, axis);
     return *steps;
 }
 
 // The value of a numeric field truncated toward zero, within [lo, hi].
-int64_t truncatedField(double value, int64_t lo, int64_t hi, const std::string& field) {
+int64_t truncatedField(double value, int64_t lo, int64_t hi, const char* field) {
     if (!std::isfinite(value))
         outOfRange(field);
     double t = std::trunc(value);
@@ -36,7 +32,7 @@ int64_t truncatedField(double value, int64_t lo, int64_t hi, const std::string& 
     return static_cast<int64_t>(t);
 }
 
-uint8_t byteField(int64_t value, const std::string& field) {
+uint8_t byteField(int64_t value, const char* field) {
     if (value < 0 || value > 255)
         outOfRange(field);
     return static_cast<uint8_t>(value);
@@ -58,6 +54,11 @@ uint8_t debounceField(int32_t filterValue, const char* field) {
 
 } // namespace
 
+ConfigRangeError::ConfigRangeError(std::string field, int axis)
+    : std::range_error("configuration value out of range: " + field +
+                       (axis >= 0 ? "[" + std::to_string(axis) + "]" : std::string())),
+      field_(std::move(field)), axis_(axis) {}
+
 uint32_t outputChoiceBit(int index) {
     if (index < 1 || index > 32)
         return 0;
@@ -71,24 +72,24 @@ TConfigData BuildConfigData(const ConfigSnapshot& config, uint8_t homeDelay) {
     for (int i = 0; i < kAxisCount; ++i) {
         const TAxis& axis = config.Axis[i];
         const double res = axis.resolution;
-        block.MaxSpeed[i] = stepsField(axis.MaxVelocity / 60 * res, fieldName("MaxSpeed", i));
-        block.MaxAccel[i] = stepsField(axis.Acceleration * res, fieldName("MaxAccel", i));
-        block.MaxLimits[i] = stepsField(axis.MaxLim * res, fieldName("MaxLimits", i));
-        block.MinLimits[i] = stepsField(axis.MinLim * res, fieldName("MinLimits", i));
+        block.MaxSpeed[i] = stepsField(axis.MaxVelocity / 60 * res, "MaxSpeed", i);
+        block.MaxAccel[i] = stepsField(axis.Acceleration * res, "MaxAccel", i);
+        block.MaxLimits[i] = stepsField(axis.MaxLim * res, "MaxLimits", i);
+        block.MinLimits[i] = stepsField(axis.MinLim * res, "MinLimits", i);
         block.AxisResolution[i] = static_cast<float>(res);
-        block.HomeOffset[i] = stepsField(axis.HomeOffset * res, fieldName("HomeOffset", i));
-        block.HomePosition[i] = stepsField(axis.HomePosition * res, fieldName("HomePosition", i));
-        block.HomeVelocity[i] = static_cast<uint8_t>(
-            stepsField(axis.HomeVelocity1, fieldName("HomeVelocity", i)) & 0xFF);
+        block.HomeOffset[i] = stepsField(axis.HomeOffset * res, "HomeOffset", i);
+        block.HomePosition[i] = stepsField(axis.HomePosition * res, "HomePosition", i);
+        block.HomeVelocity[i] =
+            static_cast<uint8_t>(stepsField(axis.HomeVelocity1, "HomeVelocity", i) & 0xFF);
         block.HomeVelocityRatio[i] = static_cast<uint8_t>(
             truncatedField(config.HmVelDiv, std::numeric_limits<int32_t>::min(),
                            std::numeric_limits<int32_t>::max(), "HomeVelocityRatio") &
             0xFF);
         if (!axis.ReverseHome)
             block.HomeDir |= static_cast<uint8_t>(1u << i);
-        int32_t lash = stepsField(axis.Backlash * res, fieldName("Backlash", i));
+        int32_t lash = stepsField(axis.Backlash * res, "Backlash", i);
         if (lash < 0 || lash > 65535)
-            outOfRange(fieldName("Backlash", i));
+            outOfRange("Backlash", i);
         block.Backlash[i] = static_cast<uint16_t>(lash);
     }
 

@@ -17,6 +17,16 @@ namespace sparvel {
 class ConfigRangeError : public std::range_error {
 public:
     using std::range_error::range_error;
+    // A field of the block by its name, with the axis for the per-axis arrays.
+    ConfigRangeError(std::string field, int axis);
+
+    // Empty when the error does not come from a field of the block.
+    const std::string& field() const { return field_; }
+    int axis() const { return axis_; } // -1 for a field that is not per axis
+
+private:
+    std::string field_;
+    int axis_ = -1;
 };
 
 // Every field of the block, filled from `config` and the profile's home delay.

@@ -5,8 +5,8 @@ its accessibility tree. Each measurement starts the program afresh on a new
 program folder seeded with the example machine, as scripts/run seeds one.
 
   rest      CPU of the program connected and untouched for 10 s
-  F9        compile in the window of the 1M-line file (fastest of 3) against
-            `ngc-trace --toolpath` on the same file (fastest of 3)
+  F9        compile in the window of the 1M-line file (fastest of 5) against
+            `ngc-trace --toolpath` on the same file (fastest of 5)
   stream    CPU over 10 s while the board executes a program of 100k short moves
   open      open + compile of the 1M- and 10M-line files from the recent-files
             menu, and the 10M file opened again over itself; peak memory (VmHWM)
@@ -17,7 +17,8 @@ window's pixels are copied into it). The program runs with its accessibility
 bridge on, as on a desktop with assistive technologies; while CPU is measured
 the driver neither asks the window anything nor listens to it.
 
-Run through bench/window/run, which provides the display and the session bus.
+Run through bench/window/run, which provides the display and the session bus
+and keeps everything off the cores it leaves free.
 Usage: window_bench.py BUILD_DIR INPUTS_DIR EXAMPLES_DIR
 """
 
@@ -32,11 +33,12 @@ import time
 
 BUILD, INPUTS, EXAMPLES = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
-# Cores 0-1 are kept free of the measured programs.
-PIN = ["taskset", "-c", "2-7"]
 TICKS = os.sysconf("SC_CLK_TCK")
 REST_SECONDS = 10
 STREAM_SECONDS = 10
+# Compiles are timed several times and the fastest kept: on a shared machine
+# the slower runs measure the neighbours.
+COMPILE_RUNS = 5
 
 # The accessibility bus the driver reads the window through; pyatspi connects
 # to it when first imported.
@@ -45,6 +47,9 @@ atspi_bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-imme
 time.sleep(0.5)
 import pyatspi  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from window_tree import find_widget, poll, press, texts  # noqa: E402
 
 # Opening a big program holds the window's thread; the driver does not wait
 # for the answer to the menu action but for the message the window shows.
@@ -57,11 +62,32 @@ class BenchError(Exception):
 
 # --- the machine's processes ------------------------------------------------------
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        # The command name may hold spaces: the fields follow its closing ')'.
-        fields = f.read().rsplit(")", 1)[1].split()
+def read_stat(path):
+    """A /proc stat file's name and its fields after the name (which may hold
+    spaces: the fields follow its closing ')')."""
+    with open(path) as f:
+        stat = f.read()
+    return stat[stat.index("(") + 1:stat.rindex(")")], stat.rsplit(")", 1)[1].split()
+
+
+def cpu_seconds(path):
+    fields = read_stat(path)[1]
     return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def thread_cpu(pid):
+    """CPU seconds of the program's threads by name, numbered pools (the
+    software renderer's llvmpipe-0, -1, ...) as one; the window's own thread
+    is "main"."""
+    seconds = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        path = "/proc/%d/task/%s/stat" % (pid, tid)
+        try:
+            name = "main" if int(tid) == pid else re.sub(r"-\d+$", "", read_stat(path)[0])
+            seconds[name] = seconds.get(name, 0.0) + cpu_seconds(path)
+        except OSError:
+            continue  # the thread ended meanwhile
+    return seconds
 
 
 def peak_mb(pid):
@@ -77,13 +103,10 @@ def x_server_pid():
         if not entry.isdigit():
             continue
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
+            name, fields = read_stat("/proc/%s/stat" % entry)
         except OSError:
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat.rsplit(")", 1)[1].split()[1])
-        if name == "Xvfb" and ppid == parent:
+        if name == "Xvfb" and int(fields[1]) == parent:
             return int(entry)
     return None
 
@@ -92,15 +115,22 @@ XSERVER = x_server_pid()
 
 
 def cpu_share(pid, seconds):
-    """% of one core used by the program and by the X server over `seconds`."""
-    pids = [pid] + ([XSERVER] if XSERVER else [])
-    before = [cpu_seconds(p) for p in pids]
+    """% of one core used over `seconds` by the program, by the X server, and
+    by the program's busiest threads (text)."""
+    xserver = "/proc/%d/stat" % XSERVER if XSERVER else None
+    program_before = cpu_seconds("/proc/%d/stat" % pid)
+    x_before = cpu_seconds(xserver) if xserver else 0.0
+    threads_before = thread_cpu(pid)
     start = time.monotonic()
     time.sleep(seconds)
     wall = time.monotonic() - start
-    after = [cpu_seconds(p) for p in pids]
-    shares = [100.0 * (a - b) / wall for a, b in zip(after, before)]
-    return shares[0], (shares[1] if XSERVER else float("nan"))
+    program = 100.0 * (cpu_seconds("/proc/%d/stat" % pid) - program_before) / wall
+    x = 100.0 * (cpu_seconds(xserver) - x_before) / wall if xserver else float("nan")
+    threads = {name: 100.0 * (t - threads_before.get(name, 0.0)) / wall
+               for name, t in thread_cpu(pid).items()}
+    busiest = sorted(threads.items(), key=lambda kv: -kv[1])[:4]
+    return program, "X server %.1f %%; threads: %s" % (
+        x, ", ".join("%s %.1f" % (name, share) for name, share in busiest if share >= 0.1))
 
 
 class Session:
@@ -131,14 +161,14 @@ class Session:
         env = dict(os.environ, SPARVEL_BOARD_DIR=boards, XDG_RUNTIME_DIR=runtime,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.sim = subprocess.Popen(
-            PIN + [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
+            [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
             stdin=self.sim_fd, stdout=open(self.sim_out, "w"), stderr=subprocess.STDOUT, env=env)
         wait_for("the simulated board", lambda: os.path.exists(os.path.join(boards, "SIM0001.sock")), 10)
         self.program_out = os.path.join(self.work, "sparvel.out")
         self.program = subprocess.Popen(
-            PIN + [os.path.join(BIN, "Sparvel"), "--home", self.home],
+            [os.path.join(BIN, "Sparvel"), "--home", self.home],
             stdout=open(self.program_out, "w"), stderr=subprocess.STDOUT, env=env)
-        self.pid = self.program.pid  # taskset execs the program in its place
+        self.pid = self.program.pid
         self.app = wait_for("the program's window", self.find_app, 60)
         wait_for("the board to be connected", lambda: self.widget("label", contains="Controller detected"), 60)
 
@@ -163,10 +193,7 @@ class Session:
         try:
             for i in range(self.app.childCount):
                 window = self.app.getChildAtIndex(i)
-                texts = []
-                find(window, lambda a: a.getRoleName() in ("label", "push button", "alert") and a.name
-                     and texts.append(a.name) and False)
-                print("window %s %r: %s" % (window.getRoleName(), window.name, " | ".join(texts[:40])),
+                print("window %s %r: %s" % (window.getRoleName(), window.name, " | ".join(texts(window)[:40])),
                       file=sys.stderr)
         except GLib.GError:
             pass
@@ -187,13 +214,7 @@ class Session:
         return None
 
     def widget(self, role, name=None, contains=None):
-        def test(a):
-            if a.getRoleName() != role:
-                return False
-            if name is not None:
-                return a.name == name
-            return contains is None or contains in a.name
-        return find(self.app, test)
+        return find_widget(self.app, role, name, contains)
 
     def press(self, role, name=None, contains=None):
         self.pressing(role, name, contains)()
@@ -233,54 +254,11 @@ class Session:
         return m.group(1), int(m.group(2)), (int(m.group(3)), int(m.group(4)), int(m.group(5)))
 
 
-def find(root, test, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if test(root):
-            return root
-        count = root.childCount
-    except GLib.GError:
-        return None
-    for i in range(count):
-        try:
-            found = find(root.getChildAtIndex(i), test, depth + 1)
-        except GLib.GError:
-            continue
-        if found is not None:
-            return found
-    return None
-
-
-def press(target):
-    """The widget's press action, as a click would."""
-    action = target.queryAction()
-    names = [action.getName(i).lower() for i in range(action.nActions)]
-    if "press" not in names:
-        # A latching button only offers to toggle, which does not run its
-        # command: click it where the tree says it is.
-        click(target)
-        return
-    try:
-        action.doAction(names.index("press"))
-    except GLib.GError:
-        pass  # the window is still busy with what the action started
-
-
-def click(target):
-    box = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
-                                        pyatspi.MOUSE_B1C)
-
-
 def wait_for(what, test, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise BenchError("timed out waiting for " + what)
+    value = poll(test, seconds)
+    if not value:
+        raise BenchError("timed out waiting for " + what)
+    return value
 
 
 # --- the window's messages, as they come --------------------------------------------
@@ -343,7 +321,8 @@ class MessageBar:
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             self.pump(0.25)
-            if not any(t >= after for t in self.changes):
+            # A compile shows "Compiling g-code file..." before its result.
+            if sum(1 for t in self.changes if t >= after) < 2:
                 continue
             text = self.text()
             if text == COMPILED:
@@ -378,11 +357,11 @@ def stream_program(path, moves):
 
 # --- the measurements ---------------------------------------------------------------
 
-def best_headless(path, home, runs=3):
+def best_headless(path, home):
     best = None
-    for _ in range(runs):
+    for _ in range(COMPILE_RUNS):
         start = time.monotonic()
-        p = subprocess.Popen(PIN + [os.path.join(BIN, "ngc-trace"), path, "--home", home,
+        p = subprocess.Popen([os.path.join(BIN, "ngc-trace"), path, "--home", home,
                                     "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
         _, status, usage = os.wait4(p.pid, 0)
         took = time.monotonic() - start
@@ -400,15 +379,14 @@ def press_f9():
 def measure_rest_and_1m(rows, straight_1m):
     with Session(recent=[straight_1m, "demo.nc"]) as s:
         time.sleep(3)  # the first polls and the window's first paints settle
-        program, xserver = cpu_share(s.pid, REST_SECONDS)
-        rows.append(("at rest, connected, %d s" % REST_SECONDS, "%.1f %% of a core" % program,
-                     "X server %.1f %%" % xserver))
+        program, beside = cpu_share(s.pid, REST_SECONDS)
+        rows.append(("at rest, connected, %d s" % REST_SECONDS, "%.1f %% of a core" % program, beside))
         with MessageBar(s) as bar:
             took = bar.timed_compile(s.pressing("menu item", contains="straight.ngc"))
             rows.append(("open + compile 1M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
             s.activate()
             times = []
-            for _ in range(3):
+            for _ in range(COMPILE_RUNS):
                 time.sleep(1)
                 times.append(bar.timed_compile(press_f9))
         return times
@@ -434,12 +412,12 @@ def measure_stream(rows, path):
         s.press("push button", "Run")
         wait_for("the board executing", lambda: s.board_status()[0] == "EXECUTING", 20)
         time.sleep(2)
-        program, xserver = cpu_share(s.pid, STREAM_SECONDS)
+        program, beside = cpu_share(s.pid, STREAM_SECONDS)
         state, buffered, _ = s.board_status()
         if state != "EXECUTING" or buffered == 0:
             raise BenchError("the board ran dry while measured: %s, %d moves buffered" % (state, buffered))
         rows.append(("streaming 100k short moves, %d s" % STREAM_SECONDS, "%.1f %% of a core" % program,
-                     "X server %.1f %%" % xserver))
+                     beside))
 
 
 def main():
@@ -459,7 +437,7 @@ def main():
             headless, headless_mb = best_headless(straight_1m, home)
         finally:
             shutil.rmtree(home, ignore_errors=True)
-        rows.append(("F9 on 1M lines (fastest of 3)", "%.2f s" % min(f9),
+        rows.append(("F9 on 1M lines (fastest of %d)" % COMPILE_RUNS, "%.2f s" % min(f9),
                      "ngc-trace --toolpath %.2f s (%.0f MB): %.2fx; all F9: %s"
                      % (headless, headless_mb, min(f9) / headless, " ".join("%.2f" % t for t in f9))))
         measure_stream(rows, stream)

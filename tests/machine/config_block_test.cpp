@@ -150,32 +150,48 @@ TEST(ConfigBlock, ValuesThatDoNotFitTheirFieldStopTheBuild) {
     struct Case {
         const char* what;
         std::function<void(ConfigSnapshot&)> change;
+        const char* field; // the block's field the error names
+        int axis;
     };
     const Case cases[] = {
-        {"filter 1024", [](ConfigSnapshot& c) { c.UserFilterValue = 1024; }},
-        {"filter -4", [](ConfigSnapshot& c) { c.HomeFilterValue = -4; }},
-        {"negative backlash", [](ConfigSnapshot& c) { c.Axis[0].Backlash = -0.01; }},
+        {"filter 1024", [](ConfigSnapshot& c) { c.UserFilterValue = 1024; }, "DebounceI", -1},
+        {"filter -4", [](ConfigSnapshot& c) { c.HomeFilterValue = -4; }, "DebounceH", -1},
+        {"negative backlash", [](ConfigSnapshot& c) { c.Axis[0].Backlash = -0.01; }, "Backlash", 0},
         {"backlash over 65535 steps",
          [](ConfigSnapshot& c) {
              c.Axis[2].resolution = 1000;
              c.Axis[2].Backlash = 65.536;
-         }},
+         },
+         "Backlash", 2},
         {"start input with emulation",
          [](ConfigSnapshot& c) {
              c.cbStartInput = 128;
              c.EmulateF3F5Start = true;
-         }},
-        {"deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = 256; }},
-        {"negative deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = -1; }},
-        {"track bar", [](ConfigSnapshot& c) { c.THCAccel = 256; }},
-        {"output bit beyond a byte", [](ConfigSnapshot& c) { c.OutBitsCombo[8] = 9; }},
-        {"speed beyond 32 bits", [](ConfigSnapshot& c) { c.Axis[1].MaxVelocity = 1e15; }},
-        {"limit not a number", [](ConfigSnapshot& c) { c.Axis[3].MaxLim = std::nan(""); }},
+         },
+         "StartInputBit", -1},
+        {"deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = 256; }, "HomeDecel", -1},
+        {"negative deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = -1; },
+         "HomeDecel", -1},
+        {"track bar", [](ConfigSnapshot& c) { c.THCAccel = 256; }, "THCAccel", -1},
+        {"output bit beyond a byte", [](ConfigSnapshot& c) { c.OutBitsCombo[8] = 9; },
+         "AccelOutput", -1},
+        {"speed beyond 32 bits", [](ConfigSnapshot& c) { c.Axis[1].MaxVelocity = 1e15; },
+         "MaxSpeed", 1},
+        {"acceleration beyond 32 bits",
+         [](ConfigSnapshot& c) { c.Axis[0].Acceleration = 99999999; }, "MaxAccel", 0},
+        {"limit not a number", [](ConfigSnapshot& c) { c.Axis[3].MaxLim = std::nan(""); },
+         "MaxLimits", 3},
     };
     for (const Case& k : cases) {
         ConfigSnapshot c;
         k.change(c);
-        EXPECT_THROW(BuildConfigData(c, 0), ConfigRangeError) << k.what;
+        try {
+            BuildConfigData(c, 0);
+            ADD_FAILURE() << k.what << " was built";
+        } catch (const ConfigRangeError& e) {
+            EXPECT_EQ(e.field(), k.field) << k.what;
+            EXPECT_EQ(e.axis(), k.axis) << k.what;
+        }
     }
     // The edges that still fit.
     ConfigSnapshot c;

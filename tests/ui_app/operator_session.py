@@ -8,12 +8,16 @@ its control lines (`status`, `limit`) say where the machine is.
 Usage: operator_session.py HOME SIM_INPUT SIM_OUTPUT
 """
 
+import os
 import re
 import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from window_tree import click, find, find_widget, poll, press as press_widget, texts  # noqa: E402
 
 # An action that opens a modal window only answers when it closes.
 Atspi.set_timeout(1500, 10000)
@@ -31,9 +35,7 @@ def fail(message):
         window = app.getChildAtIndex(i)
         print("window: %s %r" % (window.getRoleName(), window.name))
         if window.getRoleName() != "frame":
-            texts = []
-            collect_labels(window, texts)
-            print("  " + " | ".join(texts))
+            print("  " + " | ".join(texts(window)))
     for role, name in (("push button", "Run"), ("check box", "Enable/Disable machine")):
         w = widget(role, name)
         if w is not None:
@@ -41,24 +43,11 @@ def fail(message):
     sys.exit(1)
 
 
-def collect_labels(root, texts, depth=0):
-    if depth > 20:
-        return
-    for i in range(root.childCount):
-        child = root.getChildAtIndex(i)
-        if child.getRoleName() in ("label", "push button") and child.name:
-            texts.append(child.name)
-        collect_labels(child, texts, depth + 1)
-
-
 def wait_for(what, test, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
+    value = poll(test, seconds)
+    if not value:
+        fail("timed out waiting for " + what)
+    return value
 
 
 # --- the program's windows -------------------------------------------------------
@@ -72,33 +61,8 @@ def program():
     return None
 
 
-def find(root, test, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if test(root):
-            return root
-        count = root.childCount
-    except GLib.GError:
-        return None
-    for i in range(count):
-        try:
-            found = find(root.getChildAtIndex(i), test, depth + 1)
-        except GLib.GError:
-            continue
-        if found is not None:
-            return found
-    return None
-
-
 def widget(role, name=None, contains=None):
-    def test(a):
-        if a.getRoleName() != role:
-            return False
-        if name is not None:
-            return a.name == name
-        return contains is None or contains in a.name
-    return find(program(), test)
+    return find_widget(program(), role, name, contains)
 
 
 def wait_widget(role, name=None, contains=None, seconds=30):
@@ -108,24 +72,7 @@ def wait_widget(role, name=None, contains=None, seconds=30):
 
 def press(role, name):
     """The widget's press action, as a click would."""
-    target = wait_widget(role, name)
-    action = target.queryAction()
-    names = [action.getName(i).lower() for i in range(action.nActions)]
-    if "press" not in names:
-        # A latching button only offers to toggle, which does not run its
-        # command: click it with the mouse where the tree says it is.
-        click(target)
-        return
-    try:
-        action.doAction(names.index("press"))
-    except GLib.GError:
-        pass  # a modal window opened: it answers when it closes
-
-
-def click(target):
-    box = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
-                                        pyatspi.MOUSE_B1C)
+    press_widget(wait_widget(role, name))
 
 
 def enabled(role, name):

@@ -106,8 +106,9 @@ TEST(AxisProfileTest, TheChartSpanHoldsTheRampsAtTheExtremes) {
     EXPECT_LE(2 * p.accelTime(), 0.75 * p.timeRange());
     p.AccelerationChange(-300);
     EXPECT_GE(2 * p.accelTime(), 0.25 * p.timeRange());
-    ASSERT_TRUE(p.SetVelocity(1e90));
+    ASSERT_TRUE(p.SetVelocity(p.maxTypedVelocity()));
     EXPECT_TRUE(std::isfinite(p.timeRange()));
+    EXPECT_FALSE(p.SetVelocity(p.maxTypedVelocity() * 1.0001));
     EXPECT_FALSE(p.SetVelocity(1e300));
 }
 

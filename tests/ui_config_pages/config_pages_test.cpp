@@ -4,6 +4,7 @@
 #include "config/settings/main_settings_file.h"
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui_config_window/host_double.h"
@@ -29,10 +30,13 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -552,6 +556,207 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
         QTest::keyClick(editor, Qt::Key_Return);
         test_support::pumpEvents(20); // the cell takes the text once the key is handled
         EXPECT_EQ(c.grid->item(c.row, c.column)->text(), QStringLiteral("-7.25")) << c.name;
+    }
+    window_->reject();
+}
+
+} // namespace
+} // namespace sparvel
+namespace sparvel {
+namespace {
+
+// The velocity tab of the axis page, shown and active, as the operator opens it.
+TAxisProfile& showVelocityTab(Fconfig& window, ConfigPages& pages) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.selectPage(pgAxis);
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("AxisPage"));
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(pages.velocity)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    return *pages.velocity;
+}
+
+void typeInto(QLineEdit& field, const QString& text) {
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTheField) {
+    ASSERT_DOUBLE_EQ(config_.snapshot()->Axis[0].resolution, 400);
+    TAxisProfile& v = showVelocityTab(*window_, *pages_);
+    const double velocity = v.Velocity();
+    const double acceleration = v.Acceleration();
+    // At 400 steps/mm the board's 32-bit step fields end at 5368708.8 mm/s²
+    // and 322122528 mm/min.
+    const QString accelRange = qtr("The acceleration must be above 0 and at most %1 %2.")
+                                   .arg(QStringLiteral("5368708.80"), QStringLiteral("mm/s²"));
+    const QString velRange = qtr("The max velocity must be above 0 and at most %1 %2.")
+                                 .arg(QStringLiteral("322122528.0"), QStringLiteral("mm/min"));
+    struct Case {
+        const char* typed;
+        bool velocityField;
+        QString message;
+    };
+    const Case cases[] = {{"0", false, accelRange},
+                          {"-5", false, accelRange},
+                          {"99999999", false, accelRange},
+                          {"0", true, velRange},
+                          {"400000000", true, velRange}};
+    for (const Case& c : cases) {
+        dialogs_.shown.clear();
+        TPBNumEdit& field = c.velocityField ? *v.vel : *v.accel;
+        typeInto(field, QString::fromLatin1(c.typed));
+        ASSERT_EQ(dialogs_.shown.size(), 1u) << c.typed;
+        EXPECT_EQ(dialogs_.shown[0].icon, DialogService::Icon::Warning);
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(), c.message.toStdString()) << c.typed;
+        EXPECT_DOUBLE_EQ(v.Velocity(), velocity) << c.typed;
+        EXPECT_DOUBLE_EQ(v.Acceleration(), acceleration) << c.typed;
+        EXPECT_DOUBLE_EQ(field.value(), c.velocityField ? velocity : acceleration)
+            << "the field shows the value that stays";
+        EXPECT_TRUE(field.hasFocus()) << c.typed;
+    }
+    // The largest value taken: the ramp lasts microseconds, yet the time
+    // axis still tells its ticks apart.
+    dialogs_.shown.clear();
+    typeInto(*v.accel, QStringLiteral("5368708.8"));
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_DOUBLE_EQ(v.Acceleration(), 5368708.8);
+    auto* time = qobject_cast<QValueAxis*>(v.Chart1->chart()->axes(Qt::Horizontal).at(0));
+    ASSERT_NE(time, nullptr);
+    QStringList labels;
+    for (int i = 0; i < time->tickCount(); ++i) {
+        const double at = time->min() + (time->max() - time->min()) * i / (time->tickCount() - 1);
+        labels << QString::asprintf(time->labelFormat().toLatin1().constData(), at);
+    }
+    labels.removeDuplicates();
+    EXPECT_EQ(labels.size(), time->tickCount()) << labels.join(' ').toStdString();
+    test_support::pumpEvents(50);
+    screenshot("velocity_steep_ramp");
+
+    window_->ConfirmBtClick();
+    EXPECT_DOUBLE_EQ(config_.snapshot()->Axis[0].Acceleration, 5368708.8) << "the board takes it";
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST_F(ConfigPagesTest, ASaveRefusalNamesTheAxisAndFieldAndShowsIt) {
+    auto* axisPages = window_->findChild<QTabWidget*>(QStringLiteral("AxisPgControl"));
+    auto* axisTabs = window_->findChild<QTabWidget*>(QStringLiteral("AxisPage"));
+    auto* save = window_->findChild<QPushButton*>(QStringLiteral("ConfirmBt"));
+    struct Case {
+        const char* what;
+        std::function<void()> edit; // left on another page
+        QString message;
+        QWidget* field;
+        int axisTab;      // of the axis frame, or -1
+        int velocityAxis; // of the profile editor, or -1
+    };
+    TAxisProfile& v = *pages_->velocity;
+    const QString atResolution = qtr("The configuration was not saved: the controller cannot "
+                                     "take \"%1\" of the axis %2 at the axis resolution.");
+    const Case cases[] = {
+        {"a limit of Y",
+         [&] {
+             axisPages->setCurrentIndex(1);
+             typeInto(*window_->findChild<TPBNumEdit*>(QStringLiteral("MaxLim")),
+                      QStringLiteral("99999999999"));
+         },
+         atResolution.arg(qtr("Limits") + QLatin1Char(' ') + qtr("Max"), QStringLiteral("Y")),
+         window_->findChild<TPBNumEdit*>(QStringLiteral("MaxLim")), 1, -1},
+        // Taken by the editor at 400 steps/mm; too much once Z has 800.
+        {"the acceleration of Z after its resolution",
+         [&] {
+             axisTabs->setCurrentIndex(1);
+             window_->findChild<QGroupBox*>(QStringLiteral("rgAxis"))
+                 ->findChildren<QRadioButton*>()
+                 .at(2)
+                 ->click();
+             typeInto(*v.accel, QStringLiteral("5000000"));
+             axisTabs->setCurrentIndex(0);
+             axisPages->setCurrentIndex(2);
+             typeInto(*window_->findChild<TPBNumEdit*>(QStringLiteral("Resolution")),
+                      QStringLiteral("800"));
+         },
+         atResolution.arg(qtr("Acceleration"), QStringLiteral("Z")), v.accel, -1, 2},
+    };
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    for (const Case& c : cases) {
+        window_->FormShow();
+        ASSERT_TRUE(window_->selectPage(pgAxis));
+        c.edit();
+        ASSERT_TRUE(window_->selectPage(pgOptions));
+        dialogs_.shown.clear();
+        QTest::mouseClick(save, Qt::LeftButton);
+        test_support::pumpEvents(20); // a frame moved onto another tab shows itself then
+        EXPECT_TRUE(window_->isVisible()) << c.what;
+        ASSERT_EQ(dialogs_.shown.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(), c.message.toStdString()) << c.what;
+        EXPECT_EQ(window_->currentPage(), pgAxis) << c.what;
+        EXPECT_EQ(window_->findChild<QTreeWidget*>()->currentItem()->data(0, Qt::UserRole).toInt(),
+                  pgAxis)
+            << c.what;
+        EXPECT_TRUE(c.field->isVisible()) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), c.field) << c.what;
+        if (c.axisTab >= 0) {
+            EXPECT_EQ(axisPages->currentIndex(), c.axisTab) << c.what;
+        }
+        if (c.velocityAxis >= 0) {
+            EXPECT_EQ(pages_->CurrAxisProf, c.velocityAxis) << c.what;
+            EXPECT_DOUBLE_EQ(v.Acceleration(), 5000000) << "the refused value is shown";
+        }
+    }
+    screenshot("save_refused");
+    window_->reject();
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) {
+    window_->show();
+    test_support::pumpEvents(20);
+    auto* language = window_->findChild<QComboBox*>(QStringLiteral("CBLang"));
+    for (const auto& [index, name] : {std::pair{0, "it"}, std::pair{1, "en"}}) {
+        language->setCurrentIndex(index);
+        for (int page = 0; page < kConfigPageCount; ++page) {
+            ASSERT_TRUE(window_->selectPage(page));
+            // Every tab of the page, nested ones included.
+            const auto tabs = window_->pageWidget(page)->findChildren<QTabWidget*>();
+            std::vector<std::pair<QTabWidget*, int>> shown{{nullptr, 0}};
+            for (QTabWidget* t : tabs) {
+                for (int i = 0; i < t->count(); ++i) {
+                    shown.emplace_back(t, i);
+                }
+            }
+            for (const auto& [t, i] : shown) {
+                if (t) {
+                    t->setCurrentIndex(i);
+                }
+                test_support::pumpEvents(5);
+                const QStringList cut = test_support::clippedTexts(*window_);
+                EXPECT_TRUE(cut.isEmpty()) << name << " page " << page << " tab " << i << ": "
+                                           << cut.join(QStringLiteral(" | ")).toStdString();
+            }
+            for (QTabWidget* t : tabs) {
+                t->setCurrentIndex(0);
+            }
+            test_support::pumpEvents(5);
+            screenshot(QLatin1String(name) + QStringLiteral("_page_") +
+                       QString::number(page).rightJustified(2, QLatin1Char('0')));
+        }
     }
     window_->reject();
 }

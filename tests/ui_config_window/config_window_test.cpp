@@ -329,7 +329,13 @@ TEST_F(ConfigWindowTest, OnlyAFolderNamedVant3DJobsBecomesTheJobFolder) {
     dialogs_.fileNames = {"/srv/share/jobs", "/srv/share/vant3djobs"};
     find<QPushButton>("SpeedButton3")->click();
     EXPECT_EQ(host_.jobFolder, "");
-    ASSERT_FALSE(dialogs_.shown.empty());
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    // The long prompt goes inside the chooser, its title is short.
+    EXPECT_EQ(dialogs_.shown[0].caption, qtr("Avvio automatico file Vant3D"));
+    EXPECT_EQ(dialogs_.shown[0].text, qtr("Seleziona o crea una cartella con nome "
+                                          "Vant3DJobs. Se il programma Vant3D si "
+                                          "trova su un altro PC ablitare la "
+                                          "condivisione con il pulsante destro."));
     EXPECT_EQ(dialogs_.shown.back().caption, "Errore");
     EXPECT_EQ(dialogs_.shown.back().text, "Il nome della cartella deve essere \"Vant3DJobs\"");
     find<QPushButton>("SpeedButton3")->click();

@@ -320,6 +320,8 @@ TEST(OverlayTest, ValidScreenIntegersAndTexts) {
     EXPECT_EQ(cycleText(2, 5), "Ciclo 2 di 5");
     EXPECT_EQ(feedSpeedText(1500, 100, 12000), "F= 1500.0 (OVR 100.0) S=12000");
     EXPECT_EQ(scanText(37, "1200", 12.34), "3D Scan: 37 punti acquisiti (1200 punti/ora) 12.3% Completato");
+    EXPECT_EQ(scanText(0, "", 0), "3D Scan: 0 punti acquisiti 0.0% Completato")
+        << "no rate before the first one";
 }
 
 TEST(ScanTest, EmptyEntriesAreSkipped) {

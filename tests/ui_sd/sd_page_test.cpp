@@ -3,8 +3,11 @@
 // on the card and started from it, a failed compile that leaves no file,
 // drops with replace confirmations, delete, drag out, and the firmware update.
 
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
 #include "run/interpreter_session.h"
 #include "tests/machine_sd/sd_card_rig.h"
+#include "tests/support/qt/wait.h"
 #include "ui/dialogs/scripted_dialog_service.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
@@ -12,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTreeView>
 
 
@@ -48,8 +54,8 @@ public:
     QString saveFileName(const QString& c, const QString& f, const QString& x) override {
         return script.saveFileName(c, f, x);
     }
-    QString existingFolder(const QString& c, const QString& f) override {
-        return script.existingFolder(c, f);
+    QString existingFolder(const QString& c, const QString& p, const QString& f) override {
+        return script.existingFolder(c, p, f);
     }
     std::optional<QString> textInput(const QString& c, const QString& p,
                                      const QString& t) override {
@@ -239,6 +245,26 @@ TEST_F(SdPageTest, DeleteAsksFirstAndNewFoldersGoUnderTheSelection) {
     EXPECT_EQ(dialogs.askedUnderLock, 0);
 }
 
+TEST_F(SdPageTest, ALongNameScrollsSidewaysInsteadOfBeingCut) {
+    writeBytes(rig.cardFolder() / "Jobs/Week 12/front panel with the long engraving.nc",
+               bytePattern(10));
+    page.RefreshSDExecute();
+    page.tree()->expandAll();
+    page.resize(180, 300);
+    page.show();
+    pumpEvents(20);
+    QTreeView* tree = page.tree();
+    const std::string name = "front panel with the long engraving.nc";
+    const SdNode* file = findNode(page.files().root(), "Jobs/Week 12/" + name);
+    ASSERT_NE(file, nullptr);
+    EXPECT_GE(tree->visualRect(page.model().indexOf(file)).width(),
+              tree->fontMetrics().horizontalAdvance(QString::fromStdString(name)));
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    QDir().mkpath(QStringLiteral(SPARVEL_SCREENSHOT_DIR));
+    page.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/sd_page_long_name.png"));
+    page.hide();
+}
+
 TEST_F(SdPageTest, DraggingOutCopiesTheSelectionIntoTheTempFolder) {
     writeBytes(rig.cardFolder() / "Jobs/one.nc", bytePattern(300, 1));
     writeBytes(rig.cardFolder() / "Jobs/Sub/two.nc", bytePattern(20000, 2));
@@ -302,16 +328,36 @@ protected:
     SdCardRig rig;
     LockWatchingDialogs dialogs{rig.state};
     SdFileManager files{SdFileManagerContext{rig.state, rig.cardPort, rig.log, fixedPcTime, {}}};
-    TFFwUpdate dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock,
-                                            dialogs, rig.tempDir()}};
+    TFFwUpdate dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock, dialogs,
+                                            rig.tempDir()}};
+
+    // "Ok" in the shown window; afterwards every status it showed can be read
+    // whole, the longest included.
+    void updateReadingEveryStatus(const QString& screenshot) {
+        QStringList statuses;
+        QObject::connect(dialog.FupdSB, &QStatusBar::messageChanged,
+                         [&](const QString& m) { statuses << m; });
+        dialog.showModal = [this] {
+            dialog.show();
+            dialog.Button1->click();
+            return dialog.result();
+        };
+        ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
+        dialog.show();
+        pumpEvents(20);
+        ASSERT_FALSE(statuses.isEmpty());
+        for (const QString& m : statuses)
+            EXPECT_LE(dialog.FupdSB->fontMetrics().horizontalAdvance(m) + 18,
+                      dialog.FupdSB->width())
+                << m.toStdString();
+        QDir().mkpath(QStringLiteral(SPARVEL_SCREENSHOT_DIR));
+        dialog.grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/") + screenshot);
+        dialog.hide();
+    }
 };
 
 TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
-    dialog.showModal = [this] {
-        dialog.Button1->click();
-        return dialog.result();
-    };
-    ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
+    updateReadingEveryStatus(QStringLiteral("firmware_update_status.png"));
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
               TFFwUpdate::firmwareImage());
@@ -322,6 +368,14 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogs.askedUnderLock, 0);
     EXPECT_TRUE(dialog.Button1->isEnabled());
+}
+
+TEST_F(FirmwareDialogTest, EveryStatusIsReadWholeInItalian) {
+    const std::string language = currentLanguage();
+    ASSERT_TRUE(switchLanguage("it_IT"));
+    dialog.retranslateUi();
+    updateReadingEveryStatus(QStringLiteral("firmware_update_status_it.png"));
+    switchLanguage(language);
 }
 
 TEST_F(FirmwareDialogTest, CancelLeavesTheCardAlone) {

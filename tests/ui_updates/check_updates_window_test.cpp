@@ -5,6 +5,9 @@
 #include "ui/dialogs/check_updates_window.h"
 
 #include "local_http_server.h"
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/wait.h"
 #include "ui/dialogs/scripted_dialog_service.h"
 
@@ -140,6 +143,19 @@ TEST_F(CheckUpdatesTest, ShowsTheVersionAndTheListAsReleaseNotes) {
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/check_updates_newer.png"));
 #endif
+    // Nothing cut in either language at the window's own size.
+    const std::string language = currentLanguage();
+    for (const char* l : {"it_IT", "en_US", "de_DE"}) {
+        ASSERT_TRUE(switchLanguage(l));
+        test_support::pumpEvents(20);
+        const QStringList cut = test_support::clippedTexts(*window);
+        EXPECT_TRUE(cut.isEmpty()) << l << ": " << cut.join(QStringLiteral(" | ")).toStdString();
+#ifdef SPARVEL_SCREENSHOT_DIR
+        window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/check_updates_") +
+                            QLatin1String(l) + QStringLiteral(".png"));
+#endif
+    }
+    switchLanguage(language);
 
     // Shown again: a fresh check, nothing kept from the last one.
     window->hide();

@@ -79,7 +79,7 @@ public:
     // The drilling wizards choose no files and show no hints.
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString existingFolder(const QString&, const QString&) override { return {}; }
+    QString existingFolder(const QString&, const QString&, const QString&) override { return {}; }
     void balloonHint(QWidget*, const QString&) override {}
     void messageHint(QWidget*, QPoint, const QString&) override {}
 };

@@ -15,6 +15,10 @@ constexpr double kFactoryAcceleration = 333;
 // Ranges are scaled by three at a time; this many steps cover any typed value.
 constexpr int kMaxSteps = 1000;
 
+// The board keeps an axis' speed and acceleration in steps as 32-bit fields,
+// reduced to single precision first: this is the largest such value below 2^31.
+constexpr double kLargestSteps = 2147483520.0;
+
 // A typed value so large that twice it overflows would leave no chart range.
 bool usable(double v) {
     return std::isfinite(v) && v > 0 && v < 1e100;
@@ -89,8 +93,16 @@ void AxisProfileState::VelocityChange(int velTrackPos, int accelTrackPos) {
     TimeRange = 3 * AccelTime;
 }
 
+double AxisProfileState::maxTypedAcceleration() const {
+    return kLargestSteps / Resolution;
+}
+
+double AxisProfileState::maxTypedVelocity() const {
+    return kLargestSteps / Resolution * 60;
+}
+
 bool AxisProfileState::SetAcceleration(double acceleration) {
-    if (!usable(acceleration)) {
+    if (!usable(acceleration) || acceleration > maxTypedAcceleration()) {
         return false;
     }
     Acc.Value = acceleration;
@@ -100,7 +112,7 @@ bool AxisProfileState::SetAcceleration(double acceleration) {
 }
 
 bool AxisProfileState::SetVelocity(double velocity) {
-    if (!usable(velocity)) {
+    if (!usable(velocity) || velocity > maxTypedVelocity()) {
         return false;
     }
     Vel.Value = velocity;
@@ -112,6 +124,29 @@ bool AxisProfileState::SetVelocity(double velocity) {
 
 std::array<ProfilePoint, 4> AxisProfileState::trapezoid() const {
     return {{{0, 0}, {AccelTime, Vel.Value}, {TimeRange - AccelTime, Vel.Value}, {TimeRange, 0}}};
+}
+
+namespace {
+
+// Decimals that tell ticks `step` apart: three at least, as for ramps of a
+// tenth of a second; a steep ramp lasts microseconds and would show 0.000.
+int decimalsFor(double step) {
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 3, 9);
+}
+
+} // namespace
+
+int AxisProfileState::timeTicks() const {
+    const int ticks = std::clamp(static_cast<int>(TimeRange / AccelTime) + 1, 2, 12);
+    // Longer labels need room: fewer of them.
+    if (decimalsFor(TimeRange / (ticks - 1)) > 3) {
+        return std::min(ticks, 5);
+    }
+    return ticks;
+}
+
+int AxisProfileState::timeDecimals() const {
+    return decimalsFor(TimeRange / (timeTicks() - 1));
 }
 
 std::string AxisProfileState::stepRateText() const {

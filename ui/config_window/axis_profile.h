@@ -37,9 +37,13 @@ public:
     // The sliders moved.
     void AccelerationChange(int accelTrackPos);
     void VelocityChange(int velTrackPos, int accelTrackPos);
-    // Typed values; false (and nothing changed) for zero, below or not a number.
+    // Typed values; false (and nothing changed) for zero, below, not a number,
+    // or more than the board's step fields take at this resolution.
     bool SetAcceleration(double acceleration);
     bool SetVelocity(double velocity);
+    // The largest values SetAcceleration and SetVelocity take.
+    double maxTypedAcceleration() const;
+    double maxTypedVelocity() const;
 
     double Velocity() const { return Vel.Value; }
     double Acceleration() const { return Acc.Value; }
@@ -56,6 +60,10 @@ public:
     // The chart: the trapezoid and the mark at the end of the acceleration.
     std::array<ProfilePoint, 4> trapezoid() const;
     ProfilePoint mark() const { return {AccelTime, Vel.Value}; }
+    // The time axis' ticks, about one per ramp as the chart's desired
+    // increment, and their labels' decimals: enough to tell them apart.
+    int timeTicks() const;
+    int timeDecimals() const;
     // "20000 step/s" and "3.754 mm".
     std::string stepRateText() const;
     std::string accelDistanceText() const;

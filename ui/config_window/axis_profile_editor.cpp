@@ -2,8 +2,8 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/config_window/num_edit.h"
+#include "ui/dialogs/dialog_service.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,9 +14,23 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <cmath>
+
 namespace sparvel {
 
-TAxisProfile::TAxisProfile(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The largest value a field takes, written with the field's decimals and never
+// above the value itself.
+QString limitText(double maximum, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return QString::number(std::floor(maximum * scale) / scale, 'f', decimals);
+}
+
+} // namespace
+
+TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("AxisProfile"));
     auto* grid = new QGridLayout(this);
 
@@ -44,7 +58,6 @@ TAxisProfile::TAxisProfile(QWidget* parent) : QWidget(parent) {
     chart_->addSeries(Series1);
     chart_->addSeries(Series2);
     timeAxis_ = new QValueAxis;
-    timeAxis_->setLabelFormat(QStringLiteral("%.3f"));
     velocityAxis_ = new QValueAxis;
     velocityAxis_->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
@@ -123,15 +136,25 @@ void TAxisProfile::VelocityChange(int pos) {
 }
 
 void TAxisProfile::AccExit() {
-    typed(*accel, &AxisProfileState::Acceleration, &AxisProfileState::SetAcceleration);
+    if (!state_) {
+        return;
+    }
+    typed(*accel, &AxisProfileState::Acceleration, &AxisProfileState::SetAcceleration,
+          qtr("The acceleration must be above 0 and at most %1 %2.")
+              .arg(limitText(state_->maxTypedAcceleration(), 2), accUnit_->text()));
 }
 
 void TAxisProfile::VelExit() {
-    typed(*vel, &AxisProfileState::Velocity, &AxisProfileState::SetVelocity);
+    if (!state_) {
+        return;
+    }
+    typed(*vel, &AxisProfileState::Velocity, &AxisProfileState::SetVelocity,
+          qtr("The max velocity must be above 0 and at most %1 %2.")
+              .arg(limitText(state_->maxTypedVelocity(), 1), velUnit_->text()));
 }
 
 void TAxisProfile::typed(TPBNumEdit& field, double (AxisProfileState::*current)() const,
-                         bool (AxisProfileState::*set)(double)) {
+                         bool (AxisProfileState::*set)(double), const QString& refusal) {
     if (!state_ || updating_) {
         return;
     }
@@ -139,13 +162,18 @@ void TAxisProfile::typed(TPBNumEdit& field, double (AxisProfileState::*current)(
     if (field.value() == ((*state_).*current)()) {
         return;
     }
-    // A ramp needs a value above zero: anything else is put back.
-    if (!((*state_).*set)(field.value())) {
-        QApplication::beep();
-    } else {
+    // A ramp needs a value above zero, and the board a step rate it can hold.
+    const bool taken = ((*state_).*set)(field.value());
+    if (taken) {
         setAccelTrack();
     }
+    // Before the message: the focus it takes must find the field as it stays.
     SetNewChartValues();
+    if (!taken) {
+        dialogs_.warning(qtr("Velocity profile"), refusal);
+        field.setFocus(Qt::OtherFocusReason);
+        field.selectAll();
+    }
 }
 
 void TAxisProfile::setAccelTrack() {
@@ -167,9 +195,9 @@ void TAxisProfile::SetNewChartValues() {
     LAcDist->setText(QString::fromStdString(s.accelDistanceText()));
     velocityAxis_->setRange(0, s.velocity().MaxRange);
     timeAxis_->setRange(0, s.timeRange());
-    // About one label per ramp, as the chart's desired increment.
-    const int ticks = static_cast<int>(s.timeRange() / s.accelTime()) + 1;
-    timeAxis_->setTickCount(std::clamp(ticks, 2, 12));
+    timeAxis_->setTickCount(s.timeTicks());
+    timeAxis_->setLabelFormat(QStringLiteral("%.") + QString::number(s.timeDecimals()) +
+                              QLatin1Char('f'));
     updating_ = true;
     vel->setValue(s.Velocity());
     accel->setValue(s.Acceleration());

@@ -19,12 +19,13 @@ class QValueAxis;
 
 namespace sparvel {
 
+class DialogService;
 class TPBNumEdit;
 
 class TAxisProfile final : public QWidget {
     Q_OBJECT
 public:
-    explicit TAxisProfile(QWidget* parent = nullptr);
+    explicit TAxisProfile(DialogService& dialogs, QWidget* parent = nullptr);
 
     // Starts over from an axis record; `rotary` switches the texts to degrees.
     void Init(double acceleration, double velocity, double resolution, bool rotary);
@@ -52,12 +53,14 @@ private:
     void VelocityChange(int pos);
     void AccExit();
     void VelExit();
-    // A typed value: taken through `set`, or put back when refused.
+    // A typed value: taken through `set`; when refused the field shows the
+    // value before, the operator is told the range and the focus stays there.
     void typed(TPBNumEdit& field, double (AxisProfileState::*current)() const,
-               bool (AxisProfileState::*set)(double));
+               bool (AxisProfileState::*set)(double), const QString& refusal);
     void setAccelTrack();
     void SetNewChartValues();
 
+    DialogService& dialogs_;
     std::optional<AxisProfileState> state_;
     bool rotary_ = false;
     bool updating_ = false;

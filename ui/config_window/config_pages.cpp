@@ -78,7 +78,7 @@ ConfigPages::ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialo
     carriage = new CarriageMacros;
     appendRow(tabPageOf(*toolChangePage, "SensorHeight"), carriage);
 
-    velocity = new TAxisProfile;
+    velocity = new TAxisProfile(dialogs);
     window.setVelocityEditor({velocity, [this](int axis) { changeAxis(axis); },
                               [this](ConfigSnapshot& s) { store(s); }});
     window.setToolGrid({[this]() -> std::optional<std::vector<TToolEntry>> {

@@ -17,22 +17,54 @@ ConfigSnapshot settingsToSave(ConfigSnapshot s) {
     return s;
 }
 
-std::optional<std::string> validateEdits(const ConfigEdits& edits) {
+std::optional<RefusedSetting> settingOfBlockField(const std::string& field, int axis) {
+    struct Entry {
+        const char* field;
+        RefusedSetting setting;
+    };
+    // The velocity and acceleration are edited on the profile editor; the
+    // other axis values on the axis frame.
+    static const Entry kEntries[] = {
+        {"MaxSpeed", {"vel", {N_("Max velocity")}, 0, true}},
+        {"MaxAccel", {"accel", {N_("Acceleration")}, 0, true}},
+        {"MaxLimits", {"MaxLim", {N_("Limits"), N_("Max")}, 0, true}},
+        {"MinLimits", {"MinLim", {N_("Limits"), N_("Min")}, 0, true}},
+        {"HomeOffset", {"HMOffs", {N_("Home Offset")}, 0, true}},
+        {"HomePosition", {"HPos", {N_("Home Position")}, 0, true}},
+        {"HomeVelocity", {"HmVel", {N_("Home Velocity")}, 0, false}},
+        {"Backlash", {"BacklashValue", {N_("Backlash")}, 0, true}},
+        {"HomeVelocityRatio", {"HmVelDiv", {N_("Home final velocity")}, -1, false}},
+        {"HomeDecel", {"HomeDecDist", {N_("Home decel. distance")}, -1, false}},
+        {"THCMaxVel", {"THCZMaxVel", {N_("Max Z Velocity")}, -1, false}},
+        {"THCAccel", {"THCAccel", {N_("Acceleration Z")}, -1, false}},
+    };
+    for (const Entry& e : kEntries) {
+        if (field == e.field) {
+            RefusedSetting s = e.setting;
+            s.axis = s.axis < 0 ? -1 : axis;
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveRefusal> validateEdits(const ConfigEdits& edits) {
     if (edits.tools && edits.tools->size() > static_cast<size_t>(kMaxTools)) {
-        return _("The tool library holds more than 255 tools.");
+        return SaveRefusal{_("The tool library holds more than 255 tools."), std::nullopt};
     }
     try {
         // The block the board will get: a value it cannot hold stops the save here.
         (void)BuildConfigData(settingsToSave(edits.values), edits.values.HomeDelayValue);
     } catch (const ConfigRangeError& e) {
-        return _("The configuration was not saved:") + std::string(" ") + e.what();
+        return SaveRefusal{_("The configuration was not saved:") + std::string(" ") + e.what(),
+                           settingOfBlockField(e.field(), e.axis())};
     }
     return std::nullopt;
 }
 
 SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
     if (auto refusal = validateEdits(edits)) {
-        return {false, *refusal};
+        return {false, refusal->message, refusal->setting};
     }
     TFconfig& config = services.config;
     ConfigWindowHost& host = services.host;

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sparvel {
@@ -30,17 +31,34 @@ struct ConfigEdits {
     bool storeOnFlash = false;
 };
 
+// A setting the board cannot take, as the window shows it.
+struct RefusedSetting {
+    std::string control;                   // the object name of its field
+    std::vector<std::string_view> caption; // the source texts of its caption on the page
+    int axis = -1;                         // for the fields of one axis
+    bool perResolution = false;            // a value the board keeps in steps
+};
+
+// The field of the window behind a field of the board's configuration block.
+std::optional<RefusedSetting> settingOfBlockField(const std::string& field, int axis);
+
+struct SaveRefusal {
+    std::string message;                   // translated
+    std::optional<RefusedSetting> setting; // when the refusal has a field
+};
+
 struct SaveOutcome {
     bool saved = false;  // the files hold the edits
     std::string message; // translated; empty when there is nothing to tell
+    std::optional<RefusedSetting> refused;
 };
 
 // The values a save takes from the controls: the DRO size and tool-bar place,
 // the output bits, the filter values and the carriage flag.
 ConfigSnapshot settingsToSave(ConfigSnapshot values);
 
-// A reason the edits cannot be saved (translated), before anything is written.
-std::optional<std::string> validateEdits(const ConfigEdits& edits);
+// A reason the edits cannot be saved, before anything is written.
+std::optional<SaveRefusal> validateEdits(const ConfigEdits& edits);
 
 SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits);
 

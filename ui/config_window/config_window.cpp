@@ -10,8 +10,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,11 +227,78 @@ bool Fconfig::SaveConfig() {
                       StoreOnFlash->isChecked()};
     const SaveOutcome outcome =
         sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
-    lastSaveMessage_ = outcome.message;
-    if (!outcome.message.empty()) {
-        s_.dialogs.warning(qtr("Configuration"), QString::fromStdString(outcome.message));
+    QString message = QString::fromStdString(outcome.message);
+    QWidget* refusedField = nullptr;
+    if (const std::optional<RefusedSetting>& refused = outcome.refused) {
+        QStringList caption;
+        for (std::string_view source : refused->caption) {
+            caption << qtr(source);
+        }
+        const char* text =
+            refused->axis < 0 ? QT_TR_NOOP("The configuration was not saved: the controller "
+                                           "cannot take \"%1\".")
+            : refused->perResolution
+                ? QT_TR_NOOP("The configuration was not saved: the controller cannot take "
+                             "\"%1\" of the axis %2 at the axis resolution.")
+                : QT_TR_NOOP("The configuration was not saved: the controller cannot take "
+                             "\"%1\" of the axis %2.");
+        message = qtr(text).arg(caption.join(QLatin1Char(' ')));
+        if (refused->axis >= 0) {
+            message = message.arg(QString::fromLatin1(axisNames[refused->axis].data(), 1));
+        }
+        refusedField = showSetting(*refused);
+    }
+    lastSaveMessage_ = message.toStdString();
+    if (!message.isEmpty()) {
+        s_.dialogs.warning(qtr("Configuration"), message);
+    }
+    if (refusedField) {
+        // The message box had the focus: it goes back to the field to put right.
+        refusedField->setFocus(Qt::OtherFocusReason);
     }
     return outcome.saved;
+}
+
+QWidget* Fconfig::showSetting(const RefusedSetting& setting) {
+    auto* field = PConfig->findChild<QWidget*>(QString::fromStdString(setting.control));
+    if (!field) {
+        return nullptr;
+    }
+    int page = 0;
+    while (page < PConfig->count() && !PConfig->widget(page)->isAncestorOf(field)) {
+        ++page;
+    }
+    if (!selectPage(page)) {
+        return nullptr;
+    }
+    if (setting.axis >= 0 && AxisPage->isAncestorOf(field)) {
+        if (velocity_.editor && velocity_.editor->isAncestorOf(field)) {
+            // The editor shows one axis at a time: the refused one.
+            rgAxis_[setting.axis]->click();
+        } else {
+            AxisPage->setCurrentIndex(0);
+            AxisPgControl->setCurrentIndex(setting.axis);
+        }
+    }
+    // Every tab page on the way to the field, from the outside in.
+    std::vector<QTabWidget*> tabs;
+    for (QWidget* w = field->parentWidget(); w && w != PConfig; w = w->parentWidget()) {
+        if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            tabs.insert(tabs.begin(), t);
+        }
+    }
+    for (QTabWidget* t : tabs) {
+        for (int i = 0; i < t->count(); ++i) {
+            if (t->widget(i)->isAncestorOf(field)) {
+                t->setCurrentIndex(i);
+            }
+        }
+    }
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->selectAll();
+    }
+    return field;
 }
 
 // --- controls bound to settings ----------------------------------------------
@@ -244,14 +311,16 @@ void Fconfig::addText(const char* source, std::function<void(const QString&)> ap
 
 QLabel* Fconfig::label(const char* source) {
     auto* l = new QLabel;
-    addText(source, [l](const QString& t) { l->setText(t); }, l);
+    addText(
+        source, [l](const QString& t) { l->setText(t); }, l);
     return l;
 }
 
 QPushButton* Fconfig::button(const char* caption, const char* name) {
     auto* b = new QPushButton;
     b->setObjectName(QString::fromLatin1(name));
-    addText(caption, [b](const QString& t) { b->setText(t); }, b);
+    addText(
+        caption, [b](const QString& t) { b->setText(t); }, b);
     return b;
 }
 
@@ -276,7 +345,8 @@ QCheckBox* Fconfig::check(QFormLayout* form, const char* caption, bool ConfigSna
                           const char* name) {
     auto* box = new QCheckBox;
     box->setObjectName(QString::fromLatin1(name));
-    addText(caption, [box](const QString& t) { box->setText(t); }, box);
+    addText(
+        caption, [box](const QString& t) { box->setText(t); }, box);
     form->addRow(box);
     bind([this, box, member] { box->setChecked(edits_.*member); },
          [this, box, member] { edits_.*member = box->isChecked(); });

@@ -188,6 +188,9 @@ private:
     void refuse(IoRefusal refusal);
     bool CheckStoreOnFlash();
     bool SaveConfig();
+    // Shows the page, tab and axis of a setting and puts the focus in its field.
+    // Null when the page gate keeps the page that is shown.
+    QWidget* showSetting(const RefusedSetting& setting);
     void ShowPID();
     void showPidTexts();
     void updatePid(bool revert);

@@ -3,6 +3,7 @@
 #include "config_window.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "ui/dialogs/cam_job_browse.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -213,11 +214,8 @@ void Fconfig::showJobFolder(const std::string& folder) {
 }
 
 void Fconfig::chooseJobFolder() {
-    const QString folder = s_.dialogs.existingFolder(
-        QString::fromUtf8("Seleziona o crea una cartella con nome Vant3DJobs. Se il programma "
-                          "Vant3D si trova su un altro PC ablitare la condivisione con il "
-                          "pulsante destro."),
-        QString::fromStdString(s_.host.Vant3DFileFolder()));
+    const QString folder =
+        Vant3DJobsBrowseDialog(s_.dialogs, QString::fromStdString(s_.host.Vant3DFileFolder()));
     if (folder.isEmpty()) {
         return;
     }

@@ -8,6 +8,7 @@ namespace sparvel {
 
 QString Vant3DJobsBrowseDialog(DialogService& dialogs, const QString& startFolder) {
     return dialogs.existingFolder(
+        qtr("Avvio automatico file Vant3D"),
         qtr("Seleziona o crea una cartella con nome Vant3DJobs. Se il programma Vant3D si trova "
             "su un altro PC ablitare la condivisione con il pulsante destro."),
         startFolder);

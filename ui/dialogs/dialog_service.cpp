@@ -3,7 +3,9 @@
 #include "ui/dialogs/message_hint.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolTip>
 #include <QWidget>
@@ -46,8 +48,22 @@ QString QtDialogService::saveFileName(const QString& caption, const QString& fol
     return QFileDialog::getSaveFileName(parentNow(), caption, folder, filter);
 }
 
-QString QtDialogService::existingFolder(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parentNow(), caption, folder);
+QString QtDialogService::existingFolder(const QString& caption, const QString& prompt,
+                                        const QString& folder) {
+    QFileDialog dialog(parentNow(), caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own chooser, whose layout takes the prompt below the folders.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !prompt.isEmpty()) {
+        auto* text = new QLabel(prompt, &dialog);
+        text->setObjectName(QStringLiteral("FolderPrompt"));
+        text->setWordWrap(true);
+        grid->addWidget(text, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtDialogService::textInput(const QString& caption, const QString& prompt,

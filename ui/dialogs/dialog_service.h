@@ -31,7 +31,10 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
-    virtual QString existingFolder(const QString& caption, const QString& folder) = 0;
+    // A folder chooser; `prompt` tells inside it what to choose (too long for
+    // a title bar).
+    virtual QString existingFolder(const QString& caption, const QString& prompt,
+                                   const QString& folder) = 0;
     // A one-line text input; nothing when the operator cancelled.
     virtual std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                              const QString& text) = 0;
@@ -90,7 +93,8 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
-    QString existingFolder(const QString& caption, const QString& folder) override;
+    QString existingFolder(const QString& caption, const QString& prompt,
+                           const QString& folder) override;
     std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                      const QString& text) override;
     void balloonHint(QWidget* at, const QString& text) override;

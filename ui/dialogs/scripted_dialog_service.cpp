@@ -38,8 +38,9 @@ QString ScriptedDialogService::saveFileName(const QString& caption, const QStrin
     return nextFileName();
 }
 
-QString ScriptedDialogService::existingFolder(const QString& caption, const QString& folder) {
-    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, {}, {}, owner(), folder});
+QString ScriptedDialogService::existingFolder(const QString& caption, const QString& prompt,
+                                              const QString& folder) {
+    shown.push_back({Shown::Kind::Folder, Icon::Information, caption, prompt, {}, owner(), folder});
     return nextFileName();
 }
 

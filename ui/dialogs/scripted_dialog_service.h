@@ -38,7 +38,9 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
-    QString existingFolder(const QString& caption, const QString& folder) override;
+    // Records the prompt as the text.
+    QString existingFolder(const QString& caption, const QString& prompt,
+                           const QString& folder) override;
     // Answers from `fileNames`; an empty entry or none cancels.
     std::optional<QString> textInput(const QString& caption, const QString& prompt,
                                      const QString& text) override;

@@ -25,6 +25,10 @@ std::string cycleText(int32_t cycleNumber, int32_t runs) {
 }
 
 std::string scanText(int32_t samples, const std::string& samplesPerHour, double percentDone) {
+    // The first rate comes a second after the scan starts; until then the
+    // line goes without it rather than with an empty "( points/hour)".
+    if (samplesPerHour.empty())
+        return format(_("3D Scan: %d punti acquisiti %.1f%% Completato"), samples, percentDone);
     return format(_("3D Scan: %d punti acquisiti (%s punti/ora) %.1f%% Completato"), samples,
                   samplesPerHour.c_str(), percentDone);
 }

@@ -24,7 +24,9 @@ class TFFwUpdate::Observer final : public FirmwareUpdateObserver, public SdTrans
 public:
     explicit Observer(TFFwUpdate& d) : d_(d) {}
     void status(const std::string& text) override {
-        d_.FupdSB->showMessage(QString::fromStdString(text));
+        const QString message = QString::fromStdString(text);
+        d_.FupdSB->showMessage(message);
+        d_.fitStatus(message);
         d_.FupdSB->repaint();
     }
     void progressRange(int maximum) override { d_.fwPb->setRange(0, maximum); }
@@ -123,6 +125,17 @@ void TFFwUpdate::retranslateUi() {
         tr("Please be sure that the SD flash is inserted and press ok to start the update."));
     Button1->setText(tr("Ok"));
     Button2->setText(tr("Cancel"));
+}
+
+void TFFwUpdate::fitStatus(const QString& text) {
+    // The status bar keeps some pixels on either side of its message.
+    constexpr int kMessageMargins = 24;
+    const int missing =
+        FupdSB->fontMetrics().horizontalAdvance(text) + kMessageMargins - FupdSB->width();
+    if (missing > 0) {
+        setMinimumWidth(width() + missing);
+        resize(width() + missing, height());
+    }
 }
 
 void TFFwUpdate::VersionRequired(const QString& current, const QString& required) {

@@ -68,6 +68,10 @@ protected:
 private:
     class Observer;
 
+    // A status longer than the window is wide widens the window, so that the
+    // operator reads it whole.
+    void fitStatus(const QString& text);
+
     FirmwareDialogContext ctx_;
     bool UpdateSuccess_ = false;
     bool updating_ = false;

@@ -67,6 +67,9 @@ private:
 SdTreeView::SdTreeView(SdPage& page, QWidget* parent) : QTreeView(parent), page_(page) {
     setObjectName("SDTv");
     header()->hide();
+    // A long name or a deep folder scrolls sideways instead of ending in "...".
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
