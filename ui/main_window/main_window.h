@@ -1,10 +1,12 @@
 #pragma once
 // TMainFrm: the operator's main window and the hub of the running program. It
 // owns the program's objects (OperatorRuntime), connects the board at its first
-// show and on USB plug events, runs the polling thread, and implements the host
-// interfaces through which the interpreter, the controller object and the
-// threads reach the window. Its state lives in OperatorSession, never only in a
-// widget; every dialog goes through the DialogService it is given.
+// show and on USB plug events, and runs the polling thread. It builds its
+// widgets and binds them to the session and to the adapters (window_adapters.h)
+// through which the interpreter, the controller object, the threads and the
+// other windows reach it; it implements no host interface itself. Its state
+// lives in OperatorSession, never only in a widget; every dialog goes through
+// the DialogService it is given.
 
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
