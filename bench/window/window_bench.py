@@ -5,8 +5,8 @@ its accessibility tree. Each measurement starts the program afresh on a new
 program folder seeded with the example machine, as scripts/run seeds one.
 
   rest      CPU of the program connected and untouched for 10 s
-  F9        compile in the window of the 1M-line file (fastest of 5) against
-            `ngc-trace --toolpath` on the same file (fastest of 5)
+  F9        compile in the window of the 1M-line file against `ngc-trace
+            --toolpath` on the same file, taken in turns (fastest of 5 each)
   stream    CPU over 10 s while the board executes a program of 100k short moves
   open      open + compile of the 1M- and 10M-line files from the recent-files
             menu, and the 10M file opened again over itself; peak memory (VmHWM)
@@ -275,7 +275,9 @@ class MessageBar:
     """When the window's message changes, heard from the accessibility bus as it
     happens. The texts themselves are not sent with the news: asking for one
     waits for the window's thread, so the message is read only now and then,
-    and the time of a message is that of the last change heard before it."""
+    and the time of a message is that of the last change heard before it. The
+    program's CPU time is read with each change: on a loaded machine it tells
+    the work done better than the seconds do."""
 
     EVENT = "object:property-change:accessible-name"
 
@@ -285,7 +287,8 @@ class MessageBar:
         session.press("menu item", contains="demo.nc")
         self.label = wait_for("the first compile", lambda: session.widget("label", COMPILED), 30)
         self.path = path_of(self.label)
-        self.changes = []
+        self.pid = session.pid
+        self.changes = []  # (time, the program's CPU seconds) of each change
         self.listener = Atspi.EventListener.new(self.heard)
 
     def __enter__(self):
@@ -298,13 +301,17 @@ class MessageBar:
     def heard(self, event):
         try:
             if path_of(event.source) == self.path:
-                self.changes.append(time.monotonic())
+                self.changes.append((time.monotonic(), cpu_seconds("/proc/%d/stat" % self.pid)))
         except (GLib.GError, AttributeError):
             pass
 
     def text(self):
-        self.label.clear_cache()
-        return self.label.name
+        """The message now; empty while the window is too busy to answer."""
+        try:
+            self.label.clear_cache()
+            return self.label.name
+        except GLib.GError:
+            return ""
 
     def pump(self, seconds):
         context = GLib.MainContext.default()
@@ -317,12 +324,13 @@ class MessageBar:
             time.sleep(0.002)
 
     def wait_compiled(self, after, seconds):
-        """The time the window said the compile succeeded, for a compile started at `after`."""
+        """The time and CPU reading at which the window said the compile
+        succeeded, for a compile started at `after`."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             self.pump(0.25)
             # A compile shows "Compiling g-code file..." before its result.
-            if sum(1 for t in self.changes if t >= after) < 2:
+            if sum(1 for t, _ in self.changes if t >= after) < 2:
                 continue
             text = self.text()
             if text == COMPILED:
@@ -334,10 +342,13 @@ class MessageBar:
         raise BenchError("timed out waiting for %r (the window says %r)" % (COMPILED, self.text()))
 
     def timed_compile(self, start_act, seconds=300):
-        """Seconds from the act to the window's message that the compile succeeded."""
+        """Seconds and the program's CPU seconds from the act to the window's
+        message that the compile succeeded."""
+        cpu = cpu_seconds("/proc/%d/stat" % self.pid)
         start = time.monotonic()
         start_act()
-        return self.wait_compiled(start, seconds) - start
+        end, end_cpu = self.wait_compiled(start, seconds)
+        return end - start, end_cpu - cpu
 
 
 # --- the inputs -----------------------------------------------------------------------
@@ -357,19 +368,27 @@ def stream_program(path, moves):
 
 # --- the measurements ---------------------------------------------------------------
 
-def best_headless(path, home):
-    best = None
-    for _ in range(COMPILE_RUNS):
+def headless_run(path):
+    """Seconds, CPU seconds and peak memory (MB) of one whole `ngc-trace
+    --toolpath` run on the example machine."""
+    home = tempfile.mkdtemp(prefix="sparvel-winbench-home-")
+    try:
+        for name in ("Sparvel.ini", "Machines.ini"):
+            shutil.copy(os.path.join(EXAMPLES, name), home)
         start = time.monotonic()
         p = subprocess.Popen([os.path.join(BIN, "ngc-trace"), path, "--home", home,
-                                    "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
+                              "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
         _, status, usage = os.wait4(p.pid, 0)
         took = time.monotonic() - start
-        if status != 0:
-            raise BenchError("ngc-trace failed on " + path)
-        if best is None or took < best[0]:
-            best = (took, usage.ru_maxrss / 1024)
-    return best
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if status != 0:
+        raise BenchError("ngc-trace failed on " + path)
+    return took, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def listed(times):
+    return " ".join("%.2f" % t for t in times)
 
 
 def press_f9():
@@ -382,22 +401,33 @@ def measure_rest_and_1m(rows, straight_1m):
         program, beside = cpu_share(s.pid, REST_SECONDS)
         rows.append(("at rest, connected, %d s" % REST_SECONDS, "%.1f %% of a core" % program, beside))
         with MessageBar(s) as bar:
-            took = bar.timed_compile(s.pressing("menu item", contains="straight.ngc"))
+            took, _ = bar.timed_compile(s.pressing("menu item", contains="straight.ngc"))
             rows.append(("open + compile 1M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
             s.activate()
-            times = []
+            # Each F9 beside an ngc-trace run, so that both meet the same load.
+            f9, headless, headless_mb = [], [], 0.0
             for _ in range(COMPILE_RUNS):
                 time.sleep(1)
-                times.append(bar.timed_compile(press_f9))
-        return times
+                f9.append(bar.timed_compile(press_f9))
+                took, cpu, mb = headless_run(straight_1m)
+                headless.append((took, cpu))
+                headless_mb = max(headless_mb, mb)
+        f9_s, f9_cpu = min(t for t, _ in f9), min(c for _, c in f9)
+        trace_s, trace_cpu = min(t for t, _ in headless), min(c for _, c in headless)
+        rows.append(("F9 on 1M lines (fastest of %d)" % COMPILE_RUNS, "%.2f s" % f9_s,
+                     "ngc-trace --toolpath %.2f s (%.0f MB): %.2fx" % (trace_s, headless_mb, f9_s / trace_s)))
+        rows.append(("  the same in CPU time (least)", "%.2f s" % f9_cpu,
+                     "ngc-trace --toolpath %.2f s: %.2fx" % (trace_cpu, f9_cpu / trace_cpu)))
+        rows.append(("", "", "all F9: %s; all ngc-trace: %s" % (listed(t for t, _ in f9),
+                                                               listed(t for t, _ in headless))))
 
 
 def measure_10m(rows, straight_10m):
     with Session(recent=[straight_10m, "demo.nc"]) as s, MessageBar(s) as bar:
-        took = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
+        took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
         rows.append(("open + compile 10M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
         time.sleep(1)
-        took = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
+        took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
         rows.append(("the same 10M opened again", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
 
 
@@ -429,17 +459,7 @@ def main():
     rows = []
     status = 0
     try:
-        f9 = measure_rest_and_1m(rows, straight_1m)
-        home = tempfile.mkdtemp(prefix="sparvel-winbench-home-")
-        try:
-            for name in ("Sparvel.ini", "Machines.ini"):
-                shutil.copy(os.path.join(EXAMPLES, name), home)
-            headless, headless_mb = best_headless(straight_1m, home)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-        rows.append(("F9 on 1M lines (fastest of %d)" % COMPILE_RUNS, "%.2f s" % min(f9),
-                     "ngc-trace --toolpath %.2f s (%.0f MB): %.2fx; all F9: %s"
-                     % (headless, headless_mb, min(f9) / headless, " ".join("%.2f" % t for t in f9))))
+        measure_rest_and_1m(rows, straight_1m)
         measure_stream(rows, stream)
         measure_10m(rows, straight_10m)
     except BenchError as e:

@@ -22,6 +22,15 @@ ProgramFileText decodeProgramFile(std::string_view bytes) {
     return file;
 }
 
+ProgramFileText decodeProgramFileInPlace(std::string&& bytes) {
+    if (bytes.find('\0') == std::string::npos && isUtf8(bytes)) {
+        ProgramFileText file;
+        file.utf8 = std::move(bytes);
+        return file;
+    }
+    return decodeProgramFile(std::string_view(bytes));
+}
+
 std::string encodeProgramFile(std::string_view utf8, ProgramEncoding encoding) {
     if (encoding == ProgramEncoding::Windows1252)
         if (auto bytes = utf8ToCp1252Exact(utf8))

@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/dialog_service.h"
+#include "ui/dialogs/widget_style.h"
 #include "ui/main_window/window_adapters.h"
 #include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"
@@ -539,7 +540,7 @@ void MainWindow::UpdateOriginPos() {
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
     SB2[0]->setText(QString::fromStdString(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
     GLScene->setWorkOrigin({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
-    SB2[0]->setStyleSheet(workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
+    setStyleOnChange(*SB2[0], workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
 }
 
 } // namespace sparvel

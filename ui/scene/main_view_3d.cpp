@@ -1,5 +1,6 @@
 #include "ui/scene/main_view_3d.h"
 
+#include "platform/clock.h"
 #include "toolpath/model/gcode_lines.h"
 #include "ui/scene/overlay_texts.h"
 #include "ui/scene/picking.h"
@@ -36,6 +37,13 @@ std::vector<TVector3f> segment(Vec3 a, Vec3 b) {
 
 MainView3D::MainView3D(MainView3DHost& host, QWidget* parent)
     : SceneGLWidget(parent), host_(host) {
+    toolFrameTimer_.setSingleShot(true);
+    // The frame asked for at the first of a burst of positions may already
+    // show its last one.
+    connect(&toolFrameTimer_, &QTimer::timeout, this, [this] {
+        if (!toolShownAsDrawn())
+            scheduleToolFrame();
+    });
     applyConfiguration();
     view_ = static_cast<StandardView>(std::clamp(config_->InitialView, 0, 3));
 }
@@ -90,6 +98,23 @@ void MainView3D::UpdateToolPosition(const TNCPosition& machine, double toolOffse
     placement_ = scene::UpdateToolPosition(machine, toolOffsetMm, kToolLength, *config_);
     if (following_)
         camera().target = placement_.toolTip;
+    if (!toolShownAsDrawn())
+        scheduleToolFrame();
+}
+
+bool MainView3D::toolShownAsDrawn() const {
+    return drawnAny_ && !toolMovedOnScreen(drawnCamera_, drawnViewport_, drawnPlacement_, placement_);
+}
+
+void MainView3D::scheduleToolFrame() {
+    if (toolFrameTimer_.isActive())
+        return;
+    const uint32_t now = realClock().tickCountMs();
+    if (const uint32_t wait = toolFrames_.waitMs(now); wait > 0) {
+        toolFrameTimer_.start(static_cast<int>(wait));
+        return;
+    }
+    toolFrames_.due(now);
     update();
 }
 
@@ -228,6 +253,10 @@ void MainView3D::beforeFrame(GLRenderer& renderer) {
 void MainView3D::buildFrame(RenderFrame& f) {
     const ConfigSnapshot& c = *config_;
     f.camera = camera();
+    drawnPlacement_ = placement_;
+    drawnCamera_ = f.camera;
+    drawnViewport_ = f.viewport;
+    drawnAny_ = true;
     f.background = rgba(c.clBackg);
     f.pathModel = placement_.workPart;
     TGCodeLines* model = host_.model();
