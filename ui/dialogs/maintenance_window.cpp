@@ -2,8 +2,8 @@
 
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
-#include "ui/dialogs/dialog_service.h"
-#include "ui/dialogs/widget_style.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/widget_style.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/main_window/front_end_adapter.h"
 
 #include "platform/clock.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/window_thread.h"
 #include "ui/panel/message_bar.h"

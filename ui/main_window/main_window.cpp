@@ -4,14 +4,14 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/change_log_window.h"
-#include "ui/dialogs/window_placement.h"
+#include "ui/kit/window_placement.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/dialogs/widget_style.h"
+#include "ui/kit/widget_style.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
@@ -551,16 +551,20 @@ void MainWindow::UpdatePosition() {
     }
     BufProgress->setValue(bufferPercent(info.CMDInBuffer));
     const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
-    if (runShown && !runtime_->CCom().InStop() && st_.Running) {
+    if (!runtime_->CCom().InStop() && st_.Running) {
         int32_t progress = 0;
         {
             BoardCall lock(state);
             progress = runtime_->CCom().GetProgramProgress();
         }
-        ProgProgress->setValue(std::min(progress, 100));
+        progress = std::min(progress, 100);
+        // The end of the program is shown even between two refreshes, so a
+        // finished run never stays on a lower figure.
+        if (runShown || progress == 100)
+            ProgProgress->setValue(progress);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
-        if (const auto left = timeToEnd(EstimatedTime, elapsed))
+        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown)
             LTimeToEnd->setText(QString::fromStdString(*left));
     }
     if (st_.Running && !st_.RunningMDI) {

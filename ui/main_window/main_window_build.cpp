@@ -8,7 +8,7 @@
 #include "ui/panel/message_bar.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>

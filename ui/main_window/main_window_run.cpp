@@ -4,8 +4,8 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
-#include "ui/dialogs/widget_style.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/widget_style.h"
 #include "ui/main_window/window_adapters.h"
 #include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"

@@ -3,9 +3,9 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/feed_finder_window.h"
-#include "ui/dialogs/window_placement.h"
+#include "ui/kit/window_placement.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"

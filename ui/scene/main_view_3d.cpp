@@ -38,11 +38,12 @@ std::vector<TVector3f> segment(Vec3 a, Vec3 b) {
 MainView3D::MainView3D(MainView3DHost& host, QWidget* parent)
     : SceneGLWidget(parent), host_(host) {
     toolFrameTimer_.setSingleShot(true);
-    // The frame asked for at the first of a burst of positions may already
-    // show its last one.
+    // Should the positions stop coming, the last one is still drawn.
     connect(&toolFrameTimer_, &QTimer::timeout, this, [this] {
-        if (!toolShownAsDrawn())
-            scheduleToolFrame();
+        if (toolShownAsDrawn())
+            return;
+        toolFrames_.due(realClock().tickCountMs(), true);
+        update();
     });
     applyConfiguration();
     view_ = static_cast<StandardView>(std::clamp(config_->InitialView, 0, 3));
@@ -98,24 +99,23 @@ void MainView3D::UpdateToolPosition(const TNCPosition& machine, double toolOffse
     placement_ = scene::UpdateToolPosition(machine, toolOffsetMm, kToolLength, *config_);
     if (following_)
         camera().target = placement_.toolTip;
-    if (!toolShownAsDrawn())
-        scheduleToolFrame();
+    if (toolShownAsDrawn()) {
+        toolFrameTimer_.stop();
+        return;
+    }
+    // A frame goes with the call that brings the position, so that it is
+    // composed with whatever else the same poll changed in the window.
+    if (toolFrames_.due(realClock().tickCountMs())) {
+        toolFrameTimer_.stop();
+        update();
+        return;
+    }
+    // While the tool moves the next position comes before this runs out.
+    toolFrameTimer_.start(kTrailingFrameMs);
 }
 
 bool MainView3D::toolShownAsDrawn() const {
     return drawnAny_ && !toolMovedOnScreen(drawnCamera_, drawnViewport_, drawnPlacement_, placement_);
-}
-
-void MainView3D::scheduleToolFrame() {
-    if (toolFrameTimer_.isActive())
-        return;
-    const uint32_t now = realClock().tickCountMs();
-    if (const uint32_t wait = toolFrames_.waitMs(now); wait > 0) {
-        toolFrameTimer_.start(static_cast<int>(wait));
-        return;
-    }
-    toolFrames_.due(now);
-    update();
 }
 
 void MainView3D::UpdateToolPositionSteps(const TIPosition& steps, double toolOffsetMm) {

@@ -130,9 +130,6 @@ private:
     WorkFrame workFrame() const;
     Vec3 toolTipPoint() const { return placement_.toolTip; }
     void uploadMeshes(GLRenderer& renderer);
-    // A new tool position is drawn at a bounded frame rate; the last one is
-    // never left undrawn.
-    void scheduleToolFrame();
     // The last frame shows the tool where it stands, to the pixel.
     bool toolShownAsDrawn() const;
 
@@ -162,7 +159,10 @@ private:
     Camera drawnCamera_;
     Viewport drawnViewport_;
     bool drawnAny_ = false;
+    // A new tool position is drawn at a bounded frame rate; the last one is
+    // never left undrawn.
     static constexpr uint32_t kToolFrameIntervalMs = 100;
+    static constexpr int kTrailingFrameMs = 250;
     UpdatePacer toolFrames_{kToolFrameIntervalMs};
     QTimer toolFrameTimer_;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/update_pacer.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QFile>

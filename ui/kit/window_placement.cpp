@@ -1,4 +1,4 @@
-#include "ui/dialogs/window_placement.h"
+#include "ui/kit/window_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
