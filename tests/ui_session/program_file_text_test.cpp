@@ -1,4 +1,4 @@
-#include "ui/editor/program_file_text.h"
+#include "ui/session/program_file_text.h"
 
 #include <gtest/gtest.h>
 
