@@ -7,6 +7,7 @@
 // temporary file once.
 // - OpenAndShow: the file read from disk, decoded, loaded into the editor and
 //   the first screen painted: what the operator waits for after "Open NC".
+// - OpenAndShowBytes: the same with the file's bytes handed over as UTF-8.
 // - ColourWholeDocument: styling every line at once, as happens when the start
 //   block moves (the lines above it change colour) on a program this long.
 // - ScrollAndPaint: one jump of the view to another part of the program and
@@ -87,6 +88,23 @@ void OpenAndShow(benchmark::State& state) {
     state.counters["lines"] = editor->lines();
 }
 BENCHMARK(OpenAndShow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the file's UTF-8 bytes handed to the editor as they are, as
+// the main window opens a program.
+void OpenAndShowBytes(benchmark::State& state) {
+    programPath();
+    auto editor = shownEditor();
+    for (auto _ : state) {
+        QFile file(programPath());
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        const QByteArray bytes = file.readAll();
+        editor->loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        benchmark::DoNotOptimize(editor->grab());
+    }
+    state.counters["lines"] = editor->lines();
+}
+BENCHMARK(OpenAndShowBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ColourWholeDocument(benchmark::State& state) {
     auto editor = loadedEditor();

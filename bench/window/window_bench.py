@@ -5,8 +5,8 @@ its accessibility tree. Each measurement starts the program afresh on a new
 program folder seeded with the example machine, as scripts/run seeds one.
 
   rest      CPU of the program connected and untouched for 10 s
-  F9        compile in the window of the 1M-line file (fastest of 3) against
-            `ngc-trace --toolpath` on the same file (fastest of 3)
+  F9        compile in the window of the 1M-line file against `ngc-trace
+            --toolpath` on the same file, taken in turns (fastest of 5 each)
   stream    CPU over 10 s while the board executes a program of 100k short moves
   open      open + compile of the 1M- and 10M-line files from the recent-files
             menu, and the 10M file opened again over itself; peak memory (VmHWM)
@@ -17,7 +17,8 @@ window's pixels are copied into it). The program runs with its accessibility
 bridge on, as on a desktop with assistive technologies; while CPU is measured
 the driver neither asks the window anything nor listens to it.
 
-Run through bench/window/run, which provides the display and the session bus.
+Run through bench/window/run, which provides the display and the session bus
+and keeps everything off the cores it leaves free.
 Usage: window_bench.py BUILD_DIR INPUTS_DIR EXAMPLES_DIR
 """
 
@@ -32,11 +33,12 @@ import time
 
 BUILD, INPUTS, EXAMPLES = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
-# Cores 0-1 are kept free of the measured programs.
-PIN = ["taskset", "-c", "2-7"]
 TICKS = os.sysconf("SC_CLK_TCK")
 REST_SECONDS = 10
 STREAM_SECONDS = 10
+# Compiles are timed several times and the fastest kept: on a shared machine
+# the slower runs measure the neighbours.
+COMPILE_RUNS = 5
 
 # The accessibility bus the driver reads the window through; pyatspi connects
 # to it when first imported.
@@ -60,11 +62,32 @@ class BenchError(Exception):
 
 # --- the machine's processes ------------------------------------------------------
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        # The command name may hold spaces: the fields follow its closing ')'.
-        fields = f.read().rsplit(")", 1)[1].split()
+def read_stat(path):
+    """A /proc stat file's name and its fields after the name (which may hold
+    spaces: the fields follow its closing ')')."""
+    with open(path) as f:
+        stat = f.read()
+    return stat[stat.index("(") + 1:stat.rindex(")")], stat.rsplit(")", 1)[1].split()
+
+
+def cpu_seconds(path):
+    fields = read_stat(path)[1]
     return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def thread_cpu(pid):
+    """CPU seconds of the program's threads by name, numbered pools (the
+    software renderer's llvmpipe-0, -1, ...) as one; the window's own thread
+    is "main"."""
+    seconds = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        path = "/proc/%d/task/%s/stat" % (pid, tid)
+        try:
+            name = "main" if int(tid) == pid else re.sub(r"-\d+$", "", read_stat(path)[0])
+            seconds[name] = seconds.get(name, 0.0) + cpu_seconds(path)
+        except OSError:
+            continue  # the thread ended meanwhile
+    return seconds
 
 
 def peak_mb(pid):
@@ -80,13 +103,10 @@ def x_server_pid():
         if not entry.isdigit():
             continue
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
+            name, fields = read_stat("/proc/%s/stat" % entry)
         except OSError:
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat.rsplit(")", 1)[1].split()[1])
-        if name == "Xvfb" and ppid == parent:
+        if name == "Xvfb" and int(fields[1]) == parent:
             return int(entry)
     return None
 
@@ -95,15 +115,22 @@ XSERVER = x_server_pid()
 
 
 def cpu_share(pid, seconds):
-    """% of one core used by the program and by the X server over `seconds`."""
-    pids = [pid] + ([XSERVER] if XSERVER else [])
-    before = [cpu_seconds(p) for p in pids]
+    """% of one core used over `seconds` by the program, by the X server, and
+    by the program's busiest threads (text)."""
+    xserver = "/proc/%d/stat" % XSERVER if XSERVER else None
+    program_before = cpu_seconds("/proc/%d/stat" % pid)
+    x_before = cpu_seconds(xserver) if xserver else 0.0
+    threads_before = thread_cpu(pid)
     start = time.monotonic()
     time.sleep(seconds)
     wall = time.monotonic() - start
-    after = [cpu_seconds(p) for p in pids]
-    shares = [100.0 * (a - b) / wall for a, b in zip(after, before)]
-    return shares[0], (shares[1] if XSERVER else float("nan"))
+    program = 100.0 * (cpu_seconds("/proc/%d/stat" % pid) - program_before) / wall
+    x = 100.0 * (cpu_seconds(xserver) - x_before) / wall if xserver else float("nan")
+    threads = {name: 100.0 * (t - threads_before.get(name, 0.0)) / wall
+               for name, t in thread_cpu(pid).items()}
+    busiest = sorted(threads.items(), key=lambda kv: -kv[1])[:4]
+    return program, "X server %.1f %%; threads: %s" % (
+        x, ", ".join("%s %.1f" % (name, share) for name, share in busiest if share >= 0.1))
 
 
 class Session:
@@ -134,14 +161,14 @@ class Session:
         env = dict(os.environ, SPARVEL_BOARD_DIR=boards, XDG_RUNTIME_DIR=runtime,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.sim = subprocess.Popen(
-            PIN + [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
+            [os.path.join(BIN, "sparvel-board-sim"), "--dir", boards, "--serial", "SIM0001"],
             stdin=self.sim_fd, stdout=open(self.sim_out, "w"), stderr=subprocess.STDOUT, env=env)
         wait_for("the simulated board", lambda: os.path.exists(os.path.join(boards, "SIM0001.sock")), 10)
         self.program_out = os.path.join(self.work, "sparvel.out")
         self.program = subprocess.Popen(
-            PIN + [os.path.join(BIN, "Sparvel"), "--home", self.home],
+            [os.path.join(BIN, "Sparvel"), "--home", self.home],
             stdout=open(self.program_out, "w"), stderr=subprocess.STDOUT, env=env)
-        self.pid = self.program.pid  # taskset execs the program in its place
+        self.pid = self.program.pid
         self.app = wait_for("the program's window", self.find_app, 60)
         wait_for("the board to be connected", lambda: self.widget("label", contains="Controller detected"), 60)
 
@@ -248,7 +275,9 @@ class MessageBar:
     """When the window's message changes, heard from the accessibility bus as it
     happens. The texts themselves are not sent with the news: asking for one
     waits for the window's thread, so the message is read only now and then,
-    and the time of a message is that of the last change heard before it."""
+    and the time of a message is that of the last change heard before it. The
+    program's CPU time is read with each change: on a loaded machine it tells
+    the work done better than the seconds do."""
 
     EVENT = "object:property-change:accessible-name"
 
@@ -258,7 +287,8 @@ class MessageBar:
         session.press("menu item", contains="demo.nc")
         self.label = wait_for("the first compile", lambda: session.widget("label", COMPILED), 30)
         self.path = path_of(self.label)
-        self.changes = []
+        self.pid = session.pid
+        self.changes = []  # (time, the program's CPU seconds) of each change
         self.listener = Atspi.EventListener.new(self.heard)
 
     def __enter__(self):
@@ -271,13 +301,17 @@ class MessageBar:
     def heard(self, event):
         try:
             if path_of(event.source) == self.path:
-                self.changes.append(time.monotonic())
+                self.changes.append((time.monotonic(), cpu_seconds("/proc/%d/stat" % self.pid)))
         except (GLib.GError, AttributeError):
             pass
 
     def text(self):
-        self.label.clear_cache()
-        return self.label.name
+        """The message now; empty while the window is too busy to answer."""
+        try:
+            self.label.clear_cache()
+            return self.label.name
+        except GLib.GError:
+            return ""
 
     def pump(self, seconds):
         context = GLib.MainContext.default()
@@ -290,11 +324,13 @@ class MessageBar:
             time.sleep(0.002)
 
     def wait_compiled(self, after, seconds):
-        """The time the window said the compile succeeded, for a compile started at `after`."""
+        """The time and CPU reading at which the window said the compile
+        succeeded, for a compile started at `after`."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             self.pump(0.25)
-            if not any(t >= after for t in self.changes):
+            # A compile shows "Compiling g-code file..." before its result.
+            if sum(1 for t, _ in self.changes if t >= after) < 2:
                 continue
             text = self.text()
             if text == COMPILED:
@@ -306,10 +342,13 @@ class MessageBar:
         raise BenchError("timed out waiting for %r (the window says %r)" % (COMPILED, self.text()))
 
     def timed_compile(self, start_act, seconds=300):
-        """Seconds from the act to the window's message that the compile succeeded."""
+        """Seconds and the program's CPU seconds from the act to the window's
+        message that the compile succeeded."""
+        cpu = cpu_seconds("/proc/%d/stat" % self.pid)
         start = time.monotonic()
         start_act()
-        return self.wait_compiled(start, seconds) - start
+        end, end_cpu = self.wait_compiled(start, seconds)
+        return end - start, end_cpu - cpu
 
 
 # --- the inputs -----------------------------------------------------------------------
@@ -329,19 +368,27 @@ def stream_program(path, moves):
 
 # --- the measurements ---------------------------------------------------------------
 
-def best_headless(path, home, runs=3):
-    best = None
-    for _ in range(runs):
+def headless_run(path):
+    """Seconds, CPU seconds and peak memory (MB) of one whole `ngc-trace
+    --toolpath` run on the example machine."""
+    home = tempfile.mkdtemp(prefix="sparvel-winbench-home-")
+    try:
+        for name in ("Sparvel.ini", "Machines.ini"):
+            shutil.copy(os.path.join(EXAMPLES, name), home)
         start = time.monotonic()
-        p = subprocess.Popen(PIN + [os.path.join(BIN, "ngc-trace"), path, "--home", home,
-                                    "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
+        p = subprocess.Popen([os.path.join(BIN, "ngc-trace"), path, "--home", home,
+                              "--quiet", "--toolpath"], stdout=subprocess.DEVNULL)
         _, status, usage = os.wait4(p.pid, 0)
         took = time.monotonic() - start
-        if status != 0:
-            raise BenchError("ngc-trace failed on " + path)
-        if best is None or took < best[0]:
-            best = (took, usage.ru_maxrss / 1024)
-    return best
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if status != 0:
+        raise BenchError("ngc-trace failed on " + path)
+    return took, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def listed(times):
+    return " ".join("%.2f" % t for t in times)
 
 
 def press_f9():
@@ -351,26 +398,36 @@ def press_f9():
 def measure_rest_and_1m(rows, straight_1m):
     with Session(recent=[straight_1m, "demo.nc"]) as s:
         time.sleep(3)  # the first polls and the window's first paints settle
-        program, xserver = cpu_share(s.pid, REST_SECONDS)
-        rows.append(("at rest, connected, %d s" % REST_SECONDS, "%.1f %% of a core" % program,
-                     "X server %.1f %%" % xserver))
+        program, beside = cpu_share(s.pid, REST_SECONDS)
+        rows.append(("at rest, connected, %d s" % REST_SECONDS, "%.1f %% of a core" % program, beside))
         with MessageBar(s) as bar:
-            took = bar.timed_compile(s.pressing("menu item", contains="straight.ngc"))
+            took, _ = bar.timed_compile(s.pressing("menu item", contains="straight.ngc"))
             rows.append(("open + compile 1M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
             s.activate()
-            times = []
-            for _ in range(3):
+            # Each F9 beside an ngc-trace run, so that both meet the same load.
+            f9, headless, headless_mb = [], [], 0.0
+            for _ in range(COMPILE_RUNS):
                 time.sleep(1)
-                times.append(bar.timed_compile(press_f9))
-        return times
+                f9.append(bar.timed_compile(press_f9))
+                took, cpu, mb = headless_run(straight_1m)
+                headless.append((took, cpu))
+                headless_mb = max(headless_mb, mb)
+        f9_s, f9_cpu = min(t for t, _ in f9), min(c for _, c in f9)
+        trace_s, trace_cpu = min(t for t, _ in headless), min(c for _, c in headless)
+        rows.append(("F9 on 1M lines (fastest of %d)" % COMPILE_RUNS, "%.2f s" % f9_s,
+                     "ngc-trace --toolpath %.2f s (%.0f MB): %.2fx" % (trace_s, headless_mb, f9_s / trace_s)))
+        rows.append(("  the same in CPU time (least)", "%.2f s" % f9_cpu,
+                     "ngc-trace --toolpath %.2f s: %.2fx" % (trace_cpu, f9_cpu / trace_cpu)))
+        rows.append(("", "", "all F9: %s; all ngc-trace: %s" % (listed(t for t, _ in f9),
+                                                               listed(t for t, _ in headless))))
 
 
 def measure_10m(rows, straight_10m):
     with Session(recent=[straight_10m, "demo.nc"]) as s, MessageBar(s) as bar:
-        took = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
+        took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
         rows.append(("open + compile 10M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
         time.sleep(1)
-        took = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
+        took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
         rows.append(("the same 10M opened again", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
 
 
@@ -385,12 +442,12 @@ def measure_stream(rows, path):
         s.press("push button", "Run")
         wait_for("the board executing", lambda: s.board_status()[0] == "EXECUTING", 20)
         time.sleep(2)
-        program, xserver = cpu_share(s.pid, STREAM_SECONDS)
+        program, beside = cpu_share(s.pid, STREAM_SECONDS)
         state, buffered, _ = s.board_status()
         if state != "EXECUTING" or buffered == 0:
             raise BenchError("the board ran dry while measured: %s, %d moves buffered" % (state, buffered))
         rows.append(("streaming 100k short moves, %d s" % STREAM_SECONDS, "%.1f %% of a core" % program,
-                     "X server %.1f %%" % xserver))
+                     beside))
 
 
 def main():
@@ -402,17 +459,7 @@ def main():
     rows = []
     status = 0
     try:
-        f9 = measure_rest_and_1m(rows, straight_1m)
-        home = tempfile.mkdtemp(prefix="sparvel-winbench-home-")
-        try:
-            for name in ("Sparvel.ini", "Machines.ini"):
-                shutil.copy(os.path.join(EXAMPLES, name), home)
-            headless, headless_mb = best_headless(straight_1m, home)
-        finally:
-            shutil.rmtree(home, ignore_errors=True)
-        rows.append(("F9 on 1M lines (fastest of 3)", "%.2f s" % min(f9),
-                     "ngc-trace --toolpath %.2f s (%.0f MB): %.2fx; all F9: %s"
-                     % (headless, headless_mb, min(f9) / headless, " ".join("%.2f" % t for t in f9))))
+        measure_rest_and_1m(rows, straight_1m)
         measure_stream(rows, stream)
         measure_10m(rows, straight_10m)
     except BenchError as e:

@@ -411,18 +411,25 @@ private:
     uint64_t queued_ = 0, done_ = 0;
 };
 
-TEST(PollingThread, EndsWithinTheWaitWhileTheMainThreadServesItsCalls) {
-    PollRig r;
+// The thread running on the real clock, its calls served when the test pumps.
+struct RunningPoller : PollRig {
     SteadyClock real;
     QueuedDispatcher mainThread;
-    TFormUpdaterThread poller(PollingContext{r.state, r.com, r.config, r.pollHost, real},
-                              mainThread);
-    poller.Start();
+    TFormUpdaterThread running{PollingContext{state, com, config, pollHost, real}, mainThread};
+
+    RunningPoller() { running.Start(); }
+    bool waitEnd() {
+        return running.WaitEndUpdater(real, kPollStopWaitMs, [this] { mainThread.pump(); });
+    }
+};
+
+TEST(PollingThread, EndsWithinTheWaitWhileTheMainThreadServesItsCalls) {
+    RunningPoller r;
     // The main thread pumps while it waits; the thread ends well within 10 s.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(poller.WaitEndUpdater(real, kPollStopWaitMs, [&] { mainThread.pump(); }));
+    EXPECT_TRUE(r.waitEnd());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_TRUE(poller.ThreadDone());
+    EXPECT_TRUE(r.running.ThreadDone());
     EXPECT_EQ(r.state.UpdateStatus, TUpdateStatus::usIdle);
 }
 
@@ -432,19 +439,14 @@ TEST(PollingThread, ToldToEndWhileRestingItEndsAtOnce) {
     auto fastest = std::chrono::steady_clock::duration::max();
     // The quickest of a few tries, so that a busy machine cannot fail it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        PollRig r;
-        SteadyClock real;
-        QueuedDispatcher mainThread;
-        TFormUpdaterThread poller(PollingContext{r.state, r.com, r.config, r.pollHost, real},
-                                  mainThread);
-        poller.Start();
+        RunningPoller r;
         // The second pass finds the board as it was: the long pause follows.
         while (std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition") < 2) {
-            mainThread.pump();
+            r.mainThread.pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(poller.WaitEndUpdater(real, kPollStopWaitMs, [&] { mainThread.pump(); }));
+        EXPECT_TRUE(r.waitEnd());
         fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
     }
     EXPECT_LT(fastest, std::chrono::milliseconds(kPollRestingMs / 3));

@@ -12,9 +12,9 @@
 #include "ui/config_window/axis_profile_editor.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/macro_pages.h"
-#include "ui/config_window/num_edit.h"
+#include "ui/kit/num_edit.h"
 #include "ui/config_window/tool_pages.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/temp_folder.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

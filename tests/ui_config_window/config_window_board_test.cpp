@@ -11,8 +11,8 @@
 #include "platform/translation.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/library_usb_pid.h"
-#include "ui/config_window/num_edit.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/num_edit.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

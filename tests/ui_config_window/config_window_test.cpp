@@ -1,14 +1,14 @@
 #include "host_double.h"
 #include "memory_card.h"
 #include "ui/config_window/config_window.h"
-#include "ui/config_window/num_edit.h"
+#include "ui/kit/num_edit.h"
 
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
 #include "tests/support/temp_folder.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -416,6 +416,46 @@ TEST_F(RunWindowTest, HomingAllAxesMarksThemHomed) {
         << "a homed axis shows in green";
 }
 
+// Counts what a widget is told to restyle and to paint.
+class StyleAndPaintCounter : public QObject {
+public:
+    int restyles = 0;
+    int paints = 0;
+    std::string who;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::StyleChange)
+            ++restyles;
+        else if (e->type() == QEvent::Paint) {
+            ++paints;
+            who += o->objectName().toStdString() + " ";
+        }
+        return false;
+    }
+};
+
+TEST_F(RunWindowTest, AtRestThePolledPanelsAreNeitherRestyledNorRepainted) {
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->statusPanelText(1, 2) == "IDLE"; }));
+    // Homed axes turn their read-outs green: a change of state is still shown.
+    window->HomeClick(-1);
+    QLabel* x = window->findChild<QLabel*>("drux");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return x->styleSheet().contains("00c000"); }));
+    test_support::pumpEvents(300);
+    StyleAndPaintCounter counter;
+    std::vector<QWidget*> watched;
+    for (const char* name : {"drux", "druy", "druz", "SB1_2", "SB1_5", "SB1_7", "SB2_0", "SB2_1"}) {
+        QWidget* w = window->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        w->installEventFilter(&counter);
+        watched.push_back(w);
+    }
+    // Some fifteen polls of a board that stands still.
+    test_support::pumpEvents(1000);
+    EXPECT_EQ(counter.restyles, 0);
+    EXPECT_EQ(counter.paints, 0) << counter.who;
+    for (QWidget* w : watched)
+        w->removeEventFilter(&counter);
+}
+
 } // namespace
 } // namespace sparvel::test
 

@@ -21,12 +21,15 @@
 #include <QSlider>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace sparvel::test {
@@ -400,6 +403,80 @@ TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {
     EXPECT_FALSE(window->action("EnableMachine")->isChecked());
 }
 
+TEST_F(OperatorActs, TheChangelogAndTheFeedFinderOpenOverTheWindowAndOnTheScreen) {
+    makeWindow();
+    window->show();
+    const QRect screen = window->screen()->availableGeometry();
+    // Where the frame of what opens stands, the changelog being modal.
+    auto opened = [&](const char* command) {
+        QRect frame;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                frame = modal->frameGeometry();
+                modal->close();
+            }
+        });
+        poll.start(20);
+        window->action(command)->trigger();
+        if (auto* feeds = window->findChild<QWidget*>("FFeedFind"); feeds && feeds->isVisible()) {
+            test_support::pumpEvents(50);
+            frame = feeds->frameGeometry();
+            feeds->close();
+        }
+        return frame;
+    };
+    const struct {
+        const char* where;
+        QPoint at;
+        bool centred;
+    } places[] = {
+        {"middle of the screen", screen.center() - QPoint(window->width(), window->height()) / 2,
+         true},
+        {"hanging off the lower right corner", screen.bottomRight() - QPoint(150, 100), false},
+        {"hanging off the upper left corner", screen.topLeft() - QPoint(400, 300), false},
+    };
+    for (const auto& place : places) {
+        window->move(place.at);
+        test_support::pumpEvents(50);
+        for (const char* command : {"changelog", "ToolButton14"}) {
+            SCOPED_TRACE(std::string(place.where) + ", " + command);
+            const QRect frame = opened(command);
+            ASSERT_FALSE(frame.isEmpty());
+            EXPECT_TRUE(screen.contains(frame));
+            if (place.centred) {
+                EXPECT_LE((frame.center() - window->frameGeometry().center()).manhattanLength(), 4);
+            }
+        }
+    }
+}
+
+TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
+    makeWindow();
+    window->show();
+    auto* button = qobject_cast<QToolButton*>(
+        window->toolBar("MachineToolBar")->widgetForAction(window->action("EnableMachine")));
+    ASSERT_NE(button, nullptr);
+    const QImage safe = button->grab().toImage();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(window->frm().MachineEnabled);
+    const QImage machine = button->grab().toImage();
+    ASSERT_EQ(safe.size(), machine.size());
+    // A shade of the button's face is not enough: the picture itself changes.
+    int changed = 0;
+    for (int y = 0; y < safe.height(); ++y)
+        for (int x = 0; x < safe.width(); ++x) {
+            const QColor a = safe.pixelColor(x, y), b = machine.pixelColor(x, y);
+            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())}) > 64)
+                ++changed;
+        }
+    EXPECT_GT(changed, safe.width() * safe.height() / 5);
+    QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+    safe.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_safe.png"));
+    machine.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_machine.png"));
+}
+
 TEST_F(OperatorActs, TheJogDistanceTakesOnlyAnUnsignedNumber) {
     makeWindow();
     window->show();
@@ -436,6 +513,41 @@ TEST_F(ItalianStart, TheFirstTextsAndTheToolkitsOwnSpeakTheOperatorsLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Ja");
     switchLanguage("en_US");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
+
+// The window as it first opens, in Italian and in English: the editor's
+// tool bar shows every command (none behind its overflow button). Each page
+// of the panel is saved as a picture to look at.
+TEST_F(ItalianStart, AtItsFirstSizeTheEditorShowsEveryCommandInEitherLanguage) {
+    for (const auto& [language, index] : {std::pair{"it", 0}, std::pair{"en", 1}}) {
+        SCOPED_TRACE(language);
+        makeWindow("[Settings]\nLanguage=" + std::to_string(index) + "\nCheckForUpdates=0\n");
+        window->show();
+        test_support::pumpEvents(100);
+        QToolBar* bar = window->toolBar("EditorToolBar");
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+                << a->objectName().toStdString();
+        }
+        QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+        auto* pages = window->findChild<QTabWidget*>("PGControl");
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            test_support::pumpEvents(50);
+            window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
+                                language + "_page" + QString::number(page) + ".png");
+        }
+        window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        test_support::pumpEvents(50);
+        window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
+                            language + "_card.png");
+        window->close();
+        window.reset();
+    }
 }
 
 } // namespace

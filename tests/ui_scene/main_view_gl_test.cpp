@@ -7,6 +7,7 @@
 #include "ui/scene/tool_tree.h"
 
 #include "tests/support/qt/pixels.h"
+#include "tests/support/qt/wait.h"
 #include "tests/toolpath_model/model_fixture.h"
 #include "tests/toolpath_model/program_preview.h"
 #include "toolpath/model/gcode_lines.h"
@@ -188,6 +189,32 @@ TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
     EXPECT_GT(countColour(img, 255, 255, 0), 100);
     EXPECT_GT(countColour(img, 0, 0, 255), 100);
     view->setParent(nullptr);
+}
+
+TEST_F(MainViewGLTest, TheToolIsRedrawnWhenItMovesAPixelAndAtABoundedRate) {
+    using test_support::eventuallyWithEvents;
+    using test_support::pumpEvents;
+    auto frames = [&] { return view->renderStats().frames; };
+    pumpEvents(300); // what the set-up asked for is drawn
+    const int64_t before = frames();
+    view->UpdateToolPosition({60.0001, 40, 10, 0, 0, 0}, 0);
+    pumpEvents(300);
+    EXPECT_EQ(frames(), before) << "a move of less than a pixel draws nothing";
+    view->UpdateToolPosition({90, 40, 10, 0, 0, 0}, 0);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return frames() > before; }, 5000));
+    // A burst of positions, as a fast poll brings them, is drawn a frame or
+    // two at a time, ending on the last one.
+    pumpEvents(300);
+    const int64_t afterMove = frames();
+    for (int i = 1; i <= 20; ++i)
+        view->UpdateToolPosition({90.0 + i * 5, 40, 10, 0, 0, 0}, 0);
+    pumpEvents(400);
+    EXPECT_GE(frames(), afterMove + 1);
+    EXPECT_LE(frames(), afterMove + 2);
+    const int64_t settled = frames();
+    view->UpdateToolPosition({190, 40, 10, 0, 0, 0}, 0);
+    pumpEvents(300);
+    EXPECT_EQ(frames(), settled) << "the last position drawn is where the tool stands";
 }
 
 TEST_F(MainViewGLTest, ToolTreeNodeTakesTheEditorToTheToolsLine) {

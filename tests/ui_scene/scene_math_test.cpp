@@ -297,6 +297,42 @@ TEST(PlacementTest, TableDirectionAndRotatedOrigin) {
     expectNear(GetRotatedOrigin({0, 0, 0}, config), {}, 1e-12);
 }
 
+TEST(PlacementTest, RedrawOnlyWhenTheToolShowsAPixelAway) {
+    // Looking down on the tip: a move along X is a move along the screen's x.
+    Camera c;
+    c.target = {0, 0, 0};
+    c.position = {0, -1, 100};
+    const double mmPerPixel = 1 / c.pixelsPerUnit();
+    ToolPlacement drawn;
+    struct Case {
+        const char* what;
+        Vec3 tipMove;      // in mm, X in pixels
+        double angleA = 0; // degrees
+        bool redraw;
+    } cases[] = {
+        {"still", {0, 0, 0}, 0, false},
+        {"half a pixel", {0.5 * mmPerPixel, 0, 0}, 0, false},
+        {"just short of a pixel", {0.99 * mmPerPixel, 0, 0}, 0, false},
+        {"just over a pixel", {1.01 * mmPerPixel, 0, 0}, 0, true},
+        {"two pixels back", {-2 * mmPerPixel, 0, 0}, 0, true},
+        {"towards the camera", {0, 0, 0.5 * mmPerPixel}, 0, false},
+        {"a rotary axis turns", {0, 0, 0}, 0.001, true},
+    };
+    for (const Case& k : cases) {
+        ToolPlacement now = drawn;
+        now.toolTip = drawn.toolTip + k.tipMove;
+        now.angles.a = k.angleA;
+        EXPECT_EQ(toolMovedOnScreen(c, kVp, drawn, now), k.redraw) << k.what;
+    }
+    // Behind the camera no pixel can be measured: any move redraws.
+    ToolPlacement behind;
+    behind.toolTip = {0, 0, 200};
+    ToolPlacement moved = behind;
+    moved.toolTip.x += 1e-6;
+    EXPECT_FALSE(toolMovedOnScreen(c, kVp, behind, behind));
+    EXPECT_TRUE(toolMovedOnScreen(c, kVp, behind, moved));
+}
+
 TEST(OverlayTest, ScreenAnglesNeverUpsideDown) {
     Camera c;
     c.position = {0, -100, 0}; // front view: X right, Z up

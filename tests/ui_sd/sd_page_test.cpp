@@ -8,7 +8,7 @@
 #include "run/interpreter_session.h"
 #include "tests/machine_sd/sd_card_rig.h"
 #include "tests/support/qt/wait.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
 #include "ui/sd/sd_tree_model.h"

@@ -9,7 +9,7 @@
 #include "platform/translation.h"
 #include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/wait.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,30 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
         if (server) {
             EXPECT_EQ(server->paths(), QStringList{"/Download/Updates/updates.txt"});
         }
+        window->hide();
+    }
+}
+
+// A server given by name: the name is looked up before the fetch, and one
+// that resolves nowhere is unreachable as a server that is down.
+TEST_F(CheckUpdatesTest, AServerGivenByNameIsFoundOrReportedUnreachable) {
+    LocalHttpServer server(httpAnswer(200, "V1.10.0 (2026)\n"));
+    QString named = server.address();
+    named.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const struct {
+        QString address;
+        QStringList log;
+    } cases[] = {
+        {named, {"Connecting", "Connected", "Success", "Disconnect", "New version found"}},
+        {"http://sparvel-updates.invalid",
+         {"Connecting", "Disconnect", "Inpossible to get version informations."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        auto window = makeWindow(c.address);
+        window->show();
+        waitForChecks(*window);
+        EXPECT_EQ(window->progressLines(), c.log);
         window->hide();
     }
 }

@@ -2,7 +2,7 @@
 // comment, the limit edit and the history list with its delete and clear.
 
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include "tests/support/file_text.h"
 #include "tests/support/qt/wait.h"

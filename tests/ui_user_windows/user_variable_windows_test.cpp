@@ -1,7 +1,7 @@
 // The user-variable windows driven through their grids as the operator does:
 // typing into cells, Enter, Tab and the space bar, Ok, Save and closing.
 
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 #include "ui/dialogs/user_variable_models.h"
 #include "ui/dialogs/user_variable_windows.h"
 #include "ui/dialogs/variable_grid.h"

@@ -7,7 +7,7 @@
 
 #include "platform/text_file.h"
 #include "tests/machine/simulated_controller_rig.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 #include "wizards/scanner/scan_mesh.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "wizards/tube/tube_view_3d.h"
 
 #include "tests/interpreter/interp_fixture.h"
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 #include "tests/support/qt/image_colours.h"
 

@@ -28,15 +28,17 @@ ToolpathStore::ToolpathStore() {
 }
 
 void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset) {
+    // The old program's memory goes back at once (clear() alone would keep
+    // the vectors' room), before the next program is read.
     records_.clear();
     start_ = position;
     startOffset_ = offset;
-    angles_.clear();
+    angles_ = decltype(angles_)();
     angles_.push_back({-1, {position.a, position.b, position.c}});
-    feeds_.clear();
-    origins_.clear();
-    arcs_.clear();
-    tools_.clear(); // frees the tools, which leave the scene
+    feeds_ = decltype(feeds_)();
+    origins_ = decltype(origins_)();
+    arcs_ = decltype(arcs_)();
+    tools_ = decltype(tools_)(); // frees the tools, which leave the scene
 }
 
 int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN,

@@ -1,8 +1,8 @@
 #include "ui/config_window/axis_profile_editor.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/config_window/num_edit.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/num_edit.h"
 
 #include <QEvent>
 #include <QGridLayout>

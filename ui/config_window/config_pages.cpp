@@ -8,7 +8,7 @@
 #include "ui/config_window/custom_buttons_window.h"
 #include "ui/config_window/macro_pages.h"
 #include "ui/config_window/tool_pages.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "config_window.h"
 
-#include "num_edit.h"
+#include "ui/kit/num_edit.h"
 #include "password_dialog.h"
 
 #include "config/setting_fields.h"

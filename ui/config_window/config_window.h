@@ -18,7 +18,7 @@
 #include "ui/config_window/controller_page.h"
 #include "ui/config_window/io_rules.h"
 #include "ui/config_window/keypad_file.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/panel/input_leds.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // and outputs.
 #include "config_window.h"
 
-#include "num_edit.h"
+#include "ui/kit/num_edit.h"
 #include "page_layout.h"
 #include "ui/panel/input_frame.h"
 

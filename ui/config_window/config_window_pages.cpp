@@ -2,7 +2,7 @@
 // program, machine and inputs/outputs settings.
 #include "config_window.h"
 
-#include "num_edit.h"
+#include "ui/kit/num_edit.h"
 #include "page_layout.h"
 
 #include "config/setting_fields.h"

@@ -2,7 +2,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/config_window/macro_check.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/macro_check.h"
 #include "ui/config_window/page_layout.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/grid_cells.h"
 #include "ui/config_window/page_layout.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "check_updates_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/web_update_fetch.h"
 
 #include "platform/qt/catalogue_translator.h"

@@ -14,5 +14,5 @@ add_library(sparvel_editor_dialogs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_window.cpp
 )
 target_link_libraries(sparvel_editor_dialogs
-  PUBLIC sparvel_editor_dialogs_core sparvel_editor sparvel_dialog_service sparvel_machine
+  PUBLIC sparvel_editor_dialogs_core sparvel_editor sparvel_kit sparvel_machine
          Qt6::Widgets)

@@ -2,7 +2,8 @@
 
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/widget_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,7 +301,7 @@ void TFMaintenance::UpdateMaintenance() {
         t.total->setText(QString::fromStdString(formatFixed(r.Total, decimals)));
         t.limit->setText(QString::fromStdString(formatFixed(r.Limit, decimals)));
         t.last->setText(r.LastDate == 0 ? QStringLiteral("-- -- --") : shortDate(r.LastDate));
-        t.part->setStyleSheet(over[static_cast<size_t>(i)] ? kOverLimitStyle : kWithinLimitStyle);
+        setStyleOnChange(*t.part, over[static_cast<size_t>(i)] ? kOverLimitStyle : kWithinLimitStyle);
     }
 }
 

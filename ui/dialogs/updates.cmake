@@ -14,5 +14,5 @@ add_library(sparvel_updates STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cam_job_browse.cpp
 )
 target_link_libraries(sparvel_updates
-  PUBLIC sparvel_updates_core sparvel_dialog_service Qt6::Widgets Qt6::Network
+  PUBLIC sparvel_updates_core sparvel_kit Qt6::Widgets Qt6::Network
   PRIVATE sparvel_qt_platform)

@@ -2,7 +2,7 @@
 
 #include "config/settings/user_variable_edits.h"
 #include "platform/text_file.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/user_variable_models.h"
 #include "ui/dialogs/variable_grid.h"
 

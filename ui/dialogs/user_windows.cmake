@@ -16,4 +16,4 @@ add_library(sparvel_user_windows STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tool_lib_window.cpp
 )
 target_link_libraries(sparvel_user_windows PUBLIC
-  sparvel_user_windows_core sparvel_dialog_service Qt6::Widgets)
+  sparvel_user_windows_core sparvel_kit Qt6::Widgets)

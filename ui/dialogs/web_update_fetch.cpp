@@ -2,19 +2,61 @@
 
 #include "update_list.h"
 
+#include "platform/name_lookup.h"
+
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace sparvel {
 
 WebUpdateFetch::WebUpdateFetch(QObject* parent) : QObject(parent) {}
 
+WebUpdateFetch::~WebUpdateFetch() = default;
+
 void WebUpdateFetch::start(const QUrl& url, int timeoutMs) {
     emit progress(kProgressConnecting);
-    QNetworkRequest request(url);
+    url_ = url;
+    timeoutMs_ = timeoutMs;
+    const QString host = url.host();
+    if (host.isEmpty() || !QHostAddress(host).isNull()) {
+        fetch();
+        return;
+    }
+    // Told on the lookup's thread; the handle is dropped with this object, so
+    // the queued call never reaches a deleted one.
+    lookup_ = std::make_unique<DetachedNameLookup>(host.toStdString(), [this](bool resolved) {
+        QMetaObject::invokeMethod(this, [this, resolved] { nameLookedUp(resolved); },
+                                  Qt::QueuedConnection);
+    });
+    // A name server silent for as long as a silent server counts as unreachable.
+    QTimer::singleShot(timeoutMs, this, [this] {
+        if (lookup_)
+            nameLookedUp(false);
+    });
+}
+
+void WebUpdateFetch::nameLookedUp(bool resolved) {
+    if (!lookup_)
+        return;
+    lookup_.reset();
+    if (resolved)
+        fetch();
+    else
+        fail();
+}
+
+void WebUpdateFetch::fail() {
+    emit progress(kProgressDisconnect);
+    emit finished(false, QByteArray());
+}
+
+void WebUpdateFetch::fetch() {
+    QNetworkRequest request(url_);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(timeoutMs);
+    request.setTransferTimeout(timeoutMs_);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Sparvel-CNC"));
     reply_ = manager_.get(request);
     reply_->setParent(this);

@@ -3,6 +3,11 @@
 // the thread that starts it (the main thread): the window never waits on the
 // network. Reports each step as it happens, then the list, or nothing when
 // no complete answer with success status came.
+//
+// The server's name is looked up first on a thread nobody waits for: the
+// toolkit's own lookup cannot be cancelled, and the end of the program would
+// wait for it as long as a silent name server keeps it (seconds). Only a name
+// that resolved is handed to the toolkit.
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -10,11 +15,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <string_view>
 
 class QNetworkReply;
 
 namespace sparvel {
+
+class DetachedNameLookup;
 
 class WebUpdateFetch final : public QObject {
     Q_OBJECT
@@ -23,6 +31,7 @@ public:
     static constexpr qint64 kMaxListBytes = 1 << 20;
 
     explicit WebUpdateFetch(QObject* parent = nullptr);
+    ~WebUpdateFetch() override;
 
     // Fetches `url` once, from the server and never from a cache; a server
     // that sends nothing for `timeoutMs` counts as unreachable.
@@ -35,10 +44,16 @@ signals:
     void finished(bool ok, const QByteArray& list);
 
 private:
+    void nameLookedUp(bool resolved);
+    void fetch();
+    void fail();
     void noteConnected();
     void onFinished();
 
     QNetworkAccessManager manager_;
+    std::unique_ptr<DetachedNameLookup> lookup_;
+    QUrl url_;
+    int timeoutMs_ = 0;
     QNetworkReply* reply_ = nullptr;
     QByteArray body_;
     bool connected_ = false;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/working_cycles_dialog.h"
 
-#include "ui/config_window/num_edit.h"
+#include "ui/kit/num_edit.h"
 
 #include <QBoxLayout>
 #include <QEvent>

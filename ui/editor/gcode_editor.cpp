@@ -19,8 +19,14 @@ GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
     setUtf8(true);
     setEolMode(EolUnix);
     setMarginType(0, NumberMargin);
-    setMarginWidth(0, QStringLiteral("0000000"));
     setMarginLineNumbers(0, true);
+    // The line numbers take the room their largest needs, no more: the
+    // editor's panel is narrow and the program wants the width.
+    fitLineNumbers();
+    connect(this, &QsciScintilla::linesChanged, this, [this] { fitLineNumbers(); });
+    // Scrolling sideways only as far as the longest line shown reaches.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     setMarginType(1, SymbolMargin);
     setMarginWidth(1, 18);
     setMarginSensitivity(1, false);
@@ -35,6 +41,14 @@ GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
     setBraceMatching(NoBraceMatch);
     // Large programs: no per-keystroke work beyond styling what is shown.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
+void GCodeEditor::fitLineNumbers() {
+    const int digits = std::max(4, static_cast<int>(QString::number(lines()).size()));
+    if (digits == lineNumberDigits_)
+        return;
+    lineNumberDigits_ = digits;
+    setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
 }
 
 std::vector<std::string> GCodeEditor::programLines() const {
@@ -62,6 +76,19 @@ void GCodeEditor::loadText(const QString& content) {
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
     setText(content);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(wasReadOnly);
+}
+
+void GCodeEditor::loadUtf8(std::string_view text) {
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    // Undo would keep a second copy of the whole text until it is emptied.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setModified(false);
     setReadOnly(wasReadOnly);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sparvel {
@@ -27,6 +28,9 @@ public:
     int lineCount() const { return lines(); }
     // Replaces the document without undo and marks it unmodified.
     void loadText(const QString& text);
+    // The same from UTF-8 bytes, taken as they are: a large program passes
+    // through no wide copy on its way in.
+    void loadUtf8(std::string_view text);
     // Empties the document without undo.
     void clearDocument();
 
@@ -54,8 +58,10 @@ protected:
 
 private:
     void putMark(int line, bool error);
+    void fitLineNumbers();
 
     GCodeLexer* lexer_ = nullptr;
+    int lineNumberDigits_ = 0;
     int startBlockLine_ = 0;
     bool editGuard_ = false;
     bool markIsError_ = false;

@@ -17,13 +17,17 @@ constexpr int kSize = 32;
 
 using Drawing = std::function<void(QPainter&)>;
 
-QIcon paint(const Drawing& draw) {
+QPixmap picture(const Drawing& draw) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QIcon paint(const Drawing& draw) {
+    return QIcon(picture(draw));
 }
 
 QPen pen(const QColor& c, qreal w = 2.5) {
@@ -171,11 +175,19 @@ Drawing page(const QColor& mark, const QString& text) {
     };
 }
 
-Drawing power() {
-    return [](QPainter& p) {
-        p.setPen(pen(QColor(20, 140, 40), 3));
-        p.drawArc(QRectF(6, 7, 20, 20), 120 * 16, 300 * 16);
-        p.drawLine(QPointF(16, 4), QPointF(16, 16));
+// Safe mode: a grey switch symbol. Machine mode: the symbol lit white on a
+// red disc, told apart at a glance and without colour alike.
+Drawing power(bool on) {
+    return [on](QPainter& p) {
+        if (on) {
+            p.setPen(pen(QColor(120, 10, 10), 1.5));
+            p.setBrush(QColor(215, 35, 35));
+            p.drawEllipse(QRectF(1, 1, 30, 30));
+        }
+        p.setPen(pen(on ? QColor(Qt::white) : QColor(110, 110, 110), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(7, 8, 18, 18), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(16, 5), QPointF(16, 16));
     };
 }
 
@@ -254,7 +266,7 @@ const std::map<std::string, Drawing, std::less<>>& drawings() {
         {"THCbt", badge("THC", QColor(200, 90, 20))},
         {"SaveSD", badge("SD", QColor(60, 60, 60))},
         {"NewFile", page(QColor(40, 120, 200), "NC")},
-        {"EnableMachine", power()},
+        {"EnableMachine", power(false)},
         {"MyFind", badge("?", QColor(90, 90, 90))},
         {"MyReplace", badge("ab", QColor(90, 90, 90))},
         {"ToolButton14", badge("F", QColor(40, 130, 90))},
@@ -268,6 +280,14 @@ const std::map<std::string, Drawing, std::less<>>& drawings() {
         {"NewFolderSD", badge("+", QColor(180, 140, 40))},
         {"DeleteSD", badge("X", QColor(190, 50, 50))},
         {"StartSD", triangle(QColor(40, 170, 60))},
+    };
+    return table;
+}
+
+// The checked ("on") pictures of latching commands that look different when on.
+const std::map<std::string, Drawing, std::less<>>& onDrawings() {
+    static const std::map<std::string, Drawing, std::less<>> table = {
+        {"EnableMachine", power(true)},
     };
     return table;
 }
@@ -290,6 +310,8 @@ QIcon actionIcon(std::string_view name) {
             icon = paint(it->second);
         else if (name.size() == 4 && name.substr(0, 3) == "Aux")
             icon = paint(badge(QString::fromLatin1(name.data(), 4), QColor(90, 110, 130)));
+        if (const auto it = onDrawings().find(name); it != onDrawings().end())
+            icon.addPixmap(picture(it->second), QIcon::Normal, QIcon::On);
     }
     cache.emplace(std::string(name), icon);
     return icon;

@@ -4,7 +4,7 @@
 #include "ui/config_window/dro_panel_colour.h"
 #include "ui/config_window/tool_button_images.h"
 #include "ui/dialogs/cam_job_folder.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/tool_lib_window.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"

@@ -1,6 +1,7 @@
 #include "ui/main_window/front_end_adapter.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "platform/clock.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/window_thread.h"
 #include "ui/panel/message_bar.h"
@@ -23,7 +24,7 @@ void FrontEndAdapter::bind(Widgets widgets, std::function<void()> stop) {
 }
 
 void FrontEndAdapter::setProgress(int32_t executedLines) {
-    if (w_.progress == nullptr)
+    if (w_.progress == nullptr || !progress_.due(realClock().tickCountMs()))
         return;
     postTo(window_, [bar = w_.progress, executedLines] { bar->setValue(executedLines); });
 }

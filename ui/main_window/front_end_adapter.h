@@ -4,6 +4,7 @@
 // The preview runs on the compile's thread: widgets are touched on the
 // window's thread only; what the front end asks is answered from the session.
 
+#include "platform/update_pacer.h"
 #include "run/front_end_host.h"
 #include "ui/session/operator_session.h"
 
@@ -53,6 +54,9 @@ private:
     DialogService& dialogs_;
     Widgets w_;
     std::function<void()> stop_;
+    // Read on the compile's thread only: a compile reports every 50 lines, the
+    // bar is moved a few times a second.
+    UpdatePacer progress_{200};
 };
 
 } // namespace sparvel

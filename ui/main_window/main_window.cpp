@@ -4,12 +4,14 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/change_log_window.h"
+#include "ui/kit/window_placement.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
+#include "ui/kit/widget_style.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
@@ -524,10 +526,12 @@ void MainWindow::UpdatePosition() {
         program[i] = std::round(static_cast<double>(inProgram) * 1000.0) / 1000.0;
         const float shown = machineShown ? machine[i] : inProgram;
         readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
-        const char* colour = info.MStatus == CS::csLimit ? "#ffff00"
-                             : homed.axes[i]           ? "#00c000"
-                                                       : "#ff3030";
-        readouts_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+        static const QString limitStyle = QStringLiteral("color: #ffff00;");
+        static const QString homedStyle = QStringLiteral("color: #00c000;");
+        static const QString notHomedStyle = QStringLiteral("color: #ff3030;");
+        setStyleOnChange(*readouts_[i], info.MStatus == CS::csLimit ? limitStyle
+                                        : homed.axes[i]            ? homedStyle
+                                                                   : notHomedStyle);
     }
     st_.ProgramPosition.set(program);
     const auto status = static_cast<size_t>(info.MStatus);
@@ -546,29 +550,38 @@ void MainWindow::UpdatePosition() {
         st_.RunningSD = false;
     }
     BufProgress->setValue(bufferPercent(info.CMDInBuffer));
+    const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
     if (!runtime_->CCom().InStop() && st_.Running) {
         int32_t progress = 0;
         {
             BoardCall lock(state);
             progress = runtime_->CCom().GetProgramProgress();
         }
-        ProgProgress->setValue(std::min(progress, 100));
+        progress = std::min(progress, 100);
+        // The end of the program is shown even between two refreshes, so a
+        // finished run never stays on a lower figure.
+        if (runShown || progress == 100)
+            ProgProgress->setValue(progress);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
-        if (const auto left = timeToEnd(EstimatedTime, elapsed))
+        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown)
             LTimeToEnd->setText(QString::fromStdString(*left));
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = runtime_->CCom().CurrentRow();
-        if (!IsoEdit->ShowCurrentRow(row))
+        if (row > IsoEdit->lineCount())
             runtime_->log().LogWrongRow(IsoEdit->lineCount(), row);
+        else if (runShown)
+            IsoEdit->ShowCurrentRow(row);
     }
-    InterpreterFrontEnd& fe = runtime_->frontEnd();
-    const double feed = !st_.Running || st_.RunningMDI
-                            ? fe.MachineSettings[1]
-                            : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
-    SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(feed, st_.OverrideValue, config->SpindleSpeedMax,
-                                             info.DACValue, st_.SoverrideValue)));
+    if (runShown) {
+        InterpreterFrontEnd& fe = runtime_->frontEnd();
+        const double feed = !st_.Running || st_.RunningMDI
+                                ? fe.MachineSettings[1]
+                                : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
+        SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(
+            feed, st_.OverrideValue, config->SpindleSpeedMax, info.DACValue, st_.SoverrideValue)));
+    }
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
     // While the simulation replays the program, the tool is where the replay
@@ -578,7 +591,8 @@ void MainWindow::UpdatePosition() {
                                      machine[5]},
                                     tlo);
     SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
-    SB1[5]->setStyleSheet(tlo != 0.0 ? QStringLiteral("color: red;") : QString());
+    static const QString offsetStyle = QStringLiteral("color: red;");
+    setStyleOnChange(*SB1[5], tlo != 0.0 ? offsetStyle : QString());
     showBoardVersion();
 }
 
@@ -723,6 +737,7 @@ void MainWindow::showChangeLog() {
         windows_.FormChangeLog = new ChangeLogWindow(this);
     }
     windows_.FormChangeLog->Update();
+    centreOnWindow(*windows_.FormChangeLog, *this);
     windows_.FormChangeLog->exec();
 }
 

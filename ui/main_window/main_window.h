@@ -6,6 +6,7 @@
 // threads reach the window. Its state lives in OperatorSession, never only in a
 // widget; every dialog goes through the DialogService it is given.
 
+#include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
 #include "ui/panel/status_lights.h"
@@ -343,6 +344,10 @@ private:
     ProgramRun run_;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
+    // The run's progress, time to end, running line and feed change with every
+    // line sent; they are redrawn a few times a second.
+    UpdatePacer runDisplays_{kRunDisplayIntervalMs};
+    static constexpr uint32_t kRunDisplayIntervalMs = 250;
     SdPage* sdPage_ = nullptr;
     // The 3D view and the work tree.
     scene::MainView3D* GLScene = nullptr;

@@ -8,7 +8,7 @@
 #include "ui/panel/message_bar.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
@@ -420,6 +420,9 @@ void MainWindow::buildPanels() {
     place("EditorToolBar", editorBar);
     toolBars_.emplace("EditorToolBar", editorBar);
     editorLayout->addWidget(editorBar);
+    // The panel is never narrower than the editor's commands: none of them
+    // hides behind the tool bar's overflow button.
+    editorPage->setMinimumWidth(editorBar->sizeHint().width());
     IsoEdit = new GCodeEditor(editorPage);
     IsoEdit->setObjectName("IsoEdit");
     connect(IsoEdit, &QsciScintilla::textChanged, this, [this] {
@@ -484,6 +487,10 @@ void MainWindow::buildStatusBars() {
         dxfClock1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     };
     connect(clockTimer, &QTimer::timeout, dxfClock1, tick);
+    // A label of fixed size takes a new text without asking the status bars
+    // for a new layout, which would repaint them all every second.
+    dxfClock1->setText(QStringLiteral("00:00:00"));
+    dxfClock1->setFixedSize(dxfClock1->sizeHint().expandedTo(dxfClock1->minimumSize()));
     tick();
     clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.

@@ -4,7 +4,8 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/widget_style.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
@@ -46,6 +47,7 @@ void MainWindow::ClearWork() {
     runtime_->session().model().ClearWork();
     GLScene->ClearGraphics();
     IsoEdit->clearDocument();
+    run_.IsoFile = interp::ProgramText();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.CompiledOK = false;
@@ -70,14 +72,15 @@ bool MainWindow::OpenFile(std::string fileName) {
         return false;
     // The file is read whole before anything of the open program is dropped,
     // so a file that cannot be read leaves the editor as it was.
-    const auto bytes = readTextFile(fileName);
+    auto bytes = readTextFile(fileName);
     if (!bytes) {
         dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
         return false;
     }
     // The editor cannot hold a NUL byte: it would cut the text there, and a
     // save would then write the shortened program over the whole one.
-    ProgramFileText file = decodeProgramFile(*bytes);
+    ProgramFileText file = decodeProgramFileInPlace(std::move(*bytes));
+    bytes.reset();
     if (file.nulLine != 0) {
         dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
                                              .arg(QString::fromStdString(fileName))
@@ -87,12 +90,17 @@ bool MainWindow::OpenFile(std::string fileName) {
     runtime_->registry().globals.OpenDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     st_.StartBlockRow = 1;
+    // The old program (editor, toolpath, the compiled lines) is let go before
+    // the new one takes its place, so the two are never held together.
     ClearWork();
-    IsoEdit->loadText(QString::fromUtf8(file.utf8.data(), static_cast<qsizetype>(file.utf8.size())));
+    IsoEdit->loadUtf8(file.utf8);
+    // The compile reads the very bytes the editor now holds: they are handed
+    // over rather than copied back out of the editor.
+    run_.IsoFile = interp::ProgramText(std::move(file.utf8));
     st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
-    st_.MustCompile = true;
+    st_.MustCompile = false;
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
@@ -257,7 +265,7 @@ void MainWindow::StartHereExecute() {
 void MainWindow::ShowStartBlock() {
     const int row = st_.StartBlockRow;
     SB1[6]->setText(tr("Start Block: ") + QString::number(row));
-    SB1[6]->setStyleSheet(row < 2 ? QString() : QStringLiteral("color: red;"));
+    setStyleOnChange(*SB1[6], row < 2 ? QString() : QStringLiteral("color: red;"));
     IsoEdit->setStartBlock(row);
 }
 

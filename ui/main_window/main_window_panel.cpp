@@ -5,7 +5,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/config_window/config_window.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/run_checks.h"

@@ -4,7 +4,8 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/kit/widget_style.h"
 #include "ui/main_window/window_adapters.h"
 #include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"
@@ -545,7 +546,7 @@ void MainWindow::UpdateOriginPos() {
     st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
     SB2[0]->setText(QString::fromStdString(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
     GLScene->setWorkOrigin({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
-    SB2[0]->setStyleSheet(workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
+    setStyleOnChange(*SB2[0], workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
 }
 
 } // namespace sparvel

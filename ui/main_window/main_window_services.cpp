@@ -11,7 +11,7 @@
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/config_window/tool_button_images.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
 #include "ui/dialogs/splash_info.h"
 #include "ui/dialogs/tool_lib_window.h"

@@ -3,8 +3,9 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/dialogs/feed_finder_window.h"
+#include "ui/kit/window_placement.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
@@ -80,6 +81,8 @@ void MainWindow::buildView() {
         },
         this);
     connect(action("ToolButton14"), &QAction::triggered, this, [this] {
+        if (!windows_.FFeedFind->isVisible())
+            centreOnWindow(*windows_.FFeedFind, *this);
         windows_.FFeedFind->show();
         windows_.FFeedFind->raise();
     });

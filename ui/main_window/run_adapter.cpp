@@ -1,7 +1,7 @@
 #include "ui/main_window/run_adapter.h"
 
 #include "run/front_end.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QMetaObject>
 

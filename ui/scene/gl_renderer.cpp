@@ -357,6 +357,7 @@ void GLRenderer::drawPath(const RenderFrame& f) {
 void GLRenderer::render(const RenderFrame& f) {
     if (!initialized_)
         return;
+    ++stats_.frames;
     const uint32_t bg = f.background;
     gl_->glViewport(0, 0, f.viewport.width, f.viewport.height);
     gl_->glClearColor(static_cast<float>(bg & 0xFF) / 255.0f, static_cast<float>((bg >> 8) & 0xFF) / 255.0f,

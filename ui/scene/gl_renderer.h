@@ -69,6 +69,7 @@ struct RenderStats {
     int64_t pathSegments = 0;      // segments of the toolpath in the buffers
     int64_t drawnPathSegments = 0; // drawn in the last frame
     double uploadMs = 0;
+    int64_t frames = 0; // drawn since the renderer started
 };
 
 class GLRenderer {

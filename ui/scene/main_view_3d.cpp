@@ -1,5 +1,6 @@
 #include "ui/scene/main_view_3d.h"
 
+#include "platform/clock.h"
 #include "toolpath/model/gcode_lines.h"
 #include "ui/scene/overlay_texts.h"
 #include "ui/scene/picking.h"
@@ -36,6 +37,14 @@ std::vector<TVector3f> segment(Vec3 a, Vec3 b) {
 
 MainView3D::MainView3D(MainView3DHost& host, QWidget* parent)
     : SceneGLWidget(parent), host_(host) {
+    toolFrameTimer_.setSingleShot(true);
+    // Should the positions stop coming, the last one is still drawn.
+    connect(&toolFrameTimer_, &QTimer::timeout, this, [this] {
+        if (toolShownAsDrawn())
+            return;
+        toolFrames_.due(realClock().tickCountMs(), true);
+        update();
+    });
     applyConfiguration();
     view_ = static_cast<StandardView>(std::clamp(config_->InitialView, 0, 3));
 }
@@ -90,7 +99,23 @@ void MainView3D::UpdateToolPosition(const TNCPosition& machine, double toolOffse
     placement_ = scene::UpdateToolPosition(machine, toolOffsetMm, kToolLength, *config_);
     if (following_)
         camera().target = placement_.toolTip;
-    update();
+    if (toolShownAsDrawn()) {
+        toolFrameTimer_.stop();
+        return;
+    }
+    // A frame goes with the call that brings the position, so that it is
+    // composed with whatever else the same poll changed in the window.
+    if (toolFrames_.due(realClock().tickCountMs())) {
+        toolFrameTimer_.stop();
+        update();
+        return;
+    }
+    // While the tool moves the next position comes before this runs out.
+    toolFrameTimer_.start(kTrailingFrameMs);
+}
+
+bool MainView3D::toolShownAsDrawn() const {
+    return drawnAny_ && !toolMovedOnScreen(drawnCamera_, drawnViewport_, drawnPlacement_, placement_);
 }
 
 void MainView3D::UpdateToolPositionSteps(const TIPosition& steps, double toolOffsetMm) {
@@ -228,6 +253,10 @@ void MainView3D::beforeFrame(GLRenderer& renderer) {
 void MainView3D::buildFrame(RenderFrame& f) {
     const ConfigSnapshot& c = *config_;
     f.camera = camera();
+    drawnPlacement_ = placement_;
+    drawnCamera_ = f.camera;
+    drawnViewport_ = f.viewport;
+    drawnAny_ = true;
     f.background = rgba(c.clBackg);
     f.pathModel = placement_.workPart;
     TGCodeLines* model = host_.model();

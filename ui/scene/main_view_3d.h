@@ -9,11 +9,14 @@
 
 #include "config/config_snapshot.h"
 #include "controller_library/MorvaneController.h"
+#include "platform/update_pacer.h"
 #include "toolpath/command_record.h"
 #include "ui/scene/scene_gl_widget.h"
 #include "ui/scene/tool_placement.h"
 #include "ui/scene/view_control.h"
 #include "ui/scene/work_extents.h"
+
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -127,6 +130,8 @@ private:
     WorkFrame workFrame() const;
     Vec3 toolTipPoint() const { return placement_.toolTip; }
     void uploadMeshes(GLRenderer& renderer);
+    // The last frame shows the tool where it stands, to the pixel.
+    bool toolShownAsDrawn() const;
 
     MainView3DHost& host_;
     std::shared_ptr<const ConfigSnapshot> config_;
@@ -149,6 +154,17 @@ private:
     int pressX_ = 0, pressY_ = 0;
     bool dragged_ = false;
     bool cameraMoved_ = false; // by the operator since the last SetView
+    // What the last frame showed, to tell whether a new tool position shows.
+    ToolPlacement drawnPlacement_;
+    Camera drawnCamera_;
+    Viewport drawnViewport_;
+    bool drawnAny_ = false;
+    // A new tool position is drawn at a bounded frame rate; the last one is
+    // never left undrawn.
+    static constexpr uint32_t kToolFrameIntervalMs = 100;
+    static constexpr int kTrailingFrameMs = 250;
+    UpdatePacer toolFrames_{kToolFrameIntervalMs};
+    QTimer toolFrameTimer_;
 };
 
 } // namespace sparvel::scene

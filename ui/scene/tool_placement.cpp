@@ -105,6 +105,21 @@ std::array<Vec3, 3> rotaryPartOrigins(const ConfigSnapshot& config) {
     return {axisSetup(config, 0).origin, axisSetup(config, 1).origin, axisSetup(config, 2).origin};
 }
 
+bool toolMovedOnScreen(const Camera& camera, Viewport vp, const ToolPlacement& drawn,
+                       const ToolPlacement& now) {
+    const RotaryAngles& a = drawn.angles;
+    const RotaryAngles& b = now.angles;
+    if (a.a != b.a || a.b != b.b || a.c != b.c)
+        return true;
+    const auto before = camera.worldToScreen(drawn.toolTip, vp);
+    const auto after = camera.worldToScreen(now.toolTip, vp);
+    // Behind the camera there is no pixel to measure: any move may bring the
+    // tip into sight.
+    if (!before || !after)
+        return drawn.toolTip != now.toolTip;
+    return std::hypot(after->x - before->x, after->y - before->y) >= 1;
+}
+
 ToolPlacement UpdateToolPosition(const TNCPosition& machine, double toolOffsetMm,
                                  double toolHeight, const ConfigSnapshot& config) {
     ToolPlacement t;

@@ -7,6 +7,7 @@
 
 #include "config/config_snapshot.h"
 #include "toolpath/command_record.h"
+#include "ui/scene/camera.h"
 #include "ui/scene/vec_math.h"
 
 #include <array>
@@ -47,6 +48,14 @@ struct ToolPlacement {
     // origin; each turns about its axis and carries the parts nested in it.
     std::array<Mat4, 3> rotaryParts{Mat4::identity(), Mat4::identity(), Mat4::identity()};
 };
+
+// Whether a view whose last frame showed the tool at `drawn`, seen by `camera`
+// on `vp`, has to be drawn again for `now`: the tip lands at least a pixel away
+// on that frame's screen, or a rotary axis turned (the work part and the rotary
+// parts turn with it). A camera that follows the tip moves the whole scene by
+// about as much as the tip would have moved, so the same rule holds for it.
+bool toolMovedOnScreen(const Camera& camera, Viewport vp, const ToolPlacement& drawn,
+                       const ToolPlacement& now);
 
 // `machine`: X, Y, Z in mm and A, B, C in degrees (board steps over resolutions).
 ToolPlacement UpdateToolPosition(const TNCPosition& machine, double toolOffsetMm,

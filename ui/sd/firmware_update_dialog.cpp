@@ -1,6 +1,8 @@
 #include "ui/sd/firmware_update_dialog.h"
 
-#include "ui/dialogs/dialog_service.h"
+#include "platform/clock.h"
+#include "platform/update_pacer.h"
+#include "ui/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,12 +39,17 @@ public:
     void transferStarted(uint64_t totalBytes) override {
         total_ = totalBytes;
         done_ = 0;
+        pacer_.reset();
         d_.fwPb->setRange(0, 100);
         d_.fwPb->setValue(0);
         d_.fwPb->show();
     }
     void transferAdvanced(uint64_t bytes) override {
         done_ += bytes;
+        // The copy holds the event loop: the bar moves only when painted here,
+        // a few times a second rather than for every chunk.
+        if (!pacer_.due(realClock().tickCountMs(), done_ >= total_))
+            return;
         d_.fwPb->setValue(total_ ? static_cast<int>(std::min<uint64_t>(done_ * 100 / total_, 100))
                                  : 100);
         d_.fwPb->repaint();
@@ -50,8 +57,10 @@ public:
     void transferEnded() override {}
 
 private:
+    static constexpr uint32_t kPaintIntervalMs = 200;
     TFFwUpdate& d_;
     uint64_t total_ = 0, done_ = 0;
+    UpdatePacer pacer_{kPaintIntervalMs};
 };
 
 TFFwUpdate::TFFwUpdate(FirmwareDialogContext context, QWidget* parent)

@@ -1,7 +1,9 @@
 #include "ui/sd/sd_page.h"
 
 #include "machine/firmware_update.h"
-#include "ui/dialogs/dialog_service.h"
+#include "platform/clock.h"
+#include "platform/update_pacer.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/sd/card_program_compile.h"
 #include "ui/sd/sd_tree_model.h"
 
@@ -26,6 +28,8 @@ namespace sparvel {
 
 namespace {
 
+constexpr uint32_t kTransferPaintIntervalMs = 200;
+
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -46,12 +50,17 @@ public:
     void transferStarted(uint64_t totalBytes) override {
         total_ = totalBytes;
         done_ = 0;
+        pacer_.reset();
         bar_->setRange(0, 1000);
         bar_->setValue(0);
         bar_->show();
     }
     void transferAdvanced(uint64_t bytes) override {
         done_ = std::min(total_, done_ + bytes);
+        // The copy holds the event loop: the bar moves only when painted here,
+        // a few times a second rather than for every chunk.
+        if (!pacer_.due(realClock().tickCountMs(), done_ == total_))
+            return;
         bar_->setValue(total_ ? static_cast<int>(done_ * 1000 / total_) : 1000);
         bar_->repaint();
     }
@@ -60,6 +69,7 @@ public:
 private:
     QProgressBar* bar_;
     uint64_t total_ = 0, done_ = 0;
+    UpdatePacer pacer_{kTransferPaintIntervalMs};
 };
 
 // --- the tree view ---------------------------------------------------------------------

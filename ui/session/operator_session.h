@@ -13,7 +13,7 @@
 #include "config/config_snapshot.h"
 #include "machine/guarded.h"
 #include "toolpath/command_record.h"
-#include "ui/editor/program_file_text.h"
+#include "ui/session/program_file_text.h"
 
 #include <array>
 #include <atomic>

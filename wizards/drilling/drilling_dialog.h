@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "wizards/drilling/drilling_checks.h"
 #include "wizards/drilling/drilling_program.h"
 

@@ -14,7 +14,7 @@
 #include "machine/machine_state.h"
 #include "platform/clock.h"
 #include "toolpath/stl_mesh.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/session/operator_session.h"
 #include "wizards/scanner/scan_plan.h"
 

@@ -2,7 +2,7 @@
 #include "wizards/tube/built_in_text.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 #include "wizards/tube/cut_catalogue_picture.h"
 #include "wizards/tube/pipe_cut_settings_page.h"
 #include "wizards/tube/tube_dialogs.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/scripted_dialog_service.h"
+#include "ui/kit/scripted_dialog_service.h"
 
 namespace sparvel {
 

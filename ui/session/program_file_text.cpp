@@ -1,4 +1,4 @@
-#include "ui/editor/program_file_text.h"
+#include "ui/session/program_file_text.h"
 
 #include "config/settings/ansi_text.h"
 
@@ -20,6 +20,15 @@ ProgramFileText decodeProgramFile(std::string_view bytes) {
         file.encoding = ProgramEncoding::Windows1252;
     }
     return file;
+}
+
+ProgramFileText decodeProgramFileInPlace(std::string&& bytes) {
+    if (bytes.find('\0') == std::string::npos && isUtf8(bytes)) {
+        ProgramFileText file;
+        file.utf8 = std::move(bytes);
+        return file;
+    }
+    return decodeProgramFile(std::string_view(bytes));
 }
 
 std::string encodeProgramFile(std::string_view utf8, ProgramEncoding encoding) {

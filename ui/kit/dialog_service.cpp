@@ -1,6 +1,6 @@
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
-#include "ui/dialogs/message_hint.h"
+#include "ui/kit/message_hint.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "ui/editor/program_file_text.h"
+#include "ui/session/program_file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,10 @@ TEST(ProgramFileText, WindowsCodePageProgramsComeBackByteForByte) {
         EXPECT_EQ(file.utf8, c.utf8) << c.bytes;
         EXPECT_EQ(file.nulLine, 0u);
         EXPECT_EQ(encodeProgramFile(file.utf8, file.encoding), c.bytes);
+        // Handing the bytes over decodes them alike.
+        const ProgramFileText taken = decodeProgramFileInPlace(std::string(c.bytes));
+        EXPECT_EQ(taken.encoding, c.encoding) << c.bytes;
+        EXPECT_EQ(taken.utf8, c.utf8) << c.bytes;
     }
 }
 
@@ -44,6 +48,8 @@ TEST(ProgramFileText, ANulByteIsFoundNotCutAway) {
     const std::string bytes(raw, sizeof raw - 1);
     const ProgramFileText file = decodeProgramFile(bytes);
     EXPECT_EQ(file.nulLine, 3u);
+    EXPECT_EQ(decodeProgramFileInPlace(std::string(bytes)).nulLine, 3u);
+    EXPECT_TRUE(decodeProgramFileInPlace(std::string(bytes)).utf8.empty());
     EXPECT_EQ(decodeProgramFile(std::string("\0", 1)).nulLine, 1u);
 }
 

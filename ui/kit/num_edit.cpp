@@ -1,4 +1,4 @@
-#include "num_edit.h"
+#include "ui/kit/num_edit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

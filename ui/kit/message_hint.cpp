@@ -1,4 +1,4 @@
-#include "ui/dialogs/message_hint.h"
+#include "ui/kit/message_hint.h"
 
 #include <QApplication>
 #include <QEvent>

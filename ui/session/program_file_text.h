@@ -21,6 +21,8 @@ struct ProgramFileText {
 };
 
 ProgramFileText decodeProgramFile(std::string_view bytes);
+// The same, taking over the bytes: a UTF-8 file becomes the text without a copy.
+ProgramFileText decodeProgramFileInPlace(std::string&& bytes);
 
 // The file's bytes for `utf8` in `encoding`. A text holding a character the
 // code page lacks (typed by the operator) is written in UTF-8 rather than

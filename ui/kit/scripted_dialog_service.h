@@ -4,7 +4,7 @@
 // default (No, or Cancel when offered) so a forgotten answer never closes or
 // deletes anything.
 
-#include "ui/dialogs/dialog_service.h"
+#include "ui/kit/dialog_service.h"
 
 #include <deque>
 #include <vector>

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The include check on a small tree (fixture/) whose table and includes show
+each rule: it must flag exactly the includes that point up, and the file of a
+folder the table does not name."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import check_layers  # noqa: E402
+
+FIXTURE = os.path.join(HERE, "fixture")
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_flags_upward_includes_and_nothing_else(self):
+        self.assertEqual(sorted(check_layers.check(FIXTURE)), [
+            # A folder below includes the top.
+            "low/base.h:4: layer 0 (low/) includes high/top.h of the higher layer 3 (high/)",
+            # Resolved beside the including file; the sub-folder's own layer
+            # is above its parent's.
+            "mid/middle.h:4: layer 1 (mid/) includes mid/sub/deeper.h of the higher layer 2 (mid/sub/)",
+            "stray/odd.cpp: its folder has no layer in ARCHITECTURE.md",
+        ])
+
+    def test_layer_of_takes_the_closest_entry(self):
+        entries = check_layers.read_table(os.path.join(FIXTURE, "ARCHITECTURE.md"))
+        cases = {
+            "low/base.h": 0,
+            "mid/middle.h": 1,
+            "mid/sub/deeper.h": 2,
+            "high/shared.h": 1,   # the file pattern wins over its folder
+            "high/top.h": 3,
+            "lower/x.h": None,    # a prefix of the name is not the folder
+            "not/a/layer/x.h": None,  # names outside the folder column are prose
+        }
+        for path, layer in cases.items():
+            entry = check_layers.layer_of(entries, path)
+            self.assertEqual(entry.layer if entry else None, layer, path)
+
+    def test_the_command_fails_on_faults_and_without_a_table(self):
+        script = os.path.join(HERE, "check_layers.py")
+        run = subprocess.run([sys.executable, script, FIXTURE], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("low/base.h:4: layer 0 (low/)", run.stdout)
+        # No table there: the check cannot pass by finding nothing to check.
+        bare = subprocess.run([sys.executable, script, os.path.join(FIXTURE, "high")],
+                              capture_output=True, text=True)
+        self.assertEqual(bare.returncode, 1)
+        self.assertIn("no layer table", bare.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
