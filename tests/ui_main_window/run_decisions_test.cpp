@@ -198,6 +198,25 @@ TEST(OriginLines, ZeroAndSetPositionAgreeOnUnitsToolOffsetAndG92) {
     EXPECT_EQ(zeroAxisLine(in, 6), "");
 }
 
+TEST(OriginLines, TheInterpreterAndTheAppendedLineSeeProgramCoordinates) {
+    const std::array<double, 6> machine = {254, 50.8, 30, 90, 10, -5};
+    const std::array<double, 6> origin = {4, 0.8, 5, 30, 0, 0};
+    // Millimetres: every axis off its origin, Z also off the tool length.
+    const InterpreterPosition mm = interpreterPosition(machine, origin, 2, false);
+    EXPECT_EQ(mm.units, 2);
+    EXPECT_EQ(mm.axes, (std::array<double, 6>{250, 50, 23, 60, 10, -5}));
+    // G20: the linear axes in inches, the rotary ones still in degrees.
+    const InterpreterPosition in = interpreterPosition(machine, origin, 2, true);
+    EXPECT_EQ(in.units, 1);
+    EXPECT_DOUBLE_EQ(in.axes[0], 250 / 25.4);
+    EXPECT_DOUBLE_EQ(in.axes[2], 23 / 25.4);
+    EXPECT_EQ(in.axes[3], 60);
+    // F5 writes millimetres whatever the interpreter's units, B and C left out.
+    EXPECT_EQ(positionLine(machine, origin, 2), "G1X250.0000Y50.0000Z23.0000A60.0000");
+    EXPECT_EQ(positionLine({0, 0, 0, 0, 0, 0}, {1.5, -1.23456, 0, 0, 0, 0}, 0.5),
+              "G1X-1.5000Y1.2346Z-0.5000A0.0000");
+}
+
 TEST(ReadoutFormat, CodesOriginsFeedsAndTimes) {
     const std::array<int32_t, 12> g = {0, 10, 170, 400, 210, 900, 591, -1, 980, 500, 610, 800};
     EXPECT_EQ(activeGCodesText(g, 1, 6), "G1 G17 G40 G21 G90 G59.1 ");

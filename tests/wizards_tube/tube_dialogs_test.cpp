@@ -13,12 +13,12 @@
 namespace sparvel::tube {
 namespace {
 
-std::vector<TubeNumberEdit*> editsOf(QWidget& dialog) {
-    const QList<TubeNumberEdit*> found = dialog.findChildren<TubeNumberEdit*>();
+std::vector<TPBNumEdit*> editsOf(QWidget& dialog) {
+    const QList<TPBNumEdit*> found = dialog.findChildren<TPBNumEdit*>();
     return {found.begin(), found.end()};
 }
 
-void type(TubeNumberEdit* edit, const QString& text) {
+void type(TPBNumEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);

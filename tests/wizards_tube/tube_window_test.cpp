@@ -342,12 +342,12 @@ TEST_F(TubeWindowTest, GeneraHandsTheHostAProgramTheInterpreterRuns) {
 TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     fourCuts();
     form->pages()->setCurrentWidget(form->settingsPage());
-    TubeNumberEdit* height = form->settingsPage()->numberEdit("AltezzaTaglio");
+    TPBNumEdit* height = form->settingsPage()->numberEdit("AltezzaTaglio");
     height->setFocus();
     height->selectAll();
     QTest::keyClicks(height, "3");
     EXPECT_EQ(host.settings.AltezzaTaglio, 3);
-    TubeNumberEdit* length = form->settingsPage()->numberEdit("Lunghezzatubo");
+    TPBNumEdit* length = form->settingsPage()->numberEdit("Lunghezzatubo");
     length->setFocus();
     length->selectAll();
     QTest::keyClicks(length, "1500");
@@ -356,7 +356,7 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     EXPECT_EQ(form->view()->tube().length, 1500);
 
     form->pages()->setCurrentWidget(form->settingsPage());
-    TubeNumberEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
+    TPBNumEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
     diameter->setFocus();
     diameter->selectAll();
     // Leaving it at 0 puts its minimum in, into the settings too.

@@ -15,6 +15,13 @@ TPBNumEdit::TPBNumEdit(const NumberField& field, QWidget* parent)
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // An empty or half-typed text ("-", ".") is no number yet.
+        bool ok = false;
+        const double typed = QLocale::c().toDouble(text, &ok);
+        if (ok)
+            emit numberTyped(typed);
+    });
     show(field_.load(0));
 }
 

@@ -33,6 +33,9 @@ public:
 
 signals:
     void valueChanged(double value);
+    // Each complete number the operator types, before the field is left; the
+    // field's own value changes only on leaving.
+    void numberTyped(double value);
     // The typed value was out of range or not a number and was replaced.
     void corrected();
 

@@ -115,7 +115,7 @@ MainWindow::~MainWindow() {
     run_.RunThread.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
-    if (pollingLeft_) {
+    if (life_.pollingLeft_) {
         (void)runtime_.release();
         (void)adapters_.release();
         (void)dispatcher_.release();
@@ -335,11 +335,11 @@ bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!InterpreterInit_) {
-        InterpreterInit_ = true;
+    if (!life_.InterpreterInit_) {
+        life_.InterpreterInit_ = true;
         FormShow();
     }
-    if (FirstLoad && !closedAtStart_)
+    if (life_.FirstLoad && !life_.closedAtStart_)
         FormActivate();
 }
 
@@ -378,7 +378,7 @@ void MainWindow::FormShow() {
     if (!options_.connectBoard)
         return;
     if (!InitUSBConnection()) {
-        closedAtStart_ = true;
+        life_.closedAtStart_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -390,7 +390,7 @@ void MainWindow::FormShow() {
 
 void MainWindow::FormActivate() {
     LoadCoolBars();
-    FirstLoad = false;
+    life_.FirstLoad = false;
 }
 
 // --- the board ---------------------------------------------------------------------
@@ -418,7 +418,7 @@ bool MainWindow::InitUSBConnection() {
 }
 
 void MainWindow::USBConnect() {
-    if (closing_)
+    if (life_.closing_)
         return;
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     // The board lock is held inside; the message waits until it is released.
@@ -441,7 +441,7 @@ void MainWindow::dropSilentBoard() {
 }
 
 void MainWindow::takeReturnedBoard(bool stopped) {
-    if (closing_)
+    if (life_.closing_)
         return;
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
@@ -490,7 +490,7 @@ void MainWindow::stopPolling() {
         // of the process rather than hang the exit, and so is everything it
         // still uses.
         (void)FormUpdater_.release();
-        pollingLeft_ = true;
+        life_.pollingLeft_ = true;
         return;
     }
     FormUpdater_.reset();
@@ -656,7 +656,7 @@ bool MainWindow::EnabledCanClose() {
 
 bool MainWindow::FormCloseQuery() {
     CloseQuestions ask;
-    ask.showStopHint = [this] { dialogs_->balloonHint(stopButton_, tr("Stop machine.")); };
+    ask.showStopHint = [this] { dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine.")); };
     ask.confirmEnabledClose = [this] { return EnabledCanClose(); };
     ask.checkFileSave = [this] { return CheckFileSave(); };
     ask.confirmLeaveSDRun = [this] {
@@ -680,16 +680,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (closing_) {
+    if (life_.closing_) {
         // A second close while the first one waits for the polling thread.
         event->ignore();
         return;
     }
-    if (!closedAtStart_ && !FormCloseQuery()) {
+    if (!life_.closedAtStart_ && !FormCloseQuery()) {
         event->ignore();
         return;
     }
-    closing_ = true;
+    life_.closing_ = true;
     FormClose();
     event->accept();
 }
@@ -698,7 +698,7 @@ void MainWindow::FormClose() {
     // A working cycle belongs to the window: it ends with it.
     stopWorkingCycle();
     stopPolling();
-    if (closedAtStart_)
+    if (life_.closedAtStart_)
         return;
     windows_.jobs_.reset();
     try {

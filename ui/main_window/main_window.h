@@ -1,10 +1,12 @@
 #pragma once
 // TMainFrm: the operator's main window and the hub of the running program. It
 // owns the program's objects (OperatorRuntime), connects the board at its first
-// show and on USB plug events, runs the polling thread, and implements the host
-// interfaces through which the interpreter, the controller object and the
-// threads reach the window. Its state lives in OperatorSession, never only in a
-// widget; every dialog goes through the DialogService it is given.
+// show and on USB plug events, and runs the polling thread. It builds its
+// widgets and binds them to the session and to the adapters (window_adapters.h)
+// through which the interpreter, the controller object, the threads and the
+// other windows reach it; it implements no host interface itself. Its state
+// lives in OperatorSession, never only in a widget; every dialog goes through
+// the DialogService it is given.
 
 #include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
@@ -105,9 +107,9 @@ public:
     scene::MainView3D* view() const { return GLScene; }
 
     // True once the first-show work has run (interpreter, board, polling).
-    bool InterpreterInit() const { return InterpreterInit_; }
+    bool InterpreterInit() const { return life_.InterpreterInit_; }
     // True when the start-up had to close the window (failed firmware update).
-    bool closedAtStart() const { return closedAtStart_; }
+    bool closedAtStart() const { return life_.closedAtStart_; }
     // The text of a status bar panel: bar 1 or 2, panel from 0.
     QString statusPanelText(int bar, int panel) const;
     // The polling thread, once started.
@@ -227,7 +229,6 @@ private:
     // The read-out panel was docked by the operator.
     void Panel7EndDock();
     static constexpr int kDefaultDroSize = 20;
-    bool layoutRestoring_ = false;
     void LoadCoolBars();
 
     void SetProgramCaption();
@@ -276,9 +277,7 @@ private:
     GCodeEditor* IsoEdit = nullptr;
     std::array<QLabel*, 6> readouts_{};
     PositionPanel position_;
-    std::array<StatusLight*, 3> lights_{}; // red, orange, green
-    QToolButton* pauseButton_ = nullptr;
-    QToolButton* stopButton_ = nullptr;
+    LightsPanel lightsPanel_;
     OverridePanel overrides_;
 
     // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
@@ -290,12 +289,7 @@ private:
     QProgressBar* BufProgress = nullptr;
     QProgressBar* ProgProgress = nullptr;
 
-    bool InterpreterInit_ = false;
-    bool FirstLoad = true;
-    bool closedAtStart_ = false;
-    bool closing_ = false;
-    // The polling thread would not end: what it uses stays for the process's life.
-    bool pollingLeft_ = false;
+    WindowLife life_;
 
     // The run.
     void SynchronizeInterpreter();
@@ -360,14 +354,12 @@ private:
     ToolWindows windows_;
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    int AxisButton = 0;
     QLabel* LTimeToEnd = nullptr;
     QProgressBar* PB1 = nullptr;
 
     // The operator panel.
     std::unique_ptr<ControllerOutputPort> outputPort_;
     ControlButtonsPanel* outputButtons_ = nullptr;
-    StatusLights lightsModel_;
     JogPanel jog_;
 };
 

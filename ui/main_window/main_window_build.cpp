@@ -126,7 +126,7 @@ void MainWindow::buildActions() {
     ownMenus_.axisMenu_ = new QMenu(this);
     ownMenus_.axisMenu_->setObjectName("AxisPU");
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
-            [this] { Zero1Click(AxisButton); });
+            [this] { Zero1Click(position_.AxisButton); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { Setposition1Click(); });
@@ -226,17 +226,17 @@ void MainWindow::buildPanels() {
     for (std::string_view item : findPlacement("RunPanel")->items) {
         QToolButton* b = addRunButton(std::string(item).c_str());
         if (item == "PauseP")
-            pauseButton_ = b;
+            lightsPanel_.pauseButton_ = b;
         else if (item == "StopP")
-            stopButton_ = b;
+            lightsPanel_.stopButton_ = b;
     }
     runLayout->addStretch();
     auto* lightsBox = new QVBoxLayout();
     const char* lightNames[] = {"RedLedPaint", "OrangeLedPaint", "GreenLEDPaint"};
-    for (size_t i = 0; i < lights_.size(); ++i) {
-        lights_[i] = new StatusLight(runPanel);
-        lights_[i]->setObjectName(lightNames[i]);
-        lightsBox->addWidget(lights_[i]);
+    for (size_t i = 0; i < lightsPanel_.lights_.size(); ++i) {
+        lightsPanel_.lights_[i] = new StatusLight(runPanel);
+        lightsPanel_.lights_[i]->setObjectName(lightNames[i]);
+        lightsBox->addWidget(lightsPanel_.lights_[i]);
     }
     runLayout->addLayout(lightsBox);
     leftLayout->addWidget(runPanel);

@@ -65,13 +65,13 @@ TMainWindowLayout MainWindow::currentLayout() const {
 
 void MainWindow::applyLayout(const TMainWindowLayout& layout) {
     // Putting the read-out panel back where it was is no operator's dock.
-    const bool wasRestoring = layoutRestoring_;
-    layoutRestoring_ = true;
+    const bool wasRestoring = life_.layoutRestoring_;
+    life_.layoutRestoring_ = true;
     struct Restored {
         bool& flag;
         bool was;
         ~Restored() { flag = was; }
-    } restored{layoutRestoring_, wasRestoring};
+    } restored{life_.layoutRestoring_, wasRestoring};
     action("ShowContouringNodes")->setChecked(layout.ShowContouringNodes);
     action("FollowTool")->setChecked(layout.FollowTool);
 
@@ -119,7 +119,7 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
 }
 
 void MainWindow::Panel7EndDock() {
-    if (layoutRestoring_ || readoutDock_->isFloating() ||
+    if (life_.layoutRestoring_ || readoutDock_->isFloating() ||
         dockWidgetArea(readoutDock_) != Qt::LeftDockWidgetArea)
         return;
     // Docked above the left pages the panel has only their width: the

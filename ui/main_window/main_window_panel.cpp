@@ -208,14 +208,14 @@ void MainWindow::updateActions() {
 
 void MainWindow::DrawLedAndButtons() {
     const MachineState& state = runtime_->state();
-    const StatusLightFrame f = lightsModel_.DrawLedAndButtons(
+    const StatusLightFrame f = lightsPanel_.lightsModel_.DrawLedAndButtons(
         state.CInfo().MStatus, state.CommStatus == TSparvelComm::ccConnected);
     st_.RedLED = f.RedLED;
     st_.OrangeLED = f.OrangeLED;
     st_.GreenLed = f.GreenLed;
-    lights_[0]->setImage(f.RedLED);
-    lights_[1]->setImage(f.OrangeLED);
-    lights_[2]->setImage(f.GreenLed);
+    lightsPanel_.lights_[0]->setImage(f.RedLED);
+    lightsPanel_.lights_[1]->setImage(f.OrangeLED);
+    lightsPanel_.lights_[2]->setImage(f.GreenLed);
     applyButtonPosition(*action("PauseP"), f.pause);
     applyButtonPosition(*action("StopP"), f.stop);
     // The operator wiring or checking inputs sees them live on the
@@ -362,10 +362,8 @@ void MainWindow::stopKeyboardJog() {
 void MainWindow::AppendPositionToFile() {
     const TNCPosition m = st_.ControllerPosition.get();
     const TNCPosition o = st_.CurrentOffset.get();
-    const double tlo = runtime_->state().ToolOffsetValue;
-    const std::string line = "G1X" + formatFixed(m.x - o.x, 4) + "Y" + formatFixed(m.y - o.y, 4) +
-                             "Z" + formatFixed(m.z - o.z - tlo, 4) + "A" +
-                             formatFixed(m.a - o.a, 4);
+    const std::string line = positionLine({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
+                                          runtime_->state().ToolOffsetValue);
     if (IsoEdit->lineCount() > 0 && !IsoEdit->text(IsoEdit->lineCount() - 1).isEmpty())
         IsoEdit->append(QStringLiteral("\n"));
     IsoEdit->append(QString::fromStdString(line));

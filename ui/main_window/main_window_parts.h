@@ -6,6 +6,7 @@
 
 #include "interpreter/program_text.h"
 #include "ui/main_window/compile_worker.h"
+#include "ui/panel/status_lights.h"
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,7 @@ class LogWindow;
 class PositionDialog;
 class SdKeypadCard;
 class SimPanel;
+class StatusLight;
 class TCycleThread;
 class TExecuteThread;
 class TFCheckUpdates;
@@ -135,6 +137,28 @@ struct PositionPanel {
     std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
     QGroupBox* RGMachPr = nullptr;        // "Coordinates": "Program", "Machine"
     std::array<QRadioButton*, 2> coordinateButtons_{};
+    // The axis whose zero menu is open.
+    int AxisButton = 0;
+};
+
+// The status lights and the Pause and Stop buttons, with the blinking they follow.
+struct LightsPanel {
+    std::array<StatusLight*, 3> lights_{}; // red, orange, green
+    QToolButton* pauseButton_ = nullptr;
+    QToolButton* stopButton_ = nullptr;
+    StatusLights lightsModel_;
+};
+
+// Where the window is in its life, from the first show to the close.
+struct WindowLife {
+    bool InterpreterInit_ = false;
+    bool FirstLoad = true;
+    bool closedAtStart_ = false;
+    bool closing_ = false;
+    // The polling thread would not end: what it uses stays for the process's life.
+    bool pollingLeft_ = false;
+    // The saved layout is being applied: the docks' moves are not the operator's.
+    bool layoutRestoring_ = false;
 };
 
 // The jog page: the pad, the rotary axes' buttons, speed or distance.

@@ -74,22 +74,16 @@ private:
 
 void MainWindow::SynchronizeInterpreter() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
-    const TNCPosition machine = st_.ControllerPosition.get();
-    const TNCPosition offset = st_.CurrentOffset.get();
-    double x = machine.x - offset.x;
-    double y = machine.y - offset.y;
-    double z = machine.z - offset.z - runtime_->state().ToolOffsetValue;
-    int32_t units = 2;
-    if (fe.Active_G[5] == 200) {
-        x /= 25.4;
-        y /= 25.4;
-        z /= 25.4;
-        units = 1;
-    }
-    fe.SynchPosition(x, y, z, machine.a - offset.a, machine.b - offset.b, machine.c - offset.c);
+    const TNCPosition m = st_.ControllerPosition.get();
+    const TNCPosition o = st_.CurrentOffset.get();
+    const InterpreterPosition p =
+        interpreterPosition({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
+                            runtime_->state().ToolOffsetValue, fe.Active_G[5] == 200);
+    const auto& at = p.axes;
+    fe.SynchPosition(at[0], at[1], at[2], at[3], at[4], at[5]);
     TControllerCom& c = runtime_->CCom();
     fe.SynchSettings(fe.MachineSettings[1], fe.MachineSettings[2], c.SpindleStatus(), c.Mist(),
-                     c.Flood(), units);
+                     c.Flood(), p.units);
 }
 
 bool MainWindow::ProcessIsoFile1() {
@@ -412,7 +406,7 @@ void MainWindow::btEnableMachineClick() {
     if (step.warnNoBoard)
         dialogs_->warning(QString(), qtr("Controller not detected"));
     if (step.stopHint)
-        dialogs_->balloonHint(stopButton_, tr("Stop machine."));
+        dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine."));
     updateActions();
 }
 
@@ -493,7 +487,7 @@ void MainWindow::ZeroExecute(int axis) {
         dialogs_->information(QString(), tr("Use Home to zero machine coordinates"));
         return;
     }
-    AxisButton = axis;
+    position_.AxisButton = axis;
     ownMenus_.axisMenu_->popup(QCursor::pos());
 }
 

@@ -135,7 +135,7 @@ void MainWindow::Setposition1Click() {
     st_.CompiledOK = false;
     runtime_->config().ReadOffsets();
     windows_.FPositions->setValues(st_.ProgramPosition.get());
-    windows_.FPositions->CurrentAxis = AxisButton;
+    windows_.FPositions->CurrentAxis = position_.AxisButton;
     windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
     if (windows_.FPositions->exec() != QDialog::Accepted)
         return;

@@ -50,4 +50,26 @@ std::string setPositionLine(const OriginInputs& in, const std::array<double, 6>&
     return line;
 }
 
+InterpreterPosition interpreterPosition(const std::array<double, 6>& machineMm,
+                                        const std::array<double, 6>& originMm, double toolOffsetMm,
+                                        bool inches) {
+    InterpreterPosition p;
+    for (size_t i = 0; i < 6; ++i)
+        p.axes[i] = machineMm[i] - originMm[i];
+    p.axes[2] -= toolOffsetMm;
+    if (inches) {
+        for (size_t i = 0; i < 3; ++i)
+            p.axes[i] /= 25.4;
+        p.units = 1;
+    }
+    return p;
+}
+
+std::string positionLine(const std::array<double, 6>& machineMm,
+                         const std::array<double, 6>& originMm, double toolOffsetMm) {
+    const InterpreterPosition p = interpreterPosition(machineMm, originMm, toolOffsetMm, false);
+    return "G1X" + formatFixed(p.axes[0], 4) + "Y" + formatFixed(p.axes[1], 4) + "Z" +
+           formatFixed(p.axes[2], 4) + "A" + formatFixed(p.axes[3], 4);
+}
+
 } // namespace sparvel

@@ -6,6 +6,7 @@
 // units - value - G92 offset. Zero is the same with a value of 0.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,22 @@ std::string zeroAxisLine(const OriginInputs& in, int axis);
 std::string zeroAllLine(const OriginInputs& in);
 // Set position: the six values entered by the operator.
 std::string setPositionLine(const OriginInputs& in, const std::array<double, 6>& values);
+
+// Where the machine stands for the interpreter: program coordinates (the
+// origin off every axis, the tool length offset off Z), X, Y and Z in inches
+// under G20; with the interpreter's units code, 1 inches, 2 millimetres.
+struct InterpreterPosition {
+    std::array<double, 6> axes{};
+    int32_t units = 2;
+};
+InterpreterPosition interpreterPosition(const std::array<double, 6>& machineMm,
+                                        const std::array<double, 6>& originMm, double toolOffsetMm,
+                                        bool inches);
+
+// The line F5 appends to the program: "G1X..Y..Z..A.." in program millimetres
+// (the tool length offset off Z), four decimals.
+std::string positionLine(const std::array<double, 6>& machineMm,
+                         const std::array<double, 6>& originMm, double toolOffsetMm);
 
 inline constexpr char kAxisLetters[] = "XYZABC";
 

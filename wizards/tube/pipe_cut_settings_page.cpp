@@ -93,17 +93,17 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
     refresh();
 }
 
-TubeNumberEdit* PipeCutSettingsPage::makeNumber(size_t index) {
+TPBNumEdit* PipeCutSettingsPage::makeNumber(size_t index) {
     NumberBinding& b = numbers_[index];
-    b.edit = new TubeNumberEdit(b.field, this);
-    b.edit->setObjectName(QString::fromLatin1(b.name));
-    b.edit->setMaximumWidth(kFieldWidth);
-    connect(b.edit, &TubeNumberEdit::valueEdited, this, [this, &b] {
+    b.binding = new TubeFieldBinding(b.field, this);
+    b.binding->edit()->setObjectName(QString::fromLatin1(b.name));
+    b.binding->edit()->setMaximumWidth(kFieldWidth);
+    connect(b.binding, &TubeFieldBinding::valueEdited, this, [this, &b] {
         settings_.*b.member = b.field.value;
         if (isTubeParameter(b.name))
             emit tubeParameterEdited(std::strcmp(b.name, "DiametroTubo") == 0);
     });
-    return b.edit;
+    return b.binding->edit();
 }
 
 QLineEdit* PipeCutSettingsPage::makeText(size_t index) {
@@ -139,7 +139,7 @@ void PipeCutSettingsPage::addRow(QGridLayout* grid, const char* label, std::vect
 void PipeCutSettingsPage::refresh() {
     for (NumberBinding& b : numbers_) {
         b.field.value = settings_.*b.member;
-        b.edit->refresh();
+        b.binding->refresh();
     }
     for (TextBinding& b : texts_)
         b.edit->setText(QString::fromStdString(settings_.*b.member));
@@ -154,10 +154,10 @@ void PipeCutSettingsPage::setTexts() {
         c.box->setText(builtIn(c.text));
 }
 
-TubeNumberEdit* PipeCutSettingsPage::numberEdit(const char* name) const {
+TPBNumEdit* PipeCutSettingsPage::numberEdit(const char* name) const {
     for (const NumberBinding& b : numbers_)
         if (std::strcmp(b.name, name) == 0)
-            return b.edit;
+            return b.binding->edit();
     return nullptr;
 }
 

@@ -18,9 +18,13 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 
+namespace sparvel {
+class TPBNumEdit;
+}
+
 namespace sparvel::tube {
 
-class TubeNumberEdit;
+class TubeFieldBinding;
 
 class PipeCutSettingsPage : public QWidget {
     Q_OBJECT
@@ -33,7 +37,7 @@ public:
     void setTexts();
 
     // The control named as in the settings, for the window's tests.
-    TubeNumberEdit* numberEdit(const char* name) const;
+    TPBNumEdit* numberEdit(const char* name) const;
     QLineEdit* textEdit(const char* name) const;
     QCheckBox* checkBox(const char* name) const;
 
@@ -47,7 +51,7 @@ private:
         const char* name;
         double TPipeCutSettings::*member;
         NumberField field;
-        TubeNumberEdit* edit = nullptr;
+        TubeFieldBinding* binding = nullptr;
     };
     struct TextBinding {
         const char* name;
@@ -61,7 +65,7 @@ private:
         QCheckBox* box = nullptr;
     };
 
-    TubeNumberEdit* makeNumber(size_t index);
+    TPBNumEdit* makeNumber(size_t index);
     QLineEdit* makeText(size_t index);
     // A field with a short caption before it, inside one cell of a row.
     QWidget* labelled(const char* caption, QWidget* field);

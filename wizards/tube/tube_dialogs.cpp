@@ -29,35 +29,30 @@ void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
 
 } // namespace
 
-TubeNumberEdit::TubeNumberEdit(NumberField& field, QWidget* parent)
-    : QLineEdit(parent), field_(field) {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // An empty or half-typed text leaves the value as it was.
-        if (const auto v = parseDouble(text.toStdString())) {
-            field_.value = *v;
-            emit valueEdited();
-        }
+TubeFieldBinding::TubeFieldBinding(NumberField& field, QWidget* parent)
+    : QObject(nullptr), field_(field), edit_(new TPBNumEdit(sparvel::NumberField{3, 0, 0}, parent)) {
+    setParent(edit_);
+    connect(edit_, &TPBNumEdit::numberTyped, this, [this](double value) {
+        field_.value = value;
+        emit valueEdited();
+        // The edit may have moved this field's own limits.
+        refreshLimits();
+    });
+    connect(edit_, &TPBNumEdit::corrected, this, [this] {
+        field_.value = edit_->value();
+        // The limit is what the field now holds: fields linked to it follow
+        // once the focus change is over (a closing window takes the focus too).
+        QTimer::singleShot(0, this, [this] { emit valueEdited(); });
     });
     refresh();
 }
 
-void TubeNumberEdit::refresh() {
-    setText(QString::fromStdString(formatFixed(field_.value, 3)));
-    setEnabled(field_.enabled);
-}
+void TubeFieldBinding::refreshLimits() { edit_->setLimits(field_.min, field_.max); }
 
-void TubeNumberEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    const bool clamped = field_.leave();
-    refresh();
-    if (clamped) {
-        // The limit is what the field now holds: fields linked to it follow,
-        // once the focus change is over (a closing window takes the focus too).
-        QTimer::singleShot(0, this, [this] { emit valueEdited(); });
-        QApplication::beep();
-        // After the focus change has finished, or it would be undone.
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-    }
+void TubeFieldBinding::refresh() {
+    refreshLimits();
+    edit_->setValue(field_.value);
+    edit_->setEnabled(field_.enabled);
 }
 
 TubeValueDialog::TubeValueDialog(const QString& title, QWidget* parent)
@@ -69,33 +64,36 @@ TubeValueDialog::TubeValueDialog(const QString& title, QWidget* parent)
     addOkCancel(this, layout);
 }
 
-TubeNumberEdit* TubeValueDialog::addField(const QString& label, NumberField& field) {
-    auto* edit = new TubeNumberEdit(field, this);
-    edits_.push_back(edit);
-    form_->addRow(label, edit);
-    return edit;
+TubeFieldBinding* TubeValueDialog::addField(const QString& label, NumberField& field) {
+    auto* binding = new TubeFieldBinding(field, this);
+    fields_.push_back(binding);
+    form_->addRow(label, binding->edit());
+    return binding;
 }
 
 void TubeValueDialog::addRow(const QString& label, QWidget* widget) {
     form_->addRow(label, widget);
 }
 
-void TubeValueDialog::setRowVisible(QWidget* field, bool visible) {
-    form_->setRowVisible(field, visible);
+void TubeValueDialog::setRowVisible(TubeFieldBinding* field, bool visible) {
+    form_->setRowVisible(field->edit(), visible);
 }
 
 void TubeValueDialog::refreshAll() {
-    for (TubeNumberEdit* edit : edits_)
-        if (!edit->hasFocus())
-            edit->refresh();
+    for (TubeFieldBinding* field : fields_) {
+        if (field->edit()->hasFocus())
+            field->refreshLimits();
+        else
+            field->refresh();
+    }
 }
 
 void TubeValueDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    for (TubeNumberEdit* edit : edits_)
-        edit->refresh();
+    for (TubeFieldBinding* field : fields_)
+        field->refresh();
     if (firstFocus_)
-        firstFocus_->setFocus(Qt::OtherFocusReason);
+        firstFocus_->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 TFPC1::TFPC1(QWidget* parent) : TubeValueDialog(QString(), parent) {
@@ -104,16 +102,16 @@ TFPC1::TFPC1(QWidget* parent) : TubeValueDialog(QString(), parent) {
 
 TFPC2::TFPC2(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
-    TubeNumberEdit* base = addField(builtIn("Diametro del tubo base:"), values.baseDiameter);
+    TubeFieldBinding* base = addField(builtIn("Diametro del tubo base:"), values.baseDiameter);
     offset_ = addField(builtIn("Offset laterale:"), values.offset);
     angle_ = addField(builtIn("Angolo di taglio:"), values.angle);
-    connect(base, &TubeNumberEdit::valueEdited, this, [this] {
+    connect(base, &TubeFieldBinding::valueEdited, this, [this] {
         values.baseDiameterChanged();
         refreshAll();
     });
-    connect(base, &QLineEdit::editingFinished, this, [this] {
-        if (offset_->isEnabled())
-            offset_->setFocus(Qt::TabFocusReason);
+    connect(base->edit(), &QLineEdit::editingFinished, this, [this] {
+        if (offset_->edit()->isEnabled())
+            offset_->edit()->setFocus(Qt::TabFocusReason);
     });
 }
 
@@ -124,12 +122,12 @@ void TFPC2::prepare(double tubeRadius, bool showAngle) {
 
 TFPC3::TFPC3(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
-    TubeNumberEdit* upper = addField(builtIn("Diametro del tubo superiore:"), values.upperDiameter);
-    TubeNumberEdit* offset = addField(builtIn("Offset Y:"), values.offset);
+    TubeFieldBinding* upper = addField(builtIn("Diametro del tubo superiore:"), values.upperDiameter);
+    TubeFieldBinding* offset = addField(builtIn("Offset Y:"), values.offset);
     angle_ = addField(builtIn("Angolo di taglio:"), values.angle);
-    TubeNumberEdit* deform = addField(builtIn("Deforma Y:"), values.deform);
-    const auto linked = [this](TubeNumberEdit* edit, void (HoleDialog::*change)()) {
-        connect(edit, &TubeNumberEdit::valueEdited, this, [this, change] {
+    TubeFieldBinding* deform = addField(builtIn("Deforma Y:"), values.deform);
+    const auto linked = [this](TubeFieldBinding* edit, void (HoleDialog::*change)()) {
+        connect(edit, &TubeFieldBinding::valueEdited, this, [this, change] {
             (values.*change)();
             refreshAll();
         });

@@ -3,6 +3,7 @@
 // view's Posizione, Ruota and Direzione. Each mirrors one of the models of
 // cut_catalogue.h; the linked limits live there.
 
+#include "ui/kit/num_edit.h"
 #include "wizards/tube/cut_catalogue.h"
 
 #include <QDialog>
@@ -14,25 +15,28 @@ class QRadioButton;
 
 namespace sparvel::tube {
 
-// A numeric field with three decimals bound to a NumberField. Typing stores
-// each complete number; leaving it with a value outside its limits puts the
-// nearer limit in, beeps and keeps the focus.
-class TubeNumberEdit : public QLineEdit {
+// A numeric field of the kit bound to one of the models' NumberFields, three
+// decimals. Each complete number typed is stored at once; the nearer limit
+// the field puts in on leaving is stored too, and announced once the focus
+// change is over (a closing window takes the focus as well).
+class TubeFieldBinding : public QObject {
     Q_OBJECT
 public:
-    TubeNumberEdit(NumberField& field, QWidget* parent);
-    // Shows the field's value and enabling.
+    // The field is made as a child of `parent`; the binding lives as long as it.
+    TubeFieldBinding(NumberField& field, QWidget* parent);
+    TPBNumEdit* edit() const { return edit_; }
+    // Shows the model's value, limits and enabling.
     void refresh();
+    // Takes the model's limits only: a field being typed in keeps its text.
+    void refreshLimits();
 
 signals:
-    // A complete number was typed and stored, or leaving put a limit in its place.
+    // The model's value was typed, or replaced by a limit on leaving.
     void valueEdited();
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     NumberField& field_;
+    TPBNumEdit* edit_;
 };
 
 // A tool window with a form of fields and the buttons "Ok" and "Annulla".
@@ -42,18 +46,18 @@ public:
     TubeValueDialog(const QString& title, QWidget* parent);
 
 protected:
-    TubeNumberEdit* addField(const QString& label, NumberField& field);
+    TubeFieldBinding* addField(const QString& label, NumberField& field);
     void addRow(const QString& label, QWidget* widget);
-    void setRowVisible(QWidget* field, bool visible);
+    void setRowVisible(TubeFieldBinding* field, bool visible);
     // Every field shows its model again, but the one being typed in.
     void refreshAll();
     void showEvent(QShowEvent* event) override;
     // The field that takes the focus when the dialog shows; none keeps Qt's.
-    TubeNumberEdit* firstFocus_ = nullptr;
+    TubeFieldBinding* firstFocus_ = nullptr;
 
 private:
     QFormLayout* form_;
-    std::vector<TubeNumberEdit*> edits_;
+    std::vector<TubeFieldBinding*> fields_;
 };
 
 // FPC1: the X position only.
@@ -75,8 +79,8 @@ public:
     SaddleDialog values;
 
 private:
-    TubeNumberEdit* offset_;
-    TubeNumberEdit* angle_;
+    TubeFieldBinding* offset_;
+    TubeFieldBinding* angle_;
 };
 
 // FPC3: hole of a joining pipe.
@@ -88,7 +92,7 @@ public:
     HoleDialog values;
 
 private:
-    TubeNumberEdit* angle_;
+    TubeFieldBinding* angle_;
 };
 
 // FPC4: elbow cut.
