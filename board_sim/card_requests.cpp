@@ -11,16 +11,16 @@ namespace {
 using morvane::ByteReader;
 using morvane::ByteWriter;
 
-Answer make(uint8_t type) {
+Answer cardAnswer(uint8_t type) {
     return Answer{type, {}};
 }
 
 Answer done(bool ok) {
-    return ok ? make(SEND_SD_EXEC) : cardRefused();
+    return ok ? cardAnswer(SEND_SD_EXEC) : cardRefused();
 }
 
 // Text up to its zero byte (or the end of the payload).
-std::string zeroTerminated(ByteReader& in, size_t max = SIZE_MAX) {
+std::string textToZero(ByteReader& in, size_t max = SIZE_MAX) {
     std::string text;
     size_t n = 0;
     while (in.remaining() > 0 && n++ < max) {
@@ -62,7 +62,7 @@ void writeEntries(ByteWriter& w, const std::vector<CardEntry>& entries) {
 }
 
 Answer listing(const std::vector<CardEntry>& entries) {
-    Answer a = make(entries.empty() ? SEND_SD_END_DIR : SEND_SD_DIR);
+    Answer a = cardAnswer(entries.empty() ? SEND_SD_END_DIR : SEND_SD_DIR);
     ByteWriter w(a.payload);
     writeEntries(w, entries);
     return a;
@@ -80,7 +80,7 @@ std::optional<Answer> onCardInfo(BoardProtocol& b, ByteReader&) {
         return std::nullopt;
     SdCard& card = b.card();
     bool present = card.present();
-    Answer a = make(SEND_SD_DRIVE_INFO);
+    Answer a = cardAnswer(SEND_SD_DRIVE_INFO);
     ByteWriter w(a.payload);
     w.u32(present ? card.capacity() : 0);
     w.u8(present ? card.fatType() : 0);
@@ -104,7 +104,7 @@ std::optional<Answer> onFindNext(BoardProtocol& b, ByteReader&) {
 std::optional<Answer> onChangeFolder(BoardProtocol& b, ByteReader& in) {
     if (silentCard(b))
         return std::nullopt;
-    return done(b.card().changeFolder(zeroTerminated(in)));
+    return done(b.card().changeFolder(textToZero(in)));
 }
 
 std::optional<Answer> onOpenFile(BoardProtocol& b, ByteReader& in) {
@@ -113,11 +113,11 @@ std::optional<Answer> onOpenFile(BoardProtocol& b, ByteReader& in) {
     uint8_t mode = in.u8();
     std::string name83 = name83Field(in);
     in.u8();
-    std::string longName = zeroTerminated(in);
+    std::string longName = textToZero(in);
     auto handle = b.card().open(longName, name83, mode, b.machine().nowMs());
     if (!handle)
         return cardRefused();
-    Answer a = make(SEND_SD_EXEC);
+    Answer a = cardAnswer(SEND_SD_EXEC);
     a.payload.push_back(*handle);
     return a;
 }
@@ -136,7 +136,7 @@ std::optional<Answer> onReadBytes(BoardProtocol& b, ByteReader& in) {
     auto data = b.card().read(handle, wanted);
     if (!data)
         return cardRefused();
-    Answer a = make(SEND_SD_FILEDATA);
+    Answer a = cardAnswer(SEND_SD_FILEDATA);
     ByteWriter w(a.payload);
     w.u16(static_cast<uint16_t>(data->size()));
     w.bytes(*data);
@@ -155,7 +155,7 @@ std::optional<Answer> onReadSectors(BoardProtocol& b, ByteReader& in) {
     if (!data)
         return cardRefused();
     const auto& crcFault = b.card().faults().crcErrorSector;
-    Answer a = make(SEND_SD_FILESEC);
+    Answer a = cardAnswer(SEND_SD_FILESEC);
     ByteWriter w(a.payload);
     for (size_t i = 0; i < sectors; ++i) {
         std::span<const uint8_t> sector(data->data() + i * kCardSectorSize, kCardSectorSize);
@@ -172,7 +172,7 @@ std::optional<Answer> onReadSectors(BoardProtocol& b, ByteReader& in) {
 std::optional<Answer> onFreeSpace(BoardProtocol& b, ByteReader&) {
     if (silentCard(b))
         return std::nullopt;
-    Answer a = make(SEND_SD_FREE_DISK);
+    Answer a = cardAnswer(SEND_SD_FREE_DISK);
     ByteWriter w(a.payload);
     w.u32(b.card().freeBytes());
     return a;
@@ -181,7 +181,7 @@ std::optional<Answer> onFreeSpace(BoardProtocol& b, ByteReader&) {
 std::optional<Answer> onRemove(BoardProtocol& b, ByteReader& in) {
     if (silentCard(b))
         return std::nullopt;
-    return done(b.card().remove(zeroTerminated(in)));
+    return done(b.card().remove(textToZero(in)));
 }
 
 std::optional<Answer> onMakeFolder(BoardProtocol& b, ByteReader& in) {
@@ -189,7 +189,7 @@ std::optional<Answer> onMakeFolder(BoardProtocol& b, ByteReader& in) {
         return std::nullopt;
     std::string name83 = name83Field(in);
     in.u8();
-    std::string longName = zeroTerminated(in);
+    std::string longName = textToZero(in);
     return done(b.card().makeFolder(longName, name83, b.machine().nowMs()));
 }
 
@@ -228,7 +228,7 @@ std::optional<Answer> onWriteSectors(BoardProtocol& b, ByteReader& in) {
     if (sectors == 0 || !b.card().writable(handle))
         return cardRefused();
     b.expectSectorData(handle, sectors);
-    return make(SEND_SD_WRITEFSEC);
+    return cardAnswer(SEND_SD_WRITEFSEC);
 }
 
 std::optional<Answer> finishSectorUpload(BoardProtocol& b, uint8_t handle,

@@ -2,8 +2,10 @@
 # a build of that target alone builds what ctest runs and nothing else.
 #
 # SPARVEL_WINDOW_TESTS=OFF leaves out the tests of windows (programs that link Qt's
-# GUI): the sanitizer build checks the code that handles bytes, threads and memory,
-# every library below the windows, without building and running widget layouts.
+# GUI) and of the window layers' own plain classes (tests/ui_*, tests/wizards_*):
+# the sanitizer build checks the code that handles bytes, threads and memory, every
+# library below the windows, without building and running widget layouts and
+# screen decisions. A test marked BELOW_WINDOWS stays in every build.
 option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
 if(SPARVEL_BUILD_TESTS AND NOT TARGET sparvel_tests)
@@ -16,8 +18,9 @@ function(_sparvel_test_wanted target out)
   set(${out} TRUE PARENT_SCOPE)
   get_target_property(kept ${target} SPARVEL_KEEP_WITHOUT_WINDOWS)
   if(NOT SPARVEL_WINDOW_TESTS AND NOT kept)
+    get_target_property(dir ${target} SOURCE_DIR)
     sparvel_links_matching(${target} "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets|Charts)$|qscintilla" gui)
-    if(gui)
+    if(gui OR dir MATCHES "/tests/(ui|wizards)_[^/]*$")
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
       set(${out} FALSE PARENT_SCOPE)
     endif()
@@ -35,7 +38,8 @@ endfunction()
 
 # sparvel_add_test(NAME [BELOW_WINDOWS] src... LIBS lib...): one GoogleTest
 # executable, its cases registered with CTest one by one. BELOW_WINDOWS keeps a
-# test of windows in every build: it alone exercises a library below them.
+# test of the window layers in every build: it alone exercises a library below
+# them, or it reads bytes that come from outside the program.
 function(sparvel_add_test name)
   if(NOT SPARVEL_BUILD_TESTS)
     return()

@@ -7,18 +7,13 @@
 #include "controller_library/MorvaneController.h"
 #include "controller_library/command_exchange.h"
 #include "controller_library/record_codec.h"
+#include "controller_library/sd_listing.h"
 
 using morvane::acknowledgedCommand;
+using morvane::kName83Size;
 using morvane::ByteWriter;
 using morvane::orScratch;
 using morvane::SendResult;
-
-namespace {
-
-// The 8.3 name field of a card program's start: 12 bytes, zero-padded.
-constexpr size_t kName83Size = 12;
-
-} // namespace
 
 extern "C" {
 

@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace sparvel {
+
+// Angles are written in degrees and computed with in radians.
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Nearest whole number, ties to the even one, without a library call: every
 // step of every generated move goes through here. Adding and taking away 2^52

@@ -4,6 +4,7 @@
 #include "toolpath/ncgen.h"
 
 #include "toolpath/arc_bulge.h"
+#include "platform/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@ namespace sparvel {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMaxPieceDeg = 45.0;
 constexpr double kSagittaLimit = 0.002; // mm
 // A product of a position and a resolution moves by 2^-24 of itself at most

@@ -12,7 +12,6 @@ namespace sparvel {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double RotInterp = 0.017453292519943295; // one degree in radians
 
 double cornerAngleDeg(double cosine) {

@@ -18,6 +18,11 @@ struct TVector3f {
     friend bool operator==(TVector3f p, TVector3f q) = default;
 };
 
+// Narrowed from the double precision the interpreter works in.
+inline TVector3f toVector3f(double x, double y, double z) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
 inline float dot(TVector3f p, TVector3f q) {
     return p.x * q.x + p.y * q.y + p.z * q.z;
 }

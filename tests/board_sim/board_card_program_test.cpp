@@ -77,13 +77,8 @@ private:
 
 using sparvel::test_support::TempFolder;
 
-void writeHostFile(const fs::path& p, const Bytes& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes name83(std::string_view s) {
+// The start request's name: 8.3 and its zero byte.
+Bytes startName(std::string_view s) {
     Bytes b(s.begin(), s.end());
     b.resize(13, 0);
     return b;
@@ -108,7 +103,7 @@ struct Board {
         Bytes out = board.exchange(morvane::buildFrame(code, payload));
         return out.size() > 1 ? out[1] : -1;
     }
-    int start(std::string_view file) { return request(CM_START_FROM_SD, name83(file)); }
+    int start(std::string_view file) { return request(CM_START_FROM_SD, startName(file)); }
     BoardStatus status() {
         return board.withMachine([](BoardMachine& m) { return m.status(); });
     }

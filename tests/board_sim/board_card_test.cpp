@@ -34,12 +34,6 @@ struct Reply {
 
 using sparvel::test_support::TempFolder;
 
-void writeHostFile(const fs::path& p, const Bytes& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 Bytes readHostFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});

@@ -1,13 +1,24 @@
 #pragma once
 // Helpers for driving a simulated machine in stepped time.
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "board_sim/board_machine.h"
 
 namespace sparvel::board::testing {
 
 using enum TControllerStatus;
+
+// A file of the board's folder, as the host's side of a card sees it.
+inline void writeHostFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 // Advances in 1 ms steps until `done` holds; returns the machine time it took,
 // or -1 when it did not happen within `limitMs`.

@@ -159,7 +159,7 @@ TEST(CornerStop, DecisionMatchesTheAngleAtTheBoundary) {
         for (const double contouring :
              {angle, std::nextafter(angle, inf), std::nextafter(angle, -inf), 0.0, -1.0, 30.0,
               180.0, 181.0, std::numeric_limits<double>::quiet_NaN()}) {
-            SCOPED_TRACE(testing::Message() << corner.x << "," << corner.y << " at " << contouring);
+            SCOPED_TRACE(::testing::Message() << corner.x << "," << corner.y << " at " << contouring);
             PathAnalyzer p;
             p.PathInitContouring(contouring);
             p.InitializePath(0, 0, 0, 0, 0, 0);

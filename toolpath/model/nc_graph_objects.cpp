@@ -11,10 +11,6 @@ namespace sparvel {
 
 namespace {
 
-TVector3f vec(double x, double y, double z) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-
 // The node pair (p, q) as one segment of the set, widening the box.
 void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
     if (Lines) {
@@ -79,11 +75,11 @@ private:
 TVector3f planeToXYZ(int32_t plane, double first, double second, double third) {
     switch (plane) {
     case 1:
-        return vec(first, second, third);
+        return toVector3f(first, second, third);
     case 2:
-        return vec(third, first, second);
+        return toVector3f(third, first, second);
     default:
-        return vec(second, third, first);
+        return toVector3f(second, third, first);
     }
 }
 
@@ -135,7 +131,7 @@ DrawSettings DrawSettings::fromConfig(const ConfigSnapshot& config) {
 }
 
 TVector3f drawnPoint(const TNCPosition& p, const TNCPosition& offset) {
-    return vec(p.x + offset.x, p.y + offset.y, p.z + offset.z);
+    return toVector3f(p.x + offset.x, p.y + offset.y, p.z + offset.z);
 }
 
 double CartesianAngle(double x, double y) {

@@ -5,22 +5,14 @@
 
 namespace sparvel {
 
-namespace {
-
-TVector3f vec(double x, double y, double z) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-
-} // namespace
-
 RotaryWrap RotaryWrap::fromConfig(const ConfigSnapshot& c) {
     RotaryWrap w;
     w.axis[0] = {c.AAxisAlong, c.AAxisRotation, c.DisableRotationA,
-                 vec(c.AAxisOriginX, c.AAxisOriginY, c.AAxisOriginZ)};
+                 toVector3f(c.AAxisOriginX, c.AAxisOriginY, c.AAxisOriginZ)};
     w.axis[1] = {c.BAxisAlong, c.BAxisRotation, c.DisableRotationB,
-                 vec(c.BAxisOriginX, c.BAxisOriginY, c.BAxisOriginZ)};
+                 toVector3f(c.BAxisOriginX, c.BAxisOriginY, c.BAxisOriginZ)};
     w.axis[2] = {c.CAxisAlong, c.CAxisRotation, c.DisableRotationC,
-                 vec(c.CAxisOriginX, c.CAxisOriginY, c.CAxisOriginZ)};
+                 toVector3f(c.CAxisOriginX, c.CAxisOriginY, c.CAxisOriginZ)};
     return w;
 }
 

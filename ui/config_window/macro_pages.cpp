@@ -22,7 +22,7 @@ namespace sparvel {
 
 namespace {
 
-QString q(const std::string& s) {
+QString qstr(const std::string& s) {
     return QString::fromStdString(s);
 }
 
@@ -35,7 +35,7 @@ QLabel* errorLabel(const char* name) {
 
 void addItems(QComboBox* box, const std::vector<std::string>& items) {
     for (const std::string& item : items) {
-        box->addItem(q(item));
+        box->addItem(qstr(item));
     }
 }
 
@@ -51,7 +51,7 @@ template <class Write> bool written(DialogService& dialogs, Write&& write) {
         write();
         return true;
     } catch (const IniWriteError& e) {
-        dialogs.warning(qtr("Macro"), q(e.what()));
+        dialogs.warning(qtr("Macro"), qstr(e.what()));
         return false;
     }
 }
@@ -93,7 +93,7 @@ void showLines(GCodeEditor& editor, const std::vector<std::string>& lines) {
             text += '\n';
         }
     }
-    editor.loadText(q(text));
+    editor.loadText(qstr(text));
 }
 
 // --- machine profiles ------------------------------------------------------------
@@ -162,12 +162,12 @@ void MachinePage::Button3Click() {
     if (outcome == NewMachineOutcome::Exists) {
         dialogs_.information(
             qtr("New machine"),
-            qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), q(name)));
+            qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), qstr(name)));
         return;
     }
     if (outcome == NewMachineOutcome::Created) {
         const QSignalBlocker block(CBMach);
-        CBMach->addItem(q(name));
+        CBMach->addItem(qstr(name));
         CBMach->setCurrentIndex(CBMach->count() - 1);
         host_.SetProgramCaption();
     }
@@ -180,7 +180,7 @@ void MachinePage::Button4Click() {
     }
     const std::string current = config_.snapshot()->CurrentMachine;
     const QString text = qtr("Are you sure you want to delete the machine \"%s\"?")
-                             .replace(QStringLiteral("%s"), q(current));
+                             .replace(QStringLiteral("%s"), qstr(current));
     if (dialogs_.question(DialogService::Icon::Question, qtr("Delete machine"), text,
                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
@@ -273,7 +273,7 @@ bool MacrosPage::CheckMacro() {
     if (!fault) {
         return true;
     }
-    MacroErLab->setText(q(macroFaultText(qtr("Line: ").toStdString(), *fault)));
+    MacroErLab->setText(qstr(macroFaultText(qtr("Line: ").toStdString(), *fault)));
     showFault(*MacroEdit, fault->line, fault->column);
     return false;
 }
@@ -387,7 +387,7 @@ bool ToolChangeMacros::CheckToolMacro() {
     GCodeEditor* editor = fault->editor == 0 ? UnloadMacro : LoadMacro;
     tabs->setCurrentWidget(editor);
     showFault(*editor, fault->line, fault->column);
-    MacroErrLabel->setText(q(macroFaultText(qtr("Line: ").toStdString(), *fault)));
+    MacroErrLabel->setText(qstr(macroFaultText(qtr("Line: ").toStdString(), *fault)));
     return false;
 }
 
@@ -481,8 +481,8 @@ void CarriageMacros::MacroSelectorCloseUp(int index) {
 }
 
 void CarriageMacros::showCaptions() {
-    BMacroSelector1->setText(q(macroCaption(MacroSel1)));
-    BMacroSelector2->setText(q(macroCaption(MacroSel2)));
+    BMacroSelector1->setText(qstr(macroCaption(MacroSel1)));
+    BMacroSelector2->setText(qstr(macroCaption(MacroSel2)));
 }
 
 void CarriageMacros::retranslate() {

@@ -499,13 +499,21 @@ void MainWindow::stopPolling() {
 // --- what the polling thread shows -------------------------------------------------
 
 
-void MainWindow::UpdatePosition() {
+void MainWindow::UpdatePosition(bool paced) {
     using CS = TControllerStatus;
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
-    const int32_t steps[6] = {info.Position.x, info.Position.y, info.Position.z,
-                              info.Position.a, info.Position.b, info.Position.c};
+    const std::array<int32_t, 6> steps = {info.Position.x, info.Position.y, info.Position.z,
+                                          info.Position.a, info.Position.b, info.Position.c};
+    // With a QOpenGLWidget in the window every redrawn label recomposes the
+    // whole window through OpenGL: while the machine moves, the figures go
+    // out at the run displays' rate; a machine at rest shows its last figure.
+    const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
+    const bool moving = paced && steps != polledSteps_ && info.MStatus != CS::csIdle;
+    if (paced)
+        polledSteps_ = steps;
+    const bool figuresShown = !moving || runShown;
     std::array<float, 6> machine{};
     for (size_t i = 0; i < 6; ++i) {
         const float resolution = static_cast<float>(config->Axis[i].resolution);
@@ -525,7 +533,8 @@ void MainWindow::UpdatePosition() {
             inProgram -= static_cast<float>(state.ToolOffsetValue.load());
         program[i] = std::round(static_cast<double>(inProgram) * 1000.0) / 1000.0;
         const float shown = machineShown ? machine[i] : inProgram;
-        readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
+        if (figuresShown)
+            readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
         static const QString limitStyle = QStringLiteral("color: #ffff00;");
         static const QString homedStyle = QStringLiteral("color: #00c000;");
         static const QString notHomedStyle = QStringLiteral("color: #ff3030;");
@@ -549,8 +558,8 @@ void MainWindow::UpdatePosition() {
         GLScene->StopFollowTool();
         st_.RunningSD = false;
     }
-    BufProgress->setValue(bufferPercent(info.CMDInBuffer));
-    const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
+    if (figuresShown)
+        BufProgress->setValue(bufferPercent(info.CMDInBuffer));
     if (!runtime_->CCom().InStop() && st_.Running) {
         int32_t progress = 0;
         {
@@ -585,8 +594,9 @@ void MainWindow::UpdatePosition() {
     SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
     // While the simulation replays the program, the tool is where the replay
-    // puts it, not where the board stands.
-    if (!st_.SimON)
+    // puts it, not where the board stands. Its frames go with the read-outs'
+    // so that both are composed in one pass.
+    if (!st_.SimON && figuresShown)
         GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
                                      machine[5]},
                                     tlo);

@@ -119,7 +119,10 @@ public:
     // each call is one blink step.
     void DrawLedAndButtons();
     // The machine position from the board's status record into the read-outs.
-    void UpdatePosition();
+    // A poll passes `paced`: while the machine moves, the read-outs and the
+    // buffer bar then change only as often as the run's displays, and show
+    // the position as soon as it stops changing.
+    void UpdatePosition(bool paced = false);
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
     // USB arrival or removal (main thread).
@@ -342,6 +345,8 @@ private:
     // line sent; they are redrawn a few times a second.
     UpdatePacer runDisplays_{kRunDisplayIntervalMs};
     static constexpr uint32_t kRunDisplayIntervalMs = 250;
+    // The board's position at the last poll, to tell a moving machine.
+    std::array<int32_t, 6> polledSteps_{};
     SdPage* sdPage_ = nullptr;
     // The 3D view and the work tree.
     scene::MainView3D* GLScene = nullptr;

@@ -30,7 +30,7 @@ void MainWindow::bindBoardAdapters() {
         st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar, options_.firmwareUpdate);
     PollingAdapter::Acts acts;
     acts.drawLights = [this] { DrawLedAndButtons(); };
-    acts.updatePosition = [this] { UpdatePosition(); };
+    acts.updatePosition = [this] { UpdatePosition(true); };
     acts.showOverrides = [this] { showOverrides(); };
     acts.fileChanged = [this] { FileChanged(); };
     acts.run = [this] { RunPExecute(); };

@@ -1,13 +1,13 @@
 #include "ui/scene/camera.h"
 
+#include "platform/numbers.h"
+
 #include <algorithm>
 #include <numbers>
 
 namespace sparvel::scene {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Right, up and backward axes of the camera; Z is up unless the camera looks
 // straight along it.

@@ -1,13 +1,13 @@
 #include "wizards/drilling/hole_patterns.h"
 
+#include "platform/numbers.h"
+
 #include <cmath>
 #include <numbers>
 
 namespace sparvel::drilling {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Into -180 .. 180 and then 0 .. 360, in single precision as the angle fields
 // hold them, so that 360 and 0 or -90 and 270 name the same angle.
