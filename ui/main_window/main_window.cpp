@@ -510,7 +510,10 @@ void MainWindow::UpdatePosition(bool paced) {
     // whole window through OpenGL: while the machine moves, the figures go
     // out at the run displays' rate; a machine at rest shows its last figure.
     const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
-    const bool moving = paced && steps != polledSteps_ && info.MStatus != CS::csIdle;
+    // A running program counts as moving even between two polls that bring
+    // the same position: the board's record does not change with every poll.
+    const bool moving =
+        paced && info.MStatus != CS::csIdle && (st_.Running || steps != polledSteps_);
     if (paced)
         polledSteps_ = steps;
     const bool figuresShown = !moving || runShown;
