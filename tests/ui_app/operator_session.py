@@ -177,10 +177,14 @@ press("check box", "Enable/Disable machine")
 wait_for("machine mode", lambda: widget("label", contains="Machine mode"))
 run_to_the_end("the walk-through")
 
-# A limit switch trips in the middle of a second run.
+# A limit switch trips in the middle of a second run. The window takes the end
+# of the first from its own polling, after the board has come to rest.
+wait_for("the window to show the board idle", lambda: widget("label", "IDLE"))
+wait_for("Run to be enabled", lambda: enabled("push button", "Run"), 10)
 press("push button", "Run")
+# The limit trips as soon as the run is seen moving: the demo lasts two seconds,
+# and a limit tripped after its end would leave the jog below facing the switch.
 wait_for("the second run moving", lambda: board_status()[0] == "EXECUTING", 10)
-time.sleep(0.3)
 board("limit")
 wait_for("the window to show the limit", lambda: widget("label", "LIMIT"))
 alert = wait_widget("alert", contains="Limit have been reached")
@@ -191,7 +195,8 @@ wait_for("a stop state after Stop", lambda: board_status()[0] == "STOP")
 press("check box", "Stop")
 wait_for("the reset after a second Stop", lambda: board_status()[0] == "IDLE")
 
-# A keyboard jog moves Y away.
+# A keyboard jog moves Y away, once the window has seen the reset.
+wait_for("the window to show the board idle", lambda: widget("label", "IDLE"))
 select_tab("JOG")
 y_before = board_status()[1][1]
 hold_key(0xFF52, 0.3)  # Up: Y+
