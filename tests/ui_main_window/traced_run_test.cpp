@@ -168,6 +168,23 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
     }
 }
 
+// A board busy on its own (here a dwell it was given behind the window's back)
+// would leave a click on Run unanswered: Run is not offered until the board
+// rests, and then starts the program.
+TEST_F(TracedRunTest, RunWaitsForABoardBusyOnItsOwn) {
+    openProgram("G21 G90\nG1 X5 F600\nM30\n");
+    board_->withMachine([](board::BoardMachine& m) { m.queue(board::DelayCommand{1500}); });
+    ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "DELAYING"; }));
+    window->updateActions();
+    EXPECT_FALSE(window->action("RunP")->isEnabled());
+    EXPECT_FALSE(window->frm().Running);
+    press("RunP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }))
+        << "the run starts once the board rests";
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(boardSteps()[0], 4000);
+}
+
 // The polls reach the window some time after the board answered them, so the
 // position it last showed may have been read while the machine still moved. A
 // line typed as soon as a move ends (as tool measuring does) starts where the
