@@ -4,7 +4,7 @@
 // copies of itself while it grows, and a renderer can upload it chunk by chunk.
 // The first chunk grows as it fills, so a short line set stays small.
 // Appending is a store and a comparison: a preview appends tens of millions of
-// nodes, one at a time. Chunks of over a megabyte are large blocks
+// nodes, one at a time. Chunks of about two megabytes are large blocks
 // (platform/large_blocks.h): a chunk of that size filled a 4 KB page at a time
 // spends more on the page faults than on the filling.
 
@@ -101,8 +101,10 @@ private:
             else
                 std::allocator<T>{}.deallocate(data, capacity);
         }
-        // Past half a large page a chunk is mostly filled pages of its own.
-        static bool large(size_t room) { return room * sizeof(T) > kLargePageBytes / 2; }
+        // Only a chunk that fills most of a large page takes one: a large
+        // page counts whole in the process's memory once any of it is used,
+        // and a program with many tools holds many small sets.
+        static bool large(size_t room) { return room * sizeof(T) > kLargePageBytes / 4 * 3; }
         static T* allocate(size_t room) {
             return large(room) ? static_cast<T*>(allocateLargeBlock(room * sizeof(T)))
                                : std::allocator<T>{}.allocate(room);
