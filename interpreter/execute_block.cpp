@@ -264,7 +264,7 @@ int32_t execute_block(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
         if (CHP(s, stop, res, name))
             return res;
     }
-    return s.probe_flag == ONN ? RS274NGC_EXECUTE_FINISH : RS274NGC_OK;
+    return s.probe_flag != OFF ? RS274NGC_EXECUTE_FINISH : RS274NGC_OK;
 }
 
 } // namespace sparvel::interp

@@ -101,11 +101,14 @@ int32_t convert_probe(TBlock_struct& b, TSetup_struct& s, Canon& canon) {
     if (CHK(s, !(distance >= minimumProbeDistance(s)), NCE_START_POINT_TOO_CLOSE_TO_PROBE_POINT,
             res, name))
         return res;
+    // Pending before the probe is handed on: the run side may take it and end
+    // it before this call returns, and an end that came first must not be
+    // overwritten, or the run waits for ever on a probe that is over.
+    s.probe_flag = ONN;
     canon.TURN_PROBE_ON();
     canon.STRAIGHT_PROBE(x, y, z, a, bb, c);
     canon.TURN_PROBE_OFF();
     s.motion_mode = G_38_2;
-    s.probe_flag = ONN;
     return RS274NGC_OK;
 }
 

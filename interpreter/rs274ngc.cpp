@@ -215,7 +215,12 @@ void Rs274ngc::rs274ngc_set_probe_data() {
 int32_t Rs274ngc::rs274ngc_end_probe() {
     canon_.END_PROBE();
     rs274ngc_set_probe_data();
+    _setup.probe_flag = OFF;
     return RS274NGC_OK;
+}
+
+void Rs274ngc::rs274ngc_drop_probe() {
+    _setup.probe_flag = OFF;
 }
 
 int32_t Rs274ngc::rs274ngc_read(std::string_view command) {
@@ -224,7 +229,7 @@ int32_t Rs274ngc::rs274ngc_read(std::string_view command) {
     int32_t res = 0;
     IsHomeCMD = false;
     blockReady_ = false;
-    if (s.probe_flag == ONN) {
+    if (s.probe_flag != OFF) {
         if (CHK(s, canon_.GET_EXTERNAL_QUEUE_EMPTY() == 0, NCE_QUEUE_IS_NOT_EMPTY_AFTER_PROBING,
                 res, name))
             return res;

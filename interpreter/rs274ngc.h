@@ -52,6 +52,9 @@ public:
     int32_t rs274ngc_load_tool_table() override;
     int32_t rs274ngc_end_probe() override;
     void rs274ngc_set_probe_data();
+    // The probe under way is over without its end being read: its result was
+    // taken otherwise (a tool measurement) or the run gave it up.
+    void rs274ngc_drop_probe();
     void rs274ngc_internal_cmd(int32_t cmd) { canon_.INTERNAL_COMMAND(cmd); }
     void rs274ngc_clearsubstack() { subcall_stack.clear(); }
     int32_t rs274ngc_execute_macro(int32_t macro);

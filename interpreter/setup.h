@@ -24,6 +24,9 @@ inline constexpr int32_t MAX_M_MODES = 22;
 inline constexpr int32_t MAX_EMS = 4;
 inline constexpr int32_t OFF = 0;
 inline constexpr int32_t ONN = 1;
+// The probe flag once the run side has ended the probe and before the core
+// has taken its result.
+inline constexpr int32_t PROBE_DONE = 2;
 inline constexpr int32_t UNITS_PER_MINUTE = 0;
 inline constexpr int32_t INVERSE_TIME = 1;
 inline constexpr int32_t RIGHT = 1;
@@ -128,6 +131,10 @@ public:
     operator int32_t() const noexcept { return load(); }
     int32_t load() const noexcept { return value_.load(); }
     void store(int32_t value) noexcept { value_.store(value); }
+    // `desired` only where the flag still holds `expected`.
+    bool exchangeIf(int32_t expected, int32_t desired) noexcept {
+        return value_.compare_exchange_strong(expected, desired);
+    }
 
 private:
     std::atomic<int32_t> value_;
@@ -174,7 +181,10 @@ struct TSetup_struct {
     std::array<double, MAX_PARAMETER_SETTINGS> parameter_values{};
     int32_t percent_flag = OFF;
     int32_t plane = 0;
-    SharedFlag probe_flag{OFF}; // ONN from a probing move until the run side ends it
+    // ONN from a probing move until the run side ends it, PROBE_DONE from then
+    // until the core has taken the result: a probe the run side ends before the
+    // core looks is still a probe to finish.
+    SharedFlag probe_flag{OFF};
     double program_x = 0, program_y = 0;
     TRetractMode retract_mode = R_PLANE;
     int32_t selected_tool_slot = 0;

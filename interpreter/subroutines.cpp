@@ -102,14 +102,16 @@ bool Rs274ngc::callActive(bool macro, int32_t id) const {
 
 int32_t Rs274ngc::afterNestedProbe() {
     TSetup_struct& s = _setup;
-    if (s.probe_flag != ONN)
+    if (s.probe_flag == OFF)
         return RS274NGC_OK;
     if (canon_.interpreterMode() == TInterpreterMode::imExecute) {
         // The run side clears the flag when the board has finished the probing
         // move (and when it stops the run, which then reports no result).
         while (s.probe_flag == ONN)
             clock_->sleepMs(PROBE_POLL_MS);
-        return canon_.CANON_PROBE_END() ? RS274NGC_OK : RS274NGC_EXIT;
+        const bool ended = canon_.CANON_PROBE_END();
+        rs274ngc_drop_probe();
+        return ended ? RS274NGC_OK : RS274NGC_EXIT;
     }
     if (savingToSDFile())
         return ERM(s, NCE_NO_G38_2_IN_SD, "afterNestedProbe");
@@ -217,7 +219,7 @@ int32_t Rs274ngc::runMacroLines(const MacroLines& lines, bool toolChange) {
         // A line that fails stops the macro and, with it, the calling block.
         if (r > RS274NGC_ENDFILE)
             return r;
-        if (_setup.probe_flag != ONN)
+        if (_setup.probe_flag == OFF)
             continue;
         if (toolChange)
             return ERM(_setup, NCE_NO_G38_2_IN_SD, "rs274ngc_do_toolchange");

@@ -4,10 +4,8 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,15 +18,65 @@ namespace fs = std::filesystem;
 FileWriteError::FileWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
 
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Up to `room` bytes at `into`; 0 at the end of the file, -1 on an error.
+ssize_t readSome(int fd, char* into, size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, room);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
 std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
         return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return buffer.str();
+    // Straight into one buffer of the file's size: a program of some hundred
+    // megabytes is never held twice, as a growing stream buffer and its copy
+    // would. What the size does not tell (a file that grew, a pipe, a file of
+    // the kernel's that reports no size) is read on in pieces.
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    bool atEnd = false;
+    while (filled < bytes.size() && !atEnd) {
+        const ssize_t n = readSome(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0)
+            return std::nullopt;
+        atEnd = n == 0;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    char piece[65536];
+    while (!atEnd) {
+        const ssize_t n = readSome(file.get(), piece, sizeof piece);
+        if (n < 0)
+            return std::nullopt;
+        atEnd = n == 0;
+        bytes.append(piece, static_cast<size_t>(n));
+    }
+    return bytes;
 }
 
 namespace {

@@ -264,7 +264,7 @@ void InterpreterFrontEnd::SynchSettings(double feed, double sspeed, int32_t sp_s
 }
 
 void InterpreterFrontEnd::ProbeEnd() {
-    ctx_.core._setup.probe_flag = interp::OFF;
+    ctx_.core._setup.probe_flag.exchangeIf(interp::ONN, interp::PROBE_DONE);
 }
 
 void InterpreterFrontEnd::SetRS274Parameter(int32_t idx, double value) {

@@ -260,6 +260,10 @@ void InterpreterSession::setStopRequest(std::function<bool()> stopRequested) {
 }
 
 bool InterpreterSession::probePending() const {
+    return core_._setup.probe_flag != interp::OFF;
+}
+
+bool InterpreterSession::probeMoving() const {
     return core_._setup.probe_flag == interp::ONN;
 }
 

@@ -76,8 +76,10 @@ public:
     // any interpreter thread starts.
     std::function<void(int32_t slot, double length)> onToolLengthSet;
 
-    // The core's probe flag, as other threads see it.
+    // A probe the core has issued and whose result it has not yet taken.
     bool probePending() const;
+    // A probe the run side has not yet ended.
+    bool probeMoving() const;
 
 private:
     class ModelHost;

@@ -67,7 +67,7 @@ void InterpreterRunSteps::SynchInterpreterPosition() {
 }
 
 bool InterpreterRunSteps::waitProbe() {
-    while (ctx_.session.probePending()) {
+    while (ctx_.session.probeMoving()) {
         if (stopped())
             return false;
         ctx_.session.clock().sleepMs(kInterpProbePollMs);
@@ -76,8 +76,10 @@ bool InterpreterRunSteps::waitProbe() {
 }
 
 bool InterpreterRunSteps::probeEnd() {
-    if (!waitProbe() || !ctx_.session.state().CInfo().ProbeValid)
+    if (!waitProbe() || !ctx_.session.state().CInfo().ProbeValid) {
+        ctx_.session.core().rs274ngc_drop_probe();
         return false;
+    }
     ctx_.session.synchNCPosition();
     SynchInterpreterPosition();
     ctx_.session.core().rs274ngc_end_probe();
@@ -196,11 +198,14 @@ bool InterpreterRunSteps::DoToolChange() {
         return false;
     // A tool that was not measured must not be used with a made-up length: the
     // change, and with it the run, ends here.
-    if (!waitProbe() || !state.CInfo().ProbeValid)
+    if (!waitProbe() || !state.CInfo().ProbeValid) {
+        ctx_.session.core().rs274ngc_drop_probe();
         return false;
+    }
     ctx_.session.synchNCPosition();
     SynchInterpreterPosition();
     ctx_.session.core().rs274ngc_set_probe_data();
+    ctx_.session.core().rs274ngc_drop_probe();
     if (!run("G53 G0Z" + f5(config->TCZCoord)))
         return false;
     if (turning) {

@@ -75,7 +75,7 @@ public:
     bool waitQueueEmptyAndIdle();
     // Program and probe position of the canonical layer from the board's report.
     void SynchInterpreterPosition();
-    // Waits while a probe move is pending; false when stopped meanwhile.
+    // Waits until the run side has ended the probe move; false when stopped meanwhile.
     bool waitProbe();
     // The probe end: waits for the move, then, on a valid result, hands the
     // board's position to the generator and the interpreter and lets the core

@@ -31,6 +31,35 @@ TEST(Probe, IssuesTheProbeCallsAndWaitsForTheResult) {
     EXPECT_EQ(h.setup().probe_flag, OFF);
 }
 
+// A run side that takes the probe and ends it before the line has returned,
+// as a fast board (or a stop) may: the line still reports a probe to finish,
+// or the run would wait for ever for an end that has come, or go on from
+// where the probe was aimed rather than where it touched.
+TEST(Probe, AnEndThatComesBeforeTheLineReturnsIsStillFinished) {
+    struct EndsAtOnce : NullToolpathSink {
+        Rs274ngc* interp = nullptr;
+        int probes = 0;
+        void AddProbe(double, double, double, double, int32_t) override {
+            ++probes;
+            EXPECT_TRUE(interp->_setup.probe_flag.exchangeIf(ONN, PROBE_DONE))
+                << "the probe is pending before the run side can take it";
+        }
+    };
+    MachineHarness h;
+    EndsAtOnce sink;
+    sink.interp = &h.interp;
+    h.canon.SET_LINE_CONTAINER(&sink);
+    int32_t result = 0;
+    h.run({"F100", "G38.2 Z-10"}, result);
+    EXPECT_EQ(sink.probes, 1);
+    EXPECT_EQ(result, RS274NGC_EXECUTE_FINISH);
+    EXPECT_EQ(h.setup().probe_flag, PROBE_DONE);
+    EXPECT_EQ(h.interp.rs274ngc_read("G4 P0"), RS274NGC_OK);
+    EXPECT_NEAR(h.setup().current_z, -10.254, 1e-9);
+    EXPECT_EQ(h.setup().probe_flag, OFF);
+    h.canon.SET_LINE_CONTAINER(nullptr);
+}
+
 TEST(Probe, Refusals) {
     struct Case {
         Lines lines;

@@ -67,6 +67,17 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readTextFile(missing), std::nullopt);
 }
 
+TEST_F(TextFileTest, AFileThatGivesNoSizeIsStillReadWhole) {
+    // The kernel's files report a size of 0 and yet hold text.
+    const std::optional<std::string> status = readTextFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->rfind("Name:", 0), 0u);
+    EXPECT_NE(status->find("\nPid:"), std::string::npos);
+
+    // A folder opens but cannot be read.
+    EXPECT_EQ(readTextFile(dir_.string()), std::nullopt);
+}
+
 // The id of a process that has ended: a writer that died before it could
 // rename its temporary file.
 pid_t deadProcess() {

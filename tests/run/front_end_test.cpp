@@ -246,8 +246,13 @@ TEST_F(FrontEnd, LastToolUsedOnlyWithAutomaticChangeAndRemembering) {
 
 TEST_F(FrontEnd, ProbeEndClearsTheCoresFlagAndSynchSettingsReachesTheCore) {
     session.core()._setup.probe_flag = interp::ONN;
-    EXPECT_TRUE(session.probePending());
+    EXPECT_TRUE(session.probeMoving());
     frontEnd().ProbeEnd();
+    EXPECT_FALSE(session.probeMoving());
+    EXPECT_TRUE(session.probePending()) << "the core has yet to take the result";
+    session.core().rs274ngc_end_probe();
+    EXPECT_FALSE(session.probePending());
+    frontEnd().ProbeEnd(); // a run that ends with no probe under way
     EXPECT_FALSE(session.probePending());
 
     frontEnd().SynchSettings(321, 1200, interp::CANON_CLOCKWISE, 0, 1, interp::CANON_UNITS_MM);
