@@ -173,7 +173,8 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
 // rests, and then starts the program.
 TEST_F(TracedRunTest, RunWaitsForABoardBusyOnItsOwn) {
     openProgram("G21 G90\nG1 X5 F600\nM30\n");
-    board_->withMachine([](board::BoardMachine& m) { m.queue(board::DelayCommand{1500}); });
+    // Two seconds at the board's twentyfold pace.
+    board_->withMachine([](board::BoardMachine& m) { m.queue(board::DelayCommand{40000}); });
     ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "DELAYING"; }));
     window->updateActions();
     EXPECT_FALSE(window->action("RunP")->isEnabled());
