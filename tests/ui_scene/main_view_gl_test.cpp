@@ -112,6 +112,14 @@ protected:
         view->setShowWorkExtents(true);
         view->UpdateToolPosition({60, 40, 10, 0, 0, 0}, 0);
     }
+    // As docking does: the view under another top-level, shown.
+    void moveViewInto(QWidget& window) {
+        window.resize(900, 700);
+        view->setParent(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->show();
+    }
     void connect() {
         QObject::connect(&tree, &ToolTree::toolVisibilityChanged, view.get(),
                          [this](int, bool) { view->refreshToolVisibility(); });
@@ -179,13 +187,8 @@ TEST_F(MainViewGLTest, HidingAToolTakesItsMovesOutOfThePicture) {
 }
 
 TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
-    // Docking moves the view's own window under another top-level.
     QWidget window;
-    window.resize(900, 700);
-    view->setParent(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->show();
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
     const int64_t before = view->renderStats().frames;
     view->SetView(StandardView::Top);
     EXPECT_TRUE(test_support::eventuallyWithEvents(
@@ -202,11 +205,7 @@ TEST_F(MainViewGLTest, APictureOfTheWindowHoldsTheScene) {
     // The scene is in a native window of its own, which a picture painted
     // from the widgets would leave black.
     QWidget window;
-    window.resize(900, 700);
-    view->setParent(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->show();
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
     view->SetView(StandardView::Top);
     const QImage picture = window.grab().toImage();
     EXPECT_GT(countColour(picture, 255, 255, 0), 100);
