@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 
 namespace sparvel::scene {
 
@@ -117,6 +118,8 @@ struct GLRenderer::Impl {
         bool dashed;
         GLint first;
         GLsizei count;
+        // A set of one colour draws in it and has no colours in the buffer.
+        std::optional<uint32_t> colour;
         struct Level {
             float tolerance;
             size_t offset; // in indices
@@ -201,42 +204,60 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
         return;
     const auto started = std::chrono::steady_clock::now();
     d_->sets.clear();
-    size_t total = 0;
-    for (const PathSetInput& in : inputs)
-        total += static_cast<size_t>(in.set->nodeCount() / 2 * 2);
+    // Sets of mixed colours first, so that the colour buffer covers them alone:
+    // a toolpath of one colour a set (as a compile leaves it) then keeps four
+    // bytes a node fewer. The drawing keeps the order of `inputs`.
+    size_t total = 0, coloured = 0;
+    for (const PathSetInput& in : inputs) {
+        const int32_t count = in.set->nodeCount() / 2 * 2;
+        const std::optional<TColor> one = in.set->singleColour(count);
+        d_->sets.push_back({in.tool, in.dashed, 0, static_cast<GLsizei>(count),
+                            one ? std::optional<uint32_t>(rgba(*one)) : std::nullopt, {}});
+        total += static_cast<size_t>(count);
+        if (!one)
+            coloured += static_cast<size_t>(count);
+    }
+    size_t atColoured = 0, atSingle = coloured;
+    for (Impl::PathSet& set : d_->sets) {
+        size_t& at = set.colour ? atSingle : atColoured;
+        set.first = static_cast<GLint>(at);
+        at += static_cast<size_t>(set.count);
+    }
     gl_->glBindVertexArray(0);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
     gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(TVector3f)), nullptr,
                  GL_STATIC_DRAW);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 4), nullptr, GL_STATIC_DRAW);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(coloured * 4), nullptr,
+                 GL_STATIC_DRAW);
     // Chunks hold an even number of nodes, so no segment straddles two.
-    size_t at = 0;
     std::vector<uint32_t> colours;
     TExtent box;
-    for (const PathSetInput& in : inputs) {
+    for (size_t s = 0; s < inputs.size(); ++s) {
+        const PathSetInput& in = inputs[s];
+        const Impl::PathSet& set = d_->sets[s];
         const auto& nodes = in.set->nodes();
-        const size_t count = static_cast<size_t>(in.set->nodeCount() / 2 * 2);
-        d_->sets.push_back({in.tool, in.dashed, static_cast<GLint>(at),
-                            static_cast<GLsizei>(count), {}});
+        const auto count = static_cast<size_t>(set.count);
+        const auto at = static_cast<size_t>(set.first);
         size_t done = 0;
         for (size_t c = 0; c < nodes.chunkCount() && done < count; ++c) {
             std::span<const TVector3f> chunk = nodes.chunk(c);
             chunk = chunk.first(std::min(chunk.size(), count - done));
-            colours.resize(chunk.size());
-            for (size_t i = 0; i < chunk.size(); ++i) {
-                colours[i] = rgba(in.set->nodeColour(static_cast<int32_t>(done + i)));
-                box.add(chunk[i]);
-            }
+            for (const TVector3f& p : chunk)
+                box.add(p);
             gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
             gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * sizeof(TVector3f)),
                             static_cast<GLsizeiptr>(chunk.size() * sizeof(TVector3f)), chunk.data());
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * 4),
-                            static_cast<GLsizeiptr>(chunk.size() * 4), colours.data());
+            if (!set.colour) {
+                colours.resize(chunk.size());
+                for (size_t i = 0; i < chunk.size(); ++i)
+                    colours[i] = rgba(in.set->nodeColour(static_cast<int32_t>(done + i)));
+                gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+                gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * 4),
+                                static_cast<GLsizeiptr>(chunk.size() * 4), colours.data());
+            }
             done += chunk.size();
         }
-        at += count;
     }
     stats_.pathSegments = static_cast<int64_t>(total / 2);
 
@@ -330,7 +351,6 @@ void GLRenderer::drawPath(const RenderFrame& f) {
         return;
     QOpenGLShaderProgram& p = d_->lines;
     setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
-    p.setUniformValue("useFixed", false);
     const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
     gl_->glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
@@ -338,6 +358,13 @@ void GLRenderer::drawPath(const RenderFrame& f) {
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
             continue;
         p.setUniformValue("dashed", s.dashed);
+        p.setUniformValue("useFixed", s.colour.has_value());
+        if (s.colour) {
+            setColour(p, "fixedColour", *s.colour);
+            gl_->glDisableVertexAttribArray(1);
+        } else {
+            gl_->glEnableVertexAttribArray(1);
+        }
         const Impl::PathSet::Level* level = nullptr;
         for (const auto& l : s.lod)
             if (f.lodPixels > 0 && l.tolerance <= maxWorld)
