@@ -38,6 +38,14 @@ void SceneGLWidget::releaseGL() {
     doneCurrent();
 }
 
+void SceneGLWidget::releasePath() {
+    if (!renderer_.initialized() || !context())
+        return;
+    makeCurrent();
+    renderer_.clearPath();
+    doneCurrent();
+}
+
 // Called again with a new context when the widget moves to another window
 // (docking): everything is uploaded afresh then.
 void SceneGLWidget::initializeGL() {

@@ -33,6 +33,10 @@ signals:
     void glUnavailable();
 
 protected:
+    // Frees the uploaded toolpath now rather than at the next frame, so that
+    // a large path's buffers are not held while the next program loads.
+    void releasePath();
+
     void initializeGL() override;
     void paintGL() override;
 
