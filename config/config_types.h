@@ -38,7 +38,7 @@ inline constexpr std::string_view MacrosFileName = "Macros.ini";
 inline constexpr std::string_view DefaultMachine = "Default";
 
 struct TAxis {
-    std::string Name;        // at most 255 characters
+    std::string Name{};      // at most 255 characters
     double resolution = 0;   // steps per mm, or per degree on a rotary axis
     double MaxVelocity = 0;  // units per minute
     double Acceleration = 0; // units per second squared

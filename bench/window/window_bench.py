@@ -19,7 +19,9 @@ the driver neither asks the window anything nor listens to it.
 
 Run through bench/window/run, which provides the display and the session bus
 and keeps everything off the cores it leaves free.
-Usage: window_bench.py BUILD_DIR INPUTS_DIR EXAMPLES_DIR
+Usage: window_bench.py BUILD_DIR INPUTS_DIR EXAMPLES_DIR [MEASUREMENT...]
+MEASUREMENT is rest (rest, F9 and the 1M open), stream or 10m; all three when
+none is named.
 """
 
 import os
@@ -32,6 +34,10 @@ import tempfile
 import time
 
 BUILD, INPUTS, EXAMPLES = sys.argv[1:4]
+MEASUREMENTS = ("rest", "stream", "10m")
+WANTED = sys.argv[4:] or list(MEASUREMENTS)
+if any(m not in MEASUREMENTS for m in WANTED):
+    sys.exit("window bench: measurements are %s" % ", ".join(MEASUREMENTS))
 BIN = os.path.join(BUILD, "bin")
 TICKS = os.sysconf("SC_CLK_TCK")
 REST_SECONDS = 10
@@ -459,9 +465,12 @@ def main():
     rows = []
     status = 0
     try:
-        measure_rest_and_1m(rows, straight_1m)
-        measure_stream(rows, stream)
-        measure_10m(rows, straight_10m)
+        if "rest" in WANTED:
+            measure_rest_and_1m(rows, straight_1m)
+        if "stream" in WANTED:
+            measure_stream(rows, stream)
+        if "10m" in WANTED:
+            measure_10m(rows, straight_10m)
     except BenchError as e:
         print("window bench: " + str(e), file=sys.stderr)
         status = 1

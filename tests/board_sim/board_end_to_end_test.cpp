@@ -105,8 +105,6 @@ protected:
     std::optional<BoardFolderServer> server_;
 };
 
-} // namespace
-
 TEST_F(BoardEndToEnd, ConnectionThroughTheLibrary) {
     ShortString serial;
     EXPECT_EQ(MVUSBCheck(&serial, 255), 1);
@@ -307,3 +305,5 @@ TEST_F(BoardEndToEnd, ConfigurationStoreCompareAndMatch) {
     EXPECT_EQ(store(1).type, COMMAND_ACCEPTED);
     EXPECT_EQ(must(CM_CONFIG_MATCH).type, COMMAND_ACCEPTED);
 }
+
+} // namespace

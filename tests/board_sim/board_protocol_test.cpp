@@ -18,7 +18,7 @@ namespace {
 
 struct Link {
     BoardMachine machine = bareMachine();
-    SdCard card; // no card in the slot
+    SdCard card{}; // no card in the slot
     BoardProtocol protocol{machine, card};
 
     // Sends one request frame; returns the answer frame's bytes.

@@ -61,8 +61,6 @@ protected:
     MVCInfo info_{};
 };
 
-} // namespace
-
 TEST_F(BoardCommands, MovesFillTheBufferAndAreResent) {
     for (int i = 1; i <= 8; ++i) {
         ASSERT_EQ(MVMoveXYZABC(i * 1000, 0, 0, 0, 0, 0, 5000, 0, 0, &info_), 1) << i;
@@ -341,3 +339,5 @@ TEST_F(BoardCommands, FirmwareRequestIsNotAnsweredAndTheBoardComesBack) {
     ASSERT_EQ(MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info_), 1);
     EXPECT_EQ(std::string(v, 4), "0049");
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     TempBoardFolder folder_;
 };
 
-} // namespace
-
 TEST_F(BoardFolderLinkTest, OpenRequestAnswerAndClose) {
     EXPECT_EQ(MVOpenUSB(), TC_USB_CONTROLLER_NOT_PRESENT);
     FakeBoardServer server(folder_.path(), sparvelBoard("SVE2E01"), acceptingBoard());
@@ -111,3 +109,5 @@ TEST_F(BoardFolderLinkTest, UnpluggedBoardFailsRequestsUntilClosed) {
     EXPECT_EQ(MVCloseUSB(), TC_OK);
     EXPECT_EQ(MVOpenUSB(), TC_USB_CONTROLLER_NOT_PRESENT);
 }
+
+} // namespace

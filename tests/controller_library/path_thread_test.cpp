@@ -82,8 +82,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(PathSegments, SplitIntoAxisSpeeds) {
     struct Case {
         const char* name;
@@ -286,3 +284,5 @@ TEST_F(PathRun, PauseWaitEndsWhenTheThreadEndsInstead) {
     EXPECT_EQ(thread.pointsDone(), 0);
     clock_.onSleep = nullptr;
 }
+
+} // namespace

@@ -144,8 +144,6 @@ Bytes pattern(size_t n) {
     return b;
 }
 
-} // namespace
-
 TEST_F(SdEndToEnd, AFileGoesToTheCardAndComesBackWithItsDates) {
     MVBoolean done = 0;
     ASSERT_TRUE(MVSetClock({9, 41, 30, 17, 11, 2025}, &done));
@@ -273,3 +271,5 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(answered);
     EXPECT_EQ(std::string(v, 4), "0050");
 }
+
+} // namespace

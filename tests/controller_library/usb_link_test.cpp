@@ -56,8 +56,6 @@ protected:
     std::vector<std::shared_ptr<ScriptedDevice>> devices_;
 };
 
-} // namespace
-
 TEST_F(LinkTest, DiscoveryPicksTheFirstDeviceWithTheProductWord) {
     struct Case {
         const char* name;
@@ -407,3 +405,5 @@ TEST_F(LinkTest, AnswerLargerThanTheAnswerBufferIsDropped) {
     EXPECT_EQ(link().answerType(), SEND_SD_EXEC);
     EXPECT_TRUE(link().answerPayload().empty());
 }
+
+} // namespace

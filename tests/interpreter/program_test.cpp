@@ -271,8 +271,9 @@ TEST(ProgramStart, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
         SCOPED_TRACE(c.program[0]);
         test::InterpHarness h;
         EXPECT_EQ(h.program(c.program), c.result);
-        if (c.result != NCE_BAD_CHARACTER_USED)
+        if (c.result != NCE_BAD_CHARACTER_USED) {
             EXPECT_EQ(h.interp._setup.current_x, 3.0);
+        }
     }
 }
 

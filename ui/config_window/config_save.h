@@ -50,7 +50,7 @@ struct SaveRefusal {
 struct SaveOutcome {
     bool saved = false;  // the files hold the edits
     std::string message; // translated; empty when there is nothing to tell
-    std::optional<RefusedSetting> refused;
+    std::optional<RefusedSetting> refused{};
 };
 
 // The values a save takes from the controls: the DRO size and tool-bar place,

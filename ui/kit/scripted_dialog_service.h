@@ -22,7 +22,7 @@ public:
         // The window it was asked from (null: the service's own parent).
         QWidget* owner = nullptr;
         // Where a file or folder chooser starts.
-        QString folder;
+        QString folder{};
     };
 
     // Answers used in order; each list is consumed from the front.

@@ -506,9 +506,8 @@ void MainWindow::UpdatePosition(bool paced) {
     const auto config = runtime_->config().snapshot();
     const std::array<int32_t, 6> steps = {info.Position.x, info.Position.y, info.Position.z,
                                           info.Position.a, info.Position.b, info.Position.c};
-    // With a QOpenGLWidget in the window every redrawn label recomposes the
-    // whole window through OpenGL: while the machine moves, the figures go
-    // out at the run displays' rate; a machine at rest shows its last figure.
+    // While the machine moves, the figures go out at the run displays' rate,
+    // all in one repaint of the window; a machine at rest shows its last figure.
     const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
     // A running program counts as moving even between two polls that bring
     // the same position: the board's record does not change with every poll.

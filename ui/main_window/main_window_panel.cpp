@@ -52,7 +52,7 @@ void MainWindow::buildOperatorPanel() {
     outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->CCom(), runtime_->state());
     outputButtons_ = new ControlButtonsPanel(*outputPort_, this);
     outputButtons_->hide(); // the machine tool bar shows them through their commands
-    for (int b = 0; b < kOutputButtonCount; ++b) {
+    for (std::size_t b = 0; b < kOutputButtonCount; ++b) {
         const auto button = static_cast<OutputButton>(b);
         outputButtons_->bindAction(button, action(ControlButtonsPanel::actionName(button)));
     }

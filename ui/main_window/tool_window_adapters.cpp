@@ -78,7 +78,7 @@ void ScannerAdapter::setScanVolume(std::optional<std::pair<TVector3f, TVector3f>
 
 void ScannerAdapter::setCameraTarget(TVector3f centre) {
     w_.view->camera().target = {centre.x, centre.y, centre.z};
-    w_.view->update();
+    w_.view->requestFrame();
 }
 
 void ScannerAdapter::ClearScanObjects() {

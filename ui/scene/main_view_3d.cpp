@@ -43,7 +43,7 @@ MainView3D::MainView3D(MainView3DHost& host, QWidget* parent)
         if (toolShownAsDrawn())
             return;
         toolFrames_.due(realClock().tickCountMs(), true);
-        update();
+        requestFrame();
     });
     applyConfiguration();
     view_ = static_cast<StandardView>(std::clamp(config_->InitialView, 0, 3));
@@ -71,11 +71,11 @@ bool MainView3D::SetContainer() {
     pathDirty_ = true;
     if (!m) {
         container_.reset();
-        update();
+        requestFrame();
         return false;
     }
     container_ = scene::SetContainer(Extents::of(*m), *config_);
-    update();
+    requestFrame();
     return container_->FileOutOfLimits;
 }
 
@@ -83,7 +83,7 @@ void MainView3D::ClearGraphics() {
     container_.reset();
     releasePath();
     pathDirty_ = true;
-    update();
+    requestFrame();
 }
 
 void MainView3D::applyConfiguration() {
@@ -93,7 +93,7 @@ void MainView3D::applyConfiguration() {
                       static_cast<float>(c.Axis[1].MinLim), static_cast<float>(c.Axis[1].MaxLim),
                       static_cast<float>(c.GridStep), static_cast<float>(c.GridZPos));
     meshesDirty_ = true;
-    update();
+    requestFrame();
 }
 
 void MainView3D::UpdateToolPosition(const TNCPosition& machine, double toolOffsetMm) {
@@ -108,7 +108,7 @@ void MainView3D::UpdateToolPosition(const TNCPosition& machine, double toolOffse
     // composed with whatever else the same poll changed in the window.
     if (toolFrames_.due(realClock().tickCountMs())) {
         toolFrameTimer_.stop();
-        update();
+        requestFrame();
         return;
     }
     // While the tool moves the next position comes before this runs out.
@@ -126,7 +126,7 @@ void MainView3D::UpdateToolPositionSteps(const TIPosition& steps, double toolOff
 void MainView3D::setWorkOrigin(const TNCPosition& offset) {
     workOrigin_ = {offset.x, offset.y, offset.z};
     ScaleOrigin();
-    update();
+    requestFrame();
 }
 
 void MainView3D::SetView(StandardView v) {
@@ -134,13 +134,13 @@ void MainView3D::SetView(StandardView v) {
     scene::SetView(camera(), v, workFrame(), viewport());
     cameraMoved_ = false;
     ScaleOrigin();
-    update();
+    requestFrame();
 }
 
 void MainView3D::zoomByWheel(int wheelDelta) {
     camera().adjustDistanceToTarget(wheelZoomFactor(wheelDelta));
     ScaleOrigin();
-    update();
+    requestFrame();
 }
 
 void MainView3D::ScaleOrigin() {
@@ -152,7 +152,7 @@ void MainView3D::setFollowToolChecked(bool checked) {
     followChecked_ = checked;
     following_ = checked && host_.toolMoving();
     camera().target = placement_.toolTip;
-    update();
+    requestFrame();
 }
 
 void MainView3D::Followtool() {
@@ -160,7 +160,7 @@ void MainView3D::Followtool() {
         return;
     following_ = true;
     camera().target = placement_.toolTip;
-    update();
+    requestFrame();
 }
 
 void MainView3D::StopFollowTool() {
@@ -173,30 +173,30 @@ void MainView3D::StopFollowTool() {
 
 void MainView3D::setShowWorkExtents(bool show) {
     showExtents_ = show;
-    update();
+    requestFrame();
 }
 
 void MainView3D::setShowContourNodes(bool show) {
     if (TGCodeLines* m = host_.model())
         m->SetContourVisible(show);
-    update();
+    requestFrame();
 }
 
 int32_t MainView3D::AddPointsToScan(std::span<const TScanDataPoint> buffer) {
     const int32_t added = scene::AddPointsToScan(buffer, *config_, scanPoints_);
-    update();
+    requestFrame();
     return added;
 }
 
 void MainView3D::setScanMesh(std::optional<TMeshObject> mesh) {
     scanMesh_ = std::move(mesh);
     scanMeshDirty_ = true;
-    update();
+    requestFrame();
 }
 
 void MainView3D::setScanVolume(std::optional<std::pair<TVector3f, TVector3f>> box) {
     scanVolume_ = box;
-    update();
+    requestFrame();
 }
 
 void MainView3D::ClearScanObjects() {
@@ -431,7 +431,7 @@ void MainView3D::mouseMoveEvent(QMouseEvent* e) {
     cameraMoved_ = true;
     if (effect == MouseRules::Effect::Zoomed)
         ScaleOrigin();
-    update();
+    requestFrame();
 }
 
 void MainView3D::mouseReleaseEvent(QMouseEvent* e) {

@@ -70,9 +70,9 @@ public:
     // configuration (SetupGrid, ApplyToolOptions, ApplyScanColor, SetAAxis..).
     void applyConfiguration();
     // A tool's lines were hidden or shown, the contour nodes toggled.
-    void refreshToolVisibility() { update(); }
+    void refreshToolVisibility() { requestFrame(); }
     // Node colours changed (the replay greys and colours moves): re-upload.
-    void refreshPathColours() { pathDirty_ = true; update(); }
+    void refreshPathColours() { pathDirty_ = true; requestFrame(); }
 
     // --- positions ---
     // `machine` in mm and degrees; `toolOffsetMm` is ToolOffsetValue.

@@ -73,7 +73,7 @@ void TubeView3D::frameTube() {
     const double distance =
         scene::Camera::kFocalPx * extent / (0.8 * std::max(1, std::min(vp.width, 2 * vp.height)));
     c.position = c.target + scene::normalized(scene::Vec3{0.2, -1, 0.5}) * distance;
-    update();
+    requestFrame();
 }
 
 void TubeView3D::resizeGL(int, int) {
@@ -167,7 +167,7 @@ void TubeView3D::mouseMoveEvent(QMouseEvent* e) {
         cuts_.hover(pathAt(e->position()));
         mouse_.press(p.x(), p.y());
         if (cuts_.hovered() != before)
-            update();
+            requestFrame();
         return;
     }
     uint8_t buttons = 0;
@@ -179,7 +179,7 @@ void TubeView3D::mouseMoveEvent(QMouseEvent* e) {
     if (mouse_.move(p.x(), p.y(), buttons, mods, camera(), viewport()) !=
         scene::MouseRules::Effect::None) {
         cameraMoved_ = true;
-        update();
+        requestFrame();
     }
 }
 
@@ -188,14 +188,14 @@ void TubeView3D::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || devicePos(e->position()) != press_ || !cuts_.hovered())
         return;
     cuts_.click();
-    update();
+    requestFrame();
     emit selectionChanged();
 }
 
 void TubeView3D::wheelEvent(QWheelEvent* e) {
     camera().adjustDistanceToTarget(std::pow(1.03, e->angleDelta().y() / 60.0));
     cameraMoved_ = true;
-    update();
+    requestFrame();
     e->accept();
 }
 

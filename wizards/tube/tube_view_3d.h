@@ -29,7 +29,7 @@ public:
     // Looks at the whole tube from the front, a little from above.
     void frameTube();
     // The cuts changed (added, edited, removed): redraw.
-    void cutsChanged() { update(); }
+    void cutsChanged() { requestFrame(); }
 
     // The ray under a widget point (logical pixels) and its pick tolerance.
     Ray rayAt(QPointF pos) const;
