@@ -18,7 +18,7 @@ struct Item {
     float weight = 0;
 };
 
-using Small = ChunkedVector<Item, 5>; // chunks of 32
+using Small = ChunkedVector<Item, 32>;
 
 std::vector<int> byChunks(const Small& items) {
     std::vector<int> out;
@@ -52,6 +52,25 @@ TEST(ChunkedVector, KeepsEveryElementAtItsIndexWhateverTheLength) {
             EXPECT_LE(items.memoryBytes(), (items.chunkCount() + 1) * 32 * sizeof(Item) + 256);
         }
     }
+}
+
+TEST(ChunkedVector, ChunksOfLargeBlocksHoldTheirElementsAcrossGrowthCopiesAndClearing) {
+    // The first chunk grows from small allocations into a large block, then
+    // full chunks follow.
+    using Large = ChunkedVector<Item>;
+    const size_t length = 2 * Large::kChunkSize + 1000;
+    Large items;
+    for (size_t i = 0; i < length; ++i)
+        items.push_back({static_cast<int>(i), 0});
+    Large copy = items;
+    items.clear();
+    items.push_back({-1, 0});
+    ASSERT_EQ(copy.size(), length);
+    ASSERT_EQ(copy.chunkCount(), 3u);
+    for (size_t i = 0; i < length; i += 997)
+        ASSERT_EQ(copy[i].value, static_cast<int>(i)) << i;
+    EXPECT_EQ(copy.back().value, static_cast<int>(length - 1));
+    EXPECT_EQ(items[0].value, -1);
 }
 
 TEST(ChunkedVector, CopiesAndMovesStandOnTheirOwn) {

@@ -7,6 +7,7 @@
 
 #include "interpreter/error_codes.h"
 #include "interpreter/rs274ngc.h"
+#include "platform/large_blocks.h"
 #include "platform/numbers.h"
 #include "toolpath/model/toolpath_summary.h"
 
@@ -49,7 +50,9 @@ TEST(PreviewProgramTest, AnEndlessRepeatStopsAtTheMemoryBudgetOnItsLine) {
     EXPECT_EQ(p.run({"G21 G91 G1 F1000", "M98 P100 L2000000000", "M30", "O100", "G1 X0.01",
                      "G1 Y0.01", "M99"}),
               interp::NCE_TOOLPATH_TOO_LARGE);
-    EXPECT_LE(p.model().memoryBytes(), size_t(9) << 20);
+    // Records and nodes grow by whole chunks of a large page; each may just
+    // have taken one when the budget is passed.
+    EXPECT_LE(p.model().memoryBytes(), (size_t(8) << 20) + 2 * kLargePageBytes);
     const int32_t line = p.interp.rs274ngc_seq_number();
     EXPECT_TRUE(line == 5 || line == 6) << "the error names line " << line;
 }

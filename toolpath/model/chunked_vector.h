@@ -4,7 +4,11 @@
 // copies of itself while it grows, and a renderer can upload it chunk by chunk.
 // The first chunk grows as it fills, so a short line set stays small.
 // Appending is a store and a comparison: a preview appends tens of millions of
-// nodes, one at a time.
+// nodes, one at a time. Chunks of about two megabytes are large blocks
+// (platform/large_blocks.h): a chunk of that size filled a 4 KB page at a time
+// spends more on the page faults than on the filling.
+
+#include "platform/large_blocks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,12 +20,15 @@
 
 namespace sparvel {
 
-template <class T, size_t ChunkShift = 14> class ChunkedVector {
+// A full chunk fills one large page by default: it takes no more memory than
+// it holds, and the budget of a preview is never overshot by more than it.
+template <class T, size_t ChunkSize = kLargePageBytes / sizeof(T)> class ChunkedVector {
     // Elements are copied as bytes and never destroyed one by one.
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
-    static constexpr size_t kChunkSize = size_t{1} << ChunkShift;
+    static constexpr size_t kChunkSize = ChunkSize;
+    static_assert(kChunkSize > 0);
 
     ChunkedVector() = default;
     ChunkedVector(const ChunkedVector& other) {
@@ -49,10 +56,8 @@ public:
         std::construct_at(next_++, value);
         ++size_;
     }
-    T& operator[](size_t i) { return chunks_[i >> ChunkShift].data[i & (kChunkSize - 1)]; }
-    const T& operator[](size_t i) const {
-        return chunks_[i >> ChunkShift].data[i & (kChunkSize - 1)];
-    }
+    T& operator[](size_t i) { return chunks_[i / kChunkSize].data[i % kChunkSize]; }
+    const T& operator[](size_t i) const { return chunks_[i / kChunkSize].data[i % kChunkSize]; }
     T& back() { return next_[-1]; }
     const T& back() const { return next_[-1]; }
     size_t size() const { return size_; }
@@ -79,7 +84,7 @@ public:
 private:
     // Room for `capacity` elements, made as they are appended.
     struct Chunk {
-        explicit Chunk(size_t room) : data(std::allocator<T>{}.allocate(room)), capacity(room) {}
+        explicit Chunk(size_t room) : data(allocate(room)), capacity(room) {}
         Chunk(Chunk&& other) noexcept
             : data(std::exchange(other.data, nullptr)), capacity(std::exchange(other.capacity, 0)) {
         }
@@ -89,8 +94,20 @@ private:
             return *this;
         }
         ~Chunk() {
-            if (data != nullptr)
+            if (data == nullptr)
+                return;
+            if (large(capacity))
+                freeLargeBlock(data, capacity * sizeof(T));
+            else
                 std::allocator<T>{}.deallocate(data, capacity);
+        }
+        // Only a chunk that fills most of a large page takes one: a large
+        // page counts whole in the process's memory once any of it is used,
+        // and a program with many tools holds many small sets.
+        static bool large(size_t room) { return room * sizeof(T) > kLargePageBytes / 4 * 3; }
+        static T* allocate(size_t room) {
+            return large(room) ? static_cast<T*>(allocateLargeBlock(room * sizeof(T)))
+                               : std::allocator<T>{}.allocate(room);
         }
         T* data;
         size_t capacity;

@@ -55,11 +55,14 @@ public:
         grey_.clear();
     }
 
-    const ChunkedVector<TVector3f>& nodes() const { return nodes_; }
+    using Nodes = ChunkedVector<TVector3f>;
+    // The renderer uploads chunk by chunk: no segment may straddle two.
+    static_assert(Nodes::kChunkSize % 2 == 0);
+    const Nodes& nodes() const { return nodes_; }
     size_t memoryBytes() const { return nodes_.memoryBytes() + grey_.capacity() / 8; }
 
 private:
-    ChunkedVector<TVector3f> nodes_;
+    Nodes nodes_;
     std::vector<bool> grey_; // the first nodes' own colours; the rest follow allGrey_
     bool allGrey_ = false;
 };

@@ -62,7 +62,7 @@ int32_t ToolpathStore::addArc(const MoveRecord& m, const TNCPosition& end, TArcO
                               double radius, int32_t plane) {
     const int32_t index = addMove(m, end);
     records_[static_cast<size_t>(index)].kind = Kind::Arc;
-    arcs_.push_back({index, orient, plane, radius});
+    arcs_.push_back({index, orient, static_cast<uint8_t>(plane), radius});
     return index;
 }
 
@@ -108,15 +108,21 @@ int32_t ToolpathStore::toolIndexAt(int32_t i) const {
 }
 
 const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
-    auto it = std::lower_bound(arcs_.begin(), arcs_.end(), i,
-                               [](const Arc& a, int32_t index) { return a.record < index; });
-    return it != arcs_.end() && it->record == i ? &*it : nullptr;
+    size_t low = 0, high = arcs_.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (arcs_[middle].record < i)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < arcs_.size() && arcs_[low].record == i ? &arcs_[low] : nullptr;
 }
 
 size_t ToolpathStore::memoryBytes() const {
     size_t bytes = records_.memoryBytes() + angles_.capacity() * sizeof(Change<Angles>) +
                    feeds_.capacity() * sizeof(Change<double>) +
-                   origins_.capacity() * sizeof(Change<Origin>) + arcs_.capacity() * sizeof(Arc) +
+                   origins_.capacity() * sizeof(Change<Origin>) + arcs_.memoryBytes() +
                    tools_.capacity() * sizeof(ToolEntry);
     for (const ToolEntry& t : tools_)
         bytes += t.tool->memoryBytes();

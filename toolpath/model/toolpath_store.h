@@ -134,9 +134,10 @@ private:
     struct Arc {
         int32_t record;
         TArcOrientation orient;
-        int32_t plane;
+        uint8_t plane;
         double radius;
     };
+    static_assert(sizeof(Arc) == 16);
     struct ToolEntry {
         int32_t record;
         std::unique_ptr<TGraphicTool> tool;
@@ -158,7 +159,9 @@ private:
     std::vector<Change<Angles>> angles_; // rotary end angles, from the record on
     std::vector<Change<double>> feeds_;  // feed of the moves, from the record on
     std::vector<Change<Origin>> origins_;
-    std::vector<Arc> arcs_;
+    // One for every arc of a program of small arcs: chunked as the records
+    // are, so that it never moves whole as it grows.
+    ChunkedVector<Arc> arcs_;
     std::vector<ToolEntry> tools_;
     DrawSettings draw_;
 };
