@@ -1,7 +1,9 @@
 // The main window's 3D view under Xvfb (Mesa): a program compiled through the
 // preview path is drawn, the four views are saved as screenshots for people to
-// look at, hiding a tool takes its moves out of the picture, and a click on a
-// move names its line. Skipped only where no OpenGL 3.3 core context can be made.
+// look at, hiding a tool takes its moves out of the picture, a click on a move
+// names its line, and the scene, drawn in a window of its own, is on a picture
+// of the window that holds it. Skipped only where no OpenGL 3.3 core context
+// can be made.
 
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,14 @@ protected:
         view->SetContainer();
         view->setShowWorkExtents(true);
         view->UpdateToolPosition({60, 40, 10, 0, 0, 0}, 0);
+    }
+    // As docking does: the view under another top-level, shown.
+    void moveViewInto(QWidget& window) {
+        window.resize(900, 700);
+        view->setParent(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->show();
     }
     void connect() {
         QObject::connect(&tree, &ToolTree::toolVisibilityChanged, view.get(),
@@ -202,18 +213,29 @@ TEST_F(MainViewGLTest, NodesGreyedOnTheirOwnAreDrawnGreyBesideTheirSetsColour) {
 }
 
 TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
-    // Docking gives the view a new context: meshes and path are uploaded again.
     QWidget window;
-    window.resize(900, 700);
-    view->setParent(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->show();
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
+    const int64_t before = view->renderStats().frames;
     view->SetView(StandardView::Top);
+    EXPECT_TRUE(test_support::eventuallyWithEvents(
+        [&] { return view->renderStats().frames > before; }, 5000))
+        << "the screen gets a frame there";
     const QImage img = view->grabFramebuffer();
     EXPECT_GT(view->renderStats().drawnPathSegments, 20);
     EXPECT_GT(countColour(img, 255, 255, 0), 100);
     EXPECT_GT(countColour(img, 0, 0, 255), 100);
+    view->setParent(nullptr);
+}
+
+TEST_F(MainViewGLTest, APictureOfTheWindowHoldsTheScene) {
+    // The scene is in a native window of its own, which a picture painted
+    // from the widgets would leave black.
+    QWidget window;
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
+    view->SetView(StandardView::Top);
+    const QImage picture = window.grab().toImage();
+    EXPECT_GT(countColour(picture, 255, 255, 0), 100);
+    EXPECT_GT(countColour(picture, 0, 0, 255), 100);
     view->setParent(nullptr);
 }
 
@@ -274,6 +296,13 @@ TEST_F(MainViewGLTest, ClickOnAMoveNamesItsLine) {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.at(0).at(0).toInt(), 7);
+    // The operator's click comes from the window system to the window the
+    // scene is drawn in, which covers the view.
+    QWindow* surface = view->windowHandle()->findChild<QWindow*>();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    ASSERT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.at(1).at(0).toInt(), 7);
 }
 
 TEST_F(MainViewGLTest, RapidsOutsideTheLimitsColourTheirAxisRed) {

@@ -513,9 +513,13 @@ void MainWindow::UpdatePosition(bool paced) {
     // the same position: the board's record does not change with every poll.
     const bool moving =
         paced && info.MStatus != CS::csIdle && (st_.Running || steps != polledSteps_);
-    if (paced)
+    if (paced) {
         polledSteps_ = steps;
+        readoutsPaced_ = moving;
+    }
     const bool figuresShown = !moving || runShown;
+    if (figuresShown && lightsPanel_.unshown_)
+        showLights(*lightsPanel_.unshown_);
     std::array<float, 6> machine{};
     for (size_t i = 0; i < 6; ++i) {
         const float resolution = static_cast<float>(config->Axis[i].resolution);
