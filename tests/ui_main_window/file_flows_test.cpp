@@ -144,6 +144,11 @@ TEST_F(FileFlows, ANulByteRefusesTheFileAndLeavesItWhole) {
     EXPECT_EQ(dialogs.shown.back().text.toStdString(),
               "The file " + nul + " holds a NUL byte in line 2 and cannot be opened.");
     EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    // The old toolpath went before the file was read (two programs are never
+    // held together), and F9 draws the program the editor kept once more.
+    EXPECT_EQ(window->runtime().session().model().BlockCount(), 0);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    EXPECT_GT(window->runtime().session().model().BlockCount(), 0);
     // A save now writes the program that is open, never a cut-short one over nul.nc.
     type("(edited)\n");
     window->action("Save")->trigger();

@@ -186,6 +186,32 @@ TEST_F(MainViewGLTest, HidingAToolTakesItsMovesOutOfThePicture) {
     EXPECT_EQ(view->renderStats().drawnPathSegments, allSegments);
 }
 
+TEST_F(MainViewGLTest, NodesGreyedOnTheirOwnAreDrawnGreyBesideTheirSetsColour) {
+    view->SetView(StandardView::Isometric);
+    const QImage coloured = view->grabFramebuffer();
+    const int greyBefore = countColour(coloured, 128, 128, 128, 8); // the grid
+    // The pocket outline (T1's first feeds) grey, the rest of T1 yellow; T2's
+    // rapids greyed as a whole, its arcs half: sets of mixed colours beside
+    // sets of one colour each.
+    LineSet& t1 = host.model()->Tool(0)->LinearFeed();
+    t1.setNodesGrey(0, 9, true);
+    host.model()->Tool(1)->Rapids().setAllGrey(true);
+    LineSet& arcs = host.model()->Tool(1)->ArcFeed();
+    arcs.setNodesGrey(0, arcs.nodeCount() / 2, true);
+    view->SetContainer();
+    const QImage greyed = view->grabFramebuffer();
+    greyed.save(QString(SCREENSHOT_DIR) + "/main_view_isometric_greyed.png");
+    EXPECT_GT(countColour(greyed, 128, 128, 128, 8), greyBefore + 300);
+    EXPECT_GT(countColour(greyed, 255, 255, 0, 8), 20) << "T1's holes keep its colour";
+    EXPECT_GT(countColour(greyed, 0, 0, 255), 50) << "the later arcs keep T2's colour";
+    EXPECT_LT(countColour(greyed, 0, 0, 255), countColour(coloured, 0, 0, 255) * 3 / 4);
+
+    t1.setAllGrey(false);
+    host.model()->Tool(1)->StopSimulation();
+    view->SetContainer();
+    EXPECT_EQ(view->grabFramebuffer(), coloured);
+}
+
 TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
     QWidget window;
     ASSERT_NO_FATAL_FAILURE(moveViewInto(window));

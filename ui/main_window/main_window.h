@@ -219,6 +219,8 @@ private:
     void stopPolling();
     bool EnabledCanClose();
     void ClearWork();
+    // The compiled toolpath and its picture go; the editor keeps its program.
+    void dropToolpath();
     bool writeProgram(const std::string& fileName);
     std::string dialogFolder(const std::string& remembered) const;
     void rebuildRecentMenu();
