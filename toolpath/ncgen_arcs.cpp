@@ -88,6 +88,8 @@ struct NCGenerator::ArcPiece {
     // Pieces that need no speeds, turn nothing in the path analysis and whose
     // rotary steps fit take the short way; any other goes through AddLinearFeed.
     bool quick = false;
+    // Each reversal of an axis brings a take-up move with it.
+    bool takesUpBacklash = false;
     std::array<double, 3> resolution{}; // plane order
     std::array<double, 3> toolOffset{}; // plane order: the offset on Z, zero elsewhere
     std::array<int32_t, 3> rotarySteps{};
@@ -269,11 +271,12 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     for (int k = 0; k < 3; ++k)
         arc.rotarySteps[k] =
             axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution, rotaryInRange);
-    // A piece that reverses an axis brings a backlash take-up with it, which
-    // only the way through AddLinearFeed sends (or counts).
-    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) && !takesUpBacklash() &&
+    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                 path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
-    arc.countOnly = arc.quick && observer_ == nullptr && sdSink_ == nullptr;
+    arc.takesUpBacklash = takesUpBacklash();
+    // A piece counted without being sent could hide a reversal and its take-up.
+    arc.countOnly =
+        arc.quick && !arc.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
     if (unsentArc_)
         takeUpUnsentArc(arc, start);
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
@@ -679,6 +682,14 @@ bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& 
     default:
         result = path_.AddUnturnedPosition(e2, e3, e1); // ZX, Y third
         break;
+    }
+    if (arc.takesUpBacklash) { // after the analysis, as AddLinearFeed takes it up
+        TAxisSteps next{0, 0, 0, arc.rotarySteps[0], arc.rotarySteps[1], arc.rotarySteps[2]};
+        next[f] = first, next[s] = second, next[t] = third;
+        std::array<int64_t, kNCAxes> d{};
+        for (int k = 0; k < kNCAxes; ++k)
+            d[k] = static_cast<int64_t>(next[k]) - at[k];
+        CheckBacklash(d, arc.lref);
     }
     if (ArcCanStop_) {
         if (std::fabs(CurrentSpeed_ - arc.speed) > 0.05 * arc.speed)

@@ -4,6 +4,7 @@
 #include "ncgen_fixture.h"
 #include "toolpath/arc_bulge.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -225,16 +226,25 @@ TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
     struct Case {
         uint64_t seed;
         double toolOffset, a;
+        bool backlash = false;
     };
     // A tool offset moves Z alone; a rotary axis turned (even at zero in the
-    // analysis when disabled) keeps every piece on the general way.
-    const Case cases[] = {{1, 0, 0}, {2, 12.5, 0}, {3, -0.75, 0}, {4, 0, 30}};
+    // analysis when disabled) keeps every piece on the general way; every
+    // reversal of an axis with backlash brings a take-up move and a stop.
+    const Case cases[] = {{1, 0, 0}, {2, 12.5, 0}, {3, -0.75, 0}, {4, 0, 30}, {5, 0, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
+        host.config.EnableBacklash = c.backlash;
+        host.config.Axis[0].Backlash = 0.05;
+        host.config.Axis[2].Backlash = 0.01;
         const ArcRun quick = run(Way::quick, c.seed, c.toolOffset, c.a);
         const ArcRun general = run(Way::general, c.seed, c.toolOffset, c.a);
         ASSERT_GT(quick.records.size(), 1000u);
         ASSERT_EQ(quick.records.size(), general.records.size());
+        const auto takeUps = std::count_if(quick.records.begin(), quick.records.end(), [](auto& r) {
+            return r.CMD == TCCommand::cmBacklashMove;
+        });
+        EXPECT_EQ(takeUps > 100, c.backlash) << takeUps;
         for (size_t i = 0; i < quick.records.size(); ++i)
             ASSERT_TRUE(sameRecord(quick.records[i], general.records[i])) << i;
         EXPECT_EQ(quick.answers, general.answers);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -279,6 +281,45 @@ TEST(LineSetTest, NodesGreyedOnTheirOwnKeepTheirColourAsTheSetGrows) {
     set.AddNode({5, 0, 0});
     set.setNodesGrey(0, 0, false);
     EXPECT_EQ(colours(), "bggggg");
+}
+
+TEST(LineSetTest, OneColourOfTheFirstNodesOrNone) {
+    const TColor blue = RGBToInt(0, 0, 255);
+    struct Case {
+        const char* what;
+        std::function<void(LineSet&)> greying;
+        int32_t count;
+        std::optional<TColor> colour;
+    };
+    const Case cases[] = {
+        {"as compiled", [](LineSet&) {}, 6, blue},
+        {"all grey", [](LineSet& s) { s.setAllGrey(true); }, 6, kGreyNodeColour},
+        {"one node grey", [](LineSet& s) { s.setNodesGrey(4, 4, true); }, 6, std::nullopt},
+        {"the grey node not asked for", [](LineSet& s) { s.setNodesGrey(4, 4, true); }, 4, blue},
+        {"the first node grey", [](LineSet& s) { s.setNodesGrey(0, 0, true); }, 6, std::nullopt},
+        // Nodes past those greyed on their own follow the whole set's grey.
+        {"own nodes grey, later ones follow the set",
+         [](LineSet& s) {
+             s.setNodesGrey(0, 1, true);
+             s.AddNode({9, 9, 9});
+         },
+         7, std::nullopt},
+        {"all grey, one node back in colour",
+         [](LineSet& s) {
+             s.setAllGrey(true);
+             s.setNodesGrey(1, 1, false);
+         },
+         6, std::nullopt},
+        {"no nodes asked for", [](LineSet& s) { s.setNodesGrey(0, 2, true); }, 0, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineSet set(blue, kSolidPattern);
+        for (int k = 0; k < 6; ++k)
+            set.AddNode({static_cast<float>(k), 0, 0});
+        c.greying(set);
+        EXPECT_EQ(set.singleColour(c.count), c.colour);
+    }
 }
 
 TEST(TGraphicToolTest, FeedByLine) {

@@ -6,11 +6,15 @@
 
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/scene/scene_surface.h"
 #include "tests/support/qt/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
 #include <QDir>
 #include <QMenu>
 #include <QTabWidget>
@@ -140,6 +144,11 @@ TEST_F(FileFlows, ANulByteRefusesTheFileAndLeavesItWhole) {
     EXPECT_EQ(dialogs.shown.back().text.toStdString(),
               "The file " + nul + " holds a NUL byte in line 2 and cannot be opened.");
     EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    // The old toolpath went before the file was read (two programs are never
+    // held together), and F9 draws the program the editor kept once more.
+    EXPECT_EQ(window->runtime().session().model().BlockCount(), 0);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    EXPECT_GT(window->runtime().session().model().BlockCount(), 0);
     // A save now writes the program that is open, never a cut-short one over nul.nc.
     type("(edited)\n");
     window->action("Save")->trigger();
@@ -235,15 +244,37 @@ TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {
         << dialogs.shown.back().folder.toStdString();
 }
 
-TEST_F(FileFlows, OnlyOneDroppedFileOpens) {
+// Drops arrive where the operator lets go: the 3D view, which draws in a
+// native window of its own, is the largest place to aim at.
+TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
+    scene::SceneSurface* view = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* s = dynamic_cast<scene::SceneSurface*>(w))
+            view = s;
+    ASSERT_NE(view, nullptr);
+    const auto drop = [&](QObject* target, const std::vector<std::string>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& p : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(p));
+        data.setUrls(urls);
+        const QPointF at(20, 20);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+    };
     const std::string a = file("a.nc", "G0 X1\n");
     const std::string b = file("b.nc", "G0 X2\n");
-    window->dropFiles({QString::fromStdString(a), QString::fromStdString(b)});
+    drop(view, {a, b});
     EXPECT_TRUE(window->frm().IsoEmpty);
-    window->dropFiles({QString::fromStdString(folder.path().string())});
+    drop(view, {folder.path().string()});
     EXPECT_TRUE(window->frm().IsoEmpty);
-    window->dropFiles({QString::fromStdString(b)});
+    drop(view, {b});
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
+    drop(window.get(), {a});
+    EXPECT_TRUE(editor().text().startsWith("G0 X1"));
 }
 
 TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {

@@ -1,7 +1,9 @@
 // The main window's 3D view under Xvfb (Mesa): a program compiled through the
 // preview path is drawn, the four views are saved as screenshots for people to
-// look at, hiding a tool takes its moves out of the picture, and a click on a
-// move names its line. Skipped only where no OpenGL 3.3 core context can be made.
+// look at, hiding a tool takes its moves out of the picture, a click on a move
+// names its line, and the scene, drawn in a window of its own, is on a picture
+// of the window that holds it. Skipped only where no OpenGL 3.3 core context
+// can be made.
 
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,14 @@ protected:
         view->setShowWorkExtents(true);
         view->UpdateToolPosition({60, 40, 10, 0, 0, 0}, 0);
     }
+    // As docking does: the view under another top-level, shown.
+    void moveViewInto(QWidget& window) {
+        window.resize(900, 700);
+        view->setParent(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->show();
+    }
     void connect() {
         QObject::connect(&tree, &ToolTree::toolVisibilityChanged, view.get(),
                          [this](int, bool) { view->refreshToolVisibility(); });
@@ -175,19 +186,56 @@ TEST_F(MainViewGLTest, HidingAToolTakesItsMovesOutOfThePicture) {
     EXPECT_EQ(view->renderStats().drawnPathSegments, allSegments);
 }
 
+TEST_F(MainViewGLTest, NodesGreyedOnTheirOwnAreDrawnGreyBesideTheirSetsColour) {
+    view->SetView(StandardView::Isometric);
+    const QImage coloured = view->grabFramebuffer();
+    const int greyBefore = countColour(coloured, 128, 128, 128, 8); // the grid
+    // The pocket outline (T1's first feeds) grey, the rest of T1 yellow; T2's
+    // rapids greyed as a whole, its arcs half: sets of mixed colours beside
+    // sets of one colour each.
+    LineSet& t1 = host.model()->Tool(0)->LinearFeed();
+    t1.setNodesGrey(0, 9, true);
+    host.model()->Tool(1)->Rapids().setAllGrey(true);
+    LineSet& arcs = host.model()->Tool(1)->ArcFeed();
+    arcs.setNodesGrey(0, arcs.nodeCount() / 2, true);
+    view->SetContainer();
+    const QImage greyed = view->grabFramebuffer();
+    greyed.save(QString(SCREENSHOT_DIR) + "/main_view_isometric_greyed.png");
+    EXPECT_GT(countColour(greyed, 128, 128, 128, 8), greyBefore + 300);
+    EXPECT_GT(countColour(greyed, 255, 255, 0, 8), 20) << "T1's holes keep its colour";
+    EXPECT_GT(countColour(greyed, 0, 0, 255), 50) << "the later arcs keep T2's colour";
+    EXPECT_LT(countColour(greyed, 0, 0, 255), countColour(coloured, 0, 0, 255) * 3 / 4);
+
+    t1.setAllGrey(false);
+    host.model()->Tool(1)->StopSimulation();
+    view->SetContainer();
+    EXPECT_EQ(view->grabFramebuffer(), coloured);
+}
+
 TEST_F(MainViewGLTest, StillDrawsAfterMovingToAnotherWindow) {
-    // Docking gives the view a new context: meshes and path are uploaded again.
     QWidget window;
-    window.resize(900, 700);
-    view->setParent(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->show();
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
+    const int64_t before = view->renderStats().frames;
     view->SetView(StandardView::Top);
+    EXPECT_TRUE(test_support::eventuallyWithEvents(
+        [&] { return view->renderStats().frames > before; }, 5000))
+        << "the screen gets a frame there";
     const QImage img = view->grabFramebuffer();
     EXPECT_GT(view->renderStats().drawnPathSegments, 20);
     EXPECT_GT(countColour(img, 255, 255, 0), 100);
     EXPECT_GT(countColour(img, 0, 0, 255), 100);
+    view->setParent(nullptr);
+}
+
+TEST_F(MainViewGLTest, APictureOfTheWindowHoldsTheScene) {
+    // The scene is in a native window of its own, which a picture painted
+    // from the widgets would leave black.
+    QWidget window;
+    ASSERT_NO_FATAL_FAILURE(moveViewInto(window));
+    view->SetView(StandardView::Top);
+    const QImage picture = window.grab().toImage();
+    EXPECT_GT(countColour(picture, 255, 255, 0), 100);
+    EXPECT_GT(countColour(picture, 0, 0, 255), 100);
     view->setParent(nullptr);
 }
 
@@ -248,6 +296,13 @@ TEST_F(MainViewGLTest, ClickOnAMoveNamesItsLine) {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.at(0).at(0).toInt(), 7);
+    // The operator's click comes from the window system to the window the
+    // scene is drawn in, which covers the view.
+    QWindow* surface = view->windowHandle()->findChild<QWindow*>();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    ASSERT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.at(1).at(0).toInt(), 7);
 }
 
 TEST_F(MainViewGLTest, RapidsOutsideTheLimitsColourTheirAxisRed) {

@@ -5,6 +5,7 @@
 #include "ui/scene/camera.h"
 #include "ui/scene/overlay_texts.h"
 #include "ui/scene/path_lod.h"
+#include "ui/scene/path_strips.h"
 #include "ui/scene/picking.h"
 #include "ui/scene/scan_points.h"
 #include "ui/scene/tool_placement.h"
@@ -422,6 +423,67 @@ TEST(LodTest, ACurveMergesOnlyWithinTheTolerance) {
             EXPECT_EQ(coarse.size(), 2u * 90); // two segments bulge 0.0015 from their chord
         } else {
             EXPECT_LT(coarse.size(), 2u * 30);
+        }
+    }
+}
+
+// A line set as nodes taken two by two, with a colour for each node.
+struct Segments {
+    std::vector<TVector3f> nodes;
+    std::vector<uint32_t> colours;
+    void add(TVector3f a, TVector3f b, uint32_t colour = 1) {
+        nodes.insert(nodes.end(), {a, b});
+        colours.insert(colours.end(), {colour, colour});
+    }
+    PathStrips plan() const {
+        return planStrips(nodes.size() / 2, [this](size_t s) {
+            return nodes[2 * s - 1] == nodes[2 * s] && colours[2 * s - 1] == colours[2 * s];
+        });
+    }
+};
+
+TEST(StripTest, JoinedSegmentsShareTheirNodeAndEveryNodeFindsItsVertex) {
+    Segments chain; // 6 joined, a colour change, 3 joined, a gap, 2 joined
+    for (int i = 0; i < 6; ++i)
+        chain.add({i * 1.0f, 0, 0}, {(i + 1) * 1.0f, 0, 0});
+    chain.add({6, 0, 0}, {6, 1, 0}, 2);
+    chain.add({6, 1, 0}, {6, 2, 0}, 2);
+    chain.add({6, 2, 0}, {6, 3, 0}, 2);
+    chain.add({9, 9, 0}, {9, 8, 0}, 2);
+    chain.add({9, 8, 0}, {9, 7, 1}, 2);
+    Segments apart; // no segment starts where another ended
+    for (int i = 0; i < 5; ++i)
+        apart.add({i * 2.0f, 0, 0}, {i * 2.0f + 1, 0, 0});
+    Segments pairs; // joined in twos: strips would hold more than pairs
+    for (int i = 0; i < 6; ++i)
+        pairs.add({i * 5.0f, 0, 0}, {i * 5.0f + 1, 0, 0}), pairs.add({i * 5.0f + 1, 0, 0}, {i * 5.0f + 2, 0, 0});
+    struct Case {
+        const char* what;
+        const Segments& set;
+        std::vector<uint32_t> runStarts;
+        size_t vertices;
+    };
+    const Segments none;
+    for (const Case& c : {Case{"chains", chain, {0, 6, 9}, 14}, Case{"apart", apart, {}, 10},
+                          Case{"pairs", pairs, {}, 24}, Case{"empty", none, {}, 0}}) {
+        SCOPED_TRACE(c.what);
+        const PathStrips plan = c.set.plan();
+        EXPECT_EQ(plan.runStarts, c.runStarts);
+        EXPECT_EQ(plan.vertexCount(), c.vertices);
+        std::vector<uint32_t> buffer; // the node each vertex shows
+        forEachVertexNode(plan, [&](uint32_t n) { buffer.push_back(n); });
+        ASSERT_EQ(buffer.size(), c.vertices);
+        for (uint32_t n = 0; n < c.set.nodes.size(); ++n) {
+            const uint32_t v = plan.vertexOf(n);
+            ASSERT_LT(v, buffer.size()) << "node " << n;
+            EXPECT_EQ(c.set.nodes[buffer[v]], c.set.nodes[n]) << "node " << n;
+            EXPECT_EQ(c.set.colours[buffer[v]], c.set.colours[n]) << "node " << n;
+        }
+        // Each strip draws its segments from its own vertices alone.
+        size_t first = 0;
+        for (size_t r = 0; r < plan.runStarts.size(); ++r) {
+            EXPECT_EQ(plan.vertexOf(2 * plan.runStarts[r]), first);
+            first += plan.runLength(r) + 1;
         }
     }
 }

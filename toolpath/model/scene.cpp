@@ -15,6 +15,18 @@ void LineSet::setNodesGrey(int32_t first, int32_t last, bool grey) {
         grey_[static_cast<size_t>(i)] = grey;
 }
 
+std::optional<TColor> LineSet::singleColour(int32_t count) const {
+    const size_t n = static_cast<size_t>(std::clamp(count, 0, nodeCount()));
+    const size_t own = std::min(n, grey_.size());
+    const bool grey = own > 0 ? grey_[0] : allGrey_;
+    for (size_t k = 1; k < own; ++k)
+        if (grey_[k] != grey)
+            return std::nullopt;
+    if (n > own && allGrey_ != grey)
+        return std::nullopt;
+    return grey ? kGreyNodeColour : LineColor;
+}
+
 void LineSet::setAllGrey(bool grey) {
     allGrey_ = grey;
     grey_.clear();

@@ -9,6 +9,7 @@
 #include "toolpath/vector3f.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ public:
         const auto k = static_cast<size_t>(i);
         return (k < grey_.size() ? grey_[k] : allGrey_) ? kGreyNodeColour : LineColor;
     }
+    // The one colour of the first `count` nodes; nothing when they differ.
+    std::optional<TColor> singleColour(int32_t count) const;
     // Nodes first..last (inclusive) take grey or the line colour.
     void setNodesGrey(int32_t first, int32_t last, bool grey);
     // Every node, and the nodes added later, take grey or the line colour.

@@ -543,9 +543,13 @@ void MainWindow::UpdatePosition(bool paced) {
     // the same position: the board's record does not change with every poll.
     const bool moving =
         paced && info.MStatus != CS::csIdle && (st_.Running || steps != polledSteps_);
-    if (paced)
+    if (paced) {
         polledSteps_ = steps;
+        readoutsPaced_ = moving;
+    }
     const bool figuresShown = !moving || runShown;
+    if (figuresShown && lightsPanel_.unshown_)
+        showLights(*lightsPanel_.unshown_);
     const std::array<float, 6> machine = machinePositionOf(steps, *config);
     st_.ControllerPosition.set({machine[0], machine[1], machine[2], machine[3], machine[4],
                                 machine[5]});

@@ -118,6 +118,7 @@ public:
     // The status lights and the Pause and Stop buttons from the board state;
     // each call is one blink step.
     void DrawLedAndButtons();
+    void showLights(const StatusLightFrame& f);
     // The machine position from the board's status record into the read-outs.
     // A poll passes `paced`: while the machine moves, the read-outs and the
     // buffer bar then change only as often as the run's displays, and show
@@ -221,6 +222,8 @@ private:
     void stopPolling();
     bool EnabledCanClose();
     void ClearWork();
+    // The compiled toolpath and its picture go; the editor keeps its program.
+    void dropToolpath();
     bool writeProgram(const std::string& fileName);
     std::string dialogFolder(const std::string& remembered) const;
     void rebuildRecentMenu();
@@ -350,6 +353,8 @@ private:
     static constexpr uint32_t kRunDisplayIntervalMs = 250;
     // The board's position at the last poll, to tell a moving machine.
     std::array<int32_t, 6> polledSteps_{};
+    // The last poll found the machine moving: the read-outs are paced.
+    bool readoutsPaced_ = false;
     SdPage* sdPage_ = nullptr;
     // The 3D view and the work tree.
     scene::MainView3D* GLScene = nullptr;

@@ -290,7 +290,12 @@ void MainWindow::buildPanels() {
     timeFont.setPixelSize(20);
     LTimeToEnd->setFont(timeFont);
     LTimeToEnd->setAlignment(Qt::AlignCenter);
-    workLayout->addWidget(LTimeToEnd);
+    // Of fixed size, the label takes each new second without asking the Work
+    // page for a new layout; it holds up to 999 hours.
+    LTimeToEnd->setText(QStringLiteral("000:00:00"));
+    LTimeToEnd->setFixedSize(LTimeToEnd->sizeHint());
+    LTimeToEnd->clear();
+    workLayout->addWidget(LTimeToEnd, 0, Qt::AlignHCenter);
     // The program's time and distance, each under its caption: the panel is
     // too narrow for the longer captions and a value side by side.
     const struct {

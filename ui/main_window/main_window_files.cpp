@@ -42,15 +42,19 @@ constexpr std::string_view kOpenFilter =
 
 } // namespace
 
-void MainWindow::ClearWork() {
+void MainWindow::dropToolpath() {
     windows_.SimPanel_->StopSimulation();
     runtime_->session().model().ClearWork();
     GLScene->ClearGraphics();
+    st_.CompiledOK = false;
+}
+
+void MainWindow::ClearWork() {
+    dropToolpath();
     IsoEdit->clearDocument();
     run_.IsoFile = interp::ProgramText();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
-    st_.CompiledOK = false;
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoFileEncoding = ProgramEncoding::Utf8;
     st_.OpenProgramFile.set(std::string());
@@ -70,8 +74,15 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The compile's thread works on the open program meanwhile.
     if (compiling())
         return false;
-    // The file is read whole before anything of the open program is dropped,
-    // so a file that cannot be read leaves the editor as it was.
+    // The file is read whole before the editor's program is dropped, so a file
+    // that cannot be read leaves the editor as it was. The old toolpath and
+    // its picture, the largest part of a program, go first when the file can
+    // be opened at all: two programs are never held together.
+    const QFileInfo info(QString::fromStdString(fileName));
+    if (info.isFile() && info.isReadable()) {
+        dropToolpath();
+        updateActions();
+    }
     auto bytes = readTextFile(fileName);
     if (!bytes) {
         dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));

@@ -206,6 +206,13 @@ void MainWindow::updateActions() {
         b->setEnabled(states.JogButtons);
 }
 
+void MainWindow::showLights(const StatusLightFrame& f) {
+    lightsPanel_.lights_[0]->setImage(f.RedLED);
+    lightsPanel_.lights_[1]->setImage(f.OrangeLED);
+    lightsPanel_.lights_[2]->setImage(f.GreenLed);
+    lightsPanel_.unshown_.reset();
+}
+
 void MainWindow::DrawLedAndButtons() {
     const MachineState& state = runtime_->state();
     const StatusLightFrame f = lightsPanel_.lightsModel_.DrawLedAndButtons(
@@ -213,9 +220,10 @@ void MainWindow::DrawLedAndButtons() {
     st_.RedLED = f.RedLED;
     st_.OrangeLED = f.OrangeLED;
     st_.GreenLed = f.GreenLed;
-    lightsPanel_.lights_[0]->setImage(f.RedLED);
-    lightsPanel_.lights_[1]->setImage(f.OrangeLED);
-    lightsPanel_.lights_[2]->setImage(f.GreenLed);
+    if (readoutsPaced_)
+        lightsPanel_.unshown_ = f;
+    else
+        showLights(f);
     applyButtonPosition(*action("PauseP"), f.pause);
     applyButtonPosition(*action("StopP"), f.stop);
     // The operator wiring or checking inputs sees them live on the

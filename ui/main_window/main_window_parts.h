@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -147,6 +148,9 @@ struct LightsPanel {
     QToolButton* pauseButton_ = nullptr;
     QToolButton* stopButton_ = nullptr;
     StatusLights lightsModel_;
+    // While the read-outs are paced, a blink step waits for their next pass
+    // and is drawn in the same repaint of the window.
+    std::optional<StatusLightFrame> unshown_;
 };
 
 // Where the window is in its life, from the first show to the close.

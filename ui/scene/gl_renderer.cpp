@@ -2,6 +2,7 @@
 
 #include "toolpath/model/nc_graph_objects.h"
 #include "ui/scene/path_lod.h"
+#include "ui/scene/path_strips.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 
 namespace sparvel::scene {
 
@@ -113,10 +115,16 @@ struct GLRenderer::Impl {
     GLuint streamVao = 0, streamVbo = 0;
     GLuint pathVao = 0, pathPos = 0, pathColour = 0, pathIndex = 0;
     struct PathSet {
-        int32_t tool;
-        bool dashed;
-        GLint first;
-        GLsizei count;
+        int32_t tool = 0;
+        bool dashed = false;
+        // A set of one colour draws in it and has no colours in the buffer.
+        std::optional<uint32_t> colour;
+        GLsizei segments = 0;
+        GLint first = 0; // first vertex
+        GLsizei vertices = 0;
+        // Its strips, or none when the set is drawn two vertices a segment.
+        std::vector<GLint> stripFirst;
+        std::vector<GLsizei> stripCount;
         struct Level {
             float tolerance;
             size_t offset; // in indices
@@ -201,44 +209,92 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
         return;
     const auto started = std::chrono::steady_clock::now();
     d_->sets.clear();
-    size_t total = 0;
-    for (const PathSetInput& in : inputs)
-        total += static_cast<size_t>(in.set->nodeCount() / 2 * 2);
+    std::vector<PathStrips> plans;
+    // Sets of mixed colours first, so that the colour buffer covers them alone:
+    // a toolpath of one colour a set (as a compile leaves it) then keeps four
+    // bytes a node fewer. The drawing keeps the order of `inputs`.
+    size_t total = 0, coloured = 0, segments = 0;
+    for (const PathSetInput& in : inputs) {
+        const LineSet& lines = *in.set;
+        const auto& nodes = lines.nodes();
+        const int32_t count = lines.nodeCount() / 2 * 2;
+        const std::optional<TColor> one = lines.singleColour(count);
+        plans.push_back(planStrips(static_cast<size_t>(count / 2), [&](size_t s) {
+            const auto end = static_cast<int32_t>(2 * s - 1);
+            return nodes[static_cast<size_t>(end)] == nodes[static_cast<size_t>(end + 1)] &&
+                   (one || lines.nodeColour(end) == lines.nodeColour(end + 1));
+        }));
+        Impl::PathSet set;
+        set.tool = in.tool;
+        set.dashed = in.dashed;
+        if (one)
+            set.colour = rgba(*one);
+        set.segments = static_cast<GLsizei>(count / 2);
+        set.vertices = static_cast<GLsizei>(plans.back().vertexCount());
+        d_->sets.push_back(std::move(set));
+        total += plans.back().vertexCount();
+        segments += static_cast<size_t>(count / 2);
+        if (!one)
+            coloured += plans.back().vertexCount();
+    }
+    size_t atColoured = 0, atSingle = coloured;
+    for (size_t s = 0; s < d_->sets.size(); ++s) {
+        Impl::PathSet& set = d_->sets[s];
+        size_t& at = set.colour ? atSingle : atColoured;
+        set.first = static_cast<GLint>(at);
+        at += static_cast<size_t>(set.vertices);
+        const PathStrips& plan = plans[s];
+        for (size_t r = 0; r < plan.runStarts.size(); ++r) {
+            set.stripFirst.push_back(set.first + static_cast<GLint>(plan.runStarts[r] + r));
+            set.stripCount.push_back(static_cast<GLsizei>(plan.runLength(r) + 1));
+        }
+    }
     gl_->glBindVertexArray(0);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
     gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(TVector3f)), nullptr,
                  GL_STATIC_DRAW);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 4), nullptr, GL_STATIC_DRAW);
-    // Chunks hold an even number of nodes, so no segment straddles two.
-    size_t at = 0;
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(coloured * 4), nullptr,
+                 GL_STATIC_DRAW);
+    // Filled a piece at a time, so that no second copy of the path is made.
+    constexpr size_t kPiece = 65536;
+    std::vector<TVector3f> positions;
     std::vector<uint32_t> colours;
+    positions.reserve(kPiece);
+    colours.reserve(kPiece);
     TExtent box;
-    for (const PathSetInput& in : inputs) {
-        const auto& nodes = in.set->nodes();
-        const size_t count = static_cast<size_t>(in.set->nodeCount() / 2 * 2);
-        d_->sets.push_back({in.tool, in.dashed, static_cast<GLint>(at),
-                            static_cast<GLsizei>(count), {}});
-        size_t done = 0;
-        for (size_t c = 0; c < nodes.chunkCount() && done < count; ++c) {
-            std::span<const TVector3f> chunk = nodes.chunk(c);
-            chunk = chunk.first(std::min(chunk.size(), count - done));
-            colours.resize(chunk.size());
-            for (size_t i = 0; i < chunk.size(); ++i) {
-                colours[i] = rgba(in.set->nodeColour(static_cast<int32_t>(done + i)));
-                box.add(chunk[i]);
-            }
+    for (size_t s = 0; s < inputs.size(); ++s) {
+        const LineSet& lines = *inputs[s].set;
+        const auto& nodes = lines.nodes();
+        const Impl::PathSet& set = d_->sets[s];
+        size_t at = static_cast<size_t>(set.first);
+        const auto flush = [&] {
             gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * sizeof(TVector3f)),
-                            static_cast<GLsizeiptr>(chunk.size() * sizeof(TVector3f)), chunk.data());
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((at + done) * 4),
-                            static_cast<GLsizeiptr>(chunk.size() * 4), colours.data());
-            done += chunk.size();
-        }
-        at += count;
+            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(TVector3f)),
+                            static_cast<GLsizeiptr>(positions.size() * sizeof(TVector3f)),
+                            positions.data());
+            if (!set.colour) {
+                gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+                gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * 4),
+                                static_cast<GLsizeiptr>(colours.size() * 4), colours.data());
+            }
+            at += positions.size();
+            positions.clear();
+            colours.clear();
+        };
+        forEachVertexNode(plans[s], [&](uint32_t n) {
+            const TVector3f p = nodes[n];
+            box.add(p);
+            positions.push_back(p);
+            if (!set.colour)
+                colours.push_back(rgba(lines.nodeColour(static_cast<int32_t>(n))));
+            if (positions.size() == kPiece)
+                flush();
+        });
+        if (!positions.empty())
+            flush();
     }
-    stats_.pathSegments = static_cast<int64_t>(total / 2);
+    stats_.pathSegments = static_cast<int64_t>(segments);
 
     // Coarser copies of the solid sets; the dashed rapids are few and their
     // pattern needs the real segment starts.
@@ -255,17 +311,18 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
         const auto colourAt = [lines](uint32_t i) {
             return rgba(lines->nodeColour(static_cast<int32_t>(i)));
         };
+        const size_t nodeCount = 2 * static_cast<size_t>(set.segments);
         std::vector<uint32_t> previous; // empty: the full path
-        size_t previousSize = static_cast<size_t>(set.count);
+        size_t previousSize = nodeCount;
         for (float tolerance : tolerances) {
-            std::vector<uint32_t> level = coarseSegments(
-                nodeAt, colourAt, static_cast<size_t>(set.count), previous, tolerance);
+            std::vector<uint32_t> level =
+                coarseSegments(nodeAt, colourAt, nodeCount, previous, tolerance);
             if (static_cast<double>(level.size()) > kLodKeepRatio * static_cast<double>(previousSize))
                 continue;
             set.lod.push_back({tolerance, indices.size(), static_cast<GLsizei>(level.size())});
             const auto base = static_cast<uint32_t>(set.first);
             for (uint32_t i : level)
-                indices.push_back(base + i);
+                indices.push_back(base + plans[s].vertexOf(i));
             previousSize = level.size();
             previous = std::move(level);
         }
@@ -330,7 +387,6 @@ void GLRenderer::drawPath(const RenderFrame& f) {
         return;
     QOpenGLShaderProgram& p = d_->lines;
     setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
-    p.setUniformValue("useFixed", false);
     const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
     gl_->glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
@@ -338,13 +394,24 @@ void GLRenderer::drawPath(const RenderFrame& f) {
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
             continue;
         p.setUniformValue("dashed", s.dashed);
+        p.setUniformValue("useFixed", s.colour.has_value());
+        if (s.colour) {
+            setColour(p, "fixedColour", *s.colour);
+            gl_->glDisableVertexAttribArray(1);
+        } else {
+            gl_->glEnableVertexAttribArray(1);
+        }
         const Impl::PathSet::Level* level = nullptr;
         for (const auto& l : s.lod)
             if (f.lodPixels > 0 && l.tolerance <= maxWorld)
                 level = &l;
         if (!level) {
-            gl_->glDrawArrays(GL_LINES, s.first, s.count);
-            stats_.drawnPathSegments += s.count / 2;
+            if (s.stripFirst.empty())
+                gl_->glDrawArrays(GL_LINES, s.first, s.vertices);
+            else
+                gl_->glMultiDrawArrays(GL_LINE_STRIP, s.stripFirst.data(), s.stripCount.data(),
+                                       static_cast<GLsizei>(s.stripFirst.size()));
+            stats_.drawnPathSegments += s.segments;
         } else {
             gl_->glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(level->offset * sizeof(uint32_t)));

@@ -81,6 +81,7 @@ bool MainView3D::SetContainer() {
 
 void MainView3D::ClearGraphics() {
     container_.reset();
+    releasePath();
     pathDirty_ = true;
     requestFrame();
 }

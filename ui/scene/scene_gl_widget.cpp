@@ -47,6 +47,13 @@ Viewport SceneGLWidget::viewport() const {
             std::max(1, static_cast<int>(height() * devicePixelRatioF()))};
 }
 
+void SceneGLWidget::releasePath() {
+    if (renderer_.initialized() && context_.makeCurrent(&offscreen_)) {
+        renderer_.clearPath();
+        context_.doneCurrent();
+    }
+}
+
 void SceneGLWidget::requestFrame() {
     surface_->requestUpdate();
 }

@@ -46,6 +46,10 @@ signals:
     void glUnavailable();
 
 protected:
+    // Frees the uploaded toolpath now rather than at the next frame, so that
+    // a large path's buffers are not held while the next program loads.
+    void releasePath();
+
     // With the context current, once the renderer is ready: upload meshes and
     // mark the path for upload.
     virtual void glInitialized(GLRenderer& /*renderer*/) {}

@@ -30,9 +30,32 @@ bool SceneSurface::event(QEvent* e) {
         // ignores it for, as it did before the scene had a window of its own.
         QCoreApplication::sendEvent(&host_, e);
         return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        // A file dropped on the scene goes to the widget that takes drops
+        // around it (the main window opens it). Those take the whole drop and
+        // read no position, so the event goes on unmapped.
+        if (QWidget* target = dropTarget()) {
+            QCoreApplication::sendEvent(target, e);
+            return true;
+        }
+        e->ignore();
+        return true;
     default:
         return QWindow::event(e);
     }
+}
+
+QWidget* SceneSurface::dropTarget() const {
+    for (QWidget* w = &host_; w; w = w->parentWidget()) {
+        if (w->acceptDrops())
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 void SceneSurface::exposeEvent(QExposeEvent*) {

@@ -4,7 +4,8 @@
 // a label repainted elsewhere in the top-level no longer recomposes the whole
 // window through OpenGL, and a new frame of the scene redraws only itself.
 // It draws when asked and when uncovered, and hands what the operator does
-// with the pointer to its host widget, which keeps its widget behaviour.
+// with the pointer, and files dropped on it, to its host widget's side,
+// which keeps its widget behaviour.
 
 #include <QWindow>
 
@@ -25,6 +26,8 @@ protected:
     void exposeEvent(QExposeEvent* e) override;
 
 private:
+    QWidget* dropTarget() const;
+
     QWidget& host_;
     std::function<void()> draw_;
 };
