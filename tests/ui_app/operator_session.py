@@ -273,6 +273,8 @@ press("push button", "OK")
 wait_for("the limit message to close", lambda: widget("alert", contains="Limit") is None)
 press("check box", "Stop")
 wait_for("a stop state after Stop", lambda: board_status()[0] == "STOP")
+# The second Stop resets only a board the window has seen stopped.
+wait_for("the window to show the stop", lambda: widget("label", "STOP"))
 press("check box", "Stop")
 wait_for("the reset after a second Stop", lambda: board_status()[0] == "IDLE")
 
