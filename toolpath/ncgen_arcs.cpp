@@ -15,6 +15,20 @@
 
 namespace sparvel {
 
+// Named rather than file-local: the generator's own types hold a PlaneAxes, and
+// a member whose type has internal linkage warns wherever the file is
+// compiled together with others.
+namespace ncgen_arcs_detail {
+
+// Indexes of the first, second and third axis of a plane in X, Y, Z.
+struct PlaneAxes {
+    int first, second, third;
+};
+
+} // namespace ncgen_arcs_detail
+
+using ncgen_arcs_detail::PlaneAxes;
+
 namespace {
 
 constexpr double kMaxPieceDeg = 45.0;
@@ -24,11 +38,6 @@ constexpr double kSagittaLimit = 0.002; // mm
 // the smallest floats.
 constexpr double kProductSlack = 0x1p-22;
 constexpr double kProductFloor = 0x1p-100;
-
-// Indexes of the first, second and third axis of a plane in X, Y, Z.
-struct PlaneAxes {
-    int first, second, third;
-};
 
 PlaneAxes planeAxes(int32_t plane) {
     switch (plane) {
