@@ -10,11 +10,13 @@ Usage: operator_session.py HOME SIM_INPUT SIM_OUTPUT
 
 import os
 import re
+import signal
+import subprocess
 import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from window_tree import click, find, find_widget, poll, press as press_widget, texts  # noqa: E402
@@ -27,26 +29,72 @@ HOME, SIM_IN, SIM_OUT = sys.argv[1:4]
 DEMO_END = (4000, 4000, 2000)
 
 
+# What the session waits for now, and the board's last answer to `status`: a
+# failure says both, so that a fault seen once can be told from the script.
+waiting_for = "the start"
+last_status = "none yet"
+# The board's states as the window names them in its status label.
+BOARD_STATES = ("IDLE", "EXECUTING", "STOP", "STOP_PAUSE", "WAIT INPUT", "DELAYING", "PAUSING",
+                "PAUSE", "JOG", "HOMING", "LIMIT", "SCANNING", "EXECUTE_SD")
+
+
 def fail(message):
+    # The alarm must not fire again while the windows are described.
+    signal.alarm(0)
     print("FAIL: " + message, flush=True)
-    # What the operator would see: the program's windows and their texts.
-    app = program()
-    for i in range(app.childCount if app is not None else 0):
-        window = app.getChildAtIndex(i)
-        print("window: %s %r" % (window.getRoleName(), window.name))
-        if window.getRoleName() != "frame":
-            print("  " + " | ".join(texts(window)))
-    for role, name in (("push button", "Run"), ("check box", "Enable/Disable machine")):
-        w = widget(role, name)
-        if w is not None:
-            print("%s: %s" % (name, [pyatspi.stateToString(x) for x in w.getState().getStates()]))
+    print("board's last status: " + last_status, flush=True)
+    try:
+        describe_windows()
+    except GLib.GError as e:
+        print("the window tree no longer answers: %s" % e, flush=True)
     sys.exit(1)
 
 
+def describe_windows():
+    """What the operator would see: the program's windows and their texts, the
+    board state the window shows, whether the JOG page shows, its run controls."""
+    app = program()
+    for i in range(app.childCount if app is not None else 0):
+        window = app.getChildAtIndex(i)
+        states = window.getState()
+        print("window: %s %r%s" % (window.getRoleName(), window.name,
+                                   " (active)" if states.contains(pyatspi.STATE_ACTIVE) else ""))
+        if window.getRoleName() != "frame":
+            print("  " + " | ".join(texts(window)))
+    shown = [s for s in BOARD_STATES if widget("label", s) is not None]
+    print("board state shown: %s" % (shown or "none"))
+    print("JOG page shown: %s" % showing("page tab", "Velocity"))
+    for role, name in (("push button", "Run"), ("check box", "Enable/Disable machine"),
+                       ("check box", "Stop")):
+        w = widget(role, name)
+        if w is not None:
+            print("%s: %s" % (name, [pyatspi.stateToString(x) for x in w.getState().getStates()]),
+                  flush=True)
+
+
+def too_long(signum, frame):
+    fail("the session ran out of time while waiting for " + waiting_for)
+
+
+# Each wait has its own limit; this one catches a call that never returns.
+signal.signal(signal.SIGALRM, too_long)
+signal.alarm(int(os.environ.get("SPARVEL_SESSION_SECONDS", "200")))
+
+
 def wait_for(what, test, seconds=30):
-    value = poll(test, seconds)
+    global waiting_for
+    waiting_for = what
+
+    def answered():
+        # A window that is busy, or a widget that goes while it is read,
+        # answers nothing this time.
+        try:
+            return test()
+        except GLib.GError:
+            return None
+    value = poll(answered, seconds)
     if not value:
-        fail("timed out waiting for " + what)
+        fail("timed out after %d s waiting for %s" % (seconds, what))
     return value
 
 
@@ -85,21 +133,46 @@ def checked(role, name):
     return target is not None and target.getState().contains(pyatspi.STATE_CHECKED)
 
 
-def select_tab(tab):
+def select_tab(tab, shown):
+    """Clicks the page tab `tab`; `shown` tells that its page is shown (the
+    window tree does not say which tab is selected)."""
     def holds(a):
         return a.getRoleName() == "page tab list" and any(
             a.getChildAtIndex(i).name == tab for i in range(a.childCount))
     tabs = wait_for("tabs with " + tab, lambda: find(program(), holds))
-    for i in range(tabs.childCount):
-        if tabs.getChildAtIndex(i).name == tab:
-            click(tabs.getChildAtIndex(i))
-            return
+    page = next(tabs.getChildAtIndex(i) for i in range(tabs.childCount)
+                if tabs.getChildAtIndex(i).name == tab)
+    click(page)
+    wait_for("the %s page to be shown" % tab, shown, 10)
 
 
-def hold_key(keysym, seconds):
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM | pyatspi.KEY_PRESS)
-    time.sleep(seconds)
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM | pyatspi.KEY_RELEASE)
+def showing(role, name):
+    target = widget(role, name)
+    return target is not None and target.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def keycode(keysym_name):
+    """The display's key code for a key symbol ("Up"): a key is held down by
+    its code, a symbol can only be typed (pressed and released at once)."""
+    keymap = subprocess.run(["xkbcomp", "-xkb", os.environ["DISPLAY"], "-"],
+                            capture_output=True, text=True, check=True).stdout
+    key = re.search(r"key\s+<(\w+)>\s*\{\s*\[\s*%s\s*[,\]]" % keysym_name, keymap)
+    code = key and re.search(r"<%s>\s*=\s*(\d+);" % key.group(1), keymap)
+    if not code:
+        fail("no key for %s on the display" % keysym_name)
+    return int(code.group(1))
+
+
+def hold_key(keysym_name, what, until, seconds=10):
+    """Holds a key down until `until` holds, as an operator holds a jog key
+    until the axis moves: a press and release that a busy window takes in one
+    go would jog for no time at all."""
+    code = keycode(keysym_name)
+    pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
+    try:
+        wait_for(what, until, seconds)
+    finally:
+        pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)
 
 
 # --- the simulated board ---------------------------------------------------------
@@ -114,12 +187,20 @@ def board(line):
     def answer():
         with open(SIM_OUT) as out:
             lines = out.readlines()
-        return lines[before].strip() if len(lines) > before else None
-    return wait_for("the board's answer to " + line, answer, 10)
+        # A line still being written is not an answer yet.
+        if len(lines) > before and lines[before].endswith("\n"):
+            return lines[before].strip()
+        return None
+    value = poll(answer, 10)
+    if value is None:
+        fail("the board did not answer %r (while waiting for %s)" % (line, waiting_for))
+    return value
 
 
 def board_status():
-    m = re.match(r"state=(\S+) buffer=\d+ pos=(-?\d+),(-?\d+),(-?\d+)", board("status"))
+    global last_status
+    last_status = board("status")
+    m = re.match(r"state=(\S+) buffer=\d+ pos=(-?\d+),(-?\d+),(-?\d+)", last_status)
     if not m:
         fail("unreadable board status")
     return m.group(1), (int(m.group(2)), int(m.group(3)), int(m.group(4)))
@@ -197,14 +278,13 @@ wait_for("the reset after a second Stop", lambda: board_status()[0] == "IDLE")
 
 # A keyboard jog moves Y away, once the window has seen the reset.
 wait_for("the window to show the board idle", lambda: widget("label", "IDLE"))
-select_tab("JOG")
+select_tab("JOG", lambda: showing("page tab", "Velocity"))
 y_before = board_status()[1][1]
-hold_key(0xFF52, 0.3)  # Up: Y+
-wait_for("the jog to move Y",
-         lambda: board_status()[0] == "IDLE" and board_status()[1][1] > y_before, 20)
+hold_key("Up", "the jog to move Y", lambda: board_status()[1][1] > y_before)  # Y+
+wait_for("the jog to end", lambda: board_status()[0] == "IDLE", 20)
 print("ok: stop, reset and a jog after the limit", flush=True)
 
-select_tab("Work")
+select_tab("Work", lambda: enabled("push button", "Run"))
 run_to_the_end("the run after the limit")
 
 # Safe mode again, so that the program closes without asking.

@@ -745,8 +745,7 @@ TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) 
                 if (t) {
                     t->setCurrentIndex(i);
                 }
-                test_support::pumpEvents(5);
-                const QStringList cut = test_support::clippedTexts(*window_);
+                const QStringList cut = test_support::clippedTextsOnceSettled(*window_);
                 EXPECT_TRUE(cut.isEmpty()) << name << " page " << page << " tab " << i << ": "
                                            << cut.join(QStringLiteral(" | ")).toStdString();
             }

@@ -4,6 +4,7 @@
 #include "ui/main_window/origin_lines.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/run_checks.h"
+#include "ui/panel/action_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,29 @@ TEST(RunPreChecks, FirstFailureWinsInTheOperatorsOrder) {
         const RunCheckResult r = runPreChecks(c.in, *c.config);
         EXPECT_EQ(r.outcome, c.outcome) << c.what;
         EXPECT_EQ(r.refusal ? r.refusal->text : "", c.text) << c.what;
+    }
+}
+
+// Run is offered exactly when a click on it would start a run: an enabled Run
+// that the board's state then ignores without a word leaves the operator
+// clicking at nothing.
+TEST(RunOffered, ExactlyInTheBoardStatesThatTakeARun) {
+    const ConfigSnapshot config;
+    for (uint8_t s = 0; s < std::size(StatusText); ++s) {
+        const auto board = static_cast<CS>(s);
+        ActionInputs window;
+        window.MachineEnabled = true;
+        window.CompiledOK = true;
+        window.IsoEmpty = false;
+        window.CommStatus = TSparvelComm::ccConnected;
+        window.workPageShown = true;
+        window.boardState = board;
+        RunCheckInputs click;
+        click.connected = true;
+        click.board = board;
+        EXPECT_EQ(computeActionStates(window).RunP,
+                  runPreChecks(click, config).outcome == RunCheck::Go)
+            << StatusText[s];
     }
 }
 

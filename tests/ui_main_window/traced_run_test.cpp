@@ -168,6 +168,46 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
     }
 }
 
+// A board busy on its own (here a dwell it was given behind the window's back)
+// would leave a click on Run unanswered: Run is not offered until the board
+// rests, and then starts the program.
+TEST_F(TracedRunTest, RunWaitsForABoardBusyOnItsOwn) {
+    openProgram("G21 G90\nG1 X5 F600\nM30\n");
+    // Two seconds at the board's twentyfold pace.
+    board_->withMachine([](board::BoardMachine& m) { m.queue(board::DelayCommand{40000}); });
+    ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "DELAYING"; }));
+    window->updateActions();
+    EXPECT_FALSE(window->action("RunP")->isEnabled());
+    EXPECT_FALSE(window->frm().Running);
+    press("RunP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }))
+        << "the run starts once the board rests";
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(boardSteps()[0], 4000);
+}
+
+// The polls reach the window some time after the board answered them, so the
+// position it last showed may have been read while the machine still moved. A
+// line typed as soon as a move ends (as tool measuring does) starts where the
+// board stands: here a relative move along Y alone.
+TEST_F(TracedRunTest, AnMdiLineStartsWhereTheBoardStandsNotWhereTheLastPollShowedIt) {
+    window->mdiBox()->setCurrentText("G0 X12.5");
+    QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(runEnds());
+    // What the window holds when its last poll came mid-move.
+    window->frm().ControllerPosition.set({4.0, 0, 0, 0, 0, 0});
+    const size_t from = trace.mark();
+    window->mdiBox()->setCurrentText("G91 G0 Y5");
+    QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(runEnds());
+    const Lines moves = trace.named("CM_MOVE", from);
+    ASSERT_EQ(moves.size(), 1u) << ::testing::PrintToString(trace.acts(from));
+    EXPECT_EQ(fieldOf(moves[0], "X"), "10000");
+    EXPECT_EQ(fieldOf(moves[0], "Y"), "3200");
+    EXPECT_EQ(readout(0), "12.500");
+    EXPECT_EQ(readout(1), "5.000");
+}
+
 // Moving the sliders during a run sends the overrides (the feed in steps the
 // window ramps), and the window shows the value the board took.
 TEST_F(TracedRunTest, TheOverrideSlidersReachTheBoardDuringARun) {

@@ -171,8 +171,7 @@ TEST_F(CheckUpdatesTest, ShowsTheVersionAndTheListAsReleaseNotes) {
     const std::string language = currentLanguage();
     for (const char* l : {"it_IT", "en_US", "de_DE"}) {
         ASSERT_TRUE(switchLanguage(l));
-        test_support::pumpEvents(20);
-        const QStringList cut = test_support::clippedTexts(*window);
+        const QStringList cut = test_support::clippedTextsOnceSettled(*window);
         EXPECT_TRUE(cut.isEmpty()) << l << ": " << cut.join(QStringLiteral(" | ")).toStdString();
 #ifdef SPARVEL_SCREENSHOT_DIR
         window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/check_updates_") +

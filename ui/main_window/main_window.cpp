@@ -499,6 +499,36 @@ void MainWindow::stopPolling() {
 // --- what the polling thread shows -------------------------------------------------
 
 
+namespace {
+
+// Board steps over each axis's resolution, in single precision as the
+// read-outs show them.
+std::array<float, 6> machinePositionOf(const std::array<int32_t, 6>& steps,
+                                       const ConfigSnapshot& config) {
+    std::array<float, 6> machine{};
+    for (size_t i = 0; i < 6; ++i) {
+        const float resolution = static_cast<float>(config.Axis[i].resolution);
+        machine[i] = resolution != 0 ? static_cast<float>(steps[i]) / resolution : 0.0f;
+    }
+    return machine;
+}
+
+} // namespace
+
+TNCPosition MainWindow::takeControllerPosition() {
+    // The polls reach the window some time after the board answered them: a
+    // line started right after a move ends must not begin from a position
+    // taken while the machine still moved.
+    const MVCInfo info = runtime_->state().CInfo();
+    const std::array<float, 6> m = machinePositionOf(
+        {info.Position.x, info.Position.y, info.Position.z, info.Position.a, info.Position.b,
+         info.Position.c},
+        *runtime_->config().snapshot());
+    const TNCPosition position{m[0], m[1], m[2], m[3], m[4], m[5]};
+    st_.ControllerPosition.set(position);
+    return position;
+}
+
 void MainWindow::UpdatePosition(bool paced) {
     using CS = TControllerStatus;
     MachineState& state = runtime_->state();
@@ -520,11 +550,7 @@ void MainWindow::UpdatePosition(bool paced) {
     const bool figuresShown = !moving || runShown;
     if (figuresShown && lightsPanel_.unshown_)
         showLights(*lightsPanel_.unshown_);
-    std::array<float, 6> machine{};
-    for (size_t i = 0; i < 6; ++i) {
-        const float resolution = static_cast<float>(config->Axis[i].resolution);
-        machine[i] = resolution != 0 ? static_cast<float>(steps[i]) / resolution : 0.0f;
-    }
+    const std::array<float, 6> machine = machinePositionOf(steps, *config);
     st_.ControllerPosition.set({machine[0], machine[1], machine[2], machine[3], machine[4],
                                 machine[5]});
     const TNCPosition offset = st_.CurrentOffset.get();

@@ -124,6 +124,9 @@ public:
     // buffer bar then change only as often as the run's displays, and show
     // the position as soon as it stops changing.
     void UpdatePosition(bool paced = false);
+    // The machine position from the board's latest record, kept as
+    // ControllerPosition: what the interpreter and the origin lines start from.
+    TNCPosition takeControllerPosition();
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
     // USB arrival or removal (main thread).
@@ -309,7 +312,7 @@ private:
     void FillHomeMenu();
     void ExternalZero(int axis);
     void interpretOriginLine(const std::string& line);
-    OriginInputs originInputs() const;
+    OriginInputs originInputs();
     void buildOperatorPanel();
     void buildCardPage();
     void buildView();

@@ -74,7 +74,7 @@ private:
 
 void MainWindow::SynchronizeInterpreter() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
-    const TNCPosition m = st_.ControllerPosition.get();
+    const TNCPosition m = takeControllerPosition();
     const TNCPosition o = st_.CurrentOffset.get();
     const InterpreterPosition p =
         interpreterPosition({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
@@ -456,9 +456,9 @@ void MainWindow::ResetHome() {
     st_.HomeStatus.set({});
 }
 
-OriginInputs MainWindow::originInputs() const {
+OriginInputs MainWindow::originInputs() {
     OriginInputs in;
-    const TNCPosition p = st_.ControllerPosition.get();
+    const TNCPosition p = takeControllerPosition();
     in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
     in.toolOffsetMm = runtime_->state().ToolOffsetValue;
     const auto config = runtime_->config().snapshot();

@@ -64,8 +64,12 @@ ActionStates computeActionStates(const ActionInputs& in) {
     s.SPCW = s.SPCCW = in.MachineEnabled && (!in.Running || in.boardState == csPause);
     s.Flood = s.Mist = in.MachineEnabled;
     s.HomeBt = notBusy && !in.RunningSD && in.MachineEnabled && scanIdle;
+    // A board busy on its own (a jog or a homing from its pendant, a program
+    // it runs) is left alone by Run without a word: Run is not offered then.
+    // Without a connection a click says why nothing starts.
+    const bool boardTakesRun = in.boardState == csIdle || in.boardState == csPause || !connected;
     s.RunP = in.CompiledOK && notBusy && !in.RunningSD && in.MachineEnabled && !in.InStop() &&
-             in.workPageShown && in.boardState != csLimit;
+             in.workPageShown && in.boardState != csLimit && boardTakesRun;
     s.PauseP = !in.SimON && in.MachineEnabled;
     // A connected board can always be stopped: a card run or a homing goes on
     // in safe mode and during a simulation, and Stop is the operator's only

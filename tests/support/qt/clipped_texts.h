@@ -2,6 +2,8 @@
 // The texts of a shown window that its layout cut: a button, box or label
 // narrower than its text needs. Each comes back as "objectName: text".
 
+#include "tests/support/qt/wait.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QStringList>
@@ -28,6 +30,20 @@ inline QStringList clippedTexts(const QWidget& window) {
             check(*l, l->text());
         }
     }
+    return clipped;
+}
+
+// The texts still cut once the layout has taken a change (a language, a page).
+// It settles through posted events, which a loaded machine handles late: a
+// text cut for good is reported after `limitMs`.
+inline QStringList clippedTextsOnceSettled(const QWidget& window, int limitMs = 3000) {
+    QStringList clipped;
+    eventuallyWithEvents(
+        [&] {
+            clipped = clippedTexts(window);
+            return clipped.isEmpty();
+        },
+        limitMs);
     return clipped;
 }
 
