@@ -229,6 +229,9 @@ private:
     // Whether every step count rounded from products between `lowest` and
     // `highest` (position times resolution) lies in the range reached on `axis`.
     bool surelyInReachedRange(int axis, double lowest, double highest) const;
+    // The same for a box on the plane's first two axes widened by `stray`.
+    bool boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1, double to1,
+                                 double from2, double to2) const;
     // Whether sending the piece would only write the record before it.
     bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
     // The same for every piece the halving of p0..p1 would make; counts them

@@ -15,6 +15,20 @@
 
 namespace sparvel {
 
+// Named rather than file-local: the generator's own types hold a PlaneAxes, and
+// a member whose type has internal linkage warns wherever the file is
+// compiled together with others.
+namespace ncgen_arcs_detail {
+
+// Indexes of the first, second and third axis of a plane in X, Y, Z.
+struct PlaneAxes {
+    int first, second, third;
+};
+
+} // namespace ncgen_arcs_detail
+
+using ncgen_arcs_detail::PlaneAxes;
+
 namespace {
 
 constexpr double kMaxPieceDeg = 45.0;
@@ -24,11 +38,6 @@ constexpr double kSagittaLimit = 0.002; // mm
 // the smallest floats.
 constexpr double kProductSlack = 0x1p-22;
 constexpr double kProductFloor = 0x1p-100;
-
-// Indexes of the first, second and third axis of a plane in X, Y, Z.
-struct PlaneAxes {
-    int first, second, third;
-};
 
 PlaneAxes planeAxes(int32_t plane) {
     switch (plane) {
@@ -357,6 +366,18 @@ inline bool NCGenerator::surelyInReachedRange(int axis, double lowest, double hi
            highest + kProductSlack * std::fabs(highest) + kProductFloor < IMaxPos_[axis] + 0.5;
 }
 
+bool NCGenerator::boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1,
+                                          double to1, double from2, double to2) const {
+    // Every point within `stray` of the box [from1, to1] x [from2, to2] on the
+    // plane's first two axes.
+    const double x1 = arc.position(from1 - stray, 0) * arc.resolution[0];
+    const double y1 = arc.position(to1 + stray, 0) * arc.resolution[0];
+    const double x2 = arc.position(from2 - stray, 1) * arc.resolution[1];
+    const double y2 = arc.position(to2 + stray, 1) * arc.resolution[1];
+    return surelyInReachedRange(arc.axes.first, std::min(x1, y1), std::max(x1, y1)) &&
+           surelyInReachedRange(arc.axes.second, std::min(x2, y2), std::max(x2, y2));
+}
+
 bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                     double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
@@ -417,18 +438,6 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // along those directions, whose apex stands over the chord's middle by
     // half the chord times the tangent of the levels' turns added up. The
     // box is the smaller of the two boxes, widened by the stray.
-    ArcPiece::Halving halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt};
-    // The turns are worked out only when needed: always at the first piece of
-    // a 45-degree piece, which needs them for its corner anyway. `slack`
-    // bounds how far they may be from this halving's own (radians).
-    double turnCos = 1, turnSin = 0, slack = 0;
-    bool turned = false;
-    auto turn = [&] {
-        if (!turned) {
-            const Turns turns = turnsOf(sagitta, chord, levels);
-            turnCos = turns.cos, turnSin = turns.sin, slack = turns.slack, turned = true;
-        }
-    };
     const double u1 = d1 / chord, u2 = d2 / chord;
     const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
     // The third axis stays where the piece before ended, whose steps are
@@ -436,16 +445,18 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // ends' box widened by the reach:
     const double low1 = std::min<double>(p0.x, p1.x), high1 = std::max<double>(p0.x, p1.x);
     const double low2 = std::min<double>(p0.y, p1.y), high2 = std::max<double>(p0.y, p1.y);
-    auto inRange = [&](double from1, double to1, double from2, double to2) {
-        const double x1 = arc.position(from1 - stray, 0) * arc.resolution[0];
-        const double y1 = arc.position(to1 + stray, 0) * arc.resolution[0];
-        const double x2 = arc.position(from2 - stray, 1) * arc.resolution[1];
-        const double y2 = arc.position(to2 + stray, 1) * arc.resolution[1];
-        return surelyInReachedRange(arc.axes.first, std::min(x1, y1), std::max(x1, y1)) &&
-               surelyInReachedRange(arc.axes.second, std::min(x2, y2), std::max(x2, y2));
-    };
-    auto inTriangle = [&] {
-        turn();
+    // The turns are worked out only when needed: always at the first piece of
+    // a 45-degree piece, which needs them for its corner anyway. `slack`
+    // bounds how far they may be from this halving's own (radians). No closures
+    // over these locals: they would keep every local they touch in memory,
+    // which costs a good part of the whole check.
+    const bool turned =
+        arc.firstOfPiece || !boxSurelyInReachedRange(arc, stray, low1 - reach, high1 + reach,
+                                                     low2 - reach, high2 + reach);
+    double turnCos = 1, turnSin = 0, slack = 0;
+    if (turned) {
+        const Turns turns = turnsOf(sagitta, chord, levels);
+        turnCos = turns.cos, turnSin = turns.sin, slack = turns.slack;
         // The sine and cosine of a turn up to `slack` larger are at most
         // `slack` further out.
         if (!(turnCos - slack > 0))
@@ -453,15 +464,12 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
         const double apex1 = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
         const double apex2 = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
-        return inRange(std::max(low1 - reach, std::min(low1, apex1)),
-                       std::min(high1 + reach, std::max(high1, apex1)),
-                       std::max(low2 - reach, std::min(low2, apex2)),
-                       std::min(high2 + reach, std::max(high2, apex2)));
-    };
-    if (arc.firstOfPiece
-            ? !inTriangle()
-            : !inRange(low1 - reach, high1 + reach, low2 - reach, high2 + reach) && !inTriangle())
-        return false;
+        if (!boxSurelyInReachedRange(arc, stray, std::max(low1 - reach, std::min(low1, apex1)),
+                                     std::min(high1 + reach, std::max(high1, apex1)),
+                                     std::max(low2 - reach, std::min(low2, apex2)),
+                                     std::min(high2 + reach, std::max(high2, apex2))))
+            return false;
+    }
 
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
@@ -477,13 +485,13 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         }
         // The first piece turns from the chord towards the bulge by all the
         // levels' turns.
-        turn();
         const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
                                                         error + inError + slack + 0x1p-40))
             return false;
     }
+    ArcPiece::Halving halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt};
     if (turned) { // the last piece turns as far the other way
         halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
         halving.error = error + slack;
