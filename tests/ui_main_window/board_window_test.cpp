@@ -706,7 +706,11 @@ TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
     ASSERT_TRUE(window->frm().CompiledOK);
     window->updateActions();
     window->action("RunP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    // The page gate reads the board's state as the window last polled it,
+    // so the run counts from the poll that shows the board executing.
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return boardSteps()[0] > 0 && state.CInfo().MStatus == TControllerStatus::csExecute;
+    }));
     clickPage(1);
     QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pages->currentIndex(), 0) << "no page change during a run";
