@@ -221,6 +221,9 @@ def run_to_the_end(what):
     wait_for(what + ": the run reaching the demo's end", done, 90)
     if "LIMIT" in states:
         fail(what + ": the board went into LIMIT")
+    # The window takes the end from its own polling, a moment after the board
+    # rests; until then it still runs and refuses what a run refuses.
+    wait_for(what + ": the window taking the run's end", lambda: enabled("push button", "Run"), 20)
     print("ok: " + what, flush=True)
 
 
