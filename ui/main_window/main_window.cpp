@@ -501,6 +501,11 @@ void MainWindow::stopPolling() {
 
 namespace {
 
+std::array<int32_t, 6> stepsOf(const MVCInfo& info) {
+    return {info.Position.x, info.Position.y, info.Position.z,
+            info.Position.a, info.Position.b, info.Position.c};
+}
+
 // Board steps over each axis's resolution, in single precision as the
 // read-outs show them.
 std::array<float, 6> machinePositionOf(const std::array<int32_t, 6>& steps,
@@ -519,11 +524,8 @@ TNCPosition MainWindow::takeControllerPosition() {
     // The polls reach the window some time after the board answered them: a
     // line started right after a move ends must not begin from a position
     // taken while the machine still moved.
-    const MVCInfo info = runtime_->state().CInfo();
-    const std::array<float, 6> m = machinePositionOf(
-        {info.Position.x, info.Position.y, info.Position.z, info.Position.a, info.Position.b,
-         info.Position.c},
-        *runtime_->config().snapshot());
+    const std::array<float, 6> m =
+        machinePositionOf(stepsOf(runtime_->state().CInfo()), *runtime_->config().snapshot());
     const TNCPosition position{m[0], m[1], m[2], m[3], m[4], m[5]};
     st_.ControllerPosition.set(position);
     return position;
@@ -534,8 +536,7 @@ void MainWindow::UpdatePosition(bool paced) {
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
-    const std::array<int32_t, 6> steps = {info.Position.x, info.Position.y, info.Position.z,
-                                          info.Position.a, info.Position.b, info.Position.c};
+    const std::array<int32_t, 6> steps = stepsOf(info);
     // While the machine moves, the figures go out at the run displays' rate,
     // all in one repaint of the window; a machine at rest shows its last figure.
     const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
