@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace sparvel {
@@ -195,14 +196,24 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
-    // and drawn twice. `place` takes coordinates with the offset added.
+    // and drawn twice. `place` takes coordinates with the offset added. The
+    // nodes go straight into the set's room where it has enough for the
+    // whole arc, rather than one by one through the set.
     const bool wraps = !settings.wrap.turnsNothing(a, b, c);
+    const size_t nodes = segcnt >= 0 ? 2 * static_cast<size_t>(segcnt) + 2 : 0;
+    TVector3f* const room = Lines && nodes > 0 ? Lines->nodeRoom(nodes) : nullptr;
+    TVector3f* out = room;
     auto place = [&](double first, double second, double third, int times) {
         TVector3f p = planeToXYZ(plane, first, second, third);
         if (wraps)
             p = wrapPoint(settings.wrap, p, a, b, c);
-        for (int k = 0; Lines && k < times; ++k)
-            Lines->AddNode(p);
+        if (out) {
+            for (int k = 0; k < times; ++k)
+                std::construct_at(out++, p);
+        } else {
+            for (int k = 0; Lines && k < times; ++k)
+                Lines->AddNode(p);
+        }
         g.box.add(p);
     };
     auto node = [&](double first, double second, double third, int times) {
@@ -227,6 +238,8 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
         place(first, second, third + off.third, 2);
     }
     node(e1, e2, e3, 1);
+    if (room)
+        Lines->tookNodes(nodes);
 
     setPlaneCoordinates(current, plane, e1, e2, e3);
     current.a = aae;
