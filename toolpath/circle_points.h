@@ -86,7 +86,12 @@ public:
             return;
         span1_ = std::fabs(radius) * 0x1p-40 + 0x1p-50 * size1 + 0x1p-51 * size1;
         span2_ = std::fabs(radius) * 0x1p-40 + 0x1p-50 * size2 + 0x1p-51 * size2;
-        const double length = std::hypot(start1, start2);
+        // The start's length to a few units of 2^-53 (well inside the start
+        // direction's share of the bound) without the library's hypot,
+        // where neither square can underflow or overflow.
+        const double square = start1 * start1 + start2 * start2;
+        const double length = square >= 0x1p-900 && square <= 0x1p900 ? std::sqrt(square)
+                                                                      : std::hypot(start1, start2);
         if (length > 0 && std::isfinite(length)) {
             cos_ = start1 / length;
             sin_ = start2 / length;
