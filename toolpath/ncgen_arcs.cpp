@@ -371,8 +371,8 @@ inline bool NCGenerator::surelyInReachedRange(int axis, double lowest, double hi
            highest + kProductSlack * std::fabs(highest) + kProductFloor < IMaxPos_[axis] + 0.5;
 }
 
-bool NCGenerator::boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1,
-                                          double to1, double from2, double to2) const {
+inline bool NCGenerator::boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1,
+                                                 double to1, double from2, double to2) const {
     // Every point within `stray` of the box [from1, to1] x [from2, to2] on the
     // plane's first two axes.
     const double x1 = arc.position(from1 - stray, 0) * arc.resolution[0];
@@ -381,6 +381,23 @@ bool NCGenerator::boxSurelyInReachedRange(const ArcPiece& arc, double stray, dou
     const double y2 = arc.position(to2 + stray, 1) * arc.resolution[1];
     return surelyInReachedRange(arc.axes.first, std::min(x1, y1), std::max(x1, y1)) &&
            surelyInReachedRange(arc.axes.second, std::min(x2, y2), std::max(x2, y2));
+}
+
+inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int levels) {
+    // The levels' turns add up to T(t), t = 2s/c, which grows with t by less
+    // than twice as much: a level's turn atan(t_k) grows by at most as much as
+    // t_k, and each level's t grows by at most half as much as the one above.
+    // Arcs cut the same way have all but the same t in every piece: the turns
+    // of the last halving worked out stand for them, the difference bounded.
+    const double t = 2 * sagitta / chord;
+    if (levels == lastTurns_.levels && std::fabs(t - lastTurns_.t) <= 0x1p-20 * t) {
+        // Each t is 2^-52 of itself from the exact one at most.
+        const double slack = 2 * (std::fabs(t - lastTurns_.t) + 0x1p-50 * (t + lastTurns_.t));
+        return {lastTurns_.cos, lastTurns_.sin, slack};
+    }
+    const auto [turnCos, turnSin] = levelTurns(sagitta, chord, levels);
+    lastTurns_ = {t, levels, turnCos, turnSin};
+    return {turnCos, turnSin, 0};
 }
 
 bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
@@ -411,7 +428,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     double slope = sagitta / chord;
     double stray = 0, reach = 0, shortest = chord;
     int levels = 0;
-    for (double s = sagitta; halves(s); s /= 4) {
+    // The sagitta halves (see CreateArc), a number, and stays one as it quarters.
+    for (double s = sagitta; s >= kSagittaLimit; s /= 4) {
         if (levels == 24 || !(shortest > 4 * stray))
             return false;
         stray = stray * (1 + 4 * slope) + rounding;
@@ -496,7 +514,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                                                         error + inError + slack + 0x1p-40))
             return false;
     }
-    ArcPiece::Halving halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt};
+    ArcPiece::Halving& halving =
+        arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
     if (turned) { // the last piece turns as far the other way
         halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
         halving.error = error + slack;
@@ -506,26 +525,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     arc.counted += pieces;
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
-    arc.pending = halving;
     arc.firstOfPiece = false;
     return true;
-}
-
-NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int levels) {
-    // The levels' turns add up to T(t), t = 2s/c, which grows with t by less
-    // than twice as much: a level's turn atan(t_k) grows by at most as much as
-    // t_k, and each level's t grows by at most half as much as the one above.
-    // Arcs cut the same way have all but the same t in every piece: the turns
-    // of the last halving worked out stand for them, the difference bounded.
-    const double t = 2 * sagitta / chord;
-    if (levels == lastTurns_.levels && std::fabs(t - lastTurns_.t) <= 0x1p-20 * t) {
-        // Each t is 2^-52 of itself from the exact one at most.
-        const double slack = 2 * (std::fabs(t - lastTurns_.t) + 0x1p-50 * (t + lastTurns_.t));
-        return {lastTurns_.cos, lastTurns_.sin, slack};
-    }
-    const auto [turnCos, turnSin] = levelTurns(sagitta, chord, levels);
-    lastTurns_ = {t, levels, turnCos, turnSin};
-    return {turnCos, turnSin, 0};
 }
 
 std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
