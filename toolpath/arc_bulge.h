@@ -19,12 +19,15 @@ inline std::array<double, 2> outwardOf(double u1, double u2, bool clockwise) {
 
 // Whether the piece's chord in the plane has a length that is a number above
 // zero, as std::hypot would measure it.
-inline bool chordHasLength(const TVector3f& p0, const TVector3f& p1) {
-    const double chord1 = static_cast<double>(p1.x) - p0.x;
-    const double chord2 = static_cast<double>(p1.y) - p0.y;
+// The chord is given by its differences, as the piece's second point less its
+// first, in double precision.
+inline bool chordHasLength(double chord1, double chord2) {
     if (std::isfinite(chord1) && std::isfinite(chord2))
         return chord1 != 0 || chord2 != 0;
     return std::hypot(chord1, chord2) > 0;
+}
+inline bool chordHasLength(const TVector3f& p0, const TVector3f& p1) {
+    return chordHasLength(static_cast<double>(p1.x) - p0.x, static_cast<double>(p1.y) - p0.y);
 }
 
 // The bulge point of the piece p0 to p1 (plane order: the first two

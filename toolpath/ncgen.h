@@ -236,8 +236,9 @@ private:
     // Whether sending the piece would only write the record before it.
     bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
     // The same for every piece the halving of p0..p1 would make; counts them
-    // when so.
-    bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
+    // when so. (d1, d2) is the chord, p1 less p0 in the plane.
+    bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double d1,
+                           double d2, double sagitta);
     // The cosine and sine of a halving's turns (see halvingOnlyCounts), and how
     // far from its own they may be, in radians.
     struct Turns {
@@ -300,7 +301,7 @@ private:
         int levels = -1;
         double cos = 1, sin = 0;
     } lastTurns_;
-    CircleCosSinMemo arcCosSin_; // of the points where arcs are cut into pieces
+    CircleCosSinMemo arcCosSin_;        // of the points where arcs are cut into pieces
     std::unique_ptr<ArcPiece> lastArc_; // kept for the next arc: made once
     bool unsentArc_ = false;            // lastArc_ holds an arc still to settle
 };

@@ -324,14 +324,15 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 
 bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                             double sagitta) {
-    if (!halves(sagitta) || !chordHasLength(p0, p1)) {
+    const double d1 = static_cast<double>(p1.x) - p0.x, d2 = static_cast<double>(p1.y) - p0.y;
+    if (!halves(sagitta) || !chordHasLength(d1, d2)) {
         const bool stopped = addArcPiece(arc, p1);
         // No corner inside an arc stops the machine; only the first piece
         // decides whether the move before the arc stops.
         SkipContouring_ = true;
         return stopped;
     }
-    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, sagitta)) {
+    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta)) {
         SkipContouring_ = true; // as after any piece of the arc
         return false;
     }
@@ -401,7 +402,7 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
 }
 
 bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
-                                    double sagitta) {
+                                    double d1, double d2, double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
@@ -414,12 +415,12 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // Only halvings in one plane (the third axis stays) with a bulge outwards.
     if (p0.z != p1.z || !(sagitta > 0))
         return false;
-    const double d1 = static_cast<double>(p1.x) - p0.x, d2 = static_cast<double>(p1.y) - p0.y;
     const double chord = std::sqrt(d1 * d1 + d2 * d2);
     if (!(chord > 0))
         return false;
     const double size =
-        std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)}) +
+        std::max(std::max(std::max(std::fabs(p0.x), std::fabs(p0.y)), std::fabs(p1.x)),
+                 std::fabs(p1.y)) +
         2 * sagitta + 1;
     // Half a unit in the last place of a float of that size, doubled for the
     // double roundings on the way.
@@ -730,11 +731,12 @@ bool NCGenerator::arcWithinStepRange(const ArcExtent& arc, double zOffset) {
     // below tells so at once: no point is further out than the centre plus
     // the radius (or the ends, rounded), and far below 2^31 steps a product's
     // rounding to single precision cannot carry it out.
-    const double reach[3] = {std::max<double>({std::fabs(arc.center1) + arc.radius,
-                                               std::fabs(arc.start.x), std::fabs(arc.end.x)}),
-                             std::max<double>({std::fabs(arc.center2) + arc.radius,
-                                               std::fabs(arc.start.y), std::fabs(arc.end.y)}),
-                             std::max<double>(std::fabs(arc.start.z), std::fabs(arc.end.z))};
+    const double reach[3] = {
+        std::max(std::max<double>(std::fabs(arc.center1) + arc.radius, std::fabs(arc.start.x)),
+                 static_cast<double>(std::fabs(arc.end.x))),
+        std::max(std::max<double>(std::fabs(arc.center2) + arc.radius, std::fabs(arc.start.y)),
+                 static_cast<double>(std::fabs(arc.end.y))),
+        std::max<double>(std::fabs(arc.start.z), std::fabs(arc.end.z))};
     const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
     bool surely = true;
     for (int slot = 0; slot < 3; ++slot) {
