@@ -37,6 +37,7 @@ void NCGenerator::InitNCGen() {
     // would settle is reset here.
     unsentArc_ = false;
     settings_ = host_.settings();
+    forgetArcLookups();
     const NCGenSettings& s = settings_;
 
     path_.setRotationSense({s.AAxisRotation, s.BAxisRotation, s.CAxisRotation, s.DisableRotationA,

@@ -222,6 +222,13 @@ private:
     double CalcArcSpeed(double speed, double radius) const;
 
     struct ArcPiece; // what every piece of one arc shares
+    // What an arc looks up of the settings for its pieces, kept from the last
+    // arc that looked it up: a run of arcs in one plane, at one rotary
+    // position and tool offset, finds it made. Forgotten when the settings
+    // are taken again.
+    struct ArcLookups;
+    void lookUp(ArcPiece& arc, double zOffset);
+    void forgetArcLookups();
     bool CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
     // One finished piece, `end` in plane order: the move AddLinearFeed would
     // make of it, without asking again what is the same for the whole arc.
@@ -301,9 +308,10 @@ private:
         int levels = -1;
         double cos = 1, sin = 0;
     } lastTurns_;
-    CircleCosSinMemo arcCosSin_;        // of the points where arcs are cut into pieces
-    std::unique_ptr<ArcPiece> lastArc_; // kept for the next arc: made once
-    bool unsentArc_ = false;            // lastArc_ holds an arc still to settle
+    CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
+    std::unique_ptr<ArcLookups> arcLookups_; // made once
+    std::unique_ptr<ArcPiece> lastArc_;      // kept for the next arc: made once
+    bool unsentArc_ = false;                 // lastArc_ holds an arc still to settle
 };
 
 } // namespace sparvel

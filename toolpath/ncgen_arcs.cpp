@@ -191,6 +191,60 @@ struct NCGenerator::ArcExtent {
     bool clockwise;
 };
 
+struct NCGenerator::ArcLookups {
+    bool made = false;
+    // What they were looked up for.
+    int plane = 0;
+    double a = 0, b = 0, c = 0, zOffset = 0;
+    TInterpreterMode mode{};
+    bool sdFile = false;
+    // What was looked up, as ArcPiece holds it.
+    std::array<double, 3> resolution{}, toolOffset{};
+    std::array<int32_t, 3> rotarySteps{};
+    bool quick = false, takesUpBacklash = false;
+};
+
+void NCGenerator::forgetArcLookups() {
+    if (arcLookups_)
+        arcLookups_->made = false;
+}
+
+void NCGenerator::lookUp(ArcPiece& arc, double zOffset) {
+    if (!arcLookups_)
+        arcLookups_ = std::make_unique<ArcLookups>();
+    ArcLookups& l = *arcLookups_;
+    // The rotary axes and the tool offset are compared as numbers: a negative
+    // zero looks up what a zero does (each is taken with a zero added, or
+    // only added to).
+    if (!(l.made && l.plane == arc.axes.first && l.a == arc.a && l.b == arc.b && l.c == arc.c &&
+          l.zOffset == zOffset && l.mode == arc.mode && l.sdFile == arc.sdFile)) {
+        const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
+        for (int slot = 0; slot < 3; ++slot) {
+            l.resolution[slot] = settings_.Axis[slots[slot]].resolution;
+            l.toolOffset[slot] = slots[slot] == 2 ? zOffset : 0.0;
+        }
+        bool rotaryInRange = true;
+        const double rotary[3] = {arc.a, arc.b, arc.c};
+        for (int k = 0; k < 3; ++k)
+            l.rotarySteps[k] =
+                axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution, rotaryInRange);
+        l.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
+                  path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
+        l.takesUpBacklash = takesUpBacklash();
+        l.made = true;
+        l.plane = arc.axes.first;
+        l.a = arc.a, l.b = arc.b, l.c = arc.c;
+        l.zOffset = zOffset;
+        l.mode = arc.mode;
+        l.sdFile = arc.sdFile;
+    }
+    arc.resolution = l.resolution;
+    arc.toolOffset = l.toolOffset;
+    arc.rotarySteps = l.rotarySteps;
+    arc.quick = l.quick;
+    arc.takesUpBacklash = l.takesUpBacklash;
+}
+
 double NCGenerator::CalcArcSpeed(double speed, double radius) const {
     if (!settings_.EnableArcVelOpt)
         return speed;
@@ -271,19 +325,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
                  lref, clockwise};
     arc.mode = mode;
     arc.sdFile = sdFile;
-    const int slots[3] = {axes.first, axes.second, axes.third};
-    for (int slot = 0; slot < 3; ++slot) {
-        arc.resolution[slot] = settings_.Axis[slots[slot]].resolution;
-        arc.toolOffset[slot] = slots[slot] == 2 ? zOffset : 0.0;
-    }
-    bool rotaryInRange = true;
-    const double rotary[3] = {arc.a, arc.b, arc.c};
-    for (int k = 0; k < 3; ++k)
-        arc.rotarySteps[k] =
-            axisSteps(rotary[k] + 0.0, settings_.Axis[3 + k].resolution, rotaryInRange);
-    arc.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
-                path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
-    arc.takesUpBacklash = takesUpBacklash();
+    lookUp(arc, zOffset);
     // A piece counted without being sent could hide a reversal and its take-up.
     arc.countOnly =
         arc.quick && !arc.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;

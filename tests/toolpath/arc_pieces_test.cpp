@@ -254,6 +254,24 @@ TEST_F(ArcPiecesTest, APreviewCutsArcsIntoTheRecordsOfTheGeneralWay) {
     }
 }
 
+TEST_F(ArcPiecesTest, APreviewTakingNewSettingsCutsItsArcsWithThem) {
+    // What an arc looks up of the settings is kept for the arcs after it; a
+    // preview right after one with other settings must cut as one after a
+    // general preview (which looks up its own) does.
+    host.config.Axis[0].resolution = 1000;
+    run(Way::quick, 21, 0, 0);
+    for (const double resolution : {250.0, 3.0, 1000.0}) {
+        SCOPED_TRACE(resolution);
+        host.config.Axis[0].resolution = resolution;
+        const ArcRun afterOther = run(Way::quick, 21, 0, 0);
+        run(Way::general, 21, 0, 0);
+        const ArcRun afterGeneral = run(Way::quick, 21, 0, 0);
+        ASSERT_EQ(afterOther.records.size(), afterGeneral.records.size());
+        for (size_t i = 0; i < afterOther.records.size(); ++i)
+            ASSERT_TRUE(sameRecord(afterOther.records[i], afterGeneral.records[i])) << i;
+    }
+}
+
 void expectSameState(const ArcRun& counting, const ArcRun& sending) {
     EXPECT_EQ(counting.counted, static_cast<int>(sending.records.size()));
     EXPECT_EQ(counting.counted, sending.counted);
