@@ -343,6 +343,8 @@ private:
     bool ProcessIsoRow();
 
     int32_t compileOffWindow();
+    // True when the compiled program reads the very bytes held, unchanged.
+    bool readsHeldText(const GCodeEditor::TextHold& hold) const;
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;

@@ -5,6 +5,7 @@
 // Qt parents, the other objects here.
 
 #include "interpreter/program_text.h"
+#include "ui/editor/gcode_editor.h"
 #include "ui/main_window/compile_worker.h"
 #include "ui/panel/status_lights.h"
 
@@ -96,7 +97,13 @@ struct ToolWindows {
 // The program as compiled, and the threads of a run, an MDI line or a
 // working cycle.
 struct ProgramRun {
-    interp::ProgramText IsoFile;
+    // The editor's own bytes as last compiled (no copy of them), valid while
+    // the editor is at IsoFileVersion; read by the compile and the run under
+    // a hold of the editor's text. Declared before the threads, so that the
+    // window's end stops the run's reader before its hold goes.
+    std::shared_ptr<const interp::ProgramText> IsoFile;
+    uint64_t IsoFileVersion = 0;
+    GCodeEditor::TextHold runHold_;
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
