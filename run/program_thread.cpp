@@ -42,6 +42,8 @@ void TInterpreterThread::Execute() {
         }
     }
     finish();
+    // Nothing reads the program any more: a borrowed text may go.
+    program_.reset();
 }
 
 bool TInterpreterThread::start() {

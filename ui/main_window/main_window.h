@@ -343,8 +343,8 @@ private:
     bool ProcessIsoRow();
 
     int32_t compileOffWindow();
-    // True when the compiled program reads the very bytes held, unchanged.
-    bool readsHeldText(const GCodeEditor::TextHold& hold) const;
+    // IsoFile made to read the bytes held, indexed afresh.
+    void takeProgram(const GCodeEditor::TextHold& hold);
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;

@@ -52,7 +52,7 @@ void MainWindow::dropToolpath() {
 void MainWindow::ClearWork() {
     dropToolpath();
     IsoEdit->clearDocument();
-    run_.IsoFile.reset();
+    run_.compiledVersion_.reset();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");

@@ -97,13 +97,16 @@ struct ToolWindows {
 // The program as compiled, and the threads of a run, an MDI line or a
 // working cycle.
 struct ProgramRun {
-    // The editor's own bytes as last compiled (no copy of them), valid while
-    // the editor is at IsoFileVersion; read by the compile and the run under
-    // a hold of the editor's text. Declared before the threads, so that the
-    // window's end stops the run's reader before its hold goes.
+    // The program as the compile or the run reads it: the editor's own bytes
+    // (no copy of them) under a hold, and their line index; none between
+    // the two, so that no pointer into the editor outlives its hold. Declared
+    // before the threads, so that the window's end stops the run's reader
+    // before its hold goes.
     std::shared_ptr<const interp::ProgramText> IsoFile;
-    uint64_t IsoFileVersion = 0;
     GCodeEditor::TextHold runHold_;
+    // The editor's text version the last compile read; a run reads the
+    // same text or none.
+    std::optional<uint64_t> compiledVersion_;
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;

@@ -100,16 +100,14 @@ bool MainWindow::ProcessIsoFile1() {
     // The compile's thread reads the editor's bytes: nothing changes them
     // until it has ended.
     GCodeEditor::TextHold hold = IsoEdit->holdText();
-    if (!readsHeldText(hold)) {
-        run_.IsoFile = std::make_shared<const interp::ProgramText>(
-            interp::ProgramText::borrowing(hold.text()));
-        run_.IsoFileVersion = hold.version();
-    }
+    takeProgram(hold);
     st_.MustCompile = false;
     PB1->setRange(0, static_cast<int>(run_.IsoFile->size()));
     PB1->setValue(0);
     PB1->show();
     run_.InterpreterResult = compileOffWindow();
+    run_.compiledVersion_ = hold.version();
+    run_.IsoFile.reset();
     hold.release();
     if (run_.InterpreterResult == 0) {
         showMessage(tr("g-code file compiled with success"), false);
@@ -152,10 +150,8 @@ void MainWindow::cancelCompile() {
     runtime_->session().model().budget().cancel();
 }
 
-bool MainWindow::readsHeldText(const GCodeEditor::TextHold& hold) const {
-    return run_.IsoFile && run_.IsoFileVersion == hold.version() &&
-           run_.IsoFile->text().data() == hold.text().data() &&
-           run_.IsoFile->text().size() == hold.text().size();
+void MainWindow::takeProgram(const GCodeEditor::TextHold& hold) {
+    run_.IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
 void MainWindow::UpdateMDI() {
@@ -248,10 +244,10 @@ void MainWindow::RunPExecute() {
     }
     // The run reads the editor's bytes as compiled, kept unchangeable until it
     // ends. Bytes changed since (no new compile) are not what was checked.
-    GCodeEditor::TextHold hold = IsoEdit->holdText();
-    if (!readsHeldText(hold))
+    if (run_.compiledVersion_ != IsoEdit->textVersion())
         return;
-    run_.runHold_ = std::move(hold);
+    run_.runHold_ = IsoEdit->holdText();
+    takeProgram(run_.runHold_);
     runtime_->session().model().InitMDI();
     runtime_->log().LogFileStart(st_.StartBlockRow);
     StartWorkTime = std::chrono::steady_clock::now();
@@ -350,6 +346,7 @@ void MainWindow::EndExecFile() {
     if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (run_.RunThread && run_.RunThread->LinkFailed()))
         dialogs_->information(QString(), tr("Program ended for USB communication failure"));
     // The interpreter thread has finished reading the program.
+    run_.IsoFile.reset();
     run_.runHold_.release();
     st_.Running = false;
     IsoEdit->setEnabled(true);
