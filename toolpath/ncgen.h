@@ -11,6 +11,7 @@
 // caller converts program units first.
 
 #include "platform/numbers.h"
+#include "toolpath/circle_points.h"
 #include "toolpath/command_queue.h"
 #include "toolpath/command_record.h"
 #include "toolpath/ncgen_settings.h"
@@ -299,6 +300,7 @@ private:
         int levels = -1;
         double cos = 1, sin = 0;
     } lastTurns_;
+    CircleCosSinMemo arcCosSin_; // of the points where arcs are cut into pieces
     std::unique_ptr<ArcPiece> lastArc_; // kept for the next arc: made once
     bool unsentArc_ = false;            // lastArc_ holds an arc still to settle
 };

@@ -232,7 +232,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     const float c2 = static_cast<float>(center2 + offsets[axes.second]);
 
     const double endAngle = angleDeg(end.x - c1, end.y - c2);
-    const double startAngle = angleDeg(start.x - c1, start.y - c2);
+    const float from1 = start.x - c1, from2 = start.y - c2;
+    const double startAngle = angleDeg(from1, from2);
     const double radius =
         std::hypot(static_cast<double>(end.x - c1), static_cast<double>(end.y - c2));
 
@@ -297,10 +298,14 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     bool result = false;
     TVector3f current = start;
     double angle = startAngle;
+    const double signedIncrement = clockwise ? -increment : increment;
+    CirclePoints points(arcCosSin_, signedIncrement * kDegToRad, c1, c2, radius, from1, from2,
+                        false);
     for (int piece = 1; piece < n; ++piece) {
-        angle += clockwise ? -increment : increment;
-        const TVector3f next{static_cast<float>(c1 + radius * std::cos(angle * kDegToRad)),
-                             static_cast<float>(c2 + radius * std::sin(angle * kDegToRad)),
+        angle += signedIncrement;
+        // c + radius times the cosine and sine of the angle, in single precision.
+        const auto [first, second] = points.next(angle, angle * kDegToRad);
+        const TVector3f next{static_cast<float>(first), static_cast<float>(second),
                              current.z + thirdStep};
         arc.firstOfPiece = true;
         result = CreateArc(arc, current, next, sagittaOf(current, next)) || result;

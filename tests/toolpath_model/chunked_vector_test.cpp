@@ -54,6 +54,33 @@ TEST(ChunkedVector, KeepsEveryElementAtItsIndexWhateverTheLength) {
     }
 }
 
+TEST(ChunkedVector, RunsWrittenIntoRoomLieWherePushedOnesWould) {
+    // Runs of different lengths, each written at once where the last chunk
+    // has room for it and pushed one by one where it has not: the same
+    // elements at the same indexes and in the same chunks, taking no more
+    // memory, as pushing them all.
+    Small written, pushed;
+    int next = 0;
+    for (const size_t run : {3, 5, 8, 1, 20, 7, 30, 32, 2, 9, 33, 4, 31, 6}) {
+        SCOPED_TRACE(run);
+        Item* room = written.room(run);
+        for (size_t k = 0; k < run; ++k, ++next) {
+            const Item item{next, 0.25f};
+            pushed.push_back(item);
+            if (room)
+                room[k] = item;
+            else
+                written.push_back(item);
+        }
+        if (room)
+            written.took(run);
+        ASSERT_EQ(written.size(), pushed.size());
+        ASSERT_EQ(byChunks(written), byChunks(pushed));
+        ASSERT_EQ(written.memoryBytes(), pushed.memoryBytes());
+    }
+    EXPECT_EQ(written.room(Small::kChunkSize + 1), nullptr);
+}
+
 TEST(ChunkedVector, ChunksOfLargeBlocksHoldTheirElementsAcrossGrowthCopiesAndClearing) {
     // The first chunk grows from small allocations into a large block, then
     // full chunks follow.

@@ -178,10 +178,13 @@ TEST(TNCArcTest, SegmentCountsAndSweeps) {
 
 TEST(TNCArcTest, InnerPointsAreTheLibrarysCosinesAndSinesToTheBit) {
     // The drawn points come from a pair turned step by step; they must be the
-    // floats the library's cosine and sine give for every angle.
+    // floats the library's cosine and sine give for every angle. All arcs go
+    // into one set: the first ones node by node as it grows, the later ones
+    // straight into its room.
     std::mt19937_64 random(1212);
     std::uniform_real_distribution<double> unit(0, 1);
     DrawSettings draw;
+    LineSet lines(0, kSolidPattern);
     for (int k = 0; k < 3000; ++k) {
         const double radius = std::pow(10.0, -1 + 4.5 * unit(random));
         const double cx = 2000 * unit(random) - 1000, cy = 2000 * unit(random) - 1000;
@@ -190,26 +193,30 @@ TEST(TNCArcTest, InnerPointsAreTheLibrarysCosinesAndSinesToTheBit) {
         const TNCPosition offset = at(unit(random) * 50, -unit(random) * 50, 3);
         const auto orient = k % 2 ? TArcOrientation::aoCW : TArcOrientation::aoCCW;
         const double e1 = cx + radius * std::cos(to), e2 = cy + radius * std::sin(to);
-        LineSet lines(0, kSolidPattern);
         TNCPosition current = at(cx + radius * std::cos(from), cy + radius * std::sin(from));
         const TNCPosition start = current;
-        TNCArc::Create(current, e1, e2, cx, cy, 0, 0, 0, 0, &lines, 1, orient, offset, draw);
+        const MoveGeometry g =
+            TNCArc::Create(current, e1, e2, cx, cy, 0, 0, 0, 0, &lines, 1, orient, offset, draw);
 
         const double startAngle = CartesianAngle(start.x - cx, start.y - cy);
         const double sweep = TNCArc::sweep(startAngle, CartesianAngle(e1 - cx, e2 - cy), orient);
         const double r = std::hypot(e1 - cx, e2 - cy);
         const int32_t segments = TNCArc::segmentCount(r, sweep, draw.arcres());
-        ASSERT_EQ(lines.nodeCount(), 2 * segments + 2);
+        ASSERT_EQ(g.endN - g.startN + 1, 2 * segments + 2);
+        ASSERT_EQ(lines.nodeCount(), g.endN + 1);
+        const TVector3f startNode = lines.node(g.startN), endNode = lines.node(g.endN);
+        ASSERT_EQ(startNode, toVector3f(start.x + offset.x, start.y + offset.y, offset.z));
+        ASSERT_EQ(endNode, toVector3f(e1 + offset.x, e2 + offset.y, offset.z));
         const double step = (orient == TArcOrientation::aoCW ? -sweep : sweep) / segments;
         double angle = startAngle;
         for (int32_t i = 1; i <= segments; ++i) {
             angle += step;
             const double rad = angle * std::numbers::pi / 180.0;
             const double first = cx + r * std::cos(rad), second = cy + r * std::sin(rad);
-            const TVector3f drawn = lines.node(2 * i - 1);
+            const TVector3f drawn = lines.node(g.startN + 2 * i - 1);
             ASSERT_EQ(drawn.x, static_cast<float>(first + offset.x)) << k << " " << i;
             ASSERT_EQ(drawn.y, static_cast<float>(second + offset.y)) << k << " " << i;
-            ASSERT_EQ(drawn, lines.node(2 * i));
+            ASSERT_EQ(drawn, lines.node(g.startN + 2 * i));
         }
     }
 }

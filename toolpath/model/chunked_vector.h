@@ -56,6 +56,15 @@ public:
         std::construct_at(next_++, value);
         ++size_;
     }
+    // Room for `count` elements after the last, all in the last chunk, to be
+    // written in one go and then taken with took(count); nullptr where the
+    // last chunk has not that much room left (append them one by one there).
+    // Elements written so lie where push_back would have put them.
+    T* room(size_t count) { return static_cast<size_t>(end_ - next_) >= count ? next_ : nullptr; }
+    void took(size_t count) {
+        next_ += count;
+        size_ += count;
+    }
     T& operator[](size_t i) { return chunks_[i / kChunkSize].data[i % kChunkSize]; }
     const T& operator[](size_t i) const { return chunks_[i / kChunkSize].data[i % kChunkSize]; }
     T& back() { return next_[-1]; }

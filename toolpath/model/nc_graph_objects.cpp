@@ -1,10 +1,12 @@
 #include "toolpath/model/nc_graph_objects.h"
 
 #include "platform/numbers.h"
+#include "toolpath/circle_points.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace sparvel {
@@ -21,55 +23,8 @@ void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
     g.box.add(q);
 }
 
-// The inner points of a drawn arc, centre plus radius times the cosine and
-// sine of each angle, plus the offset, as they round to single precision. The
-// library's cosine and sine cost more than the rest of a point: the pair is
-// turned on by the step instead and only taken from the library again every
-// kFreshEvery points, or where the turned pair could round to other floats.
-// Against the library's pair for the angle as it is summed step by step, the
-// turned one is off by under 2^-43 (the sums of the angle, the step's own
-// rounding and the turns' roundings, each a few units of 2^-53 per step, plus
-// a unit of the library's); 2^-40 leaves room. The sums c + r cos + offset
-// take at most four units of 2^-52 more.
-class ArcPoints {
-public:
-    // Points of the circle about c1, c2 with an offset added, `stepRadians`
-    // apart.
-    ArcPoints(double stepRadians, double c1, double c2, double radius, double off1, double off2)
-        : stepCos_(std::cos(stepRadians)), stepSin_(std::sin(stepRadians)), c1_(c1), c2_(c2),
-          radius_(radius), off1_(off1), off2_(off2),
-          error1_(std::fabs(radius) * 0x1p-40 +
-                  0x1p-50 * (std::fabs(c1) + std::fabs(radius) + std::fabs(off1))),
-          error2_(std::fabs(radius) * 0x1p-40 +
-                  0x1p-50 * (std::fabs(c2) + std::fabs(radius) + std::fabs(off2))) {}
-
-    std::array<double, 2> next(double radians) {
-        if (turns_ > 0 && turns_ < kFreshEvery) {
-            const double c = cos_ * stepCos_ - sin_ * stepSin_;
-            sin_ = sin_ * stepCos_ + cos_ * stepSin_;
-            cos_ = c;
-            ++turns_;
-            const double first = c1_ + radius_ * cos_ + off1_;
-            const double second = c2_ + radius_ * sin_ + off2_;
-            if (roundsToSameFloat(first, error1_) && roundsToSameFloat(second, error2_))
-                return {first, second};
-        }
-        cos_ = std::cos(radians);
-        sin_ = std::sin(radians);
-        turns_ = 1;
-        return {c1_ + radius_ * cos_ + off1_, c2_ + radius_ * sin_ + off2_};
-    }
-
-private:
-    static constexpr int kFreshEvery = 32;
-    double stepCos_, stepSin_;
-    double c1_, c2_, radius_, off1_, off2_;
-    // How far a turned point can be from the library's, as it lands in
-    // single precision: the turns' rounding, and that of the sums.
-    double error1_, error2_;
-    double cos_ = 1, sin_ = 0;
-    int turns_ = 0; // since the pair was last taken from the library
-};
+// The library's cosine and sine the drawn arcs of this thread met last.
+thread_local CircleCosSinMemo drawnArcCosSin;
 
 // X, Y, Z of a plane's first, second and third coordinates.
 TVector3f planeToXYZ(int32_t plane, double first, double second, double third) {
@@ -231,7 +186,8 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     if (radiusOut)
         *radiusOut = radius;
     const PlaneCoordinates start = planeCoordinates(current, plane);
-    const double startAngle = CartesianAngle(start.first - c1, start.second - c2);
+    const double from1 = start.first - c1, from2 = start.second - c2;
+    const double startAngle = CartesianAngle(from1, from2);
     const double endAngle = CartesianAngle(e1 - c1, e2 - c2);
     const double sweepDeg = sweep(startAngle, endAngle, orient);
     g.distance = sweepDeg * std::numbers::pi / 180.0 * radius;
@@ -240,14 +196,24 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
-    // and drawn twice. `place` takes coordinates with the offset added.
+    // and drawn twice. `place` takes coordinates with the offset added. The
+    // nodes go straight into the set's room where it has enough for the
+    // whole arc, rather than one by one through the set.
     const bool wraps = !settings.wrap.turnsNothing(a, b, c);
+    const size_t nodes = segcnt >= 0 ? 2 * static_cast<size_t>(segcnt) + 2 : 0;
+    TVector3f* const room = Lines && nodes > 0 ? Lines->nodeRoom(nodes) : nullptr;
+    TVector3f* out = room;
     auto place = [&](double first, double second, double third, int times) {
         TVector3f p = planeToXYZ(plane, first, second, third);
         if (wraps)
             p = wrapPoint(settings.wrap, p, a, b, c);
-        for (int k = 0; Lines && k < times; ++k)
-            Lines->AddNode(p);
+        if (out) {
+            for (int k = 0; k < times; ++k)
+                std::construct_at(out++, p);
+        } else {
+            for (int k = 0; Lines && k < times; ++k)
+                Lines->AddNode(p);
+        }
         g.box.add(p);
     };
     auto node = [&](double first, double second, double third, int times) {
@@ -260,17 +226,20 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double step = orient == TArcOrientation::aoCW ? -dangle : dangle;
     double angle = startAngle;
     double third = start.third;
-    ArcPoints points(step * std::numbers::pi / 180.0, c1, c2, radius, off.first, off.second);
+    CirclePoints points(drawnArcCosSin, step * std::numbers::pi / 180.0, c1, c2, radius, from1,
+                        from2, true, off.first, off.second);
     for (int32_t i = 1; i <= segcnt; ++i) {
         angle += step;
         third += dz;
         const double rad = angle * std::numbers::pi / 180.0;
         // What c + radius * cos(rad) and the like round to once the offset is
         // added and the point goes to single precision.
-        const auto [first, second] = points.next(rad);
+        const auto [first, second] = points.next(angle, rad);
         place(first, second, third + off.third, 2);
     }
     node(e1, e2, e3, 1);
+    if (room)
+        Lines->tookNodes(nodes);
 
     setPlaneCoordinates(current, plane, e1, e2, e3);
     current.a = aae;

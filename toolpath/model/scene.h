@@ -39,6 +39,10 @@ public:
     // A node takes the colour of the whole set until nodes are greyed on
     // their own: millions are added while a program is previewed.
     void AddNode(TVector3f p) { nodes_.push_back(p); }
+    // Room for `count` nodes to write at once, then taken with tookNodes
+    // (see ChunkedVector::room); nullptr where they go one by one.
+    TVector3f* nodeRoom(size_t count) { return nodes_.room(count); }
+    void tookNodes(size_t count) { nodes_.took(count); }
     TVector3f node(int32_t i) const { return nodes_[static_cast<size_t>(i)]; }
     TColor nodeColour(int32_t i) const {
         const auto k = static_cast<size_t>(i);

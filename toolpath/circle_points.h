@@ -1,0 +1,142 @@
+#pragma once
+// Points of a circle at angles a fixed step apart, centre plus radius times the
+// cosine and sine of each angle (plus an offset), as they round to single
+// precision: the very floats the library's cosine and sine of every angle give.
+// Both the arc cut into moves and the arc drawn in the view place their points
+// so, and the library's pair costs more than all the rest of a point.
+//
+// The pair is turned on by the step instead, starting from the direction of
+// the point the arc starts at, and taken from the library only every
+// kFreshEvery points, or where the turned pair could round to other floats.
+// Against the library's pair for the angle as the caller sums it step by step,
+// the turned one is off by under 2^-43 (the sums of the angle, the step's own
+// rounding and the turns' roundings, each a few units of 2^-53 per step, plus a
+// unit of the library's), and the starting direction by under 2^-47 (the
+// arc tangent and the conversions of its angle); 2^-40 leaves room. The sums
+// c + r cos + offset take at most four units of 2^-52 more.
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace sparvel {
+
+// The library's cosine and sine of angles that come back again and again,
+// kept by the bits of the angle in radians: the step of arcs cut alike, and
+// the quarter angles where so many arcs start and end. At a quarter angle one
+// coordinate passes through zero, where no turned pair is close enough to the
+// library's to stand for it.
+class CircleCosSinMemo {
+public:
+    struct Pair {
+        double cos, sin;
+    };
+
+    Pair step(double radians) { return step_.take(radians); }
+    // Of the angle `degrees` as the caller turns it into `radians`.
+    Pair at(double degrees, double radians) {
+        const double quarter = degrees / 90;
+        if (quarter >= kLowestQuarter && quarter <= kHighestQuarter &&
+            quarter == std::floor(quarter))
+            return quarters_[static_cast<int>(quarter) - kLowestQuarter].take(radians);
+        return {std::cos(radians), std::sin(radians)};
+    }
+
+private:
+    // The arcs' angles run from -360 to 720 degrees.
+    static constexpr int kLowestQuarter = -4, kHighestQuarter = 8;
+    struct Entry {
+        // No angle has these bits (a NaN): the entry starts empty.
+        uint64_t bits = ~uint64_t{0};
+        Pair pair{1, 0};
+        Pair take(double radians) {
+            const auto key = std::bit_cast<uint64_t>(radians);
+            if (key != bits) {
+                pair = {std::cos(radians), std::sin(radians)};
+                bits = key;
+            }
+            return pair;
+        }
+    };
+    Entry step_;
+    std::array<Entry, kHighestQuarter - kLowestQuarter + 1> quarters_{};
+};
+
+class CirclePoints {
+public:
+    // Points of the circle about (c1, c2) of `radius`, `stepRadians` apart,
+    // the first a step on from the point at (start1, start2) from the centre.
+    // With `offset`, (off1, off2) is added to each point after the centre, as
+    // the library's points take it; without, nothing is (not even a zero,
+    // which would turn a negative zero positive).
+    CirclePoints(CircleCosSinMemo& memo, double stepRadians, double c1, double c2, double radius,
+                 double start1, double start2, bool offset, double off1 = 0, double off2 = 0)
+        : memo_(memo), c1_(c1), c2_(c2), radius_(radius), off1_(off1), off2_(off2),
+          offset_(offset) {
+        const CircleCosSinMemo::Pair step = memo.step(stepRadians);
+        stepCos_ = step.cos;
+        stepSin_ = step.sin;
+        const double size1 = std::fabs(c1) + std::fabs(radius) + std::fabs(off1);
+        const double size2 = std::fabs(c2) + std::fabs(radius) + std::fabs(off2);
+        // Far below the largest double no sum overflows: the span tells alone.
+        // Each span is the error bound above, widened by a unit of the value's
+        // last place, as working the value out rounds too.
+        if (!(size1 < 0x1p1000 && size2 < 0x1p1000))
+            return;
+        span1_ = std::fabs(radius) * 0x1p-40 + 0x1p-50 * size1 + 0x1p-51 * size1;
+        span2_ = std::fabs(radius) * 0x1p-40 + 0x1p-50 * size2 + 0x1p-51 * size2;
+        const double length = std::hypot(start1, start2);
+        if (length > 0 && std::isfinite(length)) {
+            cos_ = start1 / length;
+            sin_ = start2 / length;
+            turns_ = 1;
+        }
+        turnable_ = true;
+    }
+
+    // The next point, at the angle the caller summed to `degrees` and turned
+    // into `radians`.
+    std::array<double, 2> next(double degrees, double radians) {
+        if (turns_ > 0 && turns_ < kFreshEvery) {
+            const double c = cos_ * stepCos_ - sin_ * stepSin_;
+            sin_ = sin_ * stepCos_ + cos_ * stepSin_;
+            cos_ = c;
+            ++turns_;
+            const std::array<double, 2> p = point();
+            // Rounding never reverses an order: when both ends of the span
+            // round to one float, so does everything between them.
+            if (static_cast<float>(p[0] - span1_) == static_cast<float>(p[0] + span1_) &&
+                static_cast<float>(p[1] - span2_) == static_cast<float>(p[1] + span2_))
+                return p;
+        }
+        const CircleCosSinMemo::Pair pair = memo_.at(degrees, radians);
+        cos_ = pair.cos;
+        sin_ = pair.sin;
+        if (turnable_)
+            turns_ = 1;
+        return point();
+    }
+
+private:
+    static constexpr int kFreshEvery = 32;
+
+    std::array<double, 2> point() const {
+        if (offset_)
+            return {c1_ + radius_ * cos_ + off1_, c2_ + radius_ * sin_ + off2_};
+        return {c1_ + radius_ * cos_, c2_ + radius_ * sin_};
+    }
+
+    CircleCosSinMemo& memo_;
+    double stepCos_ = 1, stepSin_ = 0;
+    double c1_, c2_, radius_, off1_, off2_;
+    bool offset_;
+    // How far a turned point can be from the library's, as it lands in single
+    // precision; none is turned where a sum could overflow.
+    double span1_ = 0, span2_ = 0;
+    bool turnable_ = false;
+    double cos_ = 1, sin_ = 0;
+    int turns_ = 0; // since the pair was last taken from the library or the start
+};
+
+} // namespace sparvel
