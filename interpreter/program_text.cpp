@@ -20,8 +20,16 @@ struct FileCloser {
 
 } // namespace
 
-ProgramText::ProgramText(std::string text) : text_(std::move(text)) {
+ProgramText::ProgramText(std::string text) : text_(std::move(text)), length_(text_.size()) {
     index();
+}
+
+ProgramText ProgramText::borrowing(std::string_view text) {
+    ProgramText program;
+    program.borrowed_ = text.data();
+    program.length_ = text.size();
+    program.index();
+    return program;
 }
 
 ProgramText::ProgramText(const std::vector<std::string>& lines) {
@@ -33,26 +41,27 @@ ProgramText::ProgramText(const std::vector<std::string>& lines) {
         text_ += line;
         text_ += '\n';
     }
+    length_ = text_.size();
     index();
 }
 
 void ProgramText::index() {
-    if (!text_.empty() && text_.back() != '\n')
-        text_ += '\n';
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
+    starts_.clear();
+    // The offsets, one past a last line without its end included, must fit.
+    if (length_ == 0 || length_ >= kLargestText) {
+        starts_.shrink_to_fit();
+        return;
+    }
+    const char* const begin = data();
+    const char* const end = begin + length_;
+    const bool openLastLine = end[-1] != '\n';
     // Counted first, so that the index is allocated once at its final size;
     // the library's search for a byte is many times quicker than a loop.
-    size_t lines = 0;
+    size_t lines = openLastLine ? 1 : 0;
     for (const char* at = begin;
          (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
          ++at)
         ++lines;
-    starts_.clear();
-    if (lines == 0) {
-        starts_.shrink_to_fit();
-        return;
-    }
     starts_.reserve(lines + 1);
     starts_.push_back(0);
     const char* at = begin;
@@ -60,6 +69,9 @@ void ProgramText::index() {
         at = static_cast<const char*>(found) + 1;
         starts_.push_back(static_cast<uint32_t>(at - begin));
     }
+    // The last line ends where its "\n" would be, without one being written.
+    if (openLastLine)
+        starts_.push_back(static_cast<uint32_t>(length_ + 1));
 }
 
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
@@ -99,7 +111,7 @@ bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::s
         error = std::strerror(errno ? errno : EIO);
         return false;
     }
-    // One byte over for the "\n" a last line without one is given.
+    // One byte over for where the "\n" of a last line without one would be.
     if (filled >= kLargestText) {
         error = std::strerror(EFBIG);
         return false;

@@ -6,6 +6,9 @@
 // Lines end at "\n"; a "\r" before it is not part of the line, and a last line
 // without "\n" still counts. An empty text has no lines, and a text of only
 // "\n" has one empty line, as reading the file line by line would give.
+//
+// A program may also read a text someone else keeps (the editor's document):
+// then only the index is its own, and nothing of the text is ever written.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,9 @@ class ProgramText {
 public:
     ProgramText() = default;
     explicit ProgramText(std::string text);
+    // Reads `text` where it lies. Whoever keeps it keeps it alive and
+    // unchanged while this program, or a copy of it, is read.
+    static ProgramText borrowing(std::string_view text);
     // One entry per line; an entry holding "\n" would become more lines.
     ProgramText(const std::vector<std::string>& lines); // NOLINT: lists convert freely
     ProgramText(std::initializer_list<std::string> lines)
@@ -35,18 +41,28 @@ public:
     std::string_view operator[](size_t row) const {
         const size_t begin = starts_[row];
         size_t end = starts_[row + 1] - 1; // the "\n"
-        if (end > begin && text_[end - 1] == '\r')
+        const char* const bytes = data();
+        if (end > begin && bytes[end - 1] == '\r')
             --end;
-        return {text_.data() + begin, end - begin};
+        return {bytes + begin, end - begin};
     }
-    // Bytes held: the text and the line index.
+    // The whole text read, whether own or borrowed.
+    std::string_view text() const { return {data(), length_}; }
+    // Bytes held: the own text, if any, and the line index.
     size_t memoryBytes() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
 
 private:
     void index();
+    // Looked up on each read rather than kept as a pointer, so that copies
+    // and moves of an own text need nothing of their own.
+    const char* data() const { return borrowed_ != nullptr ? borrowed_ : text_.data(); }
 
-    std::string text_;             // ends with "\n" unless empty
-    std::vector<uint32_t> starts_; // start of each line, then one past the last "\n"
+    std::string text_;                 // own text; empty when borrowed
+    const char* borrowed_ = nullptr;   // the borrowed text's first byte
+    size_t length_ = 0;                // bytes of the text read
+    // Start of each line, then one past the last line's "\n" (where a last
+    // line without one would have it).
+    std::vector<uint32_t> starts_;
 };
 
 } // namespace sparvel::interp

@@ -18,6 +18,12 @@ bool executeSucceeded(int32_t status) {
 
 TInterpreterThread::TInterpreterThread(InterpreterThreadContext context,
                                        interp::ProgramText program, int32_t StartBlockRow)
+    : TInterpreterThread(context, std::make_shared<const interp::ProgramText>(std::move(program)),
+                         StartBlockRow) {}
+
+TInterpreterThread::TInterpreterThread(InterpreterThreadContext context,
+                                       std::shared_ptr<const interp::ProgramText> program,
+                                       int32_t StartBlockRow)
     : ctx_(context), steps_(context, [this] { return Terminated(); }), program_(std::move(program)),
       startBlockRow_(StartBlockRow) {}
 
@@ -36,6 +42,8 @@ void TInterpreterThread::Execute() {
         }
     }
     finish();
+    // Nothing reads the program any more: a borrowed text may go.
+    program_.reset();
 }
 
 bool TInterpreterThread::start() {
@@ -49,7 +57,7 @@ bool TInterpreterThread::start() {
     s.frontEnd().SetToolChangeMode();
     // Nothing may move on a program the interpreter could not start.
     if (status == interp::RS274NGC_OK)
-        status = s.core().rs274ngc_open_stream(program_);
+        status = s.core().rs274ngc_open_stream(*program_);
     if (status != interp::RS274NGC_OK) {
         steps_.fail(status);
         return false;

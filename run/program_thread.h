@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // 1-based row to start from (1 or less: from the start).
     TInterpreterThread(InterpreterThreadContext context, interp::ProgramText program,
                        int32_t StartBlockRow);
+    // A program shared with its owner (a large one's line index is not
+    // copied); one that borrows its text needs it kept until this thread ends.
+    TInterpreterThread(InterpreterThreadContext context,
+                       std::shared_ptr<const interp::ProgramText> program, int32_t StartBlockRow);
     ~TInterpreterThread() override;
 
     // The code of the interpretation error that ended the run, 0 when none.
@@ -62,7 +67,7 @@ private:
 
     InterpreterThreadContext ctx_;
     InterpreterRunSteps steps_;
-    interp::ProgramText program_;
+    std::shared_ptr<const interp::ProgramText> program_;
     int32_t startBlockRow_;
     std::atomic<int32_t> FCurrentTool{0};
     std::atomic<int32_t> failedCode_{0};

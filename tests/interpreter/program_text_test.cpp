@@ -36,7 +36,40 @@ TEST(ProgramText, LinesAsReadingTheFileLineByLineGivesThem) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(linesOf(ProgramText(c.text)), c.lines);
         EXPECT_EQ(linesOf(ProgramText(c.lines)), c.lines);
+        EXPECT_EQ(linesOf(ProgramText::borrowing(c.text)), c.lines);
     }
+}
+
+TEST(ProgramText, ABorrowedTextIsReadWhereItLiesAndNeverWritten) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "G1 X" + std::to_string(i) + "\r\n";
+    text += "M2\r"; // a last line without its end, after a CR
+    const std::string before = text;
+
+    const ProgramText program = ProgramText::borrowing(text);
+    ASSERT_EQ(program.size(), 1001u);
+    EXPECT_EQ(program[1000], "M2");
+    EXPECT_EQ(program[1000].data(), text.data() + text.size() - 3);
+    EXPECT_EQ(program.text().data(), text.data());
+    EXPECT_EQ(text, before);
+    EXPECT_LT(program.memoryBytes(), text.size());
+    // A copy reads the same bytes; nothing of the text is taken along.
+    const ProgramText copy = program; // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_EQ(copy[0].data(), text.data());
+}
+
+TEST(ProgramText, CopiesAndMovesOfAnOwnTextReadTheirOwnBytes) {
+    // Short enough to live inside the string itself, where a move changes
+    // where the bytes are.
+    ProgramText own("G0 X1\nM2");
+    const ProgramText copy = own;
+    const ProgramText moved = std::move(own);
+    own = ProgramText("M30");
+    const std::vector<std::string> lines{"G0 X1", "M2"};
+    EXPECT_EQ(linesOf(copy), lines);
+    EXPECT_EQ(linesOf(moved), lines);
+    EXPECT_EQ(linesOf(own), std::vector<std::string>{"M30"});
 }
 
 TEST(ProgramText, AFileIsHeldInLittleMoreThanItsSize) {

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/position_dialog.h"
 #include "ui/config_window/config_window.h"
+#include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/input_frame.h"
@@ -354,6 +355,63 @@ TEST_F(JogWindowTest, ATypedDistanceJogIsCountedAndItsDistanceKept) {
 
 namespace sparvel::test {
 namespace {
+
+TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEdits) {
+    GCodeEditor& editor = *window->editor();
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X20 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    const QString program = editor.text();
+    // A replace window left open from before the run.
+    editor.setFocus();
+    window->updateActions();
+    window->action("MyReplace")->trigger();
+    auto* replace = window->findChild<ReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    replace->findText()->setText(QStringLiteral("X20"));
+    replace->replaceText()->setText(QStringLiteral("X90"));
+    const auto other = folder.path() / "other.nc";
+    std::ofstream(other) << "G0 X1\nM30\n";
+
+    press("RunP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    ASSERT_TRUE(window->frm().Running);
+    const uint64_t version = editor.textVersion();
+    QTest::keyClick(window.get(), Qt::Key_F5); // the position written into the program
+    QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
+    editor.append(QStringLiteral("G0 Z3\n"));                 // as a wizard hands its code
+    window->NewFileExecute();
+    window->MRUClick(0);
+    EXPECT_FALSE(window->OpenFile(other.string()));
+    EXPECT_EQ(editor.text(), program);
+    EXPECT_EQ(editor.textVersion(), version);
+    EXPECT_TRUE(window->frm().Running);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(20 * resolution)) << "the program ran as compiled";
+
+    // Edited after the run, compiled again: the next run reads the edit.
+    ASSERT_FALSE(editor.isReadOnly());
+    replace->close(); // the replace window went active on its button
+    QApplication::setActiveWindow(window.get());
+    editor.setFocus();
+    editor.selectAll(true);
+    QTest::keyClicks(&editor, QStringLiteral("G21 G90"));
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, QStringLiteral("G0 X3 Y4"));
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, QStringLiteral("M30")); // a last line without its end
+    EXPECT_FALSE(window->frm().CompiledOK);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    press("RunP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle() && boardSteps()[1] > 0; }));
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(3 * resolution));
+    EXPECT_EQ(boardSteps()[1], static_cast<int32_t>(4 * resolution));
+    // And a program opened after the run replaces it.
+    EXPECT_TRUE(window->OpenFile(other.string()));
+    EXPECT_TRUE(window->frm().CompiledOK);
+}
 
 TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(

@@ -4,6 +4,7 @@
 
 #include "window_fixture.h"
 
+#include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/scene_surface.h"
@@ -11,7 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMimeData>
 #include <QUrl>
 #include <QWindow>
@@ -195,6 +199,73 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
         window->action("OpenNC")->trigger();
         EXPECT_TRUE(window->frm().CompiledOK);
     }
+}
+
+TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsTheEdits) {
+    // The compile reads the editor's own bytes; it is endless (only Stop
+    // ends it) once the call is typed in.
+    const QString tail = QStringLiteral("G0 X1\nM30\nO100\nG4 P0\nM99\n");
+    window->OpenFile(file("calls.nc", tail.toStdString()));
+    editor().setCursorPosition(1, 0);
+    editor().insert(QStringLiteral("M98 P100 L2000000000\n")); // something to undo
+    const QString compiled = editor().text();
+    // A replace window left open from before.
+    editor().setFocus();
+    window->updateActions();
+    window->action("MyReplace")->trigger();
+    auto* replace = window->findChild<ReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    ASSERT_TRUE(replace->isVisible());
+    replace->findText()->setText(QStringLiteral("X1"));
+    replace->replaceText()->setText(QStringLiteral("X9"));
+    QApplication::clipboard()->setText(QStringLiteral("G0 Y5\n"));
+    const std::string other = file("other.nc", "G0 X2\nM30\n");
+
+    bool heard = false;
+    uint64_t version = 0;
+    QTimer::singleShot(300, window.get(), [&] {
+        heard = true;
+        EXPECT_TRUE(window->compiling());
+        version = editor().textVersion();
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QStringLiteral("G1"));
+        QTest::keyClick(&editor(), Qt::Key_Return);
+        QTest::keyClick(&editor(), Qt::Key_Delete);
+        QTest::keyClick(&editor(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&editor(), Qt::Key_F5); // the position written into the program
+        QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
+        editor().append(QStringLiteral("G0 Z3\n"));              // as a wizard hands its code
+        window->NewFileExecute();
+        EXPECT_FALSE(window->OpenFile(other));
+        EXPECT_FALSE(editor().loadText(QStringLiteral("M30\n")));
+        EXPECT_EQ(editor().text(), compiled);
+        EXPECT_EQ(editor().textVersion(), version);
+        window->action("StopP")->trigger();
+    });
+    QTest::keyClick(window.get(), Qt::Key_F9); // back once the compile has ended
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(window->statusPanelText(2, 2), "Compile stopped by the operator");
+    EXPECT_EQ(editor().text(), compiled);
+    EXPECT_FALSE(editor().isReadOnly());
+
+    // Edits go through again, and the next compile reads them: the call
+    // taken out, then a last line without its end that holds an error.
+    replace->close(); // the replace window went active on its button
+    QApplication::setActiveWindow(window.get());
+    editor().setFocus();
+    editor().setSelection(1, 0, 2, 0);
+    QTest::keyClick(&editor(), Qt::Key_Delete);
+    ASSERT_EQ(editor().text(), tail);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    EXPECT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    editor().selectAll(true);
+    QTest::keyClicks(&editor(), QStringLiteral("G0 X1"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("G7 X3"));
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_EQ(editor().markedLine(), 1);
 }
 
 TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {

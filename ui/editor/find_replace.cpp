@@ -153,10 +153,13 @@ void FindReplace::selectHit(long start, long end, SearchDirection direction) {
 }
 
 bool FindReplace::mayEdit() {
-    if (!editAllowed || editAllowed())
-        return true;
-    dialogs_.information(kCaption, qtr("Stop Simulation to edit."));
-    return false;
+    if (editAllowed && !editAllowed()) {
+        dialogs_.information(kCaption, qtr("Stop Simulation to edit."));
+        return false;
+    }
+    // A run or a compile reads the document: a replacement would be refused
+    // and Replace all would find the same text again without end.
+    return !editor_.isReadOnly();
 }
 
 void FindReplace::notFound(const SearchArgs& args) {

@@ -41,6 +41,62 @@ GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
     setBraceMatching(NoBraceMatch);
     // Large programs: no per-keystroke work beyond styling what is shown.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
+        if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
+            ++textVersion_;
+    });
+}
+
+GCodeEditor::TextHold& GCodeEditor::TextHold::operator=(TextHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        editor_ = std::move(other.editor_);
+        text_ = other.text_;
+        version_ = other.version_;
+        other.editor_.clear();
+        other.text_ = {};
+    }
+    return *this;
+}
+
+void GCodeEditor::TextHold::release() {
+    if (editor_ != nullptr) {
+        --editor_->holds_;
+        editor_->applyReadOnly();
+    }
+    editor_.clear();
+    text_ = {};
+}
+
+GCodeEditor::TextHold GCodeEditor::holdText() {
+    // Read-only first: the pointer below stays valid only while nothing
+    // changes the document.
+    ++holds_;
+    applyReadOnly();
+    TextHold hold;
+    hold.editor_ = this;
+    hold.version_ = textVersion_;
+    const auto length = static_cast<size_t>(SendScintilla(SCI_GETLENGTH));
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    if (bytes != nullptr)
+        hold.text_ = std::string_view(bytes, length);
+    return hold;
+}
+
+void GCodeEditor::setReadOnly(bool on) {
+    // Nothing asks for another state while the text is held but the editor's
+    // own writes (append, setText), which lift read-only for themselves and
+    // then put back what they found: the hold's, not a wish to keep.
+    if (held())
+        return;
+    readOnlyAsked_ = on;
+    applyReadOnly();
+}
+
+void GCodeEditor::applyReadOnly() {
+    const bool on = readOnlyAsked_ || holds_ > 0;
+    if (on != isReadOnly())
+        QsciScintilla::setReadOnly(on);
 }
 
 void GCodeEditor::fitLineNumbers() {
@@ -72,14 +128,16 @@ std::string GCodeEditor::utf8Text() const {
     return bytes == nullptr ? std::string() : std::string(bytes, length);
 }
 
-void GCodeEditor::loadText(const QString& content) {
+bool GCodeEditor::loadText(const QString& content) {
     const QByteArray bytes = content.toUtf8();
-    loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void GCodeEditor::loadUtf8(std::string_view text) {
-    const bool wasReadOnly = isReadOnly();
-    setReadOnly(false);
+bool GCodeEditor::loadUtf8(std::string_view text) {
+    if (held())
+        return false;
+    // A load replaces even a document the simulation keeps from edits.
+    QsciScintilla::setReadOnly(false);
     // No change notices while the text goes out and in: each would carry the
     // whole program, and with an accessibility client listening it is turned
     // into a wide copy and sent over the bus (for a large program that costs
@@ -93,15 +151,19 @@ void GCodeEditor::loadUtf8(std::string_view text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));
+    ++textVersion_;
     setModified(false);
-    setReadOnly(wasReadOnly);
+    applyReadOnly();
     emit linesChanged();
     emit textChanged();
+    return true;
 }
 
-void GCodeEditor::clearDocument() {
-    loadText(QString());
+bool GCodeEditor::clearDocument() {
+    if (!loadText(QString()))
+        return false;
     clearMarks();
+    return true;
 }
 
 void GCodeEditor::setStartBlock(int row) {

@@ -3,9 +3,16 @@
 // one breakpoint mark for the error line or the running line, one bookmark for
 // the start block with the lines above it in silver, and edits refused while
 // the simulation runs.
+//
+// The compile and the run read the document's own bytes rather than a copy:
+// a TextHold hands them out and keeps the whole document unchangeable (no
+// key, paste, drop, replace, undo, append or load gets through) while it lives.
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,18 +28,52 @@ class GCodeEditor final : public QsciScintilla {
 public:
     explicit GCodeEditor(QWidget* parent = nullptr);
 
+    class TextHold {
+    public:
+        TextHold() = default;
+        TextHold(TextHold&& other) noexcept { *this = std::move(other); }
+        TextHold& operator=(TextHold&& other) noexcept;
+        TextHold(const TextHold&) = delete;
+        TextHold& operator=(const TextHold&) = delete;
+        ~TextHold() { release(); }
+
+        // The document's bytes (UTF-8, "\n" line ends), valid while held.
+        std::string_view text() const { return text_; }
+        // The editor's textVersion() when taken.
+        uint64_t version() const { return version_; }
+        void release();
+
+    private:
+        friend class GCodeEditor;
+        QPointer<GCodeEditor> editor_;
+        std::string_view text_;
+        uint64_t version_ = 0;
+    };
+    // The document's bytes where they lie, unchangeable until the hold goes.
+    TextHold holdText();
+    bool held() const { return holds_ > 0; }
+    // Counts every change of the document's text, loads included; a save
+    // leaves the document unmodified but not unchanged, so this is what tells
+    // whether bytes taken earlier are still the document's.
+    uint64_t textVersion() const { return textVersion_; }
+
     // The document line by line, without line ends.
     std::vector<std::string> programLines() const;
     // The document's bytes (UTF-8, "\n" line ends) in one copy.
     std::string utf8Text() const;
     int lineCount() const { return lines(); }
-    // Replaces the document without undo and marks it unmodified.
-    void loadText(const QString& text);
+    // Replaces the document without undo and marks it unmodified; false,
+    // changing nothing, while the text is held.
+    bool loadText(const QString& text);
     // The same from UTF-8 bytes, taken as they are: a large program passes
     // through no wide copy on its way in.
-    void loadUtf8(std::string_view text);
-    // Empties the document without undo.
-    void clearDocument();
+    bool loadUtf8(std::string_view text);
+    // Empties the document without undo (not while the text is held).
+    bool clearDocument();
+
+    // Read-only as asked, and always while the text is held (asking then
+    // changes nothing).
+    void setReadOnly(bool on) override;
 
     // The start block (1-based row): bookmark on it, silver lines above it.
     void setStartBlock(int row);
@@ -59,12 +100,16 @@ protected:
 private:
     void putMark(int line, bool error);
     void fitLineNumbers();
+    void applyReadOnly();
 
     GCodeLexer* lexer_ = nullptr;
     int lineNumberDigits_ = 0;
     int startBlockLine_ = 0;
     bool editGuard_ = false;
     bool markIsError_ = false;
+    bool readOnlyAsked_ = false;
+    int holds_ = 0;
+    uint64_t textVersion_ = 0;
 };
 
 } // namespace sparvel

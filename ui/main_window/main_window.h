@@ -343,6 +343,8 @@ private:
     bool ProcessIsoRow();
 
     int32_t compileOffWindow();
+    // IsoFile made to read the bytes held, indexed afresh.
+    void takeProgram(const GCodeEditor::TextHold& hold);
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;

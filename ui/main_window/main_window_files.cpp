@@ -52,7 +52,7 @@ void MainWindow::dropToolpath() {
 void MainWindow::ClearWork() {
     dropToolpath();
     IsoEdit->clearDocument();
-    run_.IsoFile = interp::ProgramText();
+    run_.compiledVersion_.reset();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
@@ -71,8 +71,8 @@ std::string MainWindow::dialogFolder(const std::string& remembered) const {
 }
 
 bool MainWindow::OpenFile(std::string fileName) {
-    // The compile's thread works on the open program meanwhile.
-    if (compiling())
+    // The compile's or the run's thread reads the open program meanwhile.
+    if (compiling() || IsoEdit->held())
         return false;
     // The file is read whole before the editor's program is dropped, so a file
     // that cannot be read leaves the editor as it was. The old toolpath and
@@ -105,9 +105,8 @@ bool MainWindow::OpenFile(std::string fileName) {
     // the new one takes its place, so the two are never held together.
     ClearWork();
     IsoEdit->loadUtf8(file.utf8);
-    // The compile reads the very bytes the editor now holds: they are handed
-    // over rather than copied back out of the editor.
-    run_.IsoFile = interp::ProgramText(std::move(file.utf8));
+    // The compile reads the editor's own bytes: the decoded ones go now.
+    std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
@@ -139,7 +138,7 @@ void MainWindow::OpenNCExecute() {
 }
 
 void MainWindow::NewFileExecute() {
-    if (!CheckFileSave())
+    if (IsoEdit->held() || !CheckFileSave())
         return;
     ClearWork();
     st_.StartBlockRow = 1;

@@ -5,6 +5,7 @@
 // Qt parents, the other objects here.
 
 #include "interpreter/program_text.h"
+#include "ui/editor/gcode_editor.h"
 #include "ui/main_window/compile_worker.h"
 #include "ui/panel/status_lights.h"
 
@@ -96,7 +97,16 @@ struct ToolWindows {
 // The program as compiled, and the threads of a run, an MDI line or a
 // working cycle.
 struct ProgramRun {
-    interp::ProgramText IsoFile;
+    // The program as the compile or the run reads it: the editor's own bytes
+    // (no copy of them) under a hold, and their line index; none between
+    // the two, so that no pointer into the editor outlives its hold. Declared
+    // before the threads, so that the window's end stops the run's reader
+    // before its hold goes.
+    std::shared_ptr<const interp::ProgramText> IsoFile;
+    GCodeEditor::TextHold runHold_;
+    // The editor's text version the last compile read; a run reads the
+    // same text or none.
+    std::optional<uint64_t> compiledVersion_;
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;

@@ -97,13 +97,18 @@ bool MainWindow::ProcessIsoFile1() {
     st_.CompiledOK = false;
     SynchronizeInterpreter();
     showMessage(tr("Compiling g-code file..."), false);
-    if (IsoEdit->isModified() || st_.MustCompile)
-        run_.IsoFile = interp::ProgramText(IsoEdit->utf8Text());
+    // The compile's thread reads the editor's bytes: nothing changes them
+    // until it has ended.
+    GCodeEditor::TextHold hold = IsoEdit->holdText();
+    takeProgram(hold);
     st_.MustCompile = false;
-    PB1->setRange(0, static_cast<int>(run_.IsoFile.size()));
+    PB1->setRange(0, static_cast<int>(run_.IsoFile->size()));
     PB1->setValue(0);
     PB1->show();
     run_.InterpreterResult = compileOffWindow();
+    run_.compiledVersion_ = hold.version();
+    run_.IsoFile.reset();
+    hold.release();
     if (run_.InterpreterResult == 0) {
         showMessage(tr("g-code file compiled with success"), false);
         st_.CompiledOK = true;
@@ -127,7 +132,7 @@ int32_t MainWindow::compileOffWindow() {
     updateActions();
     const bool mdiEnabled = MDI->isEnabled();
     MDI->setEnabled(false);
-    const int32_t result = run_.compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(run_.IsoFile); },
+    const int32_t result = run_.compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(*run_.IsoFile); },
                                          [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
     // What the compile's thread handed over (messages, error line) first.
     QCoreApplication::processEvents();
@@ -143,6 +148,10 @@ int32_t MainWindow::compileOffWindow() {
 
 void MainWindow::cancelCompile() {
     runtime_->session().model().budget().cancel();
+}
+
+void MainWindow::takeProgram(const GCodeEditor::TextHold& hold) {
+    run_.IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
 void MainWindow::UpdateMDI() {
@@ -233,6 +242,12 @@ void MainWindow::RunPExecute() {
         if (after == TControllerStatus::csStop || after == TControllerStatus::csLimit)
             return;
     }
+    // The run reads the editor's bytes as compiled, kept unchangeable until it
+    // ends. Bytes changed since (no new compile) are not what was checked.
+    if (run_.compiledVersion_ != IsoEdit->textVersion())
+        return;
+    run_.runHold_ = IsoEdit->holdText();
+    takeProgram(run_.runHold_);
     runtime_->session().model().InitMDI();
     runtime_->log().LogFileStart(st_.StartBlockRow);
     StartWorkTime = std::chrono::steady_clock::now();
@@ -244,7 +259,6 @@ void MainWindow::RunPExecute() {
     IsoEdit->ShowCurrentRow(st_.StartBlockRow);
     st_.OverrideChanged = true;
     st_.SOverrideChanged = true;
-    IsoEdit->setReadOnly(true);
     SynchronizeInterpreter();
     // In a working cycle the tool measured in the first run serves the others.
     if (!run_.CycleStarted)
@@ -331,7 +345,9 @@ void MainWindow::EndExecFile() {
     // before anything marks the connection lost.
     if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (run_.RunThread && run_.RunThread->LinkFailed()))
         dialogs_->information(QString(), tr("Program ended for USB communication failure"));
-    IsoEdit->setReadOnly(false);
+    // The interpreter thread has finished reading the program.
+    run_.IsoFile.reset();
+    run_.runHold_.release();
     st_.Running = false;
     IsoEdit->setEnabled(true);
     if (run_.InterpreterThread)
