@@ -413,6 +413,31 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     EXPECT_TRUE(window->frm().CompiledOK);
 }
 
+TEST_F(RunWindowTest, AProgramChangedSinceItsCompileDoesNotRun) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X20 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    // F5 writes the position into the program even while the simulation
+    // keeps the editor from edits, and the compiled mark stays meanwhile.
+    window->updateActions();
+    window->action("Simulate")->trigger();
+    ASSERT_TRUE(window->frm().SimON);
+    const QString compiled = window->editor()->text();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_NE(window->editor()->text(), compiled);
+    window->action("Simulate")->trigger();
+    ASSERT_FALSE(window->frm().SimON);
+    window->updateActions();
+    ASSERT_TRUE(window->action("RunP")->isEnabled());
+    window->action("RunP")->trigger();
+    EXPECT_FALSE(window->frm().Running) << "what runs is what was compiled and checked";
+    EXPECT_FALSE(window->action("RunP")->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    press("RunP");
+    EXPECT_TRUE(window->frm().Running);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+}
+
 TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG0 X0 Y0\nG1 X10 F3000\nG0 X0\nM30\n"))};

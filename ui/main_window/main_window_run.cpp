@@ -244,8 +244,11 @@ void MainWindow::RunPExecute() {
     }
     // The run reads the editor's bytes as compiled, kept unchangeable until it
     // ends. Bytes changed since (no new compile) are not what was checked.
-    if (run_.compiledVersion_ != IsoEdit->textVersion())
+    if (run_.compiledVersion_ != IsoEdit->textVersion()) {
+        st_.CompiledOK = false;
+        updateActions();
         return;
+    }
     run_.runHold_ = IsoEdit->holdText();
     takeProgram(run_.runHold_);
     runtime_->session().model().InitMDI();
