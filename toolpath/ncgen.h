@@ -221,13 +221,18 @@ private:
                 int32_t plane, bool clockwise);
     double CalcArcSpeed(double speed, double radius) const;
 
-    struct ArcPiece; // what every piece of one arc shares
+    // What every piece of one arc shares, and how far the cut has got: the
+    // one the generator keeps for the next arc (lastArc_), set up again for
+    // each arc rather than made and copied.
+    struct ArcSetUp;
+    struct ArcProgress;
+    struct ArcPiece;
     // What an arc looks up of the settings for its pieces, kept from the last
     // arc that looked it up: a run of arcs in one plane, at one rotary
     // position and tool offset, finds it made. Forgotten when the settings
     // are taken again.
     struct ArcLookups;
-    void lookUp(ArcPiece& arc, double zOffset);
+    void lookUp(ArcSetUp& arc, double zOffset);
     void forgetArcLookups();
     bool CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
     // One finished piece, `end` in plane order: the move AddLinearFeed would
@@ -266,9 +271,11 @@ private:
     }
     void settleUnsentArc();
     void keepUnsentArc(ArcPiece& arc);
-    // Whether `arc`, starting at `start` (plane order), goes on from the
-    // unsent arc; takes its pieces over when so, settles them when not.
-    void takeUpUnsentArc(ArcPiece& arc, const TVector3f& start);
+    // The arc to cut, set up as `setUp`: it goes on from the unsent arc's
+    // pieces when it starts where they ended (`start`, plane order) and turns
+    // its points into steps the same way; the unsent ones are settled when not.
+    ArcPiece& startArc(const ArcSetUp& setUp, const TVector3f& start);
+    bool goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3f& start) const;
     // Whether every point the arc passes fits the step range; a refusal is
     // noted as one of a target. `arc` holds its axes, the ends in plane order,
     // and its centre, radius, start angle and sweep in degrees.
@@ -310,7 +317,7 @@ private:
     } lastTurns_;
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once
-    std::unique_ptr<ArcPiece> lastArc_;      // kept for the next arc: made once
+    std::unique_ptr<ArcPiece> lastArc_;      // the arc cut last: made once
     bool unsentArc_ = false;                 // lastArc_ holds an arc still to settle
 };
 

@@ -85,7 +85,8 @@ double angleDeg(double d1, double d2) {
 
 } // namespace
 
-struct NCGenerator::ArcPiece {
+// What the arc is and how its points become steps, the same for every piece.
+struct NCGenerator::ArcSetUp {
     PlaneAxes axes;
     double a, b, c; // rotary targets: the arc leaves them where they are
     double speed;
@@ -102,10 +103,48 @@ struct NCGenerator::ArcPiece {
     std::array<double, 3> resolution{}; // plane order
     std::array<double, 3> toolOffset{}; // plane order: the offset on Z, zero elsewhere
     std::array<int32_t, 3> rotarySteps{};
+    // Which making of the lookups these three came from: two arcs with the
+    // same making have the same bits in them. Zero where that tells nothing,
+    // as a resolution that is not a number differs from itself.
+    uint64_t lookupsMade = 0;
     // A preview that only counts its records (no one looks at them) may count
     // a piece in the middle of the arc without sending it, where everything
     // sending it would do is certain beforehand; see pieceOnlyCounts.
     bool countOnly = false;
+
+    // A piece end's coordinate in plane slot `slot` as AddLinearFeed takes it
+    // to steps: plus a zero offset, plus the tool offset on Z.
+    double position(double mm, int slot) const { return mm + 0.0 + toolOffset[slot]; }
+    // A piece end as the path analysis takes it: X, Y, Z, with a zero offset
+    // added as AddLinearFeed hands it on, which leaves no negative zero.
+    TVector3f forAnalysis(const TVector3f& end) const {
+        const float e1 = end.x + 0.0f, e2 = end.y + 0.0f, e3 = end.z + 0.0f;
+        switch (axes.first) {
+        case 0:
+            return {e1, e2, e3}; // XY
+        case 1:
+            return {e3, e1, e2}; // YZ, X third
+        default:
+            return {e2, e3, e1}; // ZX, Y third
+        }
+    }
+
+    TNCPosition target(TVector3f end) const {
+        TNCPosition target;
+        double* const xyz[3] = {&target.x, &target.y, &target.z};
+        *xyz[axes.first] = end.x;
+        *xyz[axes.second] = end.y;
+        *xyz[axes.third] = end.z;
+        target.a = a;
+        target.b = b;
+        target.c = c;
+        return target;
+    }
+};
+
+// How far the cut has got: carried on by the next arc where it goes on from
+// this one's pieces.
+struct NCGenerator::ArcProgress {
     std::array<TVector3f, 3> recent{}; // the last three piece ends, newest last
     int64_t movedInRow = 0;            // pieces in a row that moved the machine
     // The next piece is the first of its 45-degree piece: only its corner is
@@ -154,35 +193,9 @@ struct NCGenerator::ArcPiece {
         recent[1] = recent[2];
         recent[2] = end;
     }
-    // A piece end's coordinate in plane slot `slot` as AddLinearFeed takes it
-    // to steps: plus a zero offset, plus the tool offset on Z.
-    double position(double mm, int slot) const { return mm + 0.0 + toolOffset[slot]; }
-    // A piece end as the path analysis takes it: X, Y, Z, with a zero offset
-    // added as AddLinearFeed hands it on, which leaves no negative zero.
-    TVector3f forAnalysis(const TVector3f& end) const {
-        const float e1 = end.x + 0.0f, e2 = end.y + 0.0f, e3 = end.z + 0.0f;
-        switch (axes.first) {
-        case 0:
-            return {e1, e2, e3}; // XY
-        case 1:
-            return {e3, e1, e2}; // YZ, X third
-        default:
-            return {e2, e3, e1}; // ZX, Y third
-        }
-    }
-
-    TNCPosition target(TVector3f end) const {
-        TNCPosition target;
-        double* const xyz[3] = {&target.x, &target.y, &target.z};
-        *xyz[axes.first] = end.x;
-        *xyz[axes.second] = end.y;
-        *xyz[axes.third] = end.z;
-        target.a = a;
-        target.b = b;
-        target.c = c;
-        return target;
-    }
 };
+
+struct NCGenerator::ArcPiece : NCGenerator::ArcSetUp, NCGenerator::ArcProgress {};
 
 struct NCGenerator::ArcExtent {
     PlaneAxes axes;
@@ -198,10 +211,12 @@ struct NCGenerator::ArcLookups {
     double a = 0, b = 0, c = 0, zOffset = 0;
     TInterpreterMode mode{};
     bool sdFile = false;
-    // What was looked up, as ArcPiece holds it.
+    // What was looked up, as ArcSetUp holds it.
     std::array<double, 3> resolution{}, toolOffset{};
     std::array<int32_t, 3> rotarySteps{};
     bool quick = false, takesUpBacklash = false;
+    uint64_t makings = 0; // each making counted, from 1
+    uint64_t making = 0;  // the last one, or 0 (see ArcSetUp::lookupsMade)
 };
 
 void NCGenerator::forgetArcLookups() {
@@ -209,7 +224,7 @@ void NCGenerator::forgetArcLookups() {
         arcLookups_->made = false;
 }
 
-void NCGenerator::lookUp(ArcPiece& arc, double zOffset) {
+void NCGenerator::lookUp(ArcSetUp& arc, double zOffset) {
     if (!arcLookups_)
         arcLookups_ = std::make_unique<ArcLookups>();
     ArcLookups& l = *arcLookups_;
@@ -231,6 +246,8 @@ void NCGenerator::lookUp(ArcPiece& arc, double zOffset) {
         l.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                   path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
         l.takesUpBacklash = takesUpBacklash();
+        ++l.makings;
+        l.making = l.resolution == l.resolution && l.toolOffset == l.toolOffset ? l.makings : 0;
         l.made = true;
         l.plane = arc.axes.first;
         l.a = arc.a, l.b = arc.b, l.c = arc.c;
@@ -243,6 +260,7 @@ void NCGenerator::lookUp(ArcPiece& arc, double zOffset) {
     arc.rotarySteps = l.rotarySteps;
     arc.quick = l.quick;
     arc.takesUpBacklash = l.takesUpBacklash;
+    arc.lookupsMade = l.making;
 }
 
 double NCGenerator::CalcArcSpeed(double speed, double radius) const {
@@ -321,16 +339,15 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 
     // The rotary axes stay at the start position, offset included, as the
     // pieces are sent without an offset of their own.
-    ArcPiece arc{axes, CurrP.a + Offset.a, CurrP.b + Offset.b, CurrP.c + Offset.c, arcSpeed,
-                 lref, clockwise};
-    arc.mode = mode;
-    arc.sdFile = sdFile;
-    lookUp(arc, zOffset);
+    ArcSetUp setUp{axes, CurrP.a + Offset.a, CurrP.b + Offset.b, CurrP.c + Offset.c, arcSpeed,
+                   lref, clockwise};
+    setUp.mode = mode;
+    setUp.sdFile = sdFile;
+    lookUp(setUp, zOffset);
     // A piece counted without being sent could hide a reversal and its take-up.
-    arc.countOnly =
-        arc.quick && !arc.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
-    if (unsentArc_)
-        takeUpUnsentArc(arc, start);
+    setUp.countOnly =
+        setUp.quick && !setUp.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
+    ArcPiece& arc = startArc(setUp, start);
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
         const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
         const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
@@ -557,7 +574,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                                                         error + inError + slack + 0x1p-40))
             return false;
     }
-    ArcPiece::Halving& halving =
+    ArcProgress::Halving& halving =
         arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
     if (turned) { // the last piece turns as far the other way
         halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
@@ -572,11 +589,11 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     return true;
 }
 
-std::array<double, 2> NCGenerator::ArcPiece::Halving::turn() const {
+std::array<double, 2> NCGenerator::ArcProgress::Halving::turn() const {
     return levelTurns(sagitta, chord, levels);
 }
 
-void NCGenerator::ArcPiece::settle() {
+void NCGenerator::ArcProgress::settle() {
     if (!pending)
         return;
     // The last pieces of the halving lie on its way down on the right: each
@@ -656,11 +673,7 @@ void NCGenerator::keepUnsentArc(ArcPiece& arc) {
         host_.countCommands(arc.counted - arc.countedReported);
         arc.countedReported = arc.counted;
     }
-    if (!lastArc_)
-        lastArc_ = std::make_unique<ArcPiece>(arc);
-    else
-        *lastArc_ = arc;
-    unsentArc_ = true;
+    unsentArc_ = true; // `arc` is the one kept (see startArc)
 }
 
 void NCGenerator::settleUnsentArc() {
@@ -669,7 +682,7 @@ void NCGenerator::settleUnsentArc() {
         sendCountedPieces(*lastArc_);
 }
 
-void NCGenerator::takeUpUnsentArc(ArcPiece& arc, const TVector3f& start) {
+bool NCGenerator::goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3f& start) const {
     // Nothing has happened since the last arc (any other call settles it).
     // This one goes on from its pieces when it starts where they ended and
     // turns its points into steps the same way, and nothing makes its first
@@ -677,20 +690,29 @@ void NCGenerator::takeUpUnsentArc(ArcPiece& arc, const TVector3f& start) {
     // angle (without one every corner stops).
     const ArcPiece& last = *lastArc_;
     const TVector3f& end = last.pending ? last.pending->to : last.recent[2];
-    if (!arc.countOnly || !last.countOnly || ForceStop_ || ArcCanStop_ || !(Contouring_ > 0) ||
-        end != start || last.axes.first != arc.axes.first || last.resolution != arc.resolution ||
-        last.toolOffset != arc.toolOffset || last.rotarySteps != arc.rotarySteps ||
-        last.mode != arc.mode || last.sdFile != arc.sdFile) {
+    const bool sameSteps = (arc.lookupsMade != 0 && last.lookupsMade == arc.lookupsMade) ||
+                           (last.resolution == arc.resolution &&
+                            last.toolOffset == arc.toolOffset &&
+                            last.rotarySteps == arc.rotarySteps);
+    return arc.countOnly && last.countOnly && !ForceStop_ && !ArcCanStop_ && Contouring_ > 0 &&
+           end == start && last.axes.first == arc.axes.first && sameSteps &&
+           last.mode == arc.mode && last.sdFile == arc.sdFile;
+}
+
+NCGenerator::ArcPiece& NCGenerator::startArc(const ArcSetUp& setUp, const TVector3f& start) {
+    // The arc is cut in the one kept for the next: going on from the last,
+    // nothing of its progress is copied.
+    if (!lastArc_)
+        lastArc_ = std::make_unique<ArcPiece>();
+    ArcPiece& arc = *lastArc_;
+    if (unsentArc_ && !goesOnFromUnsentArc(setUp, start))
         settleUnsentArc();
-        return;
-    }
+    if (!unsentArc_)
+        static_cast<ArcProgress&>(arc) = ArcProgress{};
     unsentArc_ = false;
-    arc.recent = last.recent;
-    arc.movedInRow = last.movedInRow;
-    arc.counted = last.counted;
-    arc.countedReported = last.countedReported;
-    arc.countedLref = last.countedLref;
-    arc.pending = last.pending;
+    static_cast<ArcSetUp&>(arc) = setUp;
+    arc.firstOfPiece = true;
+    return arc;
 }
 
 NCGenerator::NCGenerator(NCGenHost& host, CommandQueue& queue) : host_(host), queue_(queue) {}
