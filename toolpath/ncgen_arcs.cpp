@@ -477,9 +477,11 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     const double chord = std::sqrt(d1 * d1 + d2 * d2);
     if (!(chord > 0))
         return false;
+    // The ends in double precision once (exactly): the float forms, each
+    // widened where it is used, kept the processor busy moving them about.
+    const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
     const double size =
-        std::max(std::max(std::max(std::fabs(p0.x), std::fabs(p0.y)), std::fabs(p1.x)),
-                 std::fabs(p1.y)) +
+        std::max(std::max(std::max(std::fabs(x0), std::fabs(y0)), std::fabs(x1)), std::fabs(y1)) +
         2 * sagitta + 1;
     // Half a unit in the last place of a float of that size, doubled for the
     // double roundings on the way.
@@ -490,7 +492,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     int levels = 0;
     // The sagitta halves (see CreateArc), a number, and stays one as it quarters.
     for (double s = sagitta; s >= kSagittaLimit; s /= 4) {
-        if (levels == 24 || !(shortest > 4 * stray))
+        if (levels == 24)
             return false;
         stray = stray * (1 + 4 * slope) + rounding;
         reach += s;
@@ -498,6 +500,10 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         slope /= 2;
         ++levels;
     }
+    // Each level's pieces longer than four strays: `stray` only grows (a
+    // product by at least one, plus a rounding) and `shortest` only shrinks,
+    // so the last level's test holds for every level above (and fails where
+    // a stray that is not a number came up on the way).
     if (!(shortest > 4 * stray))
         return false;
     // How far a piece's direction, as the analysis measures it from the
@@ -526,8 +532,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // The third axis stays where the piece before ended, whose steps are
     // those the machine is at: inside the range. On the plane's axes, the
     // ends' box widened by the reach:
-    const double low1 = std::min<double>(p0.x, p1.x), high1 = std::max<double>(p0.x, p1.x);
-    const double low2 = std::min<double>(p0.y, p1.y), high2 = std::max<double>(p0.y, p1.y);
+    const double low1 = std::min(x0, x1), high1 = std::max(x0, x1);
+    const double low2 = std::min(y0, y1), high2 = std::max(y0, y1);
     // The turns are worked out only when needed: always at the first piece of
     // a 45-degree piece, which needs them for its corner anyway. `slack`
     // bounds how far they may be from this halving's own (radians). No closures
@@ -545,8 +551,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         if (!(turnCos - slack > 0))
             return false;
         const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
-        const double apex1 = (static_cast<double>(p0.x) + p1.x) / 2 + rise * n1;
-        const double apex2 = (static_cast<double>(p0.y) + p1.y) / 2 + rise * n2;
+        const double apex1 = (x0 + x1) / 2 + rise * n1;
+        const double apex2 = (y0 + y1) / 2 + rise * n2;
         if (!boxSurelyInReachedRange(arc, stray, std::max(low1 - reach, std::min(low1, apex1)),
                                      std::min(high1 + reach, std::max(high1, apex1)),
                                      std::max(low2 - reach, std::min(low2, apex2)),
