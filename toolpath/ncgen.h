@@ -281,6 +281,7 @@ private:
     // and its centre, radius, start angle and sweep in degrees.
     struct ArcExtent;
     bool arcWithinStepRange(const ArcExtent& arc, double zOffset);
+    bool arcPointsWithinStepRange(const ArcExtent& arc, double zOffset);
     // Whether a position fits the step range; `zOffset` is the tool offset Z takes.
     bool stepsFit(int axis, double mm, double zOffset) const;
     void noteStepRangeRefusal();

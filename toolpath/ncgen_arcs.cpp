@@ -285,6 +285,29 @@ bool NCGenerator::AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& Cu
     return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, false);
 }
 
+// Inline in addArc: the extent is looked at point by point only where the
+// bound does not tell at once.
+inline bool NCGenerator::arcWithinStepRange(const ArcExtent& arc, double zOffset) {
+    // Most arcs lie so far inside the step range that a bound on every point
+    // below tells so at once: no point is further out than the centre plus
+    // the radius (or the ends, rounded), and far below 2^31 steps a product's
+    // rounding to single precision cannot carry it out.
+    const double reach[3] = {
+        std::max(std::max<double>(std::fabs(arc.center1) + arc.radius, std::fabs(arc.start.x)),
+                 static_cast<double>(std::fabs(arc.end.x))),
+        std::max(std::max<double>(std::fabs(arc.center2) + arc.radius, std::fabs(arc.start.y)),
+                 static_cast<double>(std::fabs(arc.end.y))),
+        std::max<double>(std::fabs(arc.start.z), std::fabs(arc.end.z))};
+    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
+    bool surely = true;
+    for (int slot = 0; slot < 3; ++slot) {
+        const int k = slots[slot];
+        const double mm = reach[slot] + (k == 2 ? std::fabs(zOffset) : 0.0);
+        surely = surely && mm * std::fabs(settings_.Axis[k].resolution) < 2.0e9;
+    }
+    return surely || arcPointsWithinStepRange(arc, zOffset);
+}
+
 bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                          double end2, double end3, double center1, double center2, double speed,
                          int32_t lref, int32_t plane, bool clockwise) {
@@ -796,26 +819,7 @@ bool NCGenerator::sendArcPiece(const ArcPiece& arc, const TVector3f& end, bool& 
     return result;
 }
 
-bool NCGenerator::arcWithinStepRange(const ArcExtent& arc, double zOffset) {
-    // Most arcs lie so far inside the step range that a bound on every point
-    // below tells so at once: no point is further out than the centre plus
-    // the radius (or the ends, rounded), and far below 2^31 steps a product's
-    // rounding to single precision cannot carry it out.
-    const double reach[3] = {
-        std::max(std::max<double>(std::fabs(arc.center1) + arc.radius, std::fabs(arc.start.x)),
-                 static_cast<double>(std::fabs(arc.end.x))),
-        std::max(std::max<double>(std::fabs(arc.center2) + arc.radius, std::fabs(arc.start.y)),
-                 static_cast<double>(std::fabs(arc.end.y))),
-        std::max<double>(std::fabs(arc.start.z), std::fabs(arc.end.z))};
-    const int slots[3] = {arc.axes.first, arc.axes.second, arc.axes.third};
-    bool surely = true;
-    for (int slot = 0; slot < 3; ++slot) {
-        const int k = slots[slot];
-        const double mm = reach[slot] + (k == 2 ? std::fabs(zOffset) : 0.0);
-        surely = surely && mm * std::fabs(settings_.Axis[k].resolution) < 2.0e9;
-    }
-    if (surely)
-        return true;
+bool NCGenerator::arcPointsWithinStepRange(const ArcExtent& arc, double zOffset) {
     const auto fits = [&](double first, double second, double third) {
         return stepsFit(arc.axes.first, first, zOffset) &&
                stepsFit(arc.axes.second, second, zOffset) &&
