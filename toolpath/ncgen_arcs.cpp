@@ -103,6 +103,9 @@ struct NCGenerator::ArcSetUp {
     std::array<double, 3> resolution{}; // plane order
     std::array<double, 3> toolOffset{}; // plane order: the offset on Z, zero elsewhere
     std::array<int32_t, 3> rotarySteps{};
+    // Of the plane's first two axes, for the halving check: the larger and
+    // the smaller resolution and the tool offsets, all without their signs.
+    double coarsest = 0, finest = 0, offset1 = 0, offset2 = 0;
     // Which making of the lookups these three came from: two arcs with the
     // same making have the same bits in them. Zero where that tells nothing,
     // as a resolution that is not a number differs from itself.
@@ -214,6 +217,7 @@ struct NCGenerator::ArcLookups {
     // What was looked up, as ArcSetUp holds it.
     std::array<double, 3> resolution{}, toolOffset{};
     std::array<int32_t, 3> rotarySteps{};
+    double coarsest = 0, finest = 0, offset1 = 0, offset2 = 0;
     bool quick = false, takesUpBacklash = false;
     uint64_t makings = 0; // each making counted, from 1
     uint64_t making = 0;  // the last one, or 0 (see ArcSetUp::lookupsMade)
@@ -246,6 +250,11 @@ void NCGenerator::lookUp(ArcSetUp& arc, double zOffset) {
         l.quick = rotaryInRange && !speedsComputed(arc.mode, arc.sdFile) &&
                   path_.turnsNothing(arc.a + 0.0, arc.b + 0.0, arc.c + 0.0);
         l.takesUpBacklash = takesUpBacklash();
+        const double res1 = std::fabs(l.resolution[0]), res2 = std::fabs(l.resolution[1]);
+        l.coarsest = std::max(res1, res2);
+        l.finest = std::min(res1, res2);
+        l.offset1 = std::fabs(l.toolOffset[0]);
+        l.offset2 = std::fabs(l.toolOffset[1]);
         ++l.makings;
         l.making = l.resolution == l.resolution && l.toolOffset == l.toolOffset ? l.makings : 0;
         l.made = true;
@@ -260,6 +269,10 @@ void NCGenerator::lookUp(ArcSetUp& arc, double zOffset) {
     arc.rotarySteps = l.rotarySteps;
     arc.quick = l.quick;
     arc.takesUpBacklash = l.takesUpBacklash;
+    arc.coarsest = l.coarsest;
+    arc.finest = l.finest;
+    arc.offset1 = l.offset1;
+    arc.offset2 = l.offset2;
     arc.lookupsMade = l.making;
 }
 
@@ -535,11 +548,8 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
 
     // Every piece moves the machine by more than a step on one of the plane's
     // axes, and nothing leaves the range reached so far.
-    const double res1 = std::fabs(arc.resolution[0]), res2 = std::fabs(arc.resolution[1]);
-    const double largest =
-        (size + reach + std::fabs(arc.toolOffset[0]) + std::fabs(arc.toolOffset[1])) *
-        std::max(res1, res2);
-    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * std::min(res1, res2) >
+    const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
+    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
           1 + 0x1p-20 * largest + 0x1p-100))
         return false;
     // Where the pieces can lie. Within reach of the chord, as every level's
@@ -711,7 +721,7 @@ void NCGenerator::settleUnsentArc() {
         sendCountedPieces(*lastArc_);
 }
 
-bool NCGenerator::goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3f& start) const {
+inline bool NCGenerator::goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3f& start) const {
     // Nothing has happened since the last arc (any other call settles it).
     // This one goes on from its pieces when it starts where they ended and
     // turns its points into steps the same way, and nothing makes its first
