@@ -235,6 +235,7 @@ private:
     void lookUp(ArcSetUp& arc, double zOffset);
     void forgetArcLookups();
     bool CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
+    bool halveArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double sagitta);
     // One finished piece, `end` in plane order: the move AddLinearFeed would
     // make of it, without asking again what is the same for the whole arc.
     bool addArcPiece(ArcPiece& arc, const TVector3f& end);

@@ -417,6 +417,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     return result;
 }
 
+// Lean: most 45-degree pieces of a long count-only run are counted whole
+// here, and only a halving (out of line) has locals to keep across its calls.
 bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                             double sagitta) {
     const double d1 = static_cast<double>(p1.x) - p0.x, d2 = static_cast<double>(p1.y) - p0.y;
@@ -431,6 +433,11 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         SkipContouring_ = true; // as after any piece of the arc
         return false;
     }
+    return halveArc(arc, p0, p1, sagitta);
+}
+
+[[gnu::noinline]] bool NCGenerator::halveArc(ArcPiece& arc, const TVector3f& p0,
+                                             const TVector3f& p1, double sagitta) {
     const TVector3f bulge = arcBulge(p0, p1, sagitta, arc.clockwise);
     const bool first = CreateArc(arc, p0, bulge, sagitta / 4);
     CreateArc(arc, bulge, p1, sagitta / 4);
