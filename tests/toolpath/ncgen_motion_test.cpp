@@ -200,6 +200,23 @@ TEST_F(NCGenTest, ArcPlanesMapTheirAxesAndTheThirdAxisAdvancesEvenly) {
     }
 }
 
+TEST_F(NCGenTest, ArcPointsLieAboutTheCentreAsHeldInSinglePrecision) {
+    // The centre 5.005 is held as the float 5.00500011. About it, the
+    // 315-degree point of this half circle is 5.00853586, 5575 steps at 1113
+    // steps/mm; about the unrounded double centre it would be 5.00853539,
+    // 5574 steps. An optimiser that keeps the double behind the float's
+    // conversion moves the point, and the board with it, by a step.
+    host.config.Axis[0].resolution = 1113;
+    host.board = toIPosition({5 * 1113, 5 * 200, 0, 0, 0, 0});
+    init();
+    gen.AddArcFeedCCW(TNCPosition{}, pos(5, 5), 5.01, 5, 0, 5.005, 5, 600, false, 1, 1);
+    gen.CloseNCGen();
+    const auto r = drain();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[2].x, 5575);
+    EXPECT_EQ(r[3].x, std::lround(5.01 * 1113));
+}
+
 TEST_F(NCGenTest, ArcsKeepTheRotaryAxesWhereTheyAreWithTheirOffset) {
     const TNCPosition offset = pos(0, 0, 0, 5, 0, 0);
     host.board = toIPosition({2000, 0, 0, 1500, 0, 0});
