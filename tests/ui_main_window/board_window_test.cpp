@@ -11,6 +11,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/input_frame.h"
+#include "ui/panel/message_bar.h"
 #include "ui/scene/main_view_3d.h"
 
 #include "board_sim/simulated_board.h"
@@ -377,7 +378,11 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     ASSERT_TRUE(window->frm().Running);
     const uint64_t version = editor.textVersion();
-    QTest::keyClick(window.get(), Qt::Key_F5); // the position written into the program
+    QApplication::setActiveWindow(window.get()); // F5 is the main window's key
+    QTest::keyClick(window.get(), Qt::Key_F5);   // the position written into the program
+    auto* messages = window->findChild<MessageBar*>();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->text(), "The program cannot change while it is compiled or run.");
     QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
     editor.append(QStringLiteral("G0 Z3\n"));                 // as a wizard hands its code
     window->NewFileExecute();

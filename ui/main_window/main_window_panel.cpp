@@ -368,6 +368,11 @@ void MainWindow::stopKeyboardJog() {
 }
 
 void MainWindow::AppendPositionToFile() {
+    // The compile or the run reads the editor's very bytes meanwhile.
+    if (IsoEdit->held()) {
+        showMessage(tr("The program cannot change while it is compiled or run."), true);
+        return;
+    }
     const TNCPosition m = st_.ControllerPosition.get();
     const TNCPosition o = st_.CurrentOffset.get();
     const std::string line = positionLine({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
