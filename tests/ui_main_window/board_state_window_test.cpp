@@ -1,0 +1,179 @@
+// What the operator sees of the board's own state: the output buttons, the
+// input LEDs on the configuration page, the 3D tool and the read-outs. The
+// board's trace tells what the window asked of it.
+
+#include "board_window.h"
+
+namespace sparvel::test {
+namespace {
+
+class BoardStateTest : public RunWindowTest {
+protected:
+    void SetUp() override {
+        RunWindowTest::SetUp();
+        board_->setTrace([this](double, const std::string& line) {
+            std::lock_guard lock(traceMutex_);
+            trace_.push_back(line);
+        });
+    }
+    void TearDown() override {
+        if (board_)
+            board_->setTrace({});
+        RunWindowTest::TearDown();
+    }
+    int requests(const std::string& name) {
+        std::lock_guard lock(traceMutex_);
+        return static_cast<int>(std::count_if(trace_.begin(), trace_.end(), [&](const std::string& l) {
+            return l.rfind(name, 0) == 0;
+        }));
+    }
+    void mdi(const QString& line) {
+        window->mdiBox()->setCurrentText(line);
+        QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running && idle(); }));
+    }
+    const TSpindleButton& output(OutputButton b) {
+        return window->findChild<ControlButtonsPanel*>()->model().button(b);
+    }
+    QWidget& panel() { return *window->findChild<QWidget*>("ReadoutPanel"); }
+    QString readout(const char* name) { return window->findChild<QLabel*>(name)->text(); }
+    // The tool tip in the scene, where the board stands (mm).
+    bool toolAt(double x, double y, double z) {
+        const scene::Vec3 tip = window->view()->placement().toolTip;
+        return std::abs(tip.x - x) < 1e-3 && std::abs(tip.y - y) < 1e-3 && std::abs(tip.z - z) < 1e-3;
+    }
+    double resolution(int axis) {
+        return window->runtime().config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
+    }
+
+    std::mutex traceMutex_;
+    std::vector<std::string> trace_;
+};
+
+TEST_F(BoardStateTest, TheSpindleButtonFollowsTheBoardThroughMdi) {
+    ASSERT_FALSE(output(OutputButton::CW).active);
+    mdi("M3 S8000");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return output(OutputButton::CW).active; }))
+        << "the board's spindle output lights the button";
+    EXPECT_FALSE(output(OutputButton::CCW).active);
+    // Caught on the lit step of its blink.
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return output(OutputButton::CW).shownImage == output(OutputButton::CW).activeImage;
+    }));
+    screenshot(*window->toolBar("MachineToolBar"), "machine_toolbar_spindle_on");
+    mdi("M5");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !output(OutputButton::CW).active; }));
+    EXPECT_EQ(output(OutputButton::CW).shownImage, output(OutputButton::CW).InactiveImage)
+        << "an idle spindle rests on its dark picture";
+}
+
+TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPage) {
+    Fconfig* config = window->configWindow();
+    auto* frame = config->findChild<InputFrame*>("Frame11");
+    ASSERT_NE(frame, nullptr);
+    test_support::pumpEvents(700);
+    EXPECT_EQ(requests("CM_READ_INPUT"), 0) << "no input is read while the window is closed";
+
+    board_->withMachine([](board::BoardMachine& m) {
+        m.setInputs(0x05);
+        m.setAnalogInput(0, 1023);
+        m.setAnalogInput(2, 512);
+    });
+    config->FormShow();
+    config->show();
+    ASSERT_TRUE(config->selectPage(12));
+    QApplication::setActiveWindow(config);
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return !frame->leds().empty() && frame->leds()[0].image == kLedOn;
+    }));
+    EXPECT_EQ(frame->leds()[1].image, kLedOff);
+    EXPECT_EQ(frame->leds()[2].image, kLedOn);
+    EXPECT_GT(requests("CM_READ_INPUT"), 0);
+    EXPECT_EQ(config->findChild<QLabel*>("ADReg0")->text(), "5.00V");
+    EXPECT_EQ(config->findChild<QLabel*>("ADReg1")->text(), "0.00V");
+    EXPECT_EQ(config->findChild<QLabel*>("ADReg2")->text(), "2.50V");
+    screenshot(*config, "config_inputs_live");
+
+    // Switched off on the board: the LED goes dark at the next reading.
+    board_->withMachine([](board::BoardMachine& m) { m.setInputs(0x04); });
+    ASSERT_TRUE(eventuallyWithEvents([&] { return frame->leds()[0].image == kLedOff; }));
+    EXPECT_EQ(frame->leds()[2].image, kLedOn);
+    config->reject();
+}
+
+TEST_F(BoardStateTest, ARunMovesTheToolAndTheCameraFollowsIt) {
+    ASSERT_TRUE(window->action("FollowTool")->isChecked());
+    dialogs.fileNames = {QString::fromStdString(writeProgram(
+        "G21 G90\nG1 X40 Y20 F600\nG0 Z10\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->view()->placement().toolTip.x > 1.0; }))
+        << "the tool moves with the board during the run";
+    const scene::Vec3 target = window->view()->camera().target;
+    EXPECT_GT(target.x, 0.0) << "the camera looks at the moving tool";
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return toolAt(40, 20, 10); }));
+}
+
+TEST_F(BoardStateTest, AJogMovesTheToolToTheMachinePosition) {
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    ASSERT_NE(pad, nullptr);
+    // Y+ on the pad's picture, centred in the pad.
+    const int correction = (pad->width() - 175) / 2;
+    const QPoint yPlus(86 + correction, 30 + correction);
+    QTest::mousePress(pad, Qt::LeftButton, {}, yPlus);
+    ASSERT_TRUE(window->isJogging());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[1] > 0; }));
+    test_support::pumpEvents(150);
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, yPlus);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const double y = boardSteps()[1] / resolution(1);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return toolAt(0, y, 0); }))
+        << "tool at y " << window->view()->placement().toolTip.y << ", board at " << y;
+}
+
+TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
+    mdi("G0 X12.5");
+    // On a loaded machine the line may not have started when mdi() saw the board idle.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return readout("drux") == "12.500" && idle(); }));
+    // A click on the X figure zeroes X as its zero button does: the axis menu.
+    auto* axisMenu = window->findChild<QMenu*>("AxisPU");
+    QTest::mouseClick(window->findChild<QLabel*>("drux"), Qt::LeftButton);
+    ASSERT_TRUE(axisMenu->isVisible());
+    axisMenu->actions().at(0)->trigger(); // "Zero"
+    axisMenu->close();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return readout("drux") == "0.000"; }));
+    EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500"));
+    EXPECT_EQ(window->findChild<QLabel*>("LUnitX")->text(), "mm");
+    EXPECT_EQ(window->findChild<QLabel*>("LUnitA")->text(), QString::fromUtf8("\u00b0"));
+    screenshot(panel(), "readouts_program_en");
+
+    QTest::mouseClick(window->findChild<QRadioButton*>("RBMachine"), Qt::LeftButton);
+    EXPECT_EQ(readout("drux"), "12.500") << "the machine position, without the origin";
+    screenshot(panel(), "readouts_machine_en");
+    const size_t before = dialogs.shown.size();
+    window->action("ZeroX")->trigger();
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.back().text, "Use Home to zero machine coordinates");
+    EXPECT_FALSE(axisMenu->isVisible());
+    // A click on the figure takes the same way.
+    QTest::mouseClick(window->findChild<QLabel*>("drux"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown.size(), before + 2);
+    EXPECT_FALSE(axisMenu->isVisible());
+    EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << "the origin stays";
+
+    window->configWindow()->CBLangChange(0);
+    test_support::pumpEvents(100);
+    EXPECT_EQ(window->findChild<QRadioButton*>("RBMachine")->text(), "Macchina");
+    screenshot(panel(), "readouts_machine_it");
+    QTest::mouseClick(window->findChild<QRadioButton*>("RBProgram"), Qt::LeftButton);
+    EXPECT_EQ(readout("drux"), "0.000");
+    screenshot(panel(), "readouts_program_it");
+    window->configWindow()->CBLangChange(1);
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,183 @@
+// The README's walk-through on a program folder laid out as scripts/run lays a
+// new one: the example machine and settings, demo.nc opened from the File
+// menu's command, the machine enabled, Run.
+
+#include "board_window.h"
+
+namespace sparvel::test {
+namespace {
+
+class WalkThroughTest : public BoardWindowTest {
+protected:
+    static std::string example(const char* name) {
+        return readFile(std::filesystem::path(SPARVEL_EXAMPLES_DIR) / name);
+    }
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        plugBoard();
+    }
+    // `machine` is added to the example machine's section.
+    void openDemo(const std::string& machine = "") {
+        std::ofstream(folder.path() / "Machines.ini") << example("Machines.ini") << machine;
+        const auto demo = folder.path() / "demo.nc";
+        std::ofstream(demo) << example("demo.nc");
+        makeWindow(example("Sparvel.ini") + "Language=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n",
+                   /*connectBoard=*/true);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
+        dialogs.fileNames = {QString::fromStdString(demo.string())};
+        window->action("OpenNC")->trigger();
+        ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+        window->action("EnableMachine")->trigger();
+        ASSERT_TRUE(window->frm().MachineEnabled);
+    }
+    TControllerStatus boardState() {
+        return board_->withMachine([](board::BoardMachine& m) { return m.state(); });
+    }
+    // Run, then wait for the window and the board to be done; notes whether
+    // the board was ever in a limit.
+    void runToTheEnd(bool& sawLimit) {
+        // As the operator sees it: the window shows the board at rest.
+        ASSERT_TRUE(eventuallyWithEvents(
+            [&] { return state.CInfo().MStatus == TControllerStatus::csIdle; }));
+        window->updateActions();
+        ASSERT_TRUE(window->action("RunP")->isEnabled());
+        window->action("RunP")->trigger();
+        ASSERT_TRUE(window->frm().Running) << dialogs.texts().join("|").toStdString();
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
+            return !window->frm().Running && boardState() == TControllerStatus::csIdle;
+        }, 60000));
+    }
+    // The demo ends at X10 Y10 with Z at 5, 400 steps per mm.
+    void expectAtTheDemosEnd() {
+        const auto steps = boardSteps();
+        EXPECT_EQ(steps[0], 4000);
+        EXPECT_EQ(steps[1], 4000);
+        EXPECT_EQ(steps[2], 2000);
+    }
+};
+
+TEST_F(WalkThroughTest, TheDemoRunsToItsEndOnTheExampleMachine) {
+    openDemo();
+    bool sawLimit = false;
+    runToTheEnd(sawLimit);
+    EXPECT_FALSE(sawLimit);
+    expectAtTheDemosEnd();
+    screenshot(*window, "main_window_demo_done");
+}
+
+// With backlash take-up the run sends a take-up at each reversal; the preview
+// counts them too, so the progress reaches 100 % with the last record sent.
+TEST_F(WalkThroughTest, WithBacklashTheProgressCountMatchesWhatTheRunSends) {
+    openDemo("EnableBacklash=1\nXBacklash=0.05\nYBacklash=0.05\n");
+    const int32_t counted = state.TotalCmdCount;
+    bool sawLimit = false;
+    runToTheEnd(sawLimit);
+    EXPECT_FALSE(sawLimit);
+    EXPECT_EQ(state.PrgProgress.get().CMDSent, counted);
+    expectAtTheDemosEnd();
+}
+
+// A limit switch trips during the run: Stop brings the board to a stop state,
+// a second Stop resets it, a jog moves the machine away and the program runs
+// again to its end.
+TEST_F(WalkThroughTest, AfterALimitStopResetAndAJogTheDemoRunsAgain) {
+    openDemo();
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 400; }));
+    board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CInfo().MStatus == TControllerStatus::csLimit; }));
+
+    window->updateActions();
+    ASSERT_TRUE(window->action("StopP")->isEnabled());
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CInfo().MStatus == TControllerStatus::csStop; }));
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CInfo().MStatus == TControllerStatus::csIdle; }));
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    const int32_t y = boardSteps()[1];
+    QTest::keyPress(pad, Qt::Key_Up);
+    test_support::pumpEvents(300);
+    QTest::keyRelease(pad, Qt::Key_Up);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState() == TControllerStatus::csIdle; }));
+    EXPECT_GT(boardSteps()[1], y) << "the jog moved Y";
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);
+    bool sawLimit = false;
+    runToTheEnd(sawLimit);
+    EXPECT_FALSE(sawLimit);
+    expectAtTheDemosEnd();
+}
+
+// Home ALL on the example machine: X and Y at their lower switches take 0, Z
+// at its upper one takes 50; a jog up from there goes nowhere, and none trips
+// a limit, down and back up to the top again.
+TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
+    openDemo();
+    QAction* all = nullptr;
+    for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
+        if (a->text() == "ALL")
+            all = a;
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Homing; }));
+    ASSERT_EQ(boardState(), TControllerStatus::csIdle);
+    const auto homed = boardSteps();
+    EXPECT_EQ(homed[0], 0);
+    EXPECT_EQ(homed[1], 0);
+    EXPECT_EQ(homed[2], 50 * 400);
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    bool sawLimit = false;
+    auto jog = [&](Qt::Key key) {
+        QTest::keyPress(pad, key);
+        test_support::pumpEvents(200);
+        QTest::keyRelease(pad, key);
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
+            return boardState() == TControllerStatus::csIdle &&
+                   state.CInfo().MStatus == TControllerStatus::csIdle;
+        }));
+    };
+    jog(Qt::Key_PageUp);
+    EXPECT_EQ(boardSteps()[2], 50 * 400);
+    jog(Qt::Key_PageDown);
+    EXPECT_LT(boardSteps()[2], 50 * 400);
+    jog(Qt::Key_PageUp);
+    EXPECT_FALSE(sawLimit);
+
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);
+    runToTheEnd(sawLimit);
+    EXPECT_FALSE(sawLimit);
+    expectAtTheDemosEnd();
+}
+
+// A program that leaves the example machine's travel is refused before it
+// starts, with a plain message, and nothing moves.
+TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
+    openDemo();
+    const auto deep = folder.path() / "deep.nc";
+    std::ofstream(deep) << "G21 G90\nG0 X20 Y20\nG1 Z-150 F300\nG0 Z5\nM30\n";
+    dialogs.fileNames = {QString::fromStdString(deep.string())};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    window->updateActions();
+    window->action("RunP")->trigger();
+    EXPECT_FALSE(window->frm().Running);
+    EXPECT_TRUE(dialogs.texts().contains("The toolpath is out of limits")) << dialogs.texts().join("|").toStdString();
+    test_support::pumpEvents(200);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
+} // namespace
+} // namespace sparvel::test
