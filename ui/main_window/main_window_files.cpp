@@ -110,7 +110,6 @@ bool MainWindow::OpenFile(std::string fileName) {
     st_.IsoFileEncoding = file.encoding;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
-    st_.MustCompile = false;
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)
@@ -174,7 +173,6 @@ bool MainWindow::SaveFile() {
     if (FormUpdater_)
         FormUpdater_->InitFilename();
     runtime_->log().LogFileSave(st_.IsoFileName);
-    st_.MustCompile = true;
     return true;
 }
 
@@ -193,7 +191,6 @@ bool MainWindow::SaveFileAs() {
         return false;
     IsoEdit->setModified(false);
     runtime_->log().LogFileSave(fileName);
-    st_.MustCompile = true;
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
     if (FormUpdater_)

@@ -101,7 +101,6 @@ bool MainWindow::ProcessIsoFile1() {
     // until it has ended.
     GCodeEditor::TextHold hold = IsoEdit->holdText();
     takeProgram(hold);
-    st_.MustCompile = false;
     PB1->setRange(0, static_cast<int>(run_.IsoFile->size()));
     PB1->setValue(0);
     PB1->show();

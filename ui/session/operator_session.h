@@ -72,8 +72,6 @@ public:
     bool IsNewFile = true;
     // How the program's file had its text; a save writes it back so.
     ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
-    // The editor's program must be compiled before it runs.
-    bool MustCompile = false;
     std::atomic<int32_t> StartBlockRow{1};
     std::atomic<int32_t> ErrorLine{-1};
     std::atomic<int32_t> ToolChangeCount{0};
