@@ -111,8 +111,12 @@ TEST_F(BoardStateTest, ARunMovesTheToolAndTheCameraFollowsIt) {
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->view()->placement().toolTip.x > 1.0; }))
         << "the tool moves with the board during the run";
-    const scene::Vec3 target = window->view()->camera().target;
-    EXPECT_GT(target.x, 0.0) << "the camera looks at the moving tool";
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        const scene::Vec3 target = window->view()->camera().target;
+        const scene::Vec3 tip = window->view()->placement().toolTip;
+        return !idle() && tip.x > 1.0 && target.x == tip.x && target.y == tip.y &&
+               target.z == tip.z;
+    })) << "the camera looks at the moving tool from start-up on";
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     ASSERT_TRUE(eventuallyWithEvents([&] { return toolAt(40, 20, 10); }));
 }

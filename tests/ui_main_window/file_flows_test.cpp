@@ -71,6 +71,19 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     EXPECT_TRUE(window->frm().CompiledOK);
 }
 
+TEST_F(FileFlows, UndoTakesBackThePositionLineAndThenTheEditsBeforeIt) {
+    window->OpenFile(file("f5.nc", "G0 X1\nM30"));
+    editor().setFocus();
+    editor().setCursorPosition(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("(a)"));
+    QTest::keyClick(window.get(), Qt::Key_F5); // the position written into the program
+    ASSERT_EQ(editor().text(), "(a)G0 X1\nM30\nG1X0.0000Y0.0000Z0.0000A0.0000");
+    QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor().text(), "(a)G0 X1\nM30") << "the whole line goes in one undo";
+    QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor().text(), "G0 X1\nM30") << "the edits before it are still undoable";
+}
+
 TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     const std::string first = file("first.nc", "G0 X1\n");
     const std::string second = file("second.nc", "G0 X2\n");

@@ -352,25 +352,36 @@ QColor centreOf(const QIcon& icon) {
     return icon.pixmap(QSize(32, 32)).toImage().pixelColor(16, 16);
 }
 
-TEST_F(OperatorActs, ACustomPictureLandsOnItsOwnButtonAndOutlivesARestart) {
-    // A red square on white: the corner's colour is the transparent one.
+// A red square on white, written as a picture file: the corner's colour is
+// the transparent one.
+QString redPicture(const std::filesystem::path& folder) {
     QImage red(32, 32, QImage::Format_RGB32);
     red.fill(Qt::white);
     for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x)
             red.setPixelColor(x, y, Qt::red);
-    const QString picture = QString::fromStdString((folder.path() / "red.bmp").string());
-    ASSERT_TRUE(red.save(picture));
+    const QString picture = QString::fromStdString((folder / "red.bmp").string());
+    return red.save(picture) ? picture : QString();
+}
+
+// The custom buttons window shown, and its preview button of image `index`.
+QToolButton* previewButton(TFCustomButton& custom, int index) {
+    custom.FormShow();
+    custom.show();
+    for (QToolButton* b : custom.findChildren<QToolButton*>())
+        if (b->property("imageIndex").toInt() == index)
+            return b;
+    return nullptr;
+}
+
+TEST_F(OperatorActs, ACustomPictureLandsOnItsOwnButtonAndOutlivesARestart) {
+    const QString picture = redPicture(folder.path());
+    ASSERT_FALSE(picture.isEmpty());
     makeWindow();
     auto* custom = window->findChild<TFCustomButton*>("FCustomButton");
     ASSERT_NE(custom, nullptr);
-    custom->FormShow();
-    custom->show();
     // The "Off" picture of the column "M8" is the flood button's.
-    QToolButton* m8 = nullptr;
-    for (QToolButton* b : custom->findChildren<QToolButton*>())
-        if (b->property("imageIndex").toInt() == 15)
-            m8 = b;
+    QToolButton* m8 = previewButton(*custom, 15);
     ASSERT_NE(m8, nullptr);
     EXPECT_EQ(m8->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_RGBA8888),
               window->action("Flood")
@@ -388,6 +399,42 @@ TEST_F(OperatorActs, ACustomPictureLandsOnItsOwnButtonAndOutlivesARestart) {
     makeWindow();
     EXPECT_EQ(centreOf(window->action("Flood")->icon()), QColor(Qt::red)) << "lost at the start";
     EXPECT_NE(centreOf(window->action("MacroB")->icon()), QColor(Qt::red));
+}
+
+TEST_F(OperatorActs, CancelAndRestoreBringBackTheBuiltInPictures) {
+    const QString picture = redPicture(folder.path());
+    ASSERT_FALSE(picture.isEmpty());
+    makeWindow();
+    auto* custom = window->findChild<TFCustomButton*>("FCustomButton");
+    ASSERT_NE(custom, nullptr);
+    const QColor builtIn = centreOf(window->action("Flood")->icon());
+    ASSERT_NE(builtIn, QColor(Qt::red));
+    const auto replaceFlood = [&] {
+        dialogs.fileNames = {picture};
+        QTest::mouseClick(previewButton(*custom, 15), Qt::LeftButton);
+        ASSERT_EQ(centreOf(window->action("Flood")->icon()), QColor(Qt::red));
+    };
+
+    // Cancel after a change, twice: the second opening starts from the tool
+    // bar the first one left.
+    for (int opening = 0; opening < 2; ++opening) {
+        replaceFlood();
+        QTest::mouseClick(custom->findChild<QPushButton*>("Button3"), Qt::LeftButton); // Cancel
+        EXPECT_EQ(centreOf(window->action("Flood")->icon()), builtIn) << "opening " << opening;
+    }
+
+    // Kept with OK, then "Restore": the built-in picture, and an OK after it
+    // writes no red picture back.
+    replaceFlood();
+    QTest::mouseClick(custom->findChild<QPushButton*>("Button2"), Qt::LeftButton); // OK
+    previewButton(*custom, 15);
+    dialogs.answers = {QMessageBox::Yes};
+    QTest::mouseClick(custom->findChild<QPushButton*>("Button1"), Qt::LeftButton); // Restore
+    EXPECT_EQ(centreOf(window->action("Flood")->icon()), builtIn);
+    QTest::mouseClick(custom->findChild<QPushButton*>("Button2"), Qt::LeftButton); // OK
+    window.reset();
+    makeWindow();
+    EXPECT_EQ(centreOf(window->action("Flood")->icon()), builtIn);
 }
 
 TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {

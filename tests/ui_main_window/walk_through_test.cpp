@@ -4,6 +4,10 @@
 
 #include "board_window.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+
 namespace sparvel::test {
 namespace {
 
@@ -59,8 +63,36 @@ protected:
     }
 };
 
+// The names a file chooser shows in `folder` with `filter`, as the operator
+// sees them in the chooser's list.
+QStringList chooserList(const QString& folder, const QString& filter) {
+    QFileDialog chooser(nullptr, "Open NC", folder, filter);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    auto* list = chooser.findChild<QListView*>("listView");
+    auto* files = chooser.findChild<QFileSystemModel*>();
+    if (list == nullptr || files == nullptr)
+        return {};
+    QStringList names;
+    const auto read = [&] {
+        names.clear();
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+            names << list->model()->index(row, 0, root).data().toString();
+        return !names.isEmpty();
+    };
+    eventuallyWithEvents(read);
+    return names;
+}
+
 TEST_F(WalkThroughTest, TheDemoRunsToItsEndOnTheExampleMachine) {
     openDemo();
+    const auto chooserShown = std::find_if(dialogs.shown.begin(), dialogs.shown.end(), [](const auto& d) {
+        return d.kind == ScriptedDialogService::Shown::Kind::OpenFile;
+    });
+    ASSERT_NE(chooserShown, dialogs.shown.end());
+    const auto chooser = *chooserShown;
+    EXPECT_TRUE(chooserList(chooser.folder, chooser.filter).contains("demo.nc"))
+        << chooserList(chooser.folder, chooser.filter).join("|").toStdString();
     bool sawLimit = false;
     runToTheEnd(sawLimit);
     EXPECT_FALSE(sawLimit);

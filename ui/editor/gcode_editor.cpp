@@ -166,6 +166,19 @@ bool GCodeEditor::clearDocument() {
     return true;
 }
 
+bool GCodeEditor::appendEdit(const QString& text) {
+    if (held())
+        return false;
+    // QsciScintilla::append would empty the undo history.
+    QsciScintilla::setReadOnly(false);
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    applyReadOnly();
+    return true;
+}
+
 void GCodeEditor::setStartBlock(int row) {
     const int before = startBlockLine_;
     startBlockLine_ = row > 0 ? row - 1 : 0;

@@ -70,6 +70,10 @@ public:
     bool loadUtf8(std::string_view text);
     // Empties the document without undo (not while the text is held).
     bool clearDocument();
+    // Adds `text` at the document's end as one edit that undo takes back, the
+    // edits before it kept undoable; also while read-only for the operator's
+    // keys, never while the text is held (false, nothing changed).
+    bool appendEdit(const QString& text);
 
     // Read-only as asked, and always while the text is held (asking then
     // changes nothing).

@@ -27,8 +27,9 @@ QString ScriptedDialogService::nextFileName() {
 }
 
 QString ScriptedDialogService::openFileName(const QString& caption, const QString& folder,
-                                            const QString&) {
-    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(), folder});
+                                            const QString& filter) {
+    shown.push_back(
+        {Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(), folder, filter});
     return nextFileName();
 }
 

@@ -23,6 +23,8 @@ public:
         QWidget* owner = nullptr;
         // Where a file or folder chooser starts.
         QString folder{};
+        // What a file chooser lists.
+        QString filter{};
     };
 
     // Answers used in order; each list is consumed from the front.

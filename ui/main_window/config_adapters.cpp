@@ -1,5 +1,7 @@
 #include "ui/main_window/config_adapters.h"
 
+#include "ui/main_window/action_icons.h"
+
 #include "machine/setting_copies.h"
 #include "ui/config_window/dro_panel_colour.h"
 #include "ui/config_window/tool_button_images.h"
@@ -205,13 +207,13 @@ std::vector<QImage> CustomButtonsAdapter::defaultToolBarPictures() {
     QImage blank(32, 32, QImage::Format_RGBA8888);
     blank.fill(Qt::transparent);
     std::vector<QImage> pictures(kToolImageCount, blank);
-    for (const ToolImageSlot& slot : kToolImageSlots) {
-        if (QAction* a = actions_(slot.action))
-            pictures[static_cast<size_t>(slot.index)] =
-                a->icon()
-                    .pixmap(QSize(32, 32), QIcon::Normal, slot.on ? QIcon::On : QIcon::Off)
-                    .toImage();
-    }
+    // The program's own pictures, never the tool bar's: those may be the
+    // operator's by now.
+    for (const ToolImageSlot& slot : kToolImageSlots)
+        pictures[static_cast<size_t>(slot.index)] =
+            actionIcon(slot.action)
+                .pixmap(QSize(32, 32), QIcon::Normal, slot.on ? QIcon::On : QIcon::Off)
+                .toImage();
     return pictures;
 }
 

@@ -38,7 +38,7 @@ QString shortName(const std::string& path) {
 }
 
 constexpr std::string_view kOpenFilter =
-    N_("File g-code (*.iso *.dnc *.tap *.?nc *.ncc *.dat *.ngc);;All files (*)");
+    N_("File g-code (*.iso *.dnc *.tap *.nc *.?nc *.ncc *.dat *.ngc);;All files (*)");
 
 } // namespace
 

@@ -53,6 +53,8 @@ void MainWindow::buildView() {
     });
 
     connect(action("FollowTool"), &QAction::toggled, GLScene, &scene::MainView3D::setFollowToolChecked);
+    // The item was ticked before the view was there to hear it.
+    GLScene->setFollowToolChecked(action("FollowTool")->isChecked());
     connect(action("ShowWorkExtents"), &QAction::toggled, GLScene,
             &scene::MainView3D::setShowWorkExtents);
     connect(action("ShowContouringNodes"), &QAction::toggled, this, [this](bool on) {
