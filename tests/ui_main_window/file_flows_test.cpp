@@ -8,6 +8,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/scene_surface.h"
+#include "wizards/drilling/drilling_dialog.h"
 #include "tests/support/qt/wait.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     type("(edited)\n");
     EXPECT_FALSE(window->frm().CompiledOK);
     window->action("Save")->trigger();
-    EXPECT_EQ(read(path), "(edited)\r\nG0 X1\r\nG1 X2 F100\r\nM30\r\n");
+    EXPECT_EQ(read(path), "(edited)\nG0 X1\nG1 X2 F100\nM30\n") << "the file's line ends kept";
     EXPECT_FALSE(editor().isModified());
     EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
     // Reopened from the recent files, it compiles as saved.
@@ -82,6 +83,27 @@ TEST_F(FileFlows, UndoTakesBackThePositionLineAndThenTheEditsBeforeIt) {
     EXPECT_EQ(editor().text(), "(a)G0 X1\nM30") << "the whole line goes in one undo";
     QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor().text(), "G0 X1\nM30") << "the edits before it are still undoable";
+}
+
+TEST_F(FileFlows, WizardCodeAfterTheProgramsEndComesWithAWarning) {
+    auto* wizard = window->findChild<drilling::DrillingDialog*>();
+    ASSERT_NE(wizard, nullptr);
+    window->OpenFile(file("end.nc", "G0 X1\nM30"));
+    const size_t before = dialogs.shown.size();
+    emit wizard->programGenerated(QStringLiteral("G81 X5 Z-2 R1\nG80\n"));
+    EXPECT_EQ(editor().text(), "G0 X1\nM30\nG81 X5 Z-2 R1\nG80\n");
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.back().text,
+              "The program ends in line 2 (M2 or M30): the lines added after it will not be run.");
+    QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor().text(), "G0 X1\nM30") << "the wizard's code goes in one undo";
+
+    // A program without its end takes the code silently.
+    window->OpenFile(file("open.nc", "G0 X1\n(M30 later)\n"));
+    const size_t quiet = dialogs.shown.size();
+    emit wizard->programGenerated(QStringLiteral("G80\n"));
+    EXPECT_EQ(editor().text(), "G0 X1\n(M30 later)\nG80\n");
+    EXPECT_EQ(dialogs.shown.size(), quiet);
 }
 
 TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
@@ -110,7 +132,7 @@ TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     type("G0 Z3\n");
     dialogs.answers = {QMessageBox::Yes};
     window->action("NewFile")->trigger();
-    EXPECT_EQ(read(second), "G0 Z3\r\nG0 X2\r\n");
+    EXPECT_EQ(read(second), "G0 Z3\nG0 X2\n");
     EXPECT_EQ(editor().text(), "");
     EXPECT_TRUE(window->frm().IsoEmpty);
 }
@@ -170,7 +192,7 @@ TEST_F(FileFlows, ANulByteRefusesTheFileAndLeavesItWhole) {
     type("(edited)\n");
     window->action("Save")->trigger();
     EXPECT_EQ(read(nul), bytes);
-    EXPECT_EQ(read(good), "(edited)\r\nG0 X1\r\n");
+    EXPECT_EQ(read(good), "(edited)\nG0 X1\n");
 }
 
 TEST_F(FileFlows, ACodePageProgramIsSavedInItsOwnBytes) {
@@ -313,7 +335,7 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     EXPECT_TRUE(window->windowTitle().endsWith("c.nc")) << window->windowTitle().toStdString();
     type("(kept)\n");
     window->action("Save")->trigger();
-    EXPECT_EQ(read(path), "(kept)\r\nG0 X7\r\n");
+    EXPECT_EQ(read(path), "(kept)\nG0 X7\n");
 }
 
 TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {

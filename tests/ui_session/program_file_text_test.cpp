@@ -53,5 +53,30 @@ TEST(ProgramFileText, ANulByteIsFoundNotCutAway) {
     EXPECT_EQ(decodeProgramFile(std::string("\0", 1)).nulLine, 1u);
 }
 
+TEST(ProgramFileText, ASaveKeepsTheLineEndsTheFileHad) {
+    struct Case {
+        std::string file;   // as read
+        std::string edited; // the editor's text at the save
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"G0 X1\nM30\n", "(a)\nG0 X1\nM30", "(a)\nG0 X1\nM30\n"},
+        {"G0 X1\r\nM30\r\n", "(a)\nG0 X1\r\nM30\r\n", "(a)\r\nG0 X1\r\nM30\r\n"},
+        // A pasted CR LF line in an LF file takes the file's end.
+        {"G0 X1\n", "G0 X1\nG0 X2\r\n", "G0 X1\nG0 X2\n"},
+        // The first line end decides a mixed file.
+        {"G0 X1\nG0 X2\r\n", "G0 X1\nG0 X2\r\n", "G0 X1\nG0 X2\n"},
+        // No line end to go by, as a new program: CR LF.
+        {"M30", "M30", "M30\r\n"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramFileText file = decodeProgramFile(c.file);
+        EXPECT_EQ(decodeProgramFileInPlace(std::string(c.file)).lineEnds, file.lineEnds) << c.file;
+        EXPECT_EQ(withLineEnds(c.edited, file.lineEnds), c.saved) << c.file;
+        EXPECT_EQ(withLineEnds(c.saved, file.lineEnds), c.saved) << "saved twice: " << c.file;
+    }
+}
+
 } // namespace
 } // namespace sparvel

@@ -166,12 +166,13 @@ bool GCodeEditor::clearDocument() {
     return true;
 }
 
-bool GCodeEditor::appendEdit(const QString& text) {
+bool GCodeEditor::appendLines(const QString& text) {
     if (held())
         return false;
     // QsciScintilla::append would empty the undo history.
     QsciScintilla::setReadOnly(false);
-    const QByteArray bytes = text.toUtf8();
+    const bool lastLineOpen = lines() > 0 && !this->text(lines() - 1).isEmpty();
+    const QByteArray bytes = ((lastLineOpen ? QStringLiteral("\n") : QString()) + text).toUtf8();
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
     SendScintilla(SCI_ENDUNDOACTION);

@@ -70,10 +70,11 @@ public:
     bool loadUtf8(std::string_view text);
     // Empties the document without undo (not while the text is held).
     bool clearDocument();
-    // Adds `text` at the document's end as one edit that undo takes back, the
+    // Adds `text` as lines of their own at the document's end (a last line
+    // without its end gets one first), as one edit that undo takes back, the
     // edits before it kept undoable; also while read-only for the operator's
     // keys, never while the text is held (false, nothing changed).
-    bool appendEdit(const QString& text);
+    bool appendLines(const QString& text);
 
     // Read-only as asked, and always while the text is held (asking then
     // changes nothing).

@@ -185,6 +185,9 @@ public:
     void JogAxisDown(int axis, int dir);
     void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
+    // A wizard's code added at the program's end; a warning when the program
+    // ends before it (the code would never run).
+    void appendWizardCode(const QString& text);
     bool isJogging() const { return st_.Jogging; }
     int32_t cycleNumber() const { return run_.CycleNumber; }
     // Runs the loaded program `cycles` times in a row (the dialog's "Run").

@@ -10,6 +10,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"
+#include "ui/session/program_end.h"
 
 #include "machine/polling_thread.h"
 #include "platform/minimize_name.h"
@@ -57,6 +58,7 @@ void MainWindow::ClearWork() {
     st_.IsoEmpty = true;
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     st_.IsoFileEncoding = ProgramEncoding::Utf8;
+    st_.IsoFileLineEnds = LineEnds::CrLf;
     st_.OpenProgramFile.set(std::string());
     if (FormUpdater_)
         FormUpdater_->InitFilename();
@@ -108,6 +110,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The compile reads the editor's own bytes: the decoded ones go now.
     std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;
+    st_.IsoFileLineEnds = file.lineEnds;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
     st_.IsoFileName = fileName;
@@ -136,6 +139,19 @@ void MainWindow::OpenNCExecute() {
         OpenFile(name.toStdString());
 }
 
+void MainWindow::appendWizardCode(const QString& text) {
+    const size_t end = programEndLine(IsoEdit->utf8Text());
+    if (!IsoEdit->appendLines(text)) {
+        showMessage(tr("The program cannot change while it is compiled or run."), true);
+        return;
+    }
+    st_.IsoEmpty = false;
+    if (end > 0)
+        dialogs_->warning(tr("Program end"),
+                          tr("The program ends in line %1 (M2 or M30): the lines added after it will not be run.")
+                              .arg(end));
+}
+
 void MainWindow::NewFileExecute() {
     if (IsoEdit->held() || !CheckFileSave())
         return;
@@ -147,18 +163,7 @@ void MainWindow::NewFileExecute() {
 }
 
 bool MainWindow::writeProgram(const std::string& fileName) {
-    // Lines end with CR LF; a last line without its end gets one, and nothing
-    // is added after a line end, so saving and loading never grows the file.
-    const std::string raw = IsoEdit->utf8Text();
-    std::string text;
-    text.reserve(raw.size() + raw.size() / 16 + 2);
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r'))
-            text += '\r';
-        text += raw[i];
-    }
-    if (!text.empty() && text.back() != '\n')
-        text += "\r\n";
+    const std::string text = withLineEnds(IsoEdit->utf8Text(), st_.IsoFileLineEnds);
     if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding))) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;

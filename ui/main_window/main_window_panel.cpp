@@ -377,8 +377,7 @@ void MainWindow::AppendPositionToFile() {
     const TNCPosition o = st_.CurrentOffset.get();
     const std::string line = positionLine({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
                                           runtime_->state().ToolOffsetValue);
-    const bool lastLineOpen = IsoEdit->lineCount() > 0 && !IsoEdit->text(IsoEdit->lineCount() - 1).isEmpty();
-    IsoEdit->appendEdit((lastLineOpen ? QStringLiteral("\n") : QString()) + QString::fromStdString(line));
+    IsoEdit->appendLines(QString::fromStdString(line));
 }
 
 } // namespace sparvel

@@ -139,7 +139,8 @@ void MainWindow::buildServices() {
         this);
     connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.FScansione->show(); });
 
-    a.cutForm = std::make_unique<CutFormAdapter>(rt, st_, *IsoEdit);
+    a.cutForm = std::make_unique<CutFormAdapter>(
+        rt, [this](const QString& text) { appendWizardCode(text); });
     windows_.CutForm = new tube::TCutForm(*a.cutForm, *dialogs_, this);
     connect(action("TaglioTubi"), &QAction::triggered, this, [this] { windows_.CutForm->exec(); });
 
@@ -147,10 +148,7 @@ void MainWindow::buildServices() {
     windows_.FWCycles = new TFWCycles(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
 
-    auto appendToEditor = [this](const QString& text) {
-        IsoEdit->append(text);
-        st_.IsoEmpty = false;
-    };
+    auto appendToEditor = [this](const QString& text) { appendWizardCode(text); };
     windows_.FormForature = new drilling::FormForature(this);
     windows_.FormForature->setDialogService(dialogs_);
     connect(windows_.FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);

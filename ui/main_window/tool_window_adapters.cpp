@@ -124,8 +124,7 @@ void CutFormAdapter::appendToEditor(const QString& text) {
     QString program = text;
     if (program.endsWith('\n'))
         program.chop(1);
-    editor_.append(program);
-    session_.IsoEmpty = false;
+    append_(program);
 }
 
 // --- the simulation ------------------------------------------------------------------------------

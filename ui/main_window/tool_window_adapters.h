@@ -119,8 +119,9 @@ private:
 
 class CutFormAdapter final : public tube::CutFormHost {
 public:
-    CutFormAdapter(OperatorRuntime& runtime, OperatorSession& session, GCodeEditor& editor)
-        : rt_(runtime), session_(session), editor_(editor) {}
+    // `append` adds the wizard's code to the program.
+    CutFormAdapter(OperatorRuntime& runtime, std::function<void(const QString&)> append)
+        : rt_(runtime), append_(std::move(append)) {}
 
     TPipeCutSettings& pipeCutSettings() override;
     int AAxisAlong() const override;
@@ -128,8 +129,7 @@ public:
 
 private:
     OperatorRuntime& rt_;
-    OperatorSession& session_;
-    GCodeEditor& editor_;
+    std::function<void(const QString&)> append_;
 };
 
 // The simulation replays the toolpath in the view and the editor; while it

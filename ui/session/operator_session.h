@@ -72,6 +72,7 @@ public:
     bool IsNewFile = true;
     // How the program's file had its text; a save writes it back so.
     ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
+    LineEnds IsoFileLineEnds = LineEnds::CrLf;
     std::atomic<int32_t> StartBlockRow{1};
     std::atomic<int32_t> ErrorLine{-1};
     std::atomic<int32_t> ToolChangeCount{0};
