@@ -230,6 +230,19 @@ TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
 }
 
+TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
+    window_->FormShow();
+    auto* language = find<QComboBox>("CBLang");
+    language->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
+    window_->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
+    EXPECT_EQ(language->currentIndex(), 1);
+    EXPECT_EQ(language->currentText(), "English");
+}
+
 TEST_F(ConfigWindowTest, AFailedProductIdRewriteKeepsTheProgramRunning) {
     window_->FormShow();
     EXPECT_TRUE(find<QPushButton>("UpdatePID")->isEnabled());

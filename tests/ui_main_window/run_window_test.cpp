@@ -51,6 +51,26 @@ TEST_F(RunWindowTest, AnMdiLineMovesTheBoardAndZeroMovesTheOrigin) {
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << window->statusPanelText(2, 0).toStdString();
 }
 
+TEST_F(RunWindowTest, ANewOriginOrConfigurationAsksForACompileInTheMessageBar) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X20 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    auto* messages = window->findChild<MessageBar*>();
+    ASSERT_NE(messages, nullptr);
+    const std::function<void()> acts[] = {
+        [&] { window->Zero1Click(0); },
+        [&] { window->configWindow()->reject(); },
+    };
+    for (const auto& act : acts) {
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        window->updateActions();
+        ASSERT_TRUE(window->action("RunP")->isEnabled());
+        act();
+        window->updateActions();
+        EXPECT_FALSE(window->action("RunP")->isEnabled());
+        EXPECT_EQ(messages->text(), "The program must be compiled again (F9).");
+    }
+}
+
 TEST_F(RunWindowTest, StopEndsARunInTheMiddle) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG1 X200 F600\nG1 Y200\nM30\n"))};

@@ -204,7 +204,12 @@ bool Fconfig::FormClose(bool ok) {
     s_.host.SetDROSize(saved->DROFontSize);
     s_.host.setToolBarOnPanel(saved->ToolBarLeftPanel);
     AxisPage->setCurrentIndex(0);
+    const int shownLanguage = edits_.CBLang;
     loadSettings();
+    // A language tried and then cancelled goes back with the other edits.
+    if (edits_.CBLang != shownLanguage) {
+        CBLangChange(edits_.CBLang);
+    }
     if (!ok) {
         // A cancelled grid edit must not survive in the table either.
         s_.config.LoadTools();

@@ -109,7 +109,7 @@ void ConfigWindowAdapter::applyPanelOptions() {
 void ConfigWindowAdapter::afterConfigClosed() {
     const auto config = rt_.config().snapshot();
     actions_("THCbt")->setVisible(config->EnableTHC);
-    session_.CompiledOK = false;
+    acts_.mustCompileAgain();
     w_.feedOverride->setEnabled(!config->UseADFOverride);
     acts_.updateActions();
 }

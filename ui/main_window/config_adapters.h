@@ -65,6 +65,7 @@ public:
         std::function<void()> setCaption;
         std::function<void()> showUserVariables;
         std::function<void()> close;
+        std::function<void()> mustCompileAgain;
     };
 
     ConfigWindowAdapter(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,

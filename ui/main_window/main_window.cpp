@@ -679,6 +679,13 @@ void MainWindow::showMessage(const QString& text, bool error) {
         MsgBar->showInfo(text);
 }
 
+void MainWindow::mustCompileAgain() {
+    // Run greys out: the operator is told why, and how to have it back.
+    if (st_.CompiledOK)
+        showMessage(tr("The program must be compiled again (F9)."), false);
+    st_.CompiledOK = false;
+}
+
 
 // --- closing -------------------------------------------------------------------------
 

@@ -129,6 +129,9 @@ public:
     TNCPosition takeControllerPosition();
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
+    // The compiled program no longer stands for what would run (a new
+    // origin, a new configuration): Run waits for the next compile.
+    void mustCompileAgain();
     // USB arrival or removal (main thread).
     void USBConnect();
     // A board that stopped answering counts as unplugged (main thread).

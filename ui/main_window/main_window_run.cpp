@@ -510,7 +510,7 @@ void MainWindow::ZeroExecute(int axis) {
 }
 
 void MainWindow::Zero1Click(int axis) {
-    st_.CompiledOK = false;
+    mustCompileAgain();
     runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
@@ -522,7 +522,7 @@ void MainWindow::ZeroAll1Click() {
     if (!dialogs_->askYesNo(DialogService::Icon::Question, tr("Referencing all axis"),
                             tr("Are you sure you want to zero all axis?")))
         return;
-    st_.CompiledOK = false;
+    mustCompileAgain();
     runtime_->config().ReadOffsets();
     const std::string line = zeroAllLine(originInputs());
     interpretOriginLine(line);

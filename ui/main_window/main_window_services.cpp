@@ -70,6 +70,7 @@ void MainWindow::buildServices() {
     configActs.loadPanelSettings = [this] { loadPanelSettings(); };
     configActs.updateActions = [this] { updateActions(); };
     configActs.setCaption = [this] { SetProgramCaption(); };
+    configActs.mustCompileAgain = [this] { mustCompileAgain(); };
     configActs.showUserVariables = [this] { windows_.GridForm->exec(); };
     configActs.close = [this] { close(); };
     a.configWindow->bind({this, toolBar("ToolBar1"), toolBar("MachineToolBar"), GLScene, PGControl,

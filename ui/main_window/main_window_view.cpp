@@ -134,7 +134,7 @@ void MainWindow::afterCompile() {
 }
 
 void MainWindow::Setposition1Click() {
-    st_.CompiledOK = false;
+    mustCompileAgain();
     runtime_->config().ReadOffsets();
     windows_.FPositions->setValues(st_.ProgramPosition.get());
     windows_.FPositions->CurrentAxis = position_.AxisButton;
