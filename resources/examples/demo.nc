@@ -1,10 +1,10 @@
-(Sparvel demo: a rounded square and a circle, 1 mm deep)
-(It stays well inside the example machine's travel: X and Y 0 to 500, Z -100 to 50)
+(Sparvel demo: a rounded square and a circle, 1 mm deep in a stock whose top is at Z-100)
+(It stays well inside the example machine's travel: X and Y 0 to 500, Z -150 to 0)
 G21 G90 G17 G54
-G0 Z5
+G0 Z-95
 G0 X30 Y20
 M3 S8000
-G1 Z-1 F300
+G1 Z-101 F300
 G1 X60 F800
 G3 X70 Y30 I0 J10
 G1 Y60
@@ -13,11 +13,11 @@ G1 X30
 G3 X20 Y60 I0 J-10
 G1 Y30
 G3 X30 Y20 I10 J0
-G0 Z5
+G0 Z-95
 G0 X45 Y35
-G1 Z-1 F300
+G1 Z-101 F300
 G2 X45 Y35 I0 J10 F800
-G0 Z5
+G0 Z-95
 M5
 G0 X10 Y10
 M30

@@ -25,8 +25,8 @@ from window_tree import click, find, find_widget, poll, press as press_widget, t
 Atspi.set_timeout(1500, 10000)
 
 HOME, SIM_IN, SIM_OUT = sys.argv[1:4]
-# The demo ends at X10 Y10 with Z at 5, 400 steps per mm.
-DEMO_END = (4000, 4000, 2000)
+# The demo ends at X10 Y10 with Z at -95, 400 steps per mm.
+DEMO_END = (4000, 4000, -95 * 400)
 
 
 # What the session waits for now, and the board's last answer to `status`: a

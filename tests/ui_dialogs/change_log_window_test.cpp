@@ -1,4 +1,5 @@
 #include "ui/dialogs/change_log_window.h"
+#include "ui/dialogs/splash_info.h"
 
 #include "platform/program_path.h"
 #include "platform/translation.h"
@@ -29,9 +30,9 @@ TEST_F(ChangeLogWindowTest, FillsTheReadOnlyTextWithTheReleaseNotes) {
     window.Update();
     window.Update(); // refilled, not appended
     QStringList lines = window.text().split('\n');
-    ASSERT_EQ(lines.size(), 9);
-    EXPECT_EQ(lines.first(), "V1.2.8 (February 2017)");
-    EXPECT_EQ(lines.last(), "- Firmware V0.049.");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.first(), QString::fromStdString("V" + compiledProgramVersion()));
+    EXPECT_EQ(lines.last(), "- Texts in Italian, English and German.");
     auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isReadOnly());
@@ -44,9 +45,8 @@ TEST_F(ChangeLogWindowTest, FollowsALanguageChange) {
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&window, &change);
     QStringList lines = window.text().split('\n');
-    ASSERT_EQ(lines.size(), 9);
-    EXPECT_EQ(lines[1], "- Aggiunta l'interpolazione dell'asse C.");
-    EXPECT_EQ(lines.last(), "- Firmware V0.049.");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.last(), "- Testi in italiano, inglese e tedesco.");
 }
 
 } // namespace

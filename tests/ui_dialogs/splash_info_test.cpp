@@ -116,16 +116,16 @@ TEST(FirmwareLabelTest, FourCharactersAsFirstDotRest) {
 TEST(ReleaseNotesTest, AreTranslatedEachTimeTheyAreAskedFor) {
     setTranslationFolder(executableFolder());
     std::vector<std::string> english = releaseNoteLines();
-    ASSERT_EQ(english.size(), 9u);
-    EXPECT_EQ(english.front(), "V1.2.8 (February 2017)");
-    EXPECT_EQ(english[3], "- Added macro from M200 to M207 ");
-    EXPECT_EQ(english.back(), "- Firmware V0.049.");
+    ASSERT_EQ(english.size(), 5u);
+    // This program's own notes, under the version About shows.
+    EXPECT_EQ(english.front(), "V" + compiledProgramVersion());
+    EXPECT_EQ(english.back(), "- Texts in Italian, English and German.");
 
     ASSERT_TRUE(setLanguage("de"));
     std::vector<std::string> german = releaseNoteLines();
     setLanguage("en");
     ASSERT_EQ(german.size(), english.size());
-    EXPECT_EQ(german[1], "- C-Achse interpoliert hinzugefügt.");
+    EXPECT_EQ(german.back(), "- Texte auf Italienisch, Englisch und Deutsch.");
     EXPECT_EQ(releaseNoteLines(), english);
 }
 

@@ -54,12 +54,12 @@ protected:
             return !window->frm().Running && boardState() == TControllerStatus::csIdle;
         }, 60000));
     }
-    // The demo ends at X10 Y10 with Z at 5, 400 steps per mm.
+    // The demo ends at X10 Y10 with Z at -95, 400 steps per mm.
     void expectAtTheDemosEnd() {
         const auto steps = boardSteps();
         EXPECT_EQ(steps[0], 4000);
         EXPECT_EQ(steps[1], 4000);
-        EXPECT_EQ(steps[2], 2000);
+        EXPECT_EQ(steps[2], -95 * 400);
     }
 };
 
@@ -150,9 +150,9 @@ TEST_F(WalkThroughTest, AfterALimitStopResetAndAJogTheDemoRunsAgain) {
     expectAtTheDemosEnd();
 }
 
-// Home ALL on the example machine: X and Y at their lower switches take 0, Z
-// at its upper one takes 50; a jog up from there goes nowhere, and none trips
-// a limit, down and back up to the top again.
+// Home ALL on the example machine: X, Y and Z at their switches take 0, Z's
+// the top of its travel; a jog up from there goes nowhere, and none trips a
+// limit, down and back up to the top again.
 TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
     openDemo();
     QAction* all = nullptr;
@@ -166,7 +166,7 @@ TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
     const auto homed = boardSteps();
     EXPECT_EQ(homed[0], 0);
     EXPECT_EQ(homed[1], 0);
-    EXPECT_EQ(homed[2], 50 * 400);
+    EXPECT_EQ(homed[2], 0);
 
     window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
     QWidget* pad = window->findChild<QWidget*>("JogImage");
@@ -182,9 +182,9 @@ TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
         }));
     };
     jog(Qt::Key_PageUp);
-    EXPECT_EQ(boardSteps()[2], 50 * 400);
+    EXPECT_EQ(boardSteps()[2], 0);
     jog(Qt::Key_PageDown);
-    EXPECT_LT(boardSteps()[2], 50 * 400);
+    EXPECT_LT(boardSteps()[2], 0);
     jog(Qt::Key_PageUp);
     EXPECT_FALSE(sawLimit);
 
@@ -199,7 +199,7 @@ TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
 TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
     openDemo();
     const auto deep = folder.path() / "deep.nc";
-    std::ofstream(deep) << "G21 G90\nG0 X20 Y20\nG1 Z-150 F300\nG0 Z5\nM30\n";
+    std::ofstream(deep) << "G21 G90\nG0 X20 Y20\nG1 Z-200 F300\nG0 Z5\nM30\n";
     dialogs.fileNames = {QString::fromStdString(deep.string())};
     window->action("OpenNC")->trigger();
     ASSERT_TRUE(window->frm().CompiledOK);

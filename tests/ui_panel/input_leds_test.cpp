@@ -26,7 +26,7 @@ TEST(InputLeds, PositionsOfTheThreeColumns) {
         const char* label;
         int x, y;
     };
-    for (const Case& c : {Case{"UI0", 34, 15}, Case{"Ui7", 34, 183}, Case{"HMX", 100, 15},
+    for (const Case& c : {Case{"UI0", 34, 15}, Case{"UI7", 34, 183}, Case{"HMX", 100, 15},
                           Case{"HMC", 100, 135}, Case{"PAU", 160, 15}, Case{"LIM", 160, 87}}) {
         ASSERT_TRUE(m.count(c.label)) << c.label;
         EXPECT_EQ(m.at(c.label).x, c.x) << c.label;
@@ -42,7 +42,7 @@ TEST(InputLeds, BitsAndNormallyClosedMasks) {
     };
     const Case cases[] = {
         {{0, 0, 0}, 0, 0, {}},
-        {{0b10000001, 0, 0}, 0, 0, {"UI0", "Ui7"}},
+        {{0b10000001, 0, 0}, 0, 0, {"UI0", "UI7"}},
         {{0, 0b00010001, 0}, 0, 0, {"HMX", "HMB"}},
         {{0, 0b00000010, 0}, 0, 0, {"HMC"}},
         {{0, 0, 0b00111100}, 0, 0, {"PAU", "PRB", "EST", "LIM"}},

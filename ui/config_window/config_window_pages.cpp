@@ -216,7 +216,7 @@ QWidget* Fconfig::buildOptions() {
     check(g, QT_TR_NOOP("Reduce toolpath drawing"), &ConfigSnapshot::ReducedGraphic,
           "ReducedGraphic");
     choice(g, "", &ConfigSnapshot::ReductionValue, {"2", "3", "4", "5"}, false, "ReductionValue");
-    check(g, QT_TR_NOOP("Show counters allarm"), &ConfigSnapshot::ShowCounterMessage,
+    check(g, QT_TR_NOOP("Show maintenance counter alarm"), &ConfigSnapshot::ShowCounterMessage,
           "ShowCounterMessage");
     addTab(tabs, general, QT_TR_NOOP("General"));
 

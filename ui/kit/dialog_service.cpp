@@ -1,6 +1,7 @@
 #include "ui/kit/dialog_service.h"
 
 #include "ui/kit/message_hint.h"
+#include "ui/kit/title_width.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -27,6 +28,7 @@ QMessageBox::Icon boxIcon(DialogService::Icon icon) {
 
 void QtDialogService::message(Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parentNow());
+    fitTitle(box);
     box.exec();
 }
 
@@ -34,6 +36,7 @@ QMessageBox::StandardButton QtDialogService::question(Icon icon, const QString& 
                                                       const QString& text,
                                                       QMessageBox::StandardButtons buttons) {
     QMessageBox box(boxIcon(icon), caption, text, buttons, parentNow());
+    fitTitle(box);
     const int chosen = box.exec();
     return static_cast<QMessageBox::StandardButton>(chosen);
 }

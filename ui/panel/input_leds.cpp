@@ -27,7 +27,7 @@ const std::array<Column, 3>& columns() {
           {"UI4", 4},
           {"UI5", 5},
           {"UI6", 6},
-          {"Ui7", 7}}},
+          {"UI7", 7}}},
         {100,
          kLedDisabledHome,
          {{"HMX", 4}, {"HMY", 5}, {"HMZ", 6}, {"HMA", 7}, {"HMB", 0}, {"HMC", 1}}},

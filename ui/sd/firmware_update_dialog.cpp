@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/update_pacer.h"
 #include "ui/kit/dialog_service.h"
+#include "ui/kit/title_width.h"
 
 #include <QApplication>
 #include <QFile>
@@ -127,6 +128,7 @@ std::vector<uint8_t> TFFwUpdate::firmwareImage() {
 
 void TFFwUpdate::retranslateUi() {
     setWindowTitle(tr("Firmware update"));
+    fitTitle(*this);
     title_->setText(tr("The firmware must be updated."));
     foundCaption_->setText(tr("Controller Version:"));
     requiredCaption_->setText(tr("Required version:"));
