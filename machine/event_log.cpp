@@ -247,9 +247,32 @@ void EventLog::LogQueueNotEmptyExit(int32_t count, int32_t row) {
                           " comandi in coda. Ultima riga in esecuzione " + decimal(row) + " ");
 }
 
+namespace {
+
+// Why the board did not take a command, in the operator's words. The
+// library's codes: its own errors and the connection results share numbers.
+std::string notSentReason(int32_t errNo) {
+    switch (errNo) {
+    case 1: return "la coda comandi della scheda è rimasta piena";
+    case 2: return "la connessione USB con la scheda non si apre";
+    case 3:
+    case 8: return "la scheda non è più collegata";
+    case 4:
+    case 7: return "la scheda non ha risposto in tempo";
+    case 5:
+    case 9: return "la scheda non è presente";
+    case 6: return "la scheda non sta eseguendo il percorso";
+    case 16: return "movimento nullo";
+    case 256: return "la risposta della scheda non è valida";
+    default: return "errore " + decimal(errNo);
+    }
+}
+
+} // namespace
+
 void EventLog::LogCommandNotSent(std::string_view command, int32_t errNo, int32_t row) {
-    add(Prefix::Time, " Programma terminato: comando " + std::string(command) +
-                          " non inviato, errore " + decimal(errNo) + ", riga " + decimal(row));
+    add(Prefix::Time, " Programma terminato alla riga " + decimal(row) + ": " + notSentReason(errNo) +
+                          " (comando " + std::string(command) + " non inviato)");
 }
 
 void EventLog::LogNewVersionFound(std::string_view ver) {

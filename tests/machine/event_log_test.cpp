@@ -96,6 +96,13 @@ TEST_F(LogFixture, EveryRoutineWritesItsExactLine) {
          t + " Errore interprete: riga 3", false},
         {"LogQueueNotEmptyExit", [](EventLog& l) { l.LogQueueNotEmptyExit(17, 230); },
          t + " Programma terminato con 17 comandi in coda. Ultima riga in esecuzione 230 ", false},
+        // A board unplugged during a run, and a code without a meaning of its own.
+        {"LogCommandNotSent", [](EventLog& l) { l.LogCommandNotSent("cmLinearF", 8, 12); },
+         t + " Programma terminato alla riga 12: la scheda non è più collegata (comando cmLinearF "
+             "non inviato)",
+         false},
+        {"LogCommandNotSent", [](EventLog& l) { l.LogCommandNotSent("cmPause", 99, 3); },
+         t + " Programma terminato alla riga 3: errore 99 (comando cmPause non inviato)", false},
         {"LogNewVersionFound", [](EventLog& l) { l.LogNewVersionFound("0.050"); },
          t + " Nuova versione firmware rilevata: 0.050(0.049)", false},
         {"LogFirmwareUpdateSuccess", [](EventLog& l) { l.LogFirmwareUpdateSuccess(); },

@@ -122,7 +122,8 @@ TEST_F(RunFixture, RefusedSpindleSpeedIsResentOnlyWhileTheBoardAnswersAndRuns) {
          [](RunRig& r) { r.board.silent = true; },
          1,
          0,
-         {" Programma terminato: comando cmSetSpindleSpeed non inviato, errore 4, riga 7"}},
+         {" Programma terminato alla riga 7: la scheda non ha risposto in tempo (comando "
+          "cmSetSpindleSpeed non inviato)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +179,8 @@ TEST_F(RunFixture, ARefusedCommandEndsTheRunWithALogLineAndIsNotCounted) {
     EXPECT_EQ(state.PrgProgress.get().CMDSent, 1) << "the refused record was counted";
     EXPECT_EQ(logLines(),
               std::vector<std::string>{
-                  " Programma terminato: comando cmLinearF non inviato, errore 4, riga 11"});
+                  " Programma terminato alla riga 11: la scheda non ha risposto in tempo (comando "
+                  "cmLinearF non inviato)"});
     EXPECT_EQ(runHost.ended, 1);
 }
 
