@@ -83,7 +83,8 @@ TEST(ToolGridRulesTest, DuplicateSlots) {
 
 TEST(ToolGridRulesTest, TableToGridAndBack) {
     ConfigSnapshot s;
-    EXPECT_EQ(toolGridRows(s.ToolLibrary).size(), 1u) << "an empty table shows one row";
+    ASSERT_EQ(toolGridRows(s.ToolLibrary).size(), 1u) << "an empty table shows one row";
+    EXPECT_EQ(toolGridRows(s.ToolLibrary)[0].unit, "mm") << "the unit its tool is saved in";
     s.ToolLibrary[3] = {7, 2, 12.5, 6, "End mill", 1};
     s.ToolLibrary[9] = {0, 5, 1, 2, "Drill", 0};
     std::vector<ToolRow> rows = toolGridRows(s.ToolLibrary);

@@ -105,9 +105,13 @@ std::vector<ToolRow> toolGridRows(const TToolTable& table) {
                         formatFixed(t.diameter, 3), t.comment, t.units == 1 ? "IN" : "mm", t.ID});
     }
     if (rows.empty()) {
-        rows.emplace_back();
+        rows.push_back(blankToolRow());
     }
     return rows;
+}
+
+ToolRow blankToolRow() {
+    return {"", "", "", "", "mm", 0};
 }
 
 ToolRow newToolRow() {

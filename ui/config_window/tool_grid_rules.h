@@ -66,8 +66,10 @@ struct ToolRow {
     int32_t id = 0;
 };
 // UpdateToolLibrary: the non-empty entries in table order; one blank row when
-// there are none.
+// there are none, showing the unit its tool is saved in.
 std::vector<ToolRow> toolGridRows(const TToolTable& table);
+// The row of an empty table, to type the first tool into.
+ToolRow blankToolRow();
 // btAddToolClick.
 ToolRow newToolRow();
 // CheckDoubleSlot: two rows hold the same slot text other than "0".

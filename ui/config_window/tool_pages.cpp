@@ -134,7 +134,9 @@ ToolLibraryPage::ToolLibraryPage(TFconfig& config, ConfigPagesHost& host, Dialog
             }
         },
         ToolLib));
-    const int widths[] = {14, 60, 60, 59, 175, 60};
+    // The figures show whole, down to a length of "-9999.999".
+    const int figures = ToolLib->fontMetrics().horizontalAdvance(QStringLiteral("-9999.999")) + 16;
+    const int widths[] = {14, 60, figures, figures, 175, 60};
     for (int c = 0; c < 6; ++c) {
         ToolLib->setColumnWidth(c, widths[c]);
     }
@@ -279,7 +281,7 @@ void ToolLibraryPage::btRemToolClick() {
         ToolLib->removeRow(r);
         // The grid always keeps one row to type into.
         if (ToolLib->rowCount() == 0) {
-            setRows({ToolRow{}});
+            setRows({blankToolRow()});
         }
     }
     ToolLib->clearSelection();

@@ -97,12 +97,20 @@ void ConfigWindowAdapter::applyPanelOptions() {
     const DroPanelColours colours = droPanelColours(config->clDROPanel);
     QWidget* readout = w_.readoutDock->widget();
     QPalette palette = readout->palette();
-    palette.setColor(QPalette::Window, QColor(colours.panel & 0xFF, (colours.panel >> 8) & 0xFF,
-                                              (colours.panel >> 16) & 0xFF));
+    const QColor panel(colours.panel & 0xFF, (colours.panel >> 8) & 0xFF, (colours.panel >> 16) & 0xFF);
+    palette.setColor(QPalette::Window, panel);
     // The axis letters; the figures keep the colours of their axis's state.
     const QColor letters = colours.blackLabels ? Qt::black : Qt::white;
-    palette.setColor(QPalette::WindowText, letters);
-    palette.setColor(QPalette::ButtonText, letters);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, letters);
+        palette.setColor(group, QPalette::ButtonText, letters);
+    }
+    // A zero button that cannot be used now shows it: its letter fades
+    // halfway into the panel.
+    const QColor faded((letters.red() + panel.red()) / 2, (letters.green() + panel.green()) / 2,
+                       (letters.blue() + panel.blue()) / 2);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, faded);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, faded);
     readout->setPalette(palette);
 }
 
