@@ -366,6 +366,8 @@ QComboBox* Fconfig::choice(QFormLayout* form, const char* caption, int ConfigSna
         combo->addItem(QString::fromUtf8(item));
     }
     if (translated) {
+        // Another language's longer names widen the list rather than being cut.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
             addText(items[i], [combo, i](const QString& t) { combo->setItemText(i, t); });
         }
@@ -446,6 +448,7 @@ void Fconfig::retranslate() {
     for (TextBinding& t : texts_) {
         t.apply(qtr(t.source));
     }
+    fitPageTree();
     showPidTexts();
 }
 

@@ -138,6 +138,9 @@ private:
     // Building (config_window_pages.cpp, config_window_controller.cpp)
     void buildFrame();
     void buildTree();
+    // The page tree keeps room for its longest page name in any language and
+    // at any size of the window.
+    void fitPageTree();
     void showPageInTree();
     QWidget* buildProgramPages(int page);
     QWidget* buildOptions();

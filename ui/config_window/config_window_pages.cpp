@@ -20,9 +20,13 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sparvel {
 
@@ -106,6 +110,24 @@ void Fconfig::buildTree() {
             selectPage(item->data(0, Qt::UserRole).toInt());
         }
     });
+}
+
+void Fconfig::fitPageTree() {
+    if (TVconfig == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(TVconfig->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(TVconfig); *it; ++it) {
+        const int depth = (*it)->parent() != nullptr ? 1 : 0;
+        widest = std::max(widest, metrics.horizontalAdvance((*it)->text(0)) +
+                                      depth * TVconfig->indentation());
+    }
+    // The frame, the item's own padding and a vertical scroll bar.
+    const int width = widest + 2 * TVconfig->frameWidth() + 16 +
+                      TVconfig->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    TVconfig->setMinimumWidth(width);
+    TVconfig->setMaximumWidth(std::max(200, width));
 }
 
 void Fconfig::addTab(QTabWidget* tabs, QWidget* page, const char* caption) {
