@@ -17,8 +17,10 @@ enum Column { kTool = 0, kLine = 1, kFeed = 2 };
 
 FeedFinderWindow::FeedFinderWindow(GCodeEditor& editor,
                                    std::function<const TGCodeLines*()> model, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    // A tool window stays on top of the main window it belongs to, but not of
+    // the windows opened over it (the configuration's fields stay in view).
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       editor_(editor), model_(std::move(model)) {
     setObjectName(QStringLiteral("FFeedFind"));
     list_ = new QTreeWidget(this);
