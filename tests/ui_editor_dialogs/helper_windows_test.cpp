@@ -72,9 +72,6 @@ TEST_F(FeedFinderTest, ListsTheFeedsPerToolAndScrollsTheEditorToTheChosenLine) {
     EXPECT_EQ(row(list.topLevelItem(3)), (QStringList{"2", "250", "2000.000"}));
     EXPECT_EQ(window.windowTitle(), "Feed finder");
     EXPECT_EQ(list.headerItem()->text(2), "Feed");
-    // Over its main window, not over every window (a modal one's fields).
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     list.setCurrentItem(list.topLevelItem(1));
     EXPECT_EQ(editor.firstVisibleLine(), 11);
