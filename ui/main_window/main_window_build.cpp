@@ -31,12 +31,16 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <Qsci/qscilexer.h>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace sparvel {
 namespace {
@@ -444,6 +448,14 @@ void MainWindow::buildPanels() {
     connect(IsoEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ownMenus_.editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
     editorLayout->addWidget(IsoEdit, 1);
+    // Nor narrower than a line of 36 characters beside the line numbers, so
+    // that a program's comments can be read (on a 1280 x 800 screen too).
+    const QFontMetrics editorFont(IsoEdit->lexer() != nullptr ? IsoEdit->lexer()->defaultFont()
+                                                              : IsoEdit->font());
+    const int readableLine = editorFont.horizontalAdvance(QString(36, QLatin1Char('0'))) +
+                             IsoEdit->marginWidth(0) + IsoEdit->marginWidth(1) +
+                             IsoEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    editorPage->setMinimumWidth(std::max(editorPage->minimumWidth(), readableLine));
     auto* sdPage = new QWidget(PageControl1);
     sdPage->setObjectName("TabSheet6");
     auto* sdLayout = new QVBoxLayout(sdPage);
