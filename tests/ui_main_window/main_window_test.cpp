@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -435,6 +436,22 @@ TEST_F(OperatorActs, CancelAndRestoreBringBackTheBuiltInPictures) {
     window.reset();
     makeWindow();
     EXPECT_EQ(centreOf(window->action("Flood")->icon()), builtIn);
+}
+
+TEST_F(OperatorActs, ArrowKeysAfterAClickOnTheCoordinatesSwitchNothing) {
+    makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* program = window->findChild<QRadioButton*>("RBProgram");
+    ASSERT_NE(program, nullptr);
+    QTest::mouseClick(program, Qt::LeftButton);
+    ASSERT_TRUE(program->isChecked());
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window.get(), key);
+        EXPECT_TRUE(program->isChecked()) << key;
+        EXPECT_FALSE(window->frm().MachineCoordinates) << key;
+    }
 }
 
 TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {

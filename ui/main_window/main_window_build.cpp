@@ -390,6 +390,9 @@ void MainWindow::buildPanels() {
     for (size_t i = 0; i < position_.coordinateButtons_.size(); ++i) {
         auto* b = new QRadioButton(position_.RGMachPr);
         b->setObjectName(i == 0 ? "RBProgram" : "RBMachine");
+        // Taken by a click alone: with the focus, an arrow key meant for
+        // something else would switch the coordinates shown unnoticed.
+        b->setFocusPolicy(Qt::NoFocus);
         coordinates->addWidget(b);
         position_.coordinateButtons_[i] = b;
         connect(b, &QRadioButton::clicked, this, [this, i] {
