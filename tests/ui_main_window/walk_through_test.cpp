@@ -7,6 +7,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <Qsci/qscilexer.h>
+
+#include "ui/config_window/config_gates.h"
 
 namespace sparvel::test {
 namespace {
@@ -98,6 +103,57 @@ TEST_F(WalkThroughTest, TheDemoRunsToItsEndOnTheExampleMachine) {
     EXPECT_FALSE(sawLimit);
     expectAtTheDemosEnd();
     screenshot(*window, "main_window_demo_done");
+}
+
+// The main window idle and running (its zero buttons then unusable), and the
+// configuration window at its smallest on the tool library, in English and
+// Italian, at the first size and at 1280 x 800: nothing cut that matters.
+TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
+    std::ofstream(folder.path() / "rs274ngc.tool_default")
+        << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
+        << "1       1        -50.500   12.000 0      end mill\r\n";
+    openDemo();
+    const QFontMetrics editorFont(window->editor()->lexer()->defaultFont());
+    const int readableLine = editorFont.horizontalAdvance(QString(36, QLatin1Char('0')));
+    const QSize first = window->size();
+    const auto shots = [&](const QString& stage) {
+        for (const QSize& size : {first, QSize(1280, 800)}) {
+            window->resize(size);
+            test_support::pumpEvents(100);
+            EXPECT_GE(window->editor()->width(), readableLine) << stage.toStdString();
+            screenshot(*window, QStringLiteral("looks_main_%1_%2x%3")
+                                    .arg(stage)
+                                    .arg(size.width())
+                                    .arg(size.height()));
+        }
+    };
+    Fconfig* config = window->configWindow();
+    for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
+        config->CBLangChange(language);
+        shots(QStringLiteral("idle_%1").arg(name));
+
+        config->FormShow();
+        config->selectPage(pgToolLibrary);
+        config->show();
+        config->resize(config->minimumSizeHint());
+        test_support::pumpEvents(100);
+        auto* tree = config->findChild<QTreeWidget*>("TVconfig");
+        const QFontMetrics treeFont(tree->font());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            EXPECT_GE(tree->width(), treeFont.horizontalAdvance((*it)->text(0))) << name;
+        screenshot(*config, QStringLiteral("looks_config_smallest_%1").arg(name));
+        config->hide();
+    }
+    window->updateActions();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(window->frm().Running);
+    for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
+        config->CBLangChange(language);
+        shots(QStringLiteral("running_%1").arg(name));
+    }
+    config->CBLangChange(1);
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
 }
 
 // With backlash take-up the run sends a take-up at each reversal; the preview
