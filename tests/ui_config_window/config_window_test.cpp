@@ -233,14 +233,17 @@ TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
 TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
     window_->FormShow();
     auto* language = find<QComboBox>("CBLang");
-    language->setCurrentIndex(2);
+    const int saved = config_.snapshot()->CBLang;
+    const QString savedText = find<QCheckBox>("StoreOnFlash")->text();
+    const QString savedName = language->currentText();
+    language->setCurrentIndex(saved == 2 ? 1 : 2);
     QCoreApplication::processEvents();
-    ASSERT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
+    ASSERT_NE(find<QCheckBox>("StoreOnFlash")->text(), savedText);
     window_->reject();
     QCoreApplication::processEvents();
-    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
-    EXPECT_EQ(language->currentIndex(), 1);
-    EXPECT_EQ(language->currentText(), "English");
+    EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), savedText);
+    EXPECT_EQ(language->currentIndex(), saved);
+    EXPECT_EQ(language->currentText(), savedName);
 }
 
 TEST_F(ConfigWindowTest, AFailedProductIdRewriteKeepsTheProgramRunning) {
