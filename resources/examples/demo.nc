@@ -1,5 +1,8 @@
-(Sparvel demo: a rounded square and a circle, 1 mm deep in a stock whose top is at Z-100)
-(It stays well inside the example machine's travel: X and Y 0 to 500, Z -150 to 0)
+(Sparvel demo: a rounded square)
+(and a circle, 1 mm deep in a)
+(stock whose top is at Z-100.)
+(Inside the example machine:)
+(X and Y 0 to 500, Z -150 to 0.)
 G21 G90 G17 G54
 G0 Z-95
 G0 X30 Y20
