@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <Qsci/qscilexer.h>
@@ -147,6 +148,16 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     window->updateActions();
     window->action("RunP")->trigger();
     ASSERT_TRUE(window->frm().Running);
+    // The zero buttons cannot be used while the program runs, and show it.
+    QToolButton* zeroX = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->defaultAction() == window->action("ZeroX"))
+            zeroX = b;
+    ASSERT_NE(zeroX, nullptr);
+    window->updateActions();
+    ASSERT_FALSE(zeroX->isEnabled());
+    EXPECT_NE(zeroX->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              zeroX->palette().color(QPalette::Active, QPalette::ButtonText));
     for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
         config->CBLangChange(language);
         shots(QStringLiteral("running_%1").arg(name));
