@@ -216,8 +216,19 @@ private:
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
+    // Before a close that cannot be refused: unsaved edits may be saved.
+    void offerSaveBeforeForcedClose();
     void FormClose();
     bool InitUSBConnection();
+    // The firmware update of a board of another version; plug notices that
+    // come meanwhile (the board restarts) wait for its end.
+    bool runFirmwareUpdate(const std::string& found, const std::string& required);
+    // Nothing more reaches a board whose update failed: its link is closed.
+    void releaseFailedBoard();
+    // A failed update: the board is left alone from now on and the operator told once.
+    void tellUpdateFailed();
+    // The same, then the program goes without the questions of a close.
+    void closeForFailedUpdate();
     void startPolling();
     void stopPolling();
     bool EnabledCanClose();
@@ -349,6 +360,8 @@ private:
     ProgramRun run_;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
+    // The time to end shows a run's remaining time (not the compile's estimate).
+    bool runTimeLeftShown_ = false;
     // The run's progress, time to end, running line and feed change with every
     // line sent; they are redrawn a few times a second.
     UpdatePacer runDisplays_{kRunDisplayIntervalMs};

@@ -27,7 +27,15 @@ void MainWindow::bindBoardAdapters() {
         o.cycleRuns = windows_.FWCycles != nullptr ? windows_.FWCycles->cycles() : 0;
     });
     adapters_->connection = std::make_unique<ConnectionAdapter>(
-        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar, options_.firmwareUpdate);
+        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar,
+        [this](const std::string& found, const std::string& required) {
+            const bool ok = runFirmwareUpdate(found, required);
+            // Still under the connection's board lock: no poll reaches the
+            // failed board before the program has closed.
+            if (!ok)
+                releaseFailedBoard();
+            return ok;
+        });
     PollingAdapter::Acts acts;
     acts.drawLights = [this] { DrawLedAndButtons(); };
     acts.updatePosition = [this] { UpdatePosition(true); };
