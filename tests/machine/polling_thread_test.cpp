@@ -108,6 +108,10 @@ struct PollRig {
     PollRig() {
         state.USBConnected = true;
         state.CommStatus = TSparvelComm::ccConnected;
+        // The board's feed override knob stands where the window's slider does.
+        MVCInfo info = state.CInfo();
+        info.OvrVal = pollHost.overrideValue;
+        state.setCInfo(info);
     }
     // One pass and its pause, as the thread runs them.
     uint32_t step() {
@@ -295,8 +299,8 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
     adf.pollHost.overrideChanged = true;
     for (int i = 0; i < 5; ++i)
         adf.step();
-    ASSERT_FALSE(adf.pollHost.notable().empty());
-    EXPECT_EQ(adf.pollHost.notable().front(), "setOverrideValue(80,0)");
+    EXPECT_EQ(adf.pollHost.notable(),
+              (std::vector<std::string>{"setSoverrideValue(88)", "setOverrideValue(80,0)"}));
 }
 
 TEST_F(PollingTest, BoardEventsReachTheMainWindow) {

@@ -212,8 +212,10 @@ TEST(ToolMeasureSequence, TheFirstFaultEndsItAndClosesWhereTheBoardCan) {
         host.inputs.SensorCoordX = 40;
         host.inputs.SensorCoordY = 30;
         host.inputs.zMinLim = -100;
-        if (c.refused)
+        if (c.refused) {
             host.refused = c.faultyLine;
+            host.takesCommands = c.takesCommands;
+        }
         TToolMeasureSequence seq(host);
         seq.startMeasuring();
         for (int i = 0; i < 50 && seq.Timer1Timer(); ++i) {
