@@ -417,13 +417,12 @@ bool MainWindow::InitUSBConnection() {
     return ok;
 }
 
-bool MainWindow::runFirmwareUpdate(const std::string& found, const std::string& required) {
+bool MainWindow::runFirmwareUpdate(const std::function<bool()>& update) {
     // The update lets the window's events through while the board restarts,
     // and the restart brings plug notices: handled at once, they would check
     // the board again and start a second update inside this one.
     life_.updating_ = true;
-    const bool ok = options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
-                                            : windows_.FFwUpdate->runUpdate(found, required);
+    const bool ok = update();
     life_.updating_ = false;
     if (std::exchange(life_.plugNoticeWaiting_, false) && ok)
         QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection);
@@ -845,7 +844,8 @@ void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
         event.modifiers() != keys || windows_.FFwUpdate == nullptr)
         return;
-    runFirmwareUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
+    runFirmwareUpdate(
+        [this] { return windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049"); });
 }
 
 } // namespace sparvel

@@ -222,7 +222,7 @@ private:
     bool InitUSBConnection();
     // The firmware update of a board of another version; plug notices that
     // come meanwhile (the board restarts) wait for its end.
-    bool runFirmwareUpdate(const std::string& found, const std::string& required);
+    bool runFirmwareUpdate(const std::function<bool()>& update);
     // Nothing more reaches a board whose update failed: its link is closed.
     void releaseFailedBoard();
     // A failed update: the board is left alone from now on and the operator told once.
