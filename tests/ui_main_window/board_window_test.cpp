@@ -126,5 +126,25 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
     board_->setTrace({});
 }
 
+// Unsaved edits are the one thing the forced close offers to keep, and no
+// answer keeps the program.
+TEST_F(BoardWindowTest, AFailedUpdateOffersOnlyToSaveTheEditsThenEndsTheProgram) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
+    window->show();
+    window->frm().MachineEnabled = true;
+    window->editor()->insert(QStringLiteral("G0 X1\n"));
+    ASSERT_TRUE(window->editor()->isModified());
+    dialogs.answers = {QMessageBox::No};
+    board::BoardOptions options;
+    options.version = "0048";
+    plugBoard(options);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }, 10000));
+    std::vector<QString> questions;
+    for (const auto& shown : dialogs.shown)
+        if (shown.kind == ScriptedDialogService::Shown::Kind::Question)
+            questions.push_back(shown.text);
+    EXPECT_EQ(questions, (std::vector<QString>{"Save changes to Unnamed?"}));
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -743,18 +743,6 @@ bool MainWindow::FormCloseQuery() {
     return windows_.FScansione->queryCloseProgram();
 }
 
-void MainWindow::offerSaveBeforeForcedClose() {
-    if (!IsoEdit->isModified())
-        return;
-    const auto answer =
-        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
-                           tr("Save changes to ") +
-                               QString::fromStdString(std::filesystem::path(st_.IsoFileName).filename().string()) + "?",
-                           QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        st_.IsNewFile ? SaveFileAs() : SaveFile();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (compiling()) {
         // The compile's wait is on the stack below: the close comes back
@@ -772,7 +760,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (life_.updateFailed_) {
         // The program must go: no answer keeps it. Only unsaved edits are
         // offered for saving first, with no way to stay.
-        offerSaveBeforeForcedClose();
+        CheckFileSave(/*mayStay=*/false);
     } else if (!life_.closedAtStart_ && !FormCloseQuery()) {
         event->ignore();
         return;

@@ -147,7 +147,8 @@ public:
     bool SaveFile();
     bool SaveFileAs();
     // The save prompt for a modified program: false when the operator cancelled.
-    bool CheckFileSave();
+    // Without `mayStay` it offers no Cancel (a close that cannot be refused).
+    bool CheckFileSave(bool mayStay = true);
     void MRUClick(int index);
     // The open file changed on disk: offer to reload it.
     void FileChanged();
@@ -216,8 +217,6 @@ private:
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
-    // Before a close that cannot be refused: unsaved edits may be saved.
-    void offerSaveBeforeForcedClose();
     void FormClose();
     bool InitUSBConnection();
     // The firmware update of a board of another version; plug notices that

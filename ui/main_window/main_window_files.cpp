@@ -208,13 +208,13 @@ bool MainWindow::SaveFileAs() {
     return true;
 }
 
-bool MainWindow::CheckFileSave() {
+bool MainWindow::CheckFileSave(bool mayStay) {
     if (!IsoEdit->isModified())
         return true;
-    const auto answer =
-        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
-                           tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = dialogs_->question(
+        DialogService::Icon::Warning, tr("The file has changed"),
+        tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
+        mayStay ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return st_.IsNewFile ? SaveFileAs() : SaveFile();
     return answer == QMessageBox::No;
