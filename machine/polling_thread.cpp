@@ -58,13 +58,17 @@ void TFormUpdaterThread::UpdateLedandButtons() {
         ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
         PollingHost& host = ctx_.host;
         host.DrawLedAndButtons();
-        // Without a board the status record's override is an empty 0, not a
-        // knob's setting: the operator's slider keeps its value.
+        // Without a board, or before its first status has come, the status
+        // record's override is an empty 0, not a knob's setting: the
+        // operator's slider keeps its value.
         const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
+        if (!connected)
+            statusSeen_ = false;
+        const bool fromBoard = connected && statusSeen_;
         const int32_t ovr = ctx_.state.CInfo().OvrVal;
-        if (connected && ovr != host.OverrideValue() && !host.OverrideChanged())
+        if (fromBoard && ovr != host.OverrideValue() && !host.OverrideChanged())
             host.setOverrideValue(ovr, true);
-        else if (connected && ctx_.config.snapshot()->UseADFOverride)
+        else if (fromBoard && ctx_.config.snapshot()->UseADFOverride)
             host.setOverrideValue(ovr, false);
         if (!boardInExclusiveUse() && !host.Scanning()) {
             uint8_t dac = 0;
@@ -99,6 +103,8 @@ void TFormUpdaterThread::CheckUpdatePosition() {
         const bool answered = ctx_.CCom.GetUpdatePosition();
         if (answered)
             LastEvent = call->Event;
+        if (answered && linked)
+            statusSeen_ = true;
         ctx_.CCom.ProcSpindleOvr();
         // A board nobody is connected to is not silent, only absent.
         if (linked)

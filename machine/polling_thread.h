@@ -166,6 +166,9 @@ private:
     std::optional<uint32_t> lastReturnTryMs_;
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;
+    // A status read was answered since the board was connected: until then the
+    // record's override is not the board's.
+    std::atomic<bool> statusSeen_{false};
 };
 
 } // namespace sparvel

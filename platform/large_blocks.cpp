@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <new>
 
+#include <malloc.h>
+
 #include <sys/mman.h>
 
 namespace sparvel {
@@ -39,6 +41,12 @@ void* allocateLargeBlock(size_t bytes) {
 void freeLargeBlock(void* block, size_t bytes) noexcept {
     if (block != nullptr)
         munmap(block, mappedBytes(bytes == 0 ? 1 : bytes));
+}
+
+void returnFreeMemory() noexcept {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace sparvel

@@ -16,4 +16,9 @@ void* allocateLargeBlock(size_t bytes);
 // Gives back a block of allocateLargeBlock with the size it was asked for.
 void freeLargeBlock(void* block, size_t bytes) noexcept;
 
+// Hands the memory the allocator keeps free (after a large structure of many
+// small pieces went) back to the system, so that the process's size falls
+// with what it holds.
+void returnFreeMemory() noexcept;
+
 } // namespace sparvel

@@ -79,6 +79,46 @@ std::optional<std::string> readTextFile(const std::string& path) {
     return bytes;
 }
 
+RegularFileRead readRegularFile(const std::string& path) {
+    using Outcome = RegularFileRead::Outcome;
+    RegularFileRead result;
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        result.outcome = Outcome::NotRegular;
+        return result;
+    }
+    // Not blocking, should the name have been given to a pipe since: its open
+    // would wait for a writer.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat opened {};
+    if (file.get() < 0 || ::fstat(file.get(), &opened) != 0)
+        return result;
+    if (!S_ISREG(opened.st_mode)) {
+        result.outcome = Outcome::NotRegular;
+        return result;
+    }
+    // What a writer adds meanwhile is left for the next open.
+    result.bytes.resize(static_cast<size_t>(opened.st_size));
+    size_t filled = 0;
+    while (filled < result.bytes.size()) {
+        const ssize_t n = readSome(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+        if (n < 0) {
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    result.bytes.resize(filled);
+    result.outcome = Outcome::Read;
+    return result;
+}
+
 namespace {
 
 // Every byte of `bytes` reaches the file, or false.

@@ -22,6 +22,18 @@ public:
 // The file's bytes, or nullopt when it does not exist or cannot be read.
 std::optional<std::string> readTextFile(const std::string& path);
 
+// A file the operator names (a program to open): only a regular file is read,
+// a link being followed to what it names, and only as far as the size it had
+// when it was opened. A pipe, a device or a socket is never opened for
+// reading, so that nothing can keep the caller waiting for a writer or feed
+// it without end.
+struct RegularFileRead {
+    enum class Outcome { Read, Missing, NotRegular, Unreadable };
+    Outcome outcome = Outcome::Unreadable;
+    std::string bytes; // when Read
+};
+RegularFileRead readRegularFile(const std::string& path);
+
 // Replaces the file at `path` (a link there is replaced, not followed) with
 // `bytes`. An existing file's permissions are kept; a new one gets 0666 less the
 // umask. False when anything failed: the old file is then untouched and no

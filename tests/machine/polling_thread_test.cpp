@@ -108,6 +108,10 @@ struct PollRig {
     PollRig() {
         state.USBConnected = true;
         state.CommStatus = TSparvelComm::ccConnected;
+        // The board's feed override knob stands where the window's slider does.
+        MVCInfo info = state.CInfo();
+        info.OvrVal = pollHost.overrideValue;
+        state.setCInfo(info);
     }
     // One pass and its pause, as the thread runs them.
     uint32_t step() {
@@ -263,11 +267,14 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
     MVCInfo info = state.CInfo();
     info.OvrVal = 80;
     state.setCInfo(info);
+    // The first indicators come before the first status read: the record's
+    // feed override is not the board's yet (at start-up an empty 0), and the
+    // slider keeps its value. The spindle override is read there and then.
     step(); // the board's spindle override is 88
-    EXPECT_EQ(pollHost.notable(),
-              (std::vector<std::string>{"setOverrideValue(80,1)", "setSoverrideValue(88)"}));
+    EXPECT_EQ(pollHost.notable(), (std::vector<std::string>{"setSoverrideValue(88)"}));
 
-    // Within 500 ms of the last refresh nothing is drawn.
+    // Within 500 ms of the last refresh nothing is drawn; then the feed
+    // override the board reported reaches the slider.
     pollHost.calls.clear();
     step();
     step();
@@ -275,6 +282,7 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
     EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 0);
     step();
     EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 1);
+    EXPECT_EQ(pollHost.notable(), (std::vector<std::string>{"setOverrideValue(80,1)"}));
 
     // A slider the operator is moving is left alone; with the feed override
     // from the analog input the value follows the board, the slider does not.
@@ -282,14 +290,17 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
     r.state.setCInfo(info);
     r.pollHost.overrideChanged = true;
     r.pollHost.sOverrideChanged = true;
-    r.step();
+    for (int i = 0; i < 5; ++i)
+        r.step();
     EXPECT_TRUE(r.pollHost.notable().empty());
     PollRig adf;
     adf.config.edit([](ConfigSnapshot& s) { s.UseADFOverride = true; });
     adf.state.setCInfo(info);
     adf.pollHost.overrideChanged = true;
-    adf.step();
-    EXPECT_EQ(adf.pollHost.notable().front(), "setOverrideValue(80,0)");
+    for (int i = 0; i < 5; ++i)
+        adf.step();
+    EXPECT_EQ(adf.pollHost.notable(),
+              (std::vector<std::string>{"setSoverrideValue(88)", "setOverrideValue(80,0)"}));
 }
 
 TEST_F(PollingTest, BoardEventsReachTheMainWindow) {

@@ -78,6 +78,35 @@ TEST_F(TextFileTest, AFileThatGivesNoSizeIsStillReadWhole) {
     EXPECT_EQ(readTextFile(dir_.string()), std::nullopt);
 }
 
+TEST_F(TextFileTest, AFileTheOperatorNamesIsReadOnlyWhenItIsARegularFile) {
+    using Outcome = RegularFileRead::Outcome;
+    const fs::path program = dir_ / "part.nc";
+    std::ofstream(program) << "G0 X1\n";
+    fs::create_symlink(program, dir_ / "link.nc");
+    const fs::path pipe = dir_ / "pipe.nc";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.nc");
+    struct Case {
+        fs::path path;
+        Outcome outcome;
+        std::string bytes;
+    };
+    const std::vector<Case> cases{
+        {program, Outcome::Read, "G0 X1\n"},
+        {dir_ / "link.nc", Outcome::Read, "G0 X1\n"},
+        // Neither waits for a writer nor reads without end.
+        {pipe, Outcome::NotRegular, ""},
+        {dir_ / "zero.nc", Outcome::NotRegular, ""},
+        {dir_, Outcome::NotRegular, ""},
+        {dir_ / "missing.nc", Outcome::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        const RegularFileRead read = readRegularFile(c.path.string());
+        EXPECT_EQ(read.outcome, c.outcome) << c.path;
+        EXPECT_EQ(read.bytes, c.bytes) << c.path;
+    }
+}
+
 // The id of a process that has ended: a writer that died before it could
 // rename its temporary file.
 pid_t deadProcess() {

@@ -86,5 +86,65 @@ TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgr
     EXPECT_EQ(log.find("success"), std::string::npos) << log;
 }
 
+// A board plugged in later whose update fails: the program goes without
+// its usual questions (the machine is enabled) and the board hears nothing
+// more; the board's restart during the update (unplugged and back) starts no
+// second update and shows no second failure.
+TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
+    window->show();
+    ASSERT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
+    window->frm().MachineEnabled = true;
+    board::BoardOptions options;
+    options.version = "0048";
+    std::atomic<int> requests{0};
+    const auto plugCounted = [&] {
+        plugBoard(options);
+        board_->setTrace([&](double, const std::string&) { ++requests; });
+    };
+    int updates = 0;
+    int requestsAtFailure = -1;
+    firmwareUpdate = [&](const std::string&, const std::string&) {
+        if (++updates == 1) {
+            server_.reset();
+            test_support::pumpEvents(400);
+            plugCounted();
+            test_support::pumpEvents(400);
+        }
+        requestsAtFailure = requests;
+        return false;
+    };
+    plugCounted();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }, 10000));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(dialogs.texts().count("Firmware update failed. The application must be closed."), 1)
+        << dialogs.texts().join(" | ").toStdString();
+    for (const auto& shown : dialogs.shown)
+        EXPECT_NE(shown.kind, ScriptedDialogService::Shown::Kind::Question) << shown.text.toStdString();
+    test_support::pumpEvents(300);
+    EXPECT_EQ(requests.load(), requestsAtFailure) << "the failed board got requests";
+    board_->setTrace({});
+}
+
+// Unsaved edits are the one thing the forced close offers to keep, and no
+// answer keeps the program.
+TEST_F(BoardWindowTest, AFailedUpdateOffersOnlyToSaveTheEditsThenEndsTheProgram) {
+    makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
+    window->show();
+    window->frm().MachineEnabled = true;
+    window->editor()->insert(QStringLiteral("G0 X1\n"));
+    ASSERT_TRUE(window->editor()->isModified());
+    dialogs.answers = {QMessageBox::No};
+    board::BoardOptions options;
+    options.version = "0048";
+    plugBoard(options);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }, 10000));
+    std::vector<QString> questions;
+    for (const auto& shown : dialogs.shown)
+        if (shown.kind == ScriptedDialogService::Shown::Kind::Question)
+            questions.push_back(shown.text);
+    EXPECT_EQ(questions, (std::vector<QString>{"Save changes to Unnamed?"}));
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -7,6 +7,7 @@
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/scene/main_view_3d.h"
 #include "ui/scene/scene_surface.h"
 #include "wizards/drilling/drilling_dialog.h"
 #include "tests/support/qt/wait.h"
@@ -26,8 +27,46 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sparvel::test {
 namespace {
+
+// A writer for a pipe that comes the moment a reader waits on it, so that a
+// window that opens the pipe after all gets its end of file and the test fails
+// rather than hangs.
+class PipeRescue {
+public:
+    explicit PipeRescue(std::string path)
+        : path_(std::move(path)), thread_([this] {
+              while (!stop_) {
+                  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      rescued_ = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~PipeRescue() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool rescued() const { return rescued_; }
+
+private:
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> rescued_{false};
+    std::thread thread_;
+};
 
 class FileFlows : public WindowFixture {
 protected:
@@ -236,6 +275,21 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
     }
 }
 
+// A compile the memory budget stopped keeps nothing of its toolpath: neither
+// the model nor the view holds the memory it took.
+TEST_F(FileFlows, ACompileTheMemoryBudgetStoppedKeepsNoToolpath) {
+    TGCodeLines& model = window->runtime().session().model();
+    model.budget().setMemoryBytes(size_t(8) << 20);
+    const std::string path = file("endless.nc", "G21 G91 G1 F1000\nM98 P100 L2000000000\nM30\n"
+                                                "O100\nG1 X0.01\nG1 Y0.01\nM99\n");
+    ASSERT_TRUE(window->OpenFile(path));
+    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_EQ(model.BlockCount(), 0);
+    EXPECT_LT(model.memoryBytes(), size_t(1) << 20);
+    EXPECT_EQ(window->view()->renderStats().pathSegments, 0);
+    model.budget().setMemoryBytes(kPreviewMemoryBudget);
+}
+
 TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsTheEdits) {
     // The compile reads the editor's own bytes; it is endless (only Stop
     // ends it) once the call is typed in.
@@ -336,6 +390,66 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     type("(kept)\n");
     window->action("Save")->trigger();
     EXPECT_EQ(read(path), "(kept)\nG0 X7\n");
+}
+
+// A pipe named like a program would hold the window until a writer came, and
+// a link to a device could feed it without end: whichever way it is opened,
+// such a file is refused with a message and the open program stays.
+TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened) {
+    const std::string good = file("good.nc", "G0 X1\n");
+    const std::string pipe = (folder.path() / "pipe.nc").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = (folder.path() / "device.nc").string();
+    std::filesystem::create_symlink("/dev/null", device);
+    PipeRescue rescue(pipe);
+    ASSERT_TRUE(window->OpenFile(good));
+    const auto expectRefused = [&](const std::string& path, size_t shownBefore) {
+        ASSERT_GT(dialogs.shown.size(), shownBefore);
+        EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+                  "The file " + path + " is not a regular file and cannot be opened.");
+        EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+        EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    };
+    struct Way {
+        const char* name;
+        std::function<void(const std::string&)> open;
+    };
+    const std::vector<Way> ways{
+        {"Open NC",
+         [&](const std::string& path) {
+             dialogs.fileNames = {QString::fromStdString(path)};
+             window->action("OpenNC")->trigger();
+         }},
+        {"drop", [&](const std::string& path) { window->dropFiles({QString::fromStdString(path)}); }},
+        {"recent file",
+         [&](const std::string& path) {
+             window->runtime().MRUI().Add(path);
+             window->MRUClick(0);
+         }},
+    };
+    for (const std::string& path : {pipe, device}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(path + " by " + way.name);
+            const size_t before = dialogs.shown.size();
+            way.open(path);
+            expectRefused(path, before);
+        }
+    }
+    // The open program's own name given to a pipe: the reload offer refuses it too.
+    const std::string changing = file("changing.nc", "G0 X1\n");
+    ASSERT_TRUE(window->OpenFile(changing));
+    std::filesystem::remove(changing);
+    ASSERT_EQ(::mkfifo(changing.c_str(), 0600), 0);
+    PipeRescue reloadRescue(changing);
+    dialogs.answers = {QMessageBox::Yes};
+    const size_t before = dialogs.shown.size();
+    window->FileChanged();
+    ASSERT_GT(dialogs.shown.size(), before + 1) << "the reload offer, then the refusal";
+    EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+              "The file " + changing + " is not a regular file and cannot be opened.");
+    EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+    EXPECT_FALSE(rescue.rescued()) << "the window waited on the pipe";
+    EXPECT_FALSE(reloadRescue.rescued()) << "the window waited on the pipe";
 }
 
 TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {

@@ -180,6 +180,25 @@ TEST_F(MainWindowTest, CloseDuringACardRunAsksAfterTheOtherQuestions) {
     EXPECT_TRUE(window->close());
 }
 
+// Without a board an MDI line is refused as a run is, never logged as done.
+TEST_F(MainWindowTest, AnMdiLineWithoutABoardSaysNoBoardIsConnected) {
+    makeWindow();
+    window->show();
+    window->frm().MachineEnabled = true;
+    auto* mdi = window->findChild<QComboBox*>("MDI");
+    mdi->setEnabled(true);
+    mdi->setCurrentText("G0 X10");
+    QTest::keyClick(mdi->lineEdit(), Qt::Key_Return);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, "Controller not detected");
+    EXPECT_FALSE(window->frm().Running);
+    test_support::pumpEvents(50);
+    for (const std::string& line : window->runtime().log().pendingLines())
+        EXPECT_EQ(line.find("Comando MDI"), std::string::npos) << line;
+    EXPECT_EQ(mdi->count(), 0) << "a refused line is not kept in the history";
+    window->frm().MachineEnabled = false;
+}
+
 TEST_F(MainWindowTest, ClosingWritesTheSettingsAndTheLayout) {
     makeWindow();
     window->show();

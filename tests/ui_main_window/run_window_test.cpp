@@ -186,6 +186,30 @@ TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
     EXPECT_EQ(window->cycleNumber(), 3);
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     EXPECT_EQ(boardSteps()[0], 0);
+    // The machine rests, and the view no longer counts the cycle's runs.
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !window->view()->cycleTextShown(); }, 2000));
+}
+
+// A run the board's loss cut short has no time left to show.
+TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nM3 S1000\nG1 X300 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK);
+    press("RunP");
+    auto* timeToEnd = window->findChild<QLabel*>("LTimeToEnd");
+    ASSERT_NE(timeToEnd, nullptr);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !timeToEnd->text().isEmpty(); }));
+    // The spindle the program switched on blinks on its disabled button.
+    test_support::pumpEvents(300);
+    screenshot(*window, "run_spindle_on");
+    window->resize(1280, 800);
+    test_support::pumpEvents(300);
+    screenshot(*window, "run_spindle_on_1280x800");
+    server_.reset();
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CommStatus == TSparvelComm::ccLost && !window->frm().Running; }));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text().isEmpty(); }, 2000))
+        << timeToEnd->text().toStdString();
 }
 
 

@@ -58,8 +58,9 @@ protected:
         ASSERT_TRUE(settle());
     }
     void expectMeasuring(const std::string& profile, const Lines& names);
-    // The tool library page: tool 1 loaded by hand, then measured.
-    void measure() {
+    // The tool library page: tool 1 loaded by hand, then measured; the board
+    // left to come to rest unless `settleAfter` is false.
+    void measure(bool settleAfter = true) {
         bool done = false;
         QTimer::singleShot(0, [&] {
             QWidget* config = QApplication::activeModalWidget();
@@ -77,7 +78,8 @@ protected:
         });
         window->action("ToolLib")->trigger();
         ASSERT_TRUE(done);
-        ASSERT_TRUE(settle());
+        if (settleAfter)
+            ASSERT_TRUE(settle());
     }
 };
 
@@ -120,6 +122,37 @@ TEST_F(TracedToolTest, WithTheCarriageMeasuringRunsItsMacrosBeforeAndAfter) {
 TEST_F(TracedToolTest, WithoutTheCarriageItsMacrosAreSkipped) {
     expectMeasuring("MacroSel1=150\nMacroSel2=151\n",
                     {"CM_MOVE", "CM_PROBE", "CM_READ_PROBE", "CM_MOVE", "CM_MOVE"});
+}
+
+// A limit met at the first step ends the measurement there: one message, and
+// no later step starts again (each would meet the limit once more). The board
+// takes nothing at a limit, so the carriage stays as the limit left it.
+TEST_F(TracedToolTest, ALimitAtTheFirstStepEndsTheMeasurementWithOneMessage) {
+    openOn("Carriage=1\nMacroSel1=150\nMacroSel2=151\n");
+    // The carriage macro dwells long enough for the limit to come meanwhile.
+    std::ofstream(folder.path() / "Macros.ini")
+        << "[Macro50]\nRowCount=1\nblock0=G4 P20\n[Macro51]\nRowCount=1\nblock0=G4 P0.35\n";
+    const size_t from = trace.mark();
+    bool tripped = false;
+    QTimer limit;
+    limit.setInterval(5);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        if (tripped || trace.named("CM_DELAY", from).empty())
+            return;
+        tripped = true;
+        board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+    });
+    limit.start();
+    measure(/*settleAfter=*/false);
+    limit.stop();
+    EXPECT_TRUE(tripped);
+    EXPECT_EQ(dialogs.texts().count("Limit have been reached. Program terminated"), 1)
+        << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(trace.named("CM_MOVE", from).empty());
+    EXPECT_TRUE(trace.named("CM_PROBE", from).empty());
+    EXPECT_EQ(trace.named("CM_DELAY", from), (Lines{"CM_DELAY ms=20000"}));
+    board_->withMachine([](board::BoardMachine& m) { m.reset(); });
+    EXPECT_TRUE(settle());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -47,8 +48,9 @@ protected:
         options.dialogs = &dialogs;
         options.connectBoard = connectBoard;
         options.state = &state;
-        // No update window waits on a test: an update that cannot succeed.
-        options.firmwareUpdate = [](const std::string&, const std::string&) { return false; };
+        options.firmwareUpdate = [this](const std::string& found, const std::string& required) {
+            return firmwareUpdate(found, required);
+        };
         window = std::make_unique<MainWindow>(options);
     }
     void TearDown() override {
@@ -57,6 +59,9 @@ protected:
         window.reset();
     }
 
+    // No update window waits on a test: by default an update that cannot succeed.
+    std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate =
+        [](const std::string&, const std::string&) { return false; };
     test_support::TempFolder folder{"window"};
     MachineState state;
     ScriptedDialogService dialogs;

@@ -84,6 +84,32 @@ TEST_F(PanelWidgets, TheMainWindowsActionDrivesItsButton) {
     EXPECT_FALSE(panel.button(auxButton(8))->isEnabled());
 }
 
+// While a program runs the output buttons are disabled; a spindle the board
+// has on still blinks there, in its own colour, not in the greyed pictures.
+TEST_F(PanelWidgets, ADisabledSpindleButtonStillBlinksWhileTheBoardHasItOn) {
+    RecordingPort port;
+    ControlButtonsPanel panel(port);
+    BoardOutputs board;
+    board.cw = true;
+    panel.showBoardState(board);
+    panel.action(OutputButton::CW)->setEnabled(false);
+    ASSERT_FALSE(panel.button(OutputButton::CW)->isEnabled());
+    const auto shownLit = [&] {
+        const QImage picture =
+            panel.button(OutputButton::CW)->icon().pixmap(32, QIcon::Disabled).toImage();
+        const QColor face = picture.pixelColor(6, 16);
+        return face.green() > face.red() + 60;
+    };
+    std::vector<bool> frames;
+    for (int i = 0; i < 4; ++i) {
+        panel.ButtonsTimer();
+        frames.push_back(shownLit());
+    }
+    EXPECT_EQ(frames[0], frames[2]);
+    EXPECT_EQ(frames[1], frames[3]);
+    EXPECT_NE(frames[0], frames[1]) << "the disabled button does not blink";
+}
+
 TEST_F(PanelWidgets, InputFrameDrawsLitAndDarkLeds) {
     InputFrame frame;
     frame.resize(frame.sizeHint());

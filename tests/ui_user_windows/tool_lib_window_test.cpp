@@ -24,8 +24,13 @@ public:
     int stops = 0;
     bool Running() const override { return false; }
     bool boardStopped() const override { return false; }
+    bool lineFailed() const override { return false; }
+    bool boardTakesCommands() const override { return true; }
     ToolMeasureInputs measureInputs() const override { return {}; }
-    void sendMDILine(const std::string& line) override { lines.push_back(line); }
+    bool sendMDILine(const std::string& line) override {
+        lines.push_back(line);
+        return true;
+    }
     void StopPExecute() override { ++stops; }
 };
 

@@ -85,6 +85,7 @@ protected:
     bool Running() const override {
         auto& self = const_cast<ToolMeasureEndToEnd&>(*this);
         if (self.run_ && self.run_->host->ended) {
+            self.lastRunProbeError_ = self.run_->host->probeError;
             self.endRun(*self.run_);
             self.run_.reset();
         }
@@ -94,15 +95,24 @@ protected:
         const_cast<ToolMeasureEndToEnd&>(*this).readStatus();
         return state_.CInfo().MStatus == CS::csStop;
     }
+    bool lineFailed() const override {
+        return !boardTakesCommands() || lastRunProbeError_;
+    }
+    bool boardTakesCommands() const override {
+        const_cast<ToolMeasureEndToEnd&>(*this).readStatus();
+        const CS status = state_.CInfo().MStatus;
+        return status != CS::csStop && status != CS::csStopPause && status != CS::csLimit;
+    }
     ToolMeasureInputs measureInputs() const override {
         return toolMeasureInputs(
             *config_.snapshot(), state_,
             const_cast<ToolMeasureEndToEnd&>(*this).session_.canon().GET_EXTERNAL_ORIGIN_Z());
     }
     // The main window's MDIKeyDown.
-    void sendMDILine(const std::string& line) override {
+    bool sendMDILine(const std::string& line) override {
         lines_.push_back(line);
         run_.emplace(start(std::nullopt, line, 1, true));
+        return true;
     }
     void StopPExecute() override {
         BoardCall call(state_);
@@ -131,6 +141,7 @@ protected:
     }
 
     std::optional<Run> run_;
+    bool lastRunProbeError_ = false;
     std::vector<std::string> lines_;
 };
 

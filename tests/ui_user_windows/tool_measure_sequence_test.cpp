@@ -20,16 +20,25 @@ class FakeHost final : public ToolMeasureHost {
 public:
     bool running = false;
     bool stopped = false;
+    bool failed = false;        // the line that ran last ended in a fault
+    bool takesCommands = true;  // the board takes commands after it
+    std::string refused;        // a line the MDI path refuses
     int stops = 0;
     ToolMeasureInputs inputs;
     std::vector<std::string> lines;
 
     bool Running() const override { return running; }
     bool boardStopped() const override { return stopped; }
+    bool lineFailed() const override { return failed; }
+    bool boardTakesCommands() const override { return takesCommands; }
     ToolMeasureInputs measureInputs() const override { return inputs; }
-    void sendMDILine(const std::string& line) override {
+    bool sendMDILine(const std::string& line) override {
         lines.push_back(line);
+        if (line == refused)
+            return false;
+        failed = false;
         running = true;
+        return true;
     }
     void StopPExecute() override {
         ++stops;
@@ -168,6 +177,58 @@ TEST(ToolMeasureSequence, ABoardStopEndsItBeforeTheLengthIsTaken) {
     EXPECT_FALSE(seq.Timer1Timer()) << "an ended sequence stays ended";
     EXPECT_EQ(host.lines.back().rfind("G38.2", 0), 0u);
     EXPECT_FALSE(seq.completed());
+}
+
+// The first fault ends the measurement: no later step starts again (each
+// would meet the same fault), no length is taken, and where the board still
+// takes commands the end of measuring closes it: Z up when the probe went
+// down, then the carriage macro.
+TEST(ToolMeasureSequence, TheFirstFaultEndsItAndClosesWhereTheBoardCan) {
+    struct Case {
+        const char* name;
+        std::string faultyLine; // ends in a fault, or is refused
+        bool refused;
+        bool takesCommands;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"a limit on the first move", "G53 G0Z0 G49", false, false, {"M150", "G53 G0Z0 G49"}},
+        {"a move outside the soft limits", "G53 G0X40.0000 Y30.0000", true, true,
+         {"M150", "G53 G0Z0 G49", "G53 G0X40.0000 Y30.0000", "M151"}},
+        {"a probe without a touch", "G38.2 Z-100.000000F100.00000", false, true,
+         {"M150", "G53 G0Z0 G49", "G53 G0X40.0000 Y30.0000", "G38.2 Z-100.000000F100.00000",
+          "G53 G0Z0", "M151"}},
+        {"no board", "M150", true, false, {"M150"}},
+        {"the way back up", "G53 G0Z0", false, true,
+         {"M150", "G53 G0Z0 G49", "G53 G0X40.0000 Y30.0000", "G38.2 Z-100.000000F100.00000",
+          "G53 G0Z0", "M151"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.inputs.EnableCarriage = true;
+        host.inputs.MacroSel1 = 150;
+        host.inputs.MacroSel2 = 151;
+        host.inputs.SensorCoordX = 40;
+        host.inputs.SensorCoordY = 30;
+        host.inputs.zMinLim = -100;
+        if (c.refused) {
+            host.refused = c.faultyLine;
+            host.takesCommands = c.takesCommands;
+        }
+        TToolMeasureSequence seq(host);
+        seq.startMeasuring();
+        for (int i = 0; i < 50 && seq.Timer1Timer(); ++i) {
+            if (host.running && host.lines.back() == c.faultyLine) {
+                host.failed = true;
+                host.takesCommands = c.takesCommands;
+            }
+            host.running = false;
+        }
+        EXPECT_FALSE(seq.active());
+        EXPECT_FALSE(seq.completed());
+        EXPECT_EQ(host.lines, c.lines);
+    }
 }
 
 TEST(ToolMeasureSequence, StopStopsTheMachineAndEndsTheSequence) {

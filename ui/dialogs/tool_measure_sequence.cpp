@@ -2,6 +2,8 @@
 
 #include "platform/numbers.h"
 
+#include <utility>
+
 namespace sparvel {
 namespace {
 
@@ -54,17 +56,37 @@ std::optional<std::string> measureToolLine(int step, const ToolMeasureInputs& in
     }
 }
 
+constexpr int kProbeStep = 3;
+constexpr int kRaiseStep = 4;
+
 void TToolMeasureSequence::startMeasuring() {
     MeasuringTool_ = true;
     MeasureToolStep_ = 0;
     completed_ = false;
+    lineSent_ = false;
+    closing_ = false;
     active_ = true;
 }
 
 void TToolMeasureSequence::startMacroWait() {
     MeasuringTool_ = false;
     completed_ = false;
+    lineSent_ = false;
+    closing_ = false;
     active_ = true;
+}
+
+void TToolMeasureSequence::lineFaulted(int step) {
+    // A fault among the closing steps, or in the carriage macro itself, ends
+    // everything; so does a board that takes nothing more.
+    if (closing_ || step >= kLastMeasureToolStep || !host_.boardTakesCommands()) {
+        active_ = false;
+        return;
+    }
+    closing_ = true;
+    // Never a length from a probe that failed, nor the carriage moved with
+    // the tool still down at the sensor.
+    MeasureToolStep_ = step == kProbeStep ? kRaiseStep : kLastMeasureToolStep;
 }
 
 bool TToolMeasureSequence::Timer1Timer() {
@@ -81,11 +103,23 @@ bool TToolMeasureSequence::Timer1Timer() {
     }
     if (host_.Running())
         return true;
+    if (std::exchange(lineSent_, false) && host_.lineFailed()) {
+        lineFaulted(MeasureToolStep_ - 1);
+        if (!active_)
+            return false;
+    }
     const int step = MeasureToolStep_++;
-    if (const auto line = measureToolLine(step, host_.measureInputs()))
-        host_.sendMDILine(*line);
+    if (closing_ && step == kRaiseStep)
+        MeasureToolStep_ = kLastMeasureToolStep;
+    if (const auto line = measureToolLine(step, host_.measureInputs())) {
+        if (!host_.sendMDILine(*line)) {
+            lineFaulted(step);
+            return active_;
+        }
+        lineSent_ = true;
+    }
     if (step >= kLastMeasureToolStep) {
-        completed_ = true;
+        completed_ = !closing_;
         active_ = false;
     }
     return active_;

@@ -5,6 +5,11 @@
 // The length itself is taken by the interpreter's M89 from the probe of this
 // same sequence; a sequence that ends early never reaches M89, so the tool
 // table keeps the old length.
+//
+// The first line that fails (refused, or ended at a limit, by a stop, without
+// a probe touch or without the board) ends the measurement: no later step is
+// sent. Where the board still takes commands, the sequence is closed as its
+// end does: Z back up when the probe went down, then the carriage macro.
 
 #include "config/config_snapshot.h"
 #include "machine/machine_state.h"
@@ -42,9 +47,15 @@ public:
     virtual bool Running() const = 0;
     // The board's state is csStop (operator stop, limit handling).
     virtual bool boardStopped() const = 0;
+    // The line that ran last ended in a fault: at a limit, stopped, without a
+    // probe touch, or with the board gone.
+    virtual bool lineFailed() const = 0;
+    // The board is connected and neither stopped nor at a limit.
+    virtual bool boardTakesCommands() const = 0;
     virtual ToolMeasureInputs measureInputs() const = 0;
-    // The line as if typed into the MDI box and confirmed with Enter.
-    virtual void sendMDILine(const std::string& line) = 0;
+    // The line as if typed into the MDI box and confirmed with Enter; false
+    // when it was refused and does not run.
+    virtual bool sendMDILine(const std::string& line) = 0;
     // The main window's Stop action.
     virtual void StopPExecute() = 0;
 };
@@ -77,8 +88,15 @@ public:
     bool completed() const { return completed_; }
 
 private:
+    // The fault of the line of step `step`: the closing steps where the board can take them.
+    void lineFaulted(int step);
+
     ToolMeasureHost& host_;
     bool active_ = false;
+    // A line was sent at the last step and has not been looked at since.
+    bool lineSent_ = false;
+    // After a fault, only the closing steps are taken.
+    bool closing_ = false;
     bool MeasuringTool_ = false;
     int32_t MeasureToolStep_ = 0;
     bool completed_ = false;

@@ -263,8 +263,22 @@ ToolMeasureInputs ToolMeasureAdapter::measureInputs() const {
                              rt_.session().canon().GET_EXTERNAL_ORIGIN_Z());
 }
 
-void ToolMeasureAdapter::sendMDILine(const std::string& line) {
+bool ToolMeasureAdapter::lineFailed() const {
+    return !boardTakesCommands() || session_.ProbeError;
+}
+
+bool ToolMeasureAdapter::boardTakesCommands() const {
+    using CS = TControllerStatus;
+    const CS status = rt_.state().CInfo().MStatus;
+    return rt_.state().CommStatus == TSparvelComm::ccConnected && rt_.state().USBConnected &&
+           status != CS::csStop && status != CS::csStopPause && status != CS::csLimit;
+}
+
+bool ToolMeasureAdapter::sendMDILine(const std::string& line) {
     runMdiLine_(line);
+    // A line that runs holds the run flag until its end is handled, on this
+    // same thread: without it the line was refused.
+    return session_.Running;
 }
 
 void ToolMeasureAdapter::StopPExecute() {

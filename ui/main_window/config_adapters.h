@@ -142,8 +142,10 @@ public:
 
     bool Running() const override;
     bool boardStopped() const override;
+    bool lineFailed() const override;
+    bool boardTakesCommands() const override;
     ToolMeasureInputs measureInputs() const override;
-    void sendMDILine(const std::string& line) override;
+    bool sendMDILine(const std::string& line) override;
     void StopPExecute() override;
 
 private:

@@ -64,6 +64,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace sparvel {
 
@@ -411,24 +412,57 @@ bool MainWindow::InitUSBConnection() {
     else
         USBHandleConnection(ctx, false);
     if (!ok)
-        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
-                          tr("Firmware update failed. The application must be closed."));
+        tellUpdateFailed();
     showBoardVersion();
     return ok;
 }
 
-void MainWindow::USBConnect() {
-    if (life_.closing_)
+bool MainWindow::runFirmwareUpdate(const std::function<bool()>& update) {
+    // The update lets the window's events through while the board restarts,
+    // and the restart brings plug notices: handled at once, they would check
+    // the board again and start a second update inside this one.
+    life_.updating_ = true;
+    const bool ok = update();
+    life_.updating_ = false;
+    if (std::exchange(life_.plugNoticeWaiting_, false) && ok)
+        QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection);
+    return ok;
+}
+
+void MainWindow::releaseFailedBoard() {
+    BoardCall call(runtime_->state());
+    if (!runtime_->state().USBConnected)
         return;
+    runtime_->state().USBConnected = false;
+    runtime_->CCom().CloseUSB();
+}
+
+void MainWindow::tellUpdateFailed() {
+    if (std::exchange(life_.updateFailed_, true))
+        return;
+    releaseFailedBoard();
+    dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
+                      tr("Firmware update failed. The application must be closed."));
+}
+
+void MainWindow::closeForFailedUpdate() {
+    tellUpdateFailed();
+    close();
+}
+
+void MainWindow::USBConnect() {
+    if (life_.closing_ || life_.updateFailed_)
+        return;
+    if (life_.updating_) {
+        life_.plugNoticeWaiting_ = true;
+        return;
+    }
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     // The board lock is held inside; the message waits until it is released.
     const bool ok = sparvel::USBConnect(ctx);
     showBoardVersion();
-    if (!ok) {
-        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
-                          tr("Firmware update failed. The application must be closed."));
-        close();
-    }
+    if (!ok)
+        closeForFailedUpdate();
 }
 
 void MainWindow::dropSilentBoard() {
@@ -441,7 +475,7 @@ void MainWindow::dropSilentBoard() {
 }
 
 void MainWindow::takeReturnedBoard(bool stopped) {
-    if (life_.closing_)
+    if (life_.closing_ || life_.updateFailed_)
         return;
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     bool ok = true;
@@ -452,9 +486,7 @@ void MainWindow::takeReturnedBoard(bool stopped) {
     showBoardVersion();
     updateActions();
     if (!ok) {
-        dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
-                          tr("Firmware update failed. The application must be closed."));
-        close();
+        closeForFailedUpdate();
         return;
     }
     if (!stopped)
@@ -606,8 +638,15 @@ void MainWindow::UpdatePosition(bool paced) {
             ProgProgress->setValue(progress);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
-        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown)
+        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown && connected) {
             LTimeToEnd->setText(QString::fromStdString(*left));
+            runTimeLeftShown_ = true;
+        }
+    }
+    // A run the board's loss cut short has no time left to show.
+    if (!connected && runTimeLeftShown_) {
+        LTimeToEnd->clear();
+        runTimeLeftShown_ = false;
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = runtime_->CCom().CurrentRow();
@@ -725,7 +764,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!life_.closedAtStart_ && !FormCloseQuery()) {
+    if (life_.updateFailed_) {
+        // The program must go: no answer keeps it. Only unsaved edits are
+        // offered for saving first, with no way to stay.
+        CheckFileSave(/*mayStay=*/false);
+    } else if (!life_.closedAtStart_ && !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -796,7 +839,8 @@ void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
         event.modifiers() != keys || windows_.FFwUpdate == nullptr)
         return;
-    windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049");
+    runFirmwareUpdate(
+        [this] { return windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049"); });
 }
 
 } // namespace sparvel

@@ -150,7 +150,8 @@ public:
     bool SaveFile();
     bool SaveFileAs();
     // The save prompt for a modified program: false when the operator cancelled.
-    bool CheckFileSave();
+    // Without `mayStay` it offers no Cancel (a close that cannot be refused).
+    bool CheckFileSave(bool mayStay = true);
     void MRUClick(int index);
     // The open file changed on disk: offer to reload it.
     void FileChanged();
@@ -224,6 +225,15 @@ private:
     bool FormCloseQuery();
     void FormClose();
     bool InitUSBConnection();
+    // The firmware update of a board of another version; plug notices that
+    // come meanwhile (the board restarts) wait for its end.
+    bool runFirmwareUpdate(const std::function<bool()>& update);
+    // Nothing more reaches a board whose update failed: its link is closed.
+    void releaseFailedBoard();
+    // A failed update: the board is left alone from now on and the operator told once.
+    void tellUpdateFailed();
+    // The same, then the program goes without the questions of a close.
+    void closeForFailedUpdate();
     void startPolling();
     void stopPolling();
     bool EnabledCanClose();
@@ -355,6 +365,8 @@ private:
     ProgramRun run_;
     double EstimatedTime = 0;
     std::chrono::steady_clock::time_point StartWorkTime;
+    // The time to end shows a run's remaining time (not the compile's estimate).
+    bool runTimeLeftShown_ = false;
     // The run's progress, time to end, running line and feed change with every
     // line sent; they are redrawn a few times a second.
     UpdatePacer runDisplays_{kRunDisplayIntervalMs};

@@ -5,6 +5,7 @@
 
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
+#include "ui/sd/firmware_update_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "wizards/scanner/scanner_window.h"
 
@@ -27,7 +28,18 @@ void MainWindow::bindBoardAdapters() {
         o.cycleRuns = windows_.FWCycles != nullptr ? windows_.FWCycles->cycles() : 0;
     });
     adapters_->connection = std::make_unique<ConnectionAdapter>(
-        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar, options_.firmwareUpdate);
+        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar,
+        [this](const std::string& found, const std::string& required) {
+            const bool ok = runFirmwareUpdate([&] {
+                return options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
+                                               : windows_.FFwUpdate->runUpdate(found, required);
+            });
+            // Still under the connection's board lock: no poll reaches the
+            // failed board before the program has closed.
+            if (!ok)
+                releaseFailedBoard();
+            return ok;
+        });
     PollingAdapter::Acts acts;
     acts.drawLights = [this] { DrawLedAndButtons(); };
     acts.updatePosition = [this] { UpdatePosition(true); };

@@ -85,15 +85,21 @@ bool MainWindow::OpenFile(std::string fileName) {
         dropToolpath();
         updateActions();
     }
-    auto bytes = readTextFile(fileName);
-    if (!bytes) {
+    // A pipe or a device named like a program would hold the window for good
+    // (waiting for a writer, or reading without end): only a regular file is read.
+    RegularFileRead read = readRegularFile(fileName);
+    if (read.outcome == RegularFileRead::Outcome::NotRegular) {
+        dialogs_->warning(tr("Open NC"), tr("The file %1 is not a regular file and cannot be opened.")
+                                             .arg(QString::fromStdString(fileName)));
+        return false;
+    }
+    if (read.outcome != RegularFileRead::Outcome::Read) {
         dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
         return false;
     }
     // The editor cannot hold a NUL byte: it would cut the text there, and a
     // save would then write the shortened program over the whole one.
-    ProgramFileText file = decodeProgramFileInPlace(std::move(*bytes));
-    bytes.reset();
+    ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
     if (file.nulLine != 0) {
         dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
                                              .arg(QString::fromStdString(fileName))
@@ -207,13 +213,13 @@ bool MainWindow::SaveFileAs() {
     return true;
 }
 
-bool MainWindow::CheckFileSave() {
+bool MainWindow::CheckFileSave(bool mayStay) {
     if (!IsoEdit->isModified())
         return true;
-    const auto answer =
-        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
-                           tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = dialogs_->question(
+        DialogService::Icon::Warning, tr("The file has changed"),
+        tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
+        mayStay ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return st_.IsNewFile ? SaveFileAs() : SaveFile();
     return answer == QMessageBox::No;

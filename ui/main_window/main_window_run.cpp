@@ -16,10 +16,12 @@
 #include "ui/scene/tool_tree.h"
 #include "ui/config_window/config_pages.h"
 
+#include "interpreter/error_codes.h"
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
 #include "run/run_steps.h"
 #include "machine/run_thread.h"
+#include "platform/large_blocks.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/short_string.h"
@@ -113,6 +115,12 @@ bool MainWindow::ProcessIsoFile1() {
         st_.CompiledOK = true;
     }
     session.model().EndInterpreter();
+    // A compile the memory budget stopped has built a toolpath as large as the
+    // budget, too large to draw: it goes at once, and its memory with it.
+    if (run_.InterpreterResult == interp::NCE_TOOLPATH_TOO_LARGE) {
+        dropToolpath();
+        returnFreeMemory();
+    }
     afterCompile();
     PB1->hide();
     UpdateMDI();
@@ -186,7 +194,14 @@ bool MainWindow::ProcessIsoRow() {
 }
 
 void MainWindow::MDIKeyDown() {
-    if (st_.Running || !ProcessIsoRow())
+    if (st_.Running || st_.trimmedMdiLine().empty())
+        return;
+    // As for a run: a line no board can carry out is never taken for done.
+    if (runtime_->state().CommStatus != TSparvelComm::ccConnected) {
+        dialogs_->warning(QString(), qtr("Controller not detected"));
+        return;
+    }
+    if (!ProcessIsoRow())
         return;
     const size_t known = st_.mdiHistory().size();
     const std::string line = st_.confirmMdiLine();

@@ -185,8 +185,14 @@ void MainWindow::startWorkingCycle(int32_t cycles) {
                          run_.CycleStarted = started;
                          if (started)
                              state.FirstToolMeasured = false;
-                         QMetaObject::invokeMethod(this, [this] { updateActions(); },
-                                                   Qt::QueuedConnection);
+                         // The view shows the cycle's count only while it runs.
+                         QMetaObject::invokeMethod(
+                             this,
+                             [this] {
+                                 updateActions();
+                                 GLScene->refreshOverlays();
+                             },
+                             Qt::QueuedConnection);
                      },
                      runtime_->clock()},
         cycles, *dispatcher_);

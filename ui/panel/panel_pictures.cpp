@@ -95,7 +95,22 @@ QIcon outputButtonIcon(OutputButton button, bool lit) {
         break;
     }
     }
-    return QIcon(pixmap);
+    p.end();
+    QIcon icon(pixmap);
+    if (lit) {
+        // Buttons are disabled while a program runs, and the toolkit's greyed
+        // picture of a lit button looks like the unlit one: the output the
+        // board has on would not show (nor blink). A disabled lit button keeps
+        // its colour, only paler.
+        QPixmap pale(pixmap.size());
+        pale.fill(Qt::transparent);
+        QPainter fade(&pale);
+        fade.setOpacity(0.6);
+        fade.drawPixmap(0, 0, pixmap);
+        fade.end();
+        icon.addPixmap(pale, QIcon::Disabled);
+    }
+    return icon;
 }
 
 } // namespace sparvel

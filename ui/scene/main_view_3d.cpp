@@ -389,6 +389,7 @@ void MainView3D::paintOverlay(QPainter& p, const RenderFrame& f) {
         p.setPen(Qt::yellow);
         p.drawText(x, y + QFontMetrics(font).ascent(), QString::fromStdString(text));
     };
+    cycleTextShown_ = o.CycleStarted;
     if (o.CycleStarted)
         corner(10, 5, 35, cycleText(o.CycleNumber, o.cycleRuns));
     if (o.ShowScannerInfo)

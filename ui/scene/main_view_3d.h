@@ -73,6 +73,8 @@ public:
     void refreshToolVisibility() { requestFrame(); }
     // Node colours changed (the replay greys and colours moves): re-upload.
     void refreshPathColours() { pathDirty_ = true; requestFrame(); }
+    // What the overlays show changed (a working cycle began or ended).
+    void refreshOverlays() { requestFrame(); }
 
     // --- positions ---
     // `machine` in mm and degrees; `toolOffsetMm` is ToolOffsetValue.
@@ -110,6 +112,8 @@ public:
     const std::optional<Container>& container() const { return container_; }
     const ToolPlacement& placement() const { return placement_; }
     bool tipVisible() const;
+    // The last frame drawn showed a working cycle's count.
+    bool cycleTextShown() const { return cycleTextShown_; }
 
 signals:
     // A click on a move of the toolpath: its source line.
@@ -159,6 +163,7 @@ private:
     Camera drawnCamera_;
     Viewport drawnViewport_;
     bool drawnAny_ = false;
+    bool cycleTextShown_ = false;
     // A new tool position is drawn at a bounded frame rate; the last one is
     // never left undrawn.
     static constexpr uint32_t kToolFrameIntervalMs = 100;
