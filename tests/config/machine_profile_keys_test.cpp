@@ -30,7 +30,7 @@ ConfigSnapshot variedProfile() {
         a.IsRotary = i >= 3;
         a.ReverseHome = i % 2 == 1;
         a.HomeSequence = 5 - i;
-        a.Backlash = 0.0125 * i;
+        a.Backlash = 0.125 * i;
     }
     s.JS1 = 111.11, s.JS2 = 222, s.JS3 = 333.33, s.JS4 = 444, s.JS5 = 5555.55;
     s.JD1 = 0.001, s.JD2 = 0.25, s.JD3 = 2, s.JD4 = 20, s.JD5 = 200;
