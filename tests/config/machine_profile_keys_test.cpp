@@ -1,13 +1,16 @@
 // The machine profile's keys: what the program writes stays byte for byte what
 // it has always written, and every key comes back as it went out.
 
+#include "config/configuration_store.h"
 #include "config/machine_profile.h"
+#include "config/machine_profile_keys.h"
 
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace sparvel {
 namespace {
@@ -34,7 +37,7 @@ ConfigSnapshot variedProfile() {
     }
     s.JS1 = 111.11, s.JS2 = 222, s.JS3 = 333.33, s.JS4 = 444, s.JS5 = 5555.55;
     s.JD1 = 0.001, s.JD2 = 0.25, s.JD3 = 2, s.JD4 = 20, s.JD5 = 200;
-    s.OutputBits = {7, 6, 5, 4, 3, 2, 1, 0, -1, 2, -1, 3, -1};
+    s.OutputBits = {7, 6, 5, 4, 3, 2, 1, 0, 5, 2, -1, 3, -1};
     s.AccelOutputBit = 5;
     s.HomeFilterValue = 12;
     s.CtrlFilterValue = 16;
@@ -132,6 +135,170 @@ TEST(MachineProfileKeys, TheVariedProfileReadsBackWhole) {
     ConfigSnapshot expected = variedProfile();
     expected.LastActiveTool = 42;
     EXPECT_EQ(back, expected);
+}
+
+
+// A value for one key that differs from its factory value and that reading
+// keeps as it is.
+double anotherValue(const ProfileKey& k) {
+    using Kind = ProfileKey::Kind;
+    switch (k.kind) {
+    case Kind::Real:
+    case Kind::Number:
+    case Kind::WholeNumber:
+        return k.fallback + 1;
+    case Kind::Choice:
+        return static_cast<int>(k.fallback + 1) % k.choice.count;
+    case Kind::TrackBar:
+        return k.fallback == k.trackBar.minimum ? k.trackBar.maximum : k.trackBar.minimum;
+    case Kind::Flag:
+    case Kind::HomeDirection:
+        return k.fallback != 0 ? 0 : 1;
+    case Kind::Integer:
+        return k.fallback - 7;
+    case Kind::Output:
+        return k.fallback < 7 ? k.fallback + 1 : 0;
+    case Kind::Byte:
+        return 17;
+    case Kind::ActiveTool:
+    case Kind::AlwaysZero:
+        break;
+    }
+    return k.fallback;
+}
+
+void setValue(ProfileKey::Slot slot, double value) {
+    std::visit(
+        [value](auto target) {
+            using P = decltype(target);
+            if constexpr (std::is_same_v<P, bool*>)
+                *target = value != 0;
+            else if constexpr (!std::is_same_v<P, std::monostate>)
+                *target = static_cast<std::remove_pointer_t<P>>(value);
+        },
+        slot);
+}
+
+// Each key, changed alone, reaches the file under its own name and comes back
+// into its own setting; no two keys share a setting.
+TEST(MachineProfileKeys, EveryKeyMakesTheRoundTripAlone) {
+    ConfigSnapshot probe;
+    std::set<const void*> settings;
+    for (const ProfileKey& k : machineProfileKeys()) {
+        ConfigSnapshot expected;
+        // "CurrentTool" is written from the tool active at the write.
+        expected.LastActiveTool = 42;
+        if (k.kind != ProfileKey::Kind::ActiveTool && k.kind != ProfileKey::Kind::AlwaysZero) {
+            const void* setting = std::visit(
+                [](auto p) -> const void* {
+                    if constexpr (std::is_same_v<decltype(p), std::monostate>)
+                        return nullptr;
+                    else
+                        return p;
+                },
+                k.at(probe));
+            EXPECT_TRUE(setting && settings.insert(setting).second) << k.key;
+            setValue(k.at(expected), anotherValue(k));
+        }
+        expected.EnableCarriage = expected.Carriage == 1;
+        deriveAfterLoad(expected);
+
+        test::TempFolder folder;
+        {
+            IniFile ini(folder.file("Machines.ini"));
+            ruWriteMachineData(ini, "M", expected, 42);
+        }
+        IniFile ini(folder.file("Machines.ini"));
+        EXPECT_TRUE(ini.ValueExists("M", k.key)) << k.key;
+        ConfigSnapshot back;
+        ruReadMachineData(ini, "M", back);
+        EXPECT_EQ(back, expected) << k.key;
+        EXPECT_TRUE(back.refusedProfileKeys.empty()) << k.key;
+    }
+}
+
+// A profile edited by hand to values the board cannot take: they never reach
+// the settings, the operator is told which, and saving the settings (as the
+// close does) leaves the file as the operator left it.
+class RefusedProfile : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    std::string handEdited;
+
+    void SetUp() override {
+        {
+            IniFile ini(folder.file("Machines.ini"));
+            ruWriteMachineData(ini, "Shop", variedProfile(), 0);
+        }
+        handEdited = folder.read("Machines.ini");
+        for (auto [from, to] : {std::pair{"\nXMax Velocity=2500.5\n", "\nXMax Velocity=0\n"},
+                                {"\nYAcceleration=121.25\n", "\nYAcceleration=-5\n"},
+                                {"\nZResolution=1602.125\n", "\nZResolution=0\n"},
+                                {"\nAMin Limit=-42\n", "\nAMin Limit=2000\n"},
+                                {"\nJOGSpeed2=222\n", "\nJOGSpeed2=-1\n"}}) {
+            size_t at = handEdited.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            handEdited.replace(at, std::string_view(from).size(), to);
+        }
+        folder.write("Machines.ini", handEdited);
+    }
+};
+
+TEST_F(RefusedProfile, TheValuesAreRefusedByKeyAndTheFileStaysAsItWas) {
+    TFconfig config(folder.path());
+    config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Shop"; });
+    config.ReadMachineData();
+    auto s = config.snapshot();
+
+    std::vector<std::string> keys;
+    for (const RefusedProfileKey& r : s->refusedProfileKeys)
+        keys.push_back(r.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"XMax Velocity", "YAcceleration", "ZResolution",
+                                              "JOGSpeed2", "AMin Limit",
+                                              "AMax Limit"}));
+    // Factory values stand in: nothing the board cannot take is held.
+    EXPECT_EQ(s->Axis[0].MaxVelocity, 3000);
+    EXPECT_EQ(s->Axis[1].Acceleration, 333);
+    EXPECT_EQ(s->Axis[2].resolution, 400);
+    EXPECT_EQ(s->Axis[3].MinLim, 0);
+    EXPECT_EQ(s->Axis[3].MaxLim, 500);
+    EXPECT_EQ(s->JS2, 750);
+    EXPECT_EQ(s->Axis[0].resolution, 1600.125); // the rest as the file has it
+
+    const std::optional<std::string> message = refusedProfileMessage(*s);
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("\"Shop\""), std::string::npos) << *message;
+    for (const std::string& key : keys)
+        EXPECT_NE(message->find("\"" + key + "\""), std::string::npos) << key;
+
+    config.WriteMachineData(0);
+    EXPECT_EQ(folder.read("Machines.ini"), handEdited);
+}
+
+TEST_F(RefusedProfile, AValueTheOperatorSetsIsWrittenAndTheOthersStay) {
+    TFconfig config(folder.path());
+    config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Shop"; });
+    config.ReadMachineData();
+    config.edit([](ConfigSnapshot& s) { s.Axis[0].MaxVelocity = 1200; });
+    config.WriteMachineData(0);
+
+    std::string expected = handEdited;
+    expected.replace(expected.find("\nXMax Velocity=0\n"), 17, "\nXMax Velocity=1200\n");
+    EXPECT_EQ(folder.read("Machines.ini"), expected);
+
+    config.ReadMachineData();
+    EXPECT_EQ(config.snapshot()->Axis[0].MaxVelocity, 1200);
+    EXPECT_EQ(config.snapshot()->refusedProfileKeys.size(), 5u);
+}
+
+TEST(MachineProfileKeys, AProfileTheBoardCanTakeIsNotRefused) {
+    test::TempFolder folder;
+    folder.write("Machines.ini", goldenFile());
+    IniFile ini(folder.file("Machines.ini"));
+    ConfigSnapshot s;
+    ruReadMachineData(ini, "Shop", s);
+    EXPECT_TRUE(s.refusedProfileKeys.empty());
+    EXPECT_FALSE(refusedProfileMessage(s));
 }
 
 } // namespace
