@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace sparvel {
 
@@ -231,19 +232,45 @@ void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
     batch.commit();
 }
 
+namespace {
+
+std::string quotedKeys(const std::vector<RefusedProfileKey>& refused) {
+    std::string keys;
+    for (const RefusedProfileKey& r : refused)
+        keys += (keys.empty() ? "\"" : ", \"") + r.key + "\"";
+    return keys;
+}
+
+// The text with "%1", "%2", ... replaced by the values in turn.
+std::string filledIn(std::string text, std::initializer_list<std::string_view> values) {
+    int n = 0;
+    for (std::string_view value : values) {
+        const std::string mark = "%" + std::to_string(++n);
+        if (size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+} // namespace
+
 std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s) {
     if (s.refusedProfileKeys.empty())
         return std::nullopt;
-    std::string keys;
-    for (const RefusedProfileKey& r : s.refusedProfileKeys)
-        keys += (keys.empty() ? "\"" : ", \"") + r.key + "\"";
-    std::string text = _("The machine profile \"%1\" holds values the controller cannot take: "
-                         "%2. The factory values stand in for them; the file keeps them until "
-                         "they are changed.");
-    for (auto [mark, value] : {std::pair{"%1", s.CurrentMachine}, std::pair{"%2", keys}})
-        if (size_t at = text.find(mark); at != std::string::npos)
-            text.replace(at, 2, value);
-    return text;
+    return filledIn(_("The machine profile \"%1\" holds values the controller cannot take: "
+                      "%2. The factory values stand in for them; the file keeps them until "
+                      "they are changed."),
+                    {s.CurrentMachine, quotedKeys(s.refusedProfileKeys)});
+}
+
+std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s) {
+    ConfigSnapshot checked = s;
+    refuseWhatTheBoardCannotTake(checked);
+    if (checked.refusedProfileKeys.empty())
+        return std::nullopt;
+    return filledIn(_("The configuration was not saved: the controller cannot take the values "
+                      "of %1."),
+                    {quotedKeys(checked.refusedProfileKeys)});
 }
 
 MachineList FillMachines(const IniFile& machines, std::string_view currentMachine) {

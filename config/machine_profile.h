@@ -43,6 +43,9 @@ void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
 // What the operator is told when the profile last read held values the board
 // cannot take: the profile and the keys (translated); none when it held none.
 std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s);
+// Why settings about to be saved cannot be: the keys whose values the board
+// cannot take (translated); none when it can take them all.
+std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s);
 
 // The profile list as the machine choice shows it.
 struct MachineList {
