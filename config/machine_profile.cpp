@@ -26,30 +26,6 @@ using Kind = ProfileKey::Kind;
 using Group = ProfileKey::Group;
 using Slot = ProfileKey::Slot;
 
-// The value a key puts into its setting.
-void assign(const Slot& slot, double value) {
-    std::visit(
-        [value](auto target) {
-            using P = decltype(target);
-            if constexpr (std::is_same_v<P, bool*>)
-                *target = value != 0;
-            else if constexpr (!std::is_same_v<P, std::monostate>)
-                *target = static_cast<std::remove_pointer_t<P>>(value);
-        },
-        slot);
-}
-
-double valueOf(const Slot& slot) {
-    return std::visit(
-        [](auto target) -> double {
-            if constexpr (std::is_same_v<decltype(target), std::monostate>)
-                return 0;
-            else
-                return static_cast<double>(*target);
-        },
-        slot);
-}
-
 // The value of a key as its control takes it from the file.
 double readValue(const IniFile& ini, std::string_view section, const ProfileKey& k) {
     const auto fallback = static_cast<int64_t>(k.fallback);
@@ -134,17 +110,15 @@ bool keepsFileText(const ConfigSnapshot& s, const ProfileKey& k, double value) {
 void readGroup(const IniFile& ini, std::string_view section, ConfigSnapshot& s, Group group) {
     for (const ProfileKey& k : machineProfileKeys())
         if (k.group == group && k.kind != Kind::AlwaysZero)
-            assign(k.at(s), readValue(ini, section, k));
+            k.setIn(s, readValue(ini, section, k));
 }
 
 void writeGroup(IniFile& ini, std::string_view section, const ConfigSnapshot& s, Group group,
                 int32_t activeTool = 0) {
-    // Only read through the slot: the snapshot is not changed.
-    auto& values = const_cast<ConfigSnapshot&>(s);
     for (const ProfileKey& k : machineProfileKeys()) {
         if (k.group != group)
             continue;
-        const double value = valueOf(k.at(values));
+        const double value = k.valueIn(s);
         if (!keepsFileText(s, k, value))
             writeValue(ini, section, k, value, activeTool);
     }
@@ -160,18 +134,19 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
     auto refuse = [&](const ProfileKey& k) {
         if (!keepsFileText(s, k, k.fallback))
             s.refusedProfileKeys.push_back({k.key, k.fallback});
-        assign(k.at(s), k.fallback);
+        k.setIn(s, k.fallback);
     };
     for (const ProfileKey& k : keys) {
-        const Slot slot = k.at(s);
-        const double* value = std::holds_alternative<double*>(slot) ? std::get<double*>(slot)
-                                                                    : nullptr;
-        if (value && (!std::isfinite(*value) || (k.mustBePositive && *value <= 0)))
+        const bool real = k.slot && std::holds_alternative<double*>(k.slot(s, k.index));
+        const double value = k.valueIn(s);
+        if (real && (!std::isfinite(value) || (k.mustBePositive && value <= 0)))
             refuse(k);
     }
     auto keyOf = [&](double* member) -> const ProfileKey& {
         return *std::find_if(keys.begin(), keys.end(),
-                             [&](const ProfileKey& k) { return k.at(s) == Slot{member}; });
+                             [&](const ProfileKey& k) {
+                                 return k.slot && k.slot(s, k.index) == Slot{member};
+                             });
     };
     for (int i = 0; i < kAxisCount; ++i) {
         TAxis& a = s.Axis[i];

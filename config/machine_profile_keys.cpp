@@ -226,6 +226,34 @@ void addMachineKeys(KeyTable& t) {
 
 } // namespace
 
+double ProfileKey::valueIn(const ConfigSnapshot& s) const {
+    if (!slot)
+        return 0;
+    // Only read through the slot: the snapshot is not changed.
+    return std::visit(
+        [](auto target) -> double {
+            if constexpr (std::is_same_v<decltype(target), std::monostate>)
+                return 0;
+            else
+                return static_cast<double>(*target);
+        },
+        slot(const_cast<ConfigSnapshot&>(s), index));
+}
+
+void ProfileKey::setIn(ConfigSnapshot& s, double value) const {
+    if (!slot)
+        return;
+    std::visit(
+        [value](auto target) {
+            using P = decltype(target);
+            if constexpr (std::is_same_v<P, bool*>)
+                *target = value != 0;
+            else if constexpr (!std::is_same_v<P, std::monostate>)
+                *target = static_cast<std::remove_pointer_t<P>>(value);
+        },
+        slot(s, index));
+}
+
 const std::vector<ProfileKey>& machineProfileKeys() {
     static const std::vector<ProfileKey> keys = [] {
         KeyTable t;

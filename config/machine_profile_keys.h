@@ -50,7 +50,10 @@ struct ProfileKey {
     // accelerations).
     bool mustBePositive = false;
 
-    Slot at(ConfigSnapshot& s) const { return slot ? slot(s, index) : Slot{}; }
+    // The setting's value as a real (a flag 0 or 1); 0 for a key without one.
+    double valueIn(const ConfigSnapshot& s) const;
+    // Sets the setting from a real (a flag: non-zero is true).
+    void setIn(ConfigSnapshot& s, double value) const;
 };
 
 // Every key of a profile in the writer's order.

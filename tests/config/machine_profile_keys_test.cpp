@@ -135,6 +135,8 @@ TEST(MachineProfileKeys, TheVariedProfileReadsBackWhole) {
     ConfigSnapshot expected = variedProfile();
     expected.LastActiveTool = 42;
     EXPECT_EQ(back, expected);
+    // Nothing in it that the board cannot take.
+    EXPECT_FALSE(refusedProfileMessage(back));
 }
 
 
@@ -167,18 +169,6 @@ double anotherValue(const ProfileKey& k) {
     return k.fallback;
 }
 
-void setValue(ProfileKey::Slot slot, double value) {
-    std::visit(
-        [value](auto target) {
-            using P = decltype(target);
-            if constexpr (std::is_same_v<P, bool*>)
-                *target = value != 0;
-            else if constexpr (!std::is_same_v<P, std::monostate>)
-                *target = static_cast<std::remove_pointer_t<P>>(value);
-        },
-        slot);
-}
-
 // Each key, changed alone, reaches the file under its own name and comes back
 // into its own setting; no two keys share a setting.
 TEST(MachineProfileKeys, EveryKeyMakesTheRoundTripAlone) {
@@ -196,9 +186,9 @@ TEST(MachineProfileKeys, EveryKeyMakesTheRoundTripAlone) {
                     else
                         return p;
                 },
-                k.at(probe));
+                k.slot(probe, k.index));
             EXPECT_TRUE(setting && settings.insert(setting).second) << k.key;
-            setValue(k.at(expected), anotherValue(k));
+            k.setIn(expected, anotherValue(k));
         }
         expected.EnableCarriage = expected.Carriage == 1;
         deriveAfterLoad(expected);
@@ -289,16 +279,6 @@ TEST_F(RefusedProfile, AValueTheOperatorSetsIsWrittenAndTheOthersStay) {
     config.ReadMachineData();
     EXPECT_EQ(config.snapshot()->Axis[0].MaxVelocity, 1200);
     EXPECT_EQ(config.snapshot()->refusedProfileKeys.size(), 5u);
-}
-
-TEST(MachineProfileKeys, AProfileTheBoardCanTakeIsNotRefused) {
-    test::TempFolder folder;
-    folder.write("Machines.ini", goldenFile());
-    IniFile ini(folder.file("Machines.ini"));
-    ConfigSnapshot s;
-    ruReadMachineData(ini, "Shop", s);
-    EXPECT_TRUE(s.refusedProfileKeys.empty());
-    EXPECT_FALSE(refusedProfileMessage(s));
 }
 
 } // namespace
