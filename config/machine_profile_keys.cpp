@@ -63,7 +63,8 @@ private:
 };
 
 // A member of the snapshot as a slot of the table.
-#define SPARVEL_SLOT(expr) [](ConfigSnapshot & s, int i) -> Slot { return &(expr); }
+#define SPARVEL_SLOT(expr) \
+    []([[maybe_unused]] ConfigSnapshot & s, [[maybe_unused]] int i) -> Slot { return &(expr); }
 
 void addAxisKeys(KeyTable& t) {
     t.group(Group::Axis);
