@@ -101,10 +101,9 @@ void writeValue(IniFile& ini, std::string_view section, const ProfileKey& k, dou
 // A refused key's setting still holds the value that stood in for it: the
 // operator has not set another, and the file keeps its own.
 bool keepsFileText(const ConfigSnapshot& s, const ProfileKey& k, double value) {
-    return std::any_of(s.refusedProfileKeys.begin(), s.refusedProfileKeys.end(),
-                       [&](const RefusedProfileKey& r) {
-                           return r.key == k.key && r.standIn == value;
-                       });
+    return std::any_of(
+        s.refusedProfileKeys.begin(), s.refusedProfileKeys.end(),
+        [&](const RefusedProfileKey& r) { return r.key == k.key && r.standIn == value; });
 }
 
 void readGroup(const IniFile& ini, std::string_view section, ConfigSnapshot& s, Group group) {
@@ -143,10 +142,9 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
             refuse(k);
     }
     auto keyOf = [&](double* member) -> const ProfileKey& {
-        return *std::find_if(keys.begin(), keys.end(),
-                             [&](const ProfileKey& k) {
-                                 return k.slot && k.slot(s, k.index) == Slot{member};
-                             });
+        return *std::find_if(keys.begin(), keys.end(), [&](const ProfileKey& k) {
+            return k.slot && k.slot(s, k.index) == Slot{member};
+        });
     };
     for (int i = 0; i < kAxisCount; ++i) {
         TAxis& a = s.Axis[i];
@@ -158,7 +156,6 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
 }
 
 } // namespace
-
 
 void ruReadAxis(const IniFile& machines, std::string_view section, ConfigSnapshot& s) {
     for (int i = 0; i < kAxisCount; ++i)

@@ -16,8 +16,8 @@ class KeyTable {
 public:
     std::vector<ProfileKey> rows;
 
-    ProfileKey& add(std::string key, Kind kind, double fallback,
-                    Slot (*slot)(ConfigSnapshot&, int), int index = 0) {
+    ProfileKey& add(std::string key, Kind kind, double fallback, Slot (*slot)(ConfigSnapshot&, int),
+                    int index = 0) {
         ProfileKey k;
         k.key = std::move(key);
         k.kind = kind;
@@ -49,8 +49,7 @@ public:
     void flag(std::string key, bool fallback, Slot (*slot)(ConfigSnapshot&, int), int i = 0) {
         add(std::move(key), Kind::Flag, fallback ? 1 : 0, slot, i);
     }
-    void integer(std::string key, double fallback, Slot (*slot)(ConfigSnapshot&, int),
-                 int i = 0) {
+    void integer(std::string key, double fallback, Slot (*slot)(ConfigSnapshot&, int), int i = 0) {
         add(std::move(key), Kind::Integer, fallback, slot, i);
     }
     void output(std::string key, double fallback, Slot (*slot)(ConfigSnapshot&, int), int i = 0) {
@@ -63,8 +62,8 @@ private:
 };
 
 // A member of the snapshot as a slot of the table.
-#define SPARVEL_SLOT(expr) \
-    []([[maybe_unused]] ConfigSnapshot & s, [[maybe_unused]] int i) -> Slot { return &(expr); }
+#define SPARVEL_SLOT(expr)                                                                         \
+    []([[maybe_unused]] ConfigSnapshot& s, [[maybe_unused]] int i) -> Slot { return &(expr); }
 
 void addAxisKeys(KeyTable& t) {
     t.group(Group::Axis);
@@ -82,8 +81,7 @@ void addAxisKeys(KeyTable& t) {
         t.real(n + "Home offset", 0, SPARVEL_SLOT(s.Axis[i].HomeOffset), i);
         t.real(n + "Home velocity 1", 20, SPARVEL_SLOT(s.Axis[i].HomeVelocity1), i);
         t.flag(n + "Rotary", false, SPARVEL_SLOT(s.Axis[i].IsRotary), i);
-        t.add(n + "Home direction", Kind::HomeDirection, 1, SPARVEL_SLOT(s.Axis[i].ReverseHome),
-              i);
+        t.add(n + "Home direction", Kind::HomeDirection, 1, SPARVEL_SLOT(s.Axis[i].ReverseHome), i);
         t.integer(n + "Home sequence", 0, SPARVEL_SLOT(s.Axis[i].HomeSequence), i);
         t.real(n + "Backlash", 0, SPARVEL_SLOT(s.Axis[i].Backlash), i);
     }

@@ -42,8 +42,7 @@ SendResult sendCommand(uint8_t code, RequestFields values = {});
 MVBoolean acknowledgedCommand(uint8_t code, MVCInfo& info, RequestFields values = {});
 // The same, without clearing ErrNo first and leaving it alone when the link is
 // not open.
-MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info,
-                                          RequestFields values = {});
+MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info, RequestFields values = {});
 // Waits for the answer of a request already sent and applies the
 // acknowledgement rules.
 MVBoolean takeAcknowledgement(MVCInfo& info);

@@ -19,8 +19,9 @@ MVBoolean MVMoveXYZABC(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, in
 MVBoolean MVMoveArcCW(int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4, int32_t arg5,
                       int32_t arg6, int32_t arg7, uint8_t arg8, uint8_t arg9, int32_t arg10,
                       int32_t arg11, MVCInfo* info) {
-    return acknowledgedCommand(CM_MOVE_ARCW, orScratch(info),
-                               {arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg9, arg8, arg10, arg11});
+    return acknowledgedCommand(
+        CM_MOVE_ARCW, orScratch(info),
+        {arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg9, arg8, arg10, arg11});
 }
 
 MVBoolean MVBacklashMove(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c,

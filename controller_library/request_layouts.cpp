@@ -48,8 +48,7 @@ constexpr std::array kLayoutTexts = {
     LayoutText{CM_FREE_DISK, "CM_FREE_DISK", ""},
     LayoutText{CM_REMOVE, "CM_REMOVE", "name:s"},
     LayoutText{CM_MDIR, "CM_MDIR", "name83:n12 :z longName:s"},
-    LayoutText{CM_SETCLOCK, "CM_SETCLOCK",
-               "hour:u8 minute:u8 second:u8 day:u8 month:u8 year:u16"},
+    LayoutText{CM_SETCLOCK, "CM_SETCLOCK", "hour:u8 minute:u8 second:u8 day:u8 month:u8 year:u16"},
     LayoutText{CM_FWRITE, "CM_FWRITE", "handle:u8 count:u16 bytes:data"},
     LayoutText{CM_FWRITEFSEC, "CM_FWRITEFSEC", "handle:u8 sectors:u8"},
     // The arc's values are numbered as the export takes them; the eighth and
@@ -92,11 +91,16 @@ struct KindName {
 };
 
 constexpr std::array kKinds = {
-    KindName{"u8", FieldKind::U8, 1},          KindName{"u16", FieldKind::U16, 2},
-    KindName{"i32", FieldKind::I32, 4},        KindName{"x8", FieldKind::X8, 1},
-    KindName{"x16", FieldKind::X16, 2},        KindName{"f32", FieldKind::F32, 4},
-    KindName{"n12", FieldKind::Name12, kNameFieldSize},    KindName{"z", FieldKind::Zero, 1},
-    KindName{"s", FieldKind::Text, 1},         KindName{"data", FieldKind::Data, 0},
+    KindName{"u8", FieldKind::U8, 1},
+    KindName{"u16", FieldKind::U16, 2},
+    KindName{"i32", FieldKind::I32, 4},
+    KindName{"x8", FieldKind::X8, 1},
+    KindName{"x16", FieldKind::X16, 2},
+    KindName{"f32", FieldKind::F32, 4},
+    KindName{"n12", FieldKind::Name12, kNameFieldSize},
+    KindName{"z", FieldKind::Zero, 1},
+    KindName{"s", FieldKind::Text, 1},
+    KindName{"data", FieldKind::Data, 0},
     KindName{"config", FieldKind::Config, kConfigDataSize},
     KindName{"scan", FieldKind::Scan, kScanConfigSize},
 };

@@ -132,10 +132,7 @@ MVBoolean MVFindNext(PDirEntry* table, uint8_t* count, MVBoolean* more) {
 // must not go on as if it were in the folder it asked for.
 MVBoolean MVChangeDir(const sparvel::ShortString* name) {
     std::string_view folder = view(name);
-    return exchange(CM_CHDIR, {folder}) &&
-                   answerIs(SEND_SD_EXEC)
-               ? 1
-               : 0;
+    return exchange(CM_CHDIR, {folder}) && answerIs(SEND_SD_EXEC) ? 1 : 0;
 }
 
 MVBoolean MVMDir(const sparvel::ShortString* longName, const sparvel::ShortString* name83,
@@ -171,16 +168,15 @@ MVBoolean MVFopen(const sparvel::ShortString* longName, const sparvel::ShortStri
         return 0;
     }
     std::string_view lfn = view(longName);
-    bool opened = exchange(CM_FOPEN, {mode, shortName, lfn}, kLongAnswerMs) && answerIs(SEND_SD_EXEC) && !link().answerPayload().empty();
+    bool opened = exchange(CM_FOPEN, {mode, shortName, lfn}, kLongAnswerMs) &&
+                  answerIs(SEND_SD_EXEC) && !link().answerPayload().empty();
     if (handle)
         *handle = opened ? link().answerPayload()[0] : 0xFF;
     return opened ? 1 : 0;
 }
 
 MVBoolean MVFclose(uint8_t handle) {
-    return exchange(CM_FCLOSE, {handle}) && answerIs(SEND_SD_EXEC)
-               ? 1
-               : 0;
+    return exchange(CM_FCLOSE, {handle}) && answerIs(SEND_SD_EXEC) ? 1 : 0;
 }
 
 MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count) {

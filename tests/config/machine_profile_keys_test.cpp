@@ -139,7 +139,6 @@ TEST(MachineProfileKeys, TheVariedProfileReadsBackWhole) {
     EXPECT_FALSE(refusedProfileMessage(back));
 }
 
-
 // A value for one key that differs from its factory value and that reading
 // keeps as it is.
 double anotherValue(const ProfileKey& k) {
@@ -244,8 +243,7 @@ TEST_F(RefusedProfile, TheValuesAreRefusedByKeyAndTheFileStaysAsItWas) {
     for (const RefusedProfileKey& r : s->refusedProfileKeys)
         keys.push_back(r.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"XMax Velocity", "YAcceleration", "ZResolution",
-                                              "JOGSpeed2", "AMin Limit",
-                                              "AMax Limit"}));
+                                              "JOGSpeed2", "AMin Limit", "AMax Limit"}));
     // Factory values stand in: nothing the board cannot take is held.
     EXPECT_EQ(s->Axis[0].MaxVelocity, 3000);
     EXPECT_EQ(s->Axis[1].Acceleration, 333);

@@ -106,7 +106,9 @@ TEST_F(RequestLayouts, EachExportsRequestIsTheLengthTheBoardTakesAndTheTraceRead
         [&] { MVReadFileSectors(2, buffer.data(), 7, &flag); },
         [&] { MVFWrite(data.data(), 5, 4, &flag); },
         [&] { MVFWriteSectors(sectors.data(), 2, 4, &flag); },
-        [&] { MVSetClock({14, 30, 20, 5, 3, 2024}, &flag); },
+        [&] {
+            MVSetClock({14, 30, 20, 5, 3, 2024}, &flag);
+        },
     };
 
     std::set<uint8_t> sent;
