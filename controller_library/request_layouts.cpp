@@ -171,12 +171,10 @@ void encodeRequest(uint8_t code, RequestFields values, ByteWriter& out) {
     const RequestLayout* layout = requestLayout(code);
     if (!layout)
         throw std::logic_error("request code " + std::to_string(code) + " has no layout");
-    std::vector<uint8_t> payload;
-    ByteWriter w(payload);
     auto next = values.begin();
     for (const RequestField& field : layout->fields) {
         if (field.kind == FieldKind::Zero) {
-            w.u8(0);
+            out.u8(0);
             continue;
         }
         if (next == values.end())
@@ -185,38 +183,38 @@ void encodeRequest(uint8_t code, RequestFields values, ByteWriter& out) {
         switch (field.kind) {
         case FieldKind::U8:
         case FieldKind::X8:
-            w.u8(static_cast<uint8_t>(valueAs<int64_t>(*layout, value)));
+            out.u8(static_cast<uint8_t>(valueAs<int64_t>(*layout, value)));
             break;
         case FieldKind::U16:
         case FieldKind::X16:
-            w.u16(static_cast<uint16_t>(valueAs<int64_t>(*layout, value)));
+            out.u16(static_cast<uint16_t>(valueAs<int64_t>(*layout, value)));
             break;
         case FieldKind::I32:
-            w.i32(static_cast<int32_t>(valueAs<int64_t>(*layout, value)));
+            out.i32(static_cast<int32_t>(valueAs<int64_t>(*layout, value)));
             break;
         case FieldKind::F32:
-            w.f32(valueAs<float>(*layout, value));
+            out.f32(valueAs<float>(*layout, value));
             break;
         case FieldKind::Name12: {
             std::string_view name = valueAs<std::string_view>(*layout, value);
             if (name.size() > kNameFieldSize)
                 mismatch(*layout, "a name longer than its field");
-            putText(w, name);
-            w.zeros(kNameFieldSize - name.size());
+            putText(out, name);
+            out.zeros(kNameFieldSize - name.size());
             break;
         }
         case FieldKind::Text:
-            putText(w, valueAs<std::string_view>(*layout, value));
-            w.u8(0);
+            putText(out, valueAs<std::string_view>(*layout, value));
+            out.u8(0);
             break;
         case FieldKind::Data:
-            w.bytes(valueAs<std::span<const uint8_t>>(*layout, value));
+            out.bytes(valueAs<std::span<const uint8_t>>(*layout, value));
             break;
         case FieldKind::Config:
-            encodeConfigData(*valueAs<const TConfigData*>(*layout, value), w);
+            encodeConfigData(*valueAs<const TConfigData*>(*layout, value), out);
             break;
         case FieldKind::Scan:
-            encodeScanConfig(*valueAs<const TScanConfig*>(*layout, value), w);
+            encodeScanConfig(*valueAs<const TScanConfig*>(*layout, value), out);
             break;
         case FieldKind::Zero:
             break;
@@ -224,7 +222,6 @@ void encodeRequest(uint8_t code, RequestFields values, ByteWriter& out) {
     }
     if (next != values.end())
         mismatch(*layout, "more values than fields");
-    out.bytes(payload);
 }
 
 } // namespace morvane

@@ -61,7 +61,7 @@ using RequestFields = std::initializer_list<FieldValue>;
 
 // Writes the payload of request `code` from `values`, one a field in the
 // layout's order. Values that do not match the layout in number or kind are a
-// fault of the caller: std::logic_error, and nothing of the payload is used.
+// fault of the caller: std::logic_error, and the request must not be sent.
 void encodeRequest(uint8_t code, RequestFields values, ByteWriter& out);
 
 } // namespace morvane
