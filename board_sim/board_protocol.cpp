@@ -7,6 +7,7 @@
 #include "board_sim/card_requests.h"
 #include "board_sim/command_fields.h"
 #include "controller_library/record_codec.h"
+#include "controller_library/request_layouts.h"
 
 namespace sparvel::board {
 
@@ -48,11 +49,11 @@ StepVector readSteps(ByteReader& in) {
 
 using Handler = std::optional<Answer> (*)(BoardProtocol&, ByteReader&);
 
+// A request's handler; its payload's length is checked by the request's layout
+// (controller_library/request_layouts.h).
 struct Request {
     uint8_t code;
-    size_t payloadSize; // the least size where the size varies
     Handler handler;
-    bool sizeVaries = false;
 };
 
 // A handler that needs only the machine.
@@ -269,58 +270,58 @@ std::optional<Answer> onConfigMatch(BoardMachine& m, ByteReader&) {
 }
 
 constexpr std::array kRequests = {
-    Request{CM_MOVE, 33, onMachine<onMove>},
-    Request{CM_SET_OUTPUT, 2, onMachine<onOutputs>},
-    Request{CM_SET_ACCEL, 4, onMachine<onAcceleration>},
-    Request{CM_HOME, 8, onMachine<onHome>},
-    Request{CM_RESET, 0, onMachine<immediate<doReset>>},
-    Request{CM_SET_DAC, 1, onMachine<onAnalogOutput>},
-    Request{CM_DELAY, 4, onMachine<onDelay>},
-    Request{CM_READ_INPUT, 0, onMachine<onReadInputs>},
-    Request{CM_STOP, 0, onMachine<immediate<doStop>>},
-    Request{CM_PAUSE, 0, onMachine<immediate<doPause>>},
-    Request{CM_RESTART, 0, onMachine<immediate<doRestart>>},
-    Request{CM_GETPOS, 0, onMachine<onGetPosition>},
-    Request{CM_MOVE_ARCW, 38, onMachine<onArc>},
-    Request{CM_SET_OUTPUT_I, 2, onMachine<immediate<doOutputsNow>>},
-    Request{CM_JOG_AXIS, 9, onMachine<immediate<doJog>>},
-    Request{CM_SET_OVERRIDE, 1, onMachine<immediate<doOverride>>},
-    Request{CM_STORE_CONFIG, 3 + morvane::kConfigDataSize, onMachine<onStoreConfig>},
-    Request{CM_GET_CONFIG, 0, onMachine<onGetConfig>},
-    Request{CM_SET_POSITION, 24, onMachine<onSetPosition>},
-    Request{CM_GET_VERSION, 0, onMachine<onVersion>},
-    Request{CM_PRG_PAUSE, 0, onMachine<onProgramPause>},
-    Request{CM_SET_DACI, 1, onMachine<immediate<doAnalogNow>>},
-    Request{CM_SET_SPINDLE_OVERRIDE, 1, onMachine<immediate<doSpindleOverride>>},
-    Request{CM_PROBE, 17, onMachine<onProbe>},
-    Request{CM_READ_PROBE, 0, onMachine<onReadProbe>},
-    Request{CM_SEL_TOOL, 2, onMachine<onTool>},
-    Request{CM_WAIT_INPUT, 2, onMachine<onWaitInput>},
-    Request{CM_SCAN_CONFIG, morvane::kScanConfigSize, onMachine<immediate<doScanConfig>>},
-    Request{CM_SET_ORIGIN, 24, onMachine<onOrigin>},
-    Request{CM_MOVE_BACKLASH, 28, onMachine<onBacklash>},
-    Request{CM_DO_3DSCAN, 0, onMachine<immediate<doStartScan>>},
-    Request{CM_READ_SCAN_DATA, 0, onMachine<onReadScanData>},
-    Request{CM_READ_SPINDLE, 0, onMachine<onReadSpindle>},
-    Request{CM_CONFIG_MATCH, 0, onMachine<onConfigMatch>},
-    Request{CM_ENABLE_THC, 1, onMachine<onEnableThc>},
-    Request{CM_THC_ENABLE, 1, onMachine<immediate<doThcNow>>},
-    Request{CM_GET_SD_INFO, 0, onCardInfo},
-    Request{CM_FIND_FIRST, 0, onFindFirst},
-    Request{CM_FIND_NEXT, 0, onFindNext},
-    Request{CM_CHDIR, 1, onChangeFolder, true},
-    Request{CM_FOPEN, 15, onOpenFile, true},
-    Request{CM_FCLOSE, 1, onCloseFile},
-    Request{CM_FREAD, 3, onReadBytes},
-    Request{CM_READFSEC, 2, onReadSectors},
-    Request{CM_FREE_DISK, 0, onFreeSpace},
-    Request{CM_REMOVE, 1, onRemove, true},
-    Request{CM_MDIR, 14, onMakeFolder, true},
-    Request{CM_SETCLOCK, 7, onSetClock},
-    Request{CM_FWRITE, 3, onWriteBytes, true},
-    Request{CM_FWRITEFSEC, 2, onWriteSectors},
-    Request{CM_START_FROM_SD, 13, onStartFromCard},
-    Request{CM_REPROGRAM_FIRMWARE, 2, onReprogram},
+    Request{CM_MOVE, onMachine<onMove>},
+    Request{CM_SET_OUTPUT, onMachine<onOutputs>},
+    Request{CM_SET_ACCEL, onMachine<onAcceleration>},
+    Request{CM_HOME, onMachine<onHome>},
+    Request{CM_RESET, onMachine<immediate<doReset>>},
+    Request{CM_SET_DAC, onMachine<onAnalogOutput>},
+    Request{CM_DELAY, onMachine<onDelay>},
+    Request{CM_READ_INPUT, onMachine<onReadInputs>},
+    Request{CM_STOP, onMachine<immediate<doStop>>},
+    Request{CM_PAUSE, onMachine<immediate<doPause>>},
+    Request{CM_RESTART, onMachine<immediate<doRestart>>},
+    Request{CM_GETPOS, onMachine<onGetPosition>},
+    Request{CM_MOVE_ARCW, onMachine<onArc>},
+    Request{CM_SET_OUTPUT_I, onMachine<immediate<doOutputsNow>>},
+    Request{CM_JOG_AXIS, onMachine<immediate<doJog>>},
+    Request{CM_SET_OVERRIDE, onMachine<immediate<doOverride>>},
+    Request{CM_STORE_CONFIG, onMachine<onStoreConfig>},
+    Request{CM_GET_CONFIG, onMachine<onGetConfig>},
+    Request{CM_SET_POSITION, onMachine<onSetPosition>},
+    Request{CM_GET_VERSION, onMachine<onVersion>},
+    Request{CM_PRG_PAUSE, onMachine<onProgramPause>},
+    Request{CM_SET_DACI, onMachine<immediate<doAnalogNow>>},
+    Request{CM_SET_SPINDLE_OVERRIDE, onMachine<immediate<doSpindleOverride>>},
+    Request{CM_PROBE, onMachine<onProbe>},
+    Request{CM_READ_PROBE, onMachine<onReadProbe>},
+    Request{CM_SEL_TOOL, onMachine<onTool>},
+    Request{CM_WAIT_INPUT, onMachine<onWaitInput>},
+    Request{CM_SCAN_CONFIG, onMachine<immediate<doScanConfig>>},
+    Request{CM_SET_ORIGIN, onMachine<onOrigin>},
+    Request{CM_MOVE_BACKLASH, onMachine<onBacklash>},
+    Request{CM_DO_3DSCAN, onMachine<immediate<doStartScan>>},
+    Request{CM_READ_SCAN_DATA, onMachine<onReadScanData>},
+    Request{CM_READ_SPINDLE, onMachine<onReadSpindle>},
+    Request{CM_CONFIG_MATCH, onMachine<onConfigMatch>},
+    Request{CM_ENABLE_THC, onMachine<onEnableThc>},
+    Request{CM_THC_ENABLE, onMachine<immediate<doThcNow>>},
+    Request{CM_GET_SD_INFO, onCardInfo},
+    Request{CM_FIND_FIRST, onFindFirst},
+    Request{CM_FIND_NEXT, onFindNext},
+    Request{CM_CHDIR, onChangeFolder},
+    Request{CM_FOPEN, onOpenFile},
+    Request{CM_FCLOSE, onCloseFile},
+    Request{CM_FREAD, onReadBytes},
+    Request{CM_READFSEC, onReadSectors},
+    Request{CM_FREE_DISK, onFreeSpace},
+    Request{CM_REMOVE, onRemove},
+    Request{CM_MDIR, onMakeFolder},
+    Request{CM_SETCLOCK, onSetClock},
+    Request{CM_FWRITE, onWriteBytes},
+    Request{CM_FWRITEFSEC, onWriteSectors},
+    Request{CM_START_FROM_SD, onStartFromCard},
+    Request{CM_REPROGRAM_FIRMWARE, onReprogram},
 };
 
 } // namespace
@@ -389,8 +390,10 @@ std::optional<Answer> BoardProtocol::handle(uint8_t type, std::span<const uint8_
         trace_(machine_.nowMs(), describeRequest(type, payload));
     auto it = std::find_if(kRequests.begin(), kRequests.end(),
                            [&](const Request& r) { return r.code == type; });
-    bool sizeOk = it != kRequests.end() && (it->sizeVaries ? payload.size() >= it->payloadSize
-                                                           : payload.size() == it->payloadSize);
+    const morvane::RequestLayout* layout = morvane::requestLayout(type);
+    bool sizeOk = it != kRequests.end() && layout &&
+                  (layout->sizeVaries ? payload.size() >= layout->payloadSize
+                                      : payload.size() == layout->payloadSize);
     if (!sizeOk || silentForRestart()) {
         ++ignored_;
         return std::nullopt;

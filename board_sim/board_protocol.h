@@ -1,8 +1,9 @@
 #pragma once
 // The board's end of the USB link: request frames in, answer frames out. Each
-// request code has one entry in a table (payload size, decoder and handler); a
-// request the table does not know, or one whose payload has the wrong size, gets
-// no answer, as a board that cannot read a request stays silent.
+// request code has one entry in a table (its handler); its payload's size comes
+// from the request's layout (controller_library/request_layouts.h). A request
+// the table does not know, or one whose payload has the wrong size, gets no
+// answer, as a board that cannot read a request stays silent.
 
 #include <cstdint>
 #include <optional>

@@ -10,83 +10,13 @@
 #include "controller_library/MorvaneController.h"
 #include "controller_library/byte_order.h"
 #include "controller_library/record_codec.h"
+#include "controller_library/request_layouts.h"
 
 namespace sparvel::board {
 
 namespace {
 
 using morvane::ByteReader;
-
-// How one request lays out its payload: "name:kind" words in wire order.
-// Kinds: u8, u16, i32 (decimal), x8, x16 (bit masks and guard words, hex),
-// f32 (real), n12 (a name padded with zero bytes to 12), z (a zero byte,
-// not shown), s (text up to its zero byte), data (the rest, shown as a count),
-// config and scan (the two blocks, every field by name).
-struct Layout {
-    uint8_t code;
-    const char* name;
-    const char* fields;
-};
-
-constexpr std::array kLayouts = {
-    Layout{CM_MOVE, "CM_MOVE",
-           "X:i32 Y:i32 Z:i32 A:i32 B:i32 C:i32 speed:i32 endSpeed:i32 axisFlags:x8"},
-    Layout{CM_SET_OUTPUT, "CM_SET_OUTPUT", "bits:x8 mask:x8"},
-    Layout{CM_SET_ACCEL, "CM_SET_ACCEL", "value:i32"},
-    Layout{CM_HOME, "CM_HOME", "axisBits:x8 directionBits:x8 speed:i32 divider:u8 homeDelay:u8"},
-    Layout{CM_RESET, "CM_RESET", ""},
-    Layout{CM_SET_DAC, "CM_SET_DAC", "value:u8"},
-    Layout{CM_DELAY, "CM_DELAY", "ms:i32"},
-    Layout{CM_READ_INPUT, "CM_READ_INPUT", ""},
-    Layout{CM_STOP, "CM_STOP", ""},
-    Layout{CM_PAUSE, "CM_PAUSE", ""},
-    Layout{CM_RESTART, "CM_RESTART", ""},
-    Layout{CM_GETPOS, "CM_GETPOS", ""},
-    Layout{CM_GET_SD_INFO, "CM_GET_SD_INFO", ""},
-    Layout{CM_FIND_FIRST, "CM_FIND_FIRST", ""},
-    Layout{CM_FIND_NEXT, "CM_FIND_NEXT", ""},
-    Layout{CM_CHDIR, "CM_CHDIR", "name:s"},
-    Layout{CM_FOPEN, "CM_FOPEN", "mode:u8 name83:n12 :z longName:s"},
-    Layout{CM_FCLOSE, "CM_FCLOSE", "handle:u8"},
-    Layout{CM_FREAD, "CM_FREAD", "handle:u8 count:u16"},
-    Layout{CM_READFSEC, "CM_READFSEC", "handle:u8 sectors:u8"},
-    Layout{CM_FREE_DISK, "CM_FREE_DISK", ""},
-    Layout{CM_REMOVE, "CM_REMOVE", "name:s"},
-    Layout{CM_MDIR, "CM_MDIR", "name83:n12 :z longName:s"},
-    Layout{CM_SETCLOCK, "CM_SETCLOCK", "hour:u8 minute:u8 second:u8 day:u8 month:u8 year:u16"},
-    Layout{CM_FWRITE, "CM_FWRITE", "handle:u8 count:u16 bytes:data"},
-    Layout{CM_FWRITEFSEC, "CM_FWRITEFSEC", "handle:u8 sectors:u8"},
-    // The arc's values are numbered as the export takes them; the eighth and
-    // ninth travel swapped.
-    Layout{CM_MOVE_ARCW, "CM_MOVE_ARCW",
-           "arg1:i32 arg2:i32 arg3:i32 arg4:i32 arg5:i32 arg6:i32 arg7:i32 arg9:u8 arg8:u8 "
-           "arg10:i32 arg11:i32"},
-    Layout{CM_SET_OUTPUT_I, "CM_SET_OUTPUT_I", "bits:x8 mask:x8"},
-    Layout{CM_JOG_AXIS, "CM_JOG_AXIS", "axis:u8 frequency:i32 distance:i32"},
-    Layout{CM_SET_OVERRIDE, "CM_SET_OVERRIDE", "override:u8"},
-    Layout{CM_STORE_CONFIG, "CM_STORE_CONFIG", "flash:u8 guard:x16 :config"},
-    Layout{CM_GET_CONFIG, "CM_GET_CONFIG", ""},
-    Layout{CM_SET_POSITION, "CM_SET_POSITION", "X:i32 Y:i32 Z:i32 A:i32 B:i32 C:i32"},
-    Layout{CM_GET_VERSION, "CM_GET_VERSION", ""},
-    Layout{CM_REPROGRAM_FIRMWARE, "CM_REPROGRAM_FIRMWARE", "guardHigh:x8 guardLow:x8"},
-    Layout{CM_PRG_PAUSE, "CM_PRG_PAUSE", ""},
-    Layout{CM_SET_DACI, "CM_SET_DACI", "value:u8"},
-    Layout{CM_SET_SPINDLE_OVERRIDE, "CM_SET_SPINDLE_OVERRIDE", "override:u8"},
-    Layout{CM_PROBE, "CM_PROBE", "X:i32 Y:i32 Z:i32 speed:i32 direction:u8"},
-    Layout{CM_READ_PROBE, "CM_READ_PROBE", ""},
-    Layout{CM_SEL_TOOL, "CM_SEL_TOOL", "tool:u16"},
-    Layout{CM_WAIT_INPUT, "CM_WAIT_INPUT", "bits:x8 mask:x8"},
-    Layout{CM_SCAN_CONFIG, "CM_SCAN_CONFIG", ":scan"},
-    Layout{CM_SET_ORIGIN, "CM_SET_ORIGIN", "X:f32 Y:f32 Z:f32 A:f32 B:f32 C:f32"},
-    Layout{CM_MOVE_BACKLASH, "CM_MOVE_BACKLASH", "X:i32 Y:i32 Z:i32 A:i32 B:i32 C:i32 speed:i32"},
-    Layout{CM_DO_3DSCAN, "CM_DO_3DSCAN", ""},
-    Layout{CM_READ_SCAN_DATA, "CM_READ_SCAN_DATA", ""},
-    Layout{CM_START_FROM_SD, "CM_START_FROM_SD", "name:n12 :z"},
-    Layout{CM_READ_SPINDLE, "CM_READ_SPINDLE", ""},
-    Layout{CM_CONFIG_MATCH, "CM_CONFIG_MATCH", ""},
-    Layout{CM_ENABLE_THC, "CM_ENABLE_THC", "on:u8"},
-    Layout{CM_THC_ENABLE, "CM_THC_ENABLE", "on:u8"},
-};
 
 class Line {
 public:
@@ -217,54 +147,62 @@ std::string zeroTerminated(ByteReader& in) {
     }
 }
 
-void decodeField(Line& line, std::string_view name, std::string_view kind, ByteReader& in) {
-    if (kind == "u8")
-        line.integer(name, in.u8());
-    else if (kind == "u16")
-        line.integer(name, in.u16());
-    else if (kind == "i32")
-        line.integer(name, in.i32());
-    else if (kind == "x8")
-        line.hex(name, in.u8(), 2);
-    else if (kind == "x16")
-        line.hex(name, in.u16(), 4);
-    else if (kind == "f32")
-        line.real(name, in.f32());
-    else if (kind == "n12")
-        line.field(name, text(in, 12));
-    else if (kind == "z")
+void decodeField(Line& line, const morvane::RequestField& field, ByteReader& in) {
+    using morvane::FieldKind;
+    switch (field.kind) {
+    case FieldKind::U8:
+        line.integer(field.name, in.u8());
+        break;
+    case FieldKind::U16:
+        line.integer(field.name, in.u16());
+        break;
+    case FieldKind::I32:
+        line.integer(field.name, in.i32());
+        break;
+    case FieldKind::X8:
+        line.hex(field.name, in.u8(), 2);
+        break;
+    case FieldKind::X16:
+        line.hex(field.name, in.u16(), 4);
+        break;
+    case FieldKind::F32:
+        line.real(field.name, in.f32());
+        break;
+    case FieldKind::Name12:
+        line.field(field.name, text(in, 12));
+        break;
+    case FieldKind::Zero:
         in.u8();
-    else if (kind == "s")
-        line.field(name, zeroTerminated(in));
-    else if (kind == "data") {
-        line.integer(name, static_cast<int64_t>(in.remaining()));
+        break;
+    case FieldKind::Text:
+        line.field(field.name, zeroTerminated(in));
+        break;
+    case FieldKind::Data:
+        line.integer(field.name, static_cast<int64_t>(in.remaining()));
         in.skip(in.remaining());
-    } else if (kind == "config")
+        break;
+    case FieldKind::Config:
         configFields(line, in);
-    else if (kind == "scan")
+        break;
+    case FieldKind::Scan:
         scanFields(line, in);
+        break;
+    }
 }
 
 } // namespace
 
 std::string describeRequest(uint8_t code, std::span<const uint8_t> payload) {
-    auto it = std::find_if(kLayouts.begin(), kLayouts.end(),
-                           [&](const Layout& l) { return l.code == code; });
-    if (it == kLayouts.end()) {
+    const morvane::RequestLayout* layout = morvane::requestLayout(code);
+    if (!layout) {
         Line line("UNKNOWN(" + std::to_string(code) + ")");
         line.integer("payload", static_cast<int64_t>(payload.size()));
         return line.take();
     }
-    Line line(it->name);
+    Line line(layout->name);
     ByteReader in(payload);
-    std::string_view fields(it->fields);
-    while (!fields.empty()) {
-        size_t end = std::min(fields.find(' '), fields.size());
-        std::string_view word = fields.substr(0, end);
-        fields.remove_prefix(std::min(end + 1, fields.size()));
-        size_t colon = word.find(':');
-        decodeField(line, word.substr(0, colon), word.substr(colon + 1), in);
-    }
+    for (const morvane::RequestField& field : layout->fields)
+        decodeField(line, field, in);
     std::string text = line.take();
     if (in.failed() || in.remaining() != 0)
         text += " malformed payload=" + std::to_string(payload.size());

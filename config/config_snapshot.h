@@ -33,6 +33,15 @@ struct TCustomButtonOptions {
     bool operator==(const TCustomButtonOptions&) const = default;
 };
 
+// A key of the machine profile whose value the board cannot take, refused at
+// load: `standIn`, its factory value, took its place in the settings.
+struct RefusedProfileKey {
+    std::string key;
+    double standIn = 0;
+
+    bool operator==(const RefusedProfileKey&) const = default;
+};
+
 // The axis records of a profile that has no keys yet.
 std::array<TAxis, kAxisCount + 1> factoryAxes();
 
@@ -204,6 +213,8 @@ struct ConfigSnapshot {
     int32_t DROFontSize = 20;
     bool ToolBarLeftPanel = false;
     TCustomButtonOptions FCustomButton;
+    // The keys of the profile last read that were refused, in the order found.
+    std::vector<RefusedProfileKey> refusedProfileKeys;
 
     int numberOfAxes() const { return AxisNumber + 2; }
     // Output number 0..7 of output function i, -1 for none, as the choice shows it.

@@ -6,26 +6,32 @@
 
 #include "platform/ini_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sparvel {
 
-// Reads the profile `section` into the settings, every key in the order the
-// profile has always been read; a missing key gives its factory value. Then
-// the values derived from the loaded controls are recomputed.
+// Reads the profile `section` into the settings, every key of the table
+// (machine_profile_keys.h); a missing key gives its factory value. A value the
+// board cannot take (a real that is not finite, a resolution, speed or
+// acceleration of zero or below, a minimum limit above its maximum) is refused:
+// its factory value stands in for it and the key is listed in
+// `refusedProfileKeys`. Then the values derived from the loaded controls are
+// recomputed.
 void ruReadMachineData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
-// Per-axis keys of Axis[0..5] ("XResolution", "AHome velocity 1", ...). A
-// resolution or acceleration that is zero, negative or not a number takes its
-// factory value (400 steps per unit, 333 units/s²).
+// Per-axis keys of Axis[0..5] ("XResolution", "AHome velocity 1", ...), as read.
 void ruReadAxis(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
 // "JOGSpeed1" .. "JOGDist5".
 void ruReadJogData(const IniFile& machines, std::string_view section, ConfigSnapshot& s);
 
 // Writes the machine half of the settings into the profile `section`, in the
 // writer's order and spelling, as one file write. "CurrentTool" takes
-// `activeTool`, the tool active now. Throws IniWriteError.
+// `activeTool`, the tool active now. A refused key whose setting still holds
+// the value that stood in for it is not written: the file keeps what the
+// operator put there until the operator sets another value. Throws
+// IniWriteError.
 void ruWriteMachineData(IniFile& machines, std::string_view section, const ConfigSnapshot& s,
                         int32_t activeTool);
 void ruWriteAxis(IniFile& machines, std::string_view section, const ConfigSnapshot& s);
@@ -33,6 +39,13 @@ void ruWriteJogData(IniFile& machines, std::string_view section, const ConfigSna
 // "UJogDist0" .. "UJogDist4": the operator's own jog distances.
 void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
                                  const ConfigSnapshot& s);
+
+// What the operator is told when the profile last read held values the board
+// cannot take: the profile and the keys (translated); none when it held none.
+std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s);
+// Why settings about to be saved cannot be: the keys whose values the board
+// cannot take (translated); none when it can take them all.
+std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s);
 
 // The profile list as the machine choice shows it.
 struct MachineList {

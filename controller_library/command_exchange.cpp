@@ -33,15 +33,13 @@ MVCInfo& orScratch(MVCInfo* info) {
     return info ? *info : scratch;
 }
 
-SendResult sendCommand(uint8_t code, const PayloadFiller& fill) {
+SendResult sendCommand(uint8_t code, RequestFields values) {
     UsbLink& l = link();
     if (!l.connected())
         return SendResult::NotOpen;
     FrameWriter& request = l.beginRequest(code);
-    if (fill) {
-        ByteWriter out = request.payload();
-        fill(out);
-    }
+    ByteWriter out = request.payload();
+    encodeRequest(code, values, out);
     return l.sendRequest() ? SendResult::Sent : SendResult::ShortWrite;
 }
 
@@ -78,8 +76,8 @@ MVBoolean takeAcknowledgement(MVCInfo& info) {
     return 0;
 }
 
-MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info, const PayloadFiller& fill) {
-    switch (sendCommand(code, fill)) {
+MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info, RequestFields values) {
+    switch (sendCommand(code, values)) {
     case SendResult::NotOpen:
         return 0;
     case SendResult::ShortWrite:
@@ -91,13 +89,13 @@ MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info, const Pay
     return takeAcknowledgement(info);
 }
 
-MVBoolean acknowledgedCommand(uint8_t code, MVCInfo& info, const PayloadFiller& fill) {
+MVBoolean acknowledgedCommand(uint8_t code, MVCInfo& info, RequestFields values) {
     info.ErrNo = ER_NONE;
     if (!link().connected()) {
         info.ErrNo = TC_USB_NOT_OPEN;
         return 0;
     }
-    return acknowledgedCommandKeepingError(code, info, fill);
+    return acknowledgedCommandKeepingError(code, info, values);
 }
 
 MVBoolean reading(uint8_t code, uint8_t answerType, size_t payloadSize, MVCInfo& info,

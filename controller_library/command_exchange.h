@@ -11,6 +11,7 @@
 
 #include "controller_library/MorvaneController.h"
 #include "controller_library/byte_order.h"
+#include "controller_library/request_layouts.h"
 #include "controller_library/usb_link.h"
 
 namespace morvane {
@@ -26,25 +27,22 @@ inline constexpr size_t kScanPoints = 40;
 inline constexpr size_t kScanPayload = kScanPoints * 12;
 inline constexpr size_t kSpindlePayload = 2;
 
-// Appends a request's payload.
-using PayloadFiller = std::function<void(ByteWriter&)>;
-
 enum class SendResult {
     Sent,
     NotOpen,    // nothing was sent
     ShortWrite, // the driver did not take the whole request
 };
 
-// Builds and writes one request; nothing is sent while the link is closed.
-SendResult sendCommand(uint8_t code, const PayloadFiller& fill = {});
+// Builds and writes one request, its payload laid out from `values` by the
+// request's layout; nothing is sent while the link is closed.
+SendResult sendCommand(uint8_t code, RequestFields values = {});
 
 // An acknowledged command: ErrNo := 0, then send, then the acknowledgement
 // rules (accepted, buffer full, null move, no answer, anything else).
-MVBoolean acknowledgedCommand(uint8_t code, MVCInfo& info, const PayloadFiller& fill = {});
+MVBoolean acknowledgedCommand(uint8_t code, MVCInfo& info, RequestFields values = {});
 // The same, without clearing ErrNo first and leaving it alone when the link is
 // not open.
-MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info,
-                                          const PayloadFiller& fill = {});
+MVBoolean acknowledgedCommandKeepingError(uint8_t code, MVCInfo& info, RequestFields values = {});
 // Waits for the answer of a request already sent and applies the
 // acknowledgement rules.
 MVBoolean takeAcknowledgement(MVCInfo& info);

@@ -6,20 +6,16 @@
 
 using morvane::acknowledgedCommand;
 using morvane::acknowledgedCommandKeepingError;
-using morvane::ByteWriter;
 using morvane::orScratch;
 
 namespace {
 
 MVBoolean bitsAndMask(uint8_t code, uint8_t bits, uint8_t mask, MVCInfo* info) {
-    return acknowledgedCommand(code, orScratch(info), [&](ByteWriter& out) {
-        out.u8(bits);
-        out.u8(mask);
-    });
+    return acknowledgedCommand(code, orScratch(info), {bits, mask});
 }
 
 MVBoolean oneByte(uint8_t code, uint8_t value, MVCInfo& info) {
-    return acknowledgedCommand(code, info, [&](ByteWriter& out) { out.u8(value); });
+    return acknowledgedCommand(code, info, {value});
 }
 
 } // namespace
@@ -39,8 +35,7 @@ MVBoolean MVWaitInput(uint8_t bits, uint8_t mask, MVCInfo* info) {
 }
 
 MVBoolean MVSelectTool(uint16_t tool, MVCInfo* info) {
-    return acknowledgedCommand(CM_SEL_TOOL, orScratch(info),
-                               [&](ByteWriter& out) { out.u16(tool); });
+    return acknowledgedCommand(CM_SEL_TOOL, orScratch(info), {tool});
 }
 
 MVBoolean MVSetFeedOverride(uint8_t value, MVCInfo* info) {
@@ -49,8 +44,7 @@ MVBoolean MVSetFeedOverride(uint8_t value, MVCInfo* info) {
 
 // Leaves the caller's previous error in place when the link is not open.
 MVBoolean MVEnableTHC(uint8_t on, MVCInfo* info) {
-    return acknowledgedCommandKeepingError(CM_ENABLE_THC, orScratch(info),
-                                           [&](ByteWriter& out) { out.u8(on); });
+    return acknowledgedCommandKeepingError(CM_ENABLE_THC, orScratch(info), {on});
 }
 
 // The four below take the record by value: the caller sees only the Boolean,
@@ -69,8 +63,7 @@ MVBoolean MVSetSpindleOverride(uint8_t value, MVCInfo info) {
 }
 
 MVBoolean MVSetTHC(uint8_t on, MVCInfo info) {
-    return acknowledgedCommandKeepingError(CM_THC_ENABLE, info,
-                                           [&](ByteWriter& out) { out.u8(on); });
+    return acknowledgedCommandKeepingError(CM_THC_ENABLE, info, {on});
 }
 
 } // extern "C"

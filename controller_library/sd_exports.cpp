@@ -45,36 +45,23 @@ public:
 };
 
 // Sends one request and waits for its answer; true when an answer came.
-bool exchange(uint8_t code, const PayloadFiller& fill, uint32_t timeoutMs = RX_TIMEOUT) {
+bool exchange(uint8_t code, RequestFields values, uint32_t timeoutMs = RX_TIMEOUT) {
     if (!link().connected())
         return false;
     AnswerTimeout timeout(timeoutMs);
-    if (sendCommand(code, fill) != SendResult::Sent)
+    if (sendCommand(code, values) != SendResult::Sent)
         return false;
     return link().waitAnswer();
 }
 
 // The same, for a long answer of about n bytes.
-bool exchangeCounted(uint8_t code, const PayloadFiller& fill, uint32_t n) {
+bool exchangeCounted(uint8_t code, RequestFields values, uint32_t n) {
     if (!link().connected())
         return false;
     AnswerTimeout timeout(RX_TIMEOUT);
-    if (sendCommand(code, fill) != SendResult::Sent)
+    if (sendCommand(code, values) != SendResult::Sent)
         return false;
     return link().waitByteCount(n);
-}
-
-void putText(ByteWriter& out, std::string_view text) {
-    for (char c : text)
-        out.u8(static_cast<uint8_t>(c));
-    out.u8(0);
-}
-
-void putName83(ByteWriter& out, std::string_view name83) {
-    for (char c : name83)
-        out.u8(static_cast<uint8_t>(c));
-    out.zeros(kName83Size - name83.size());
-    out.u8(0);
 }
 
 void setFlag(MVBoolean* flag, bool value) {
@@ -145,10 +132,7 @@ MVBoolean MVFindNext(PDirEntry* table, uint8_t* count, MVBoolean* more) {
 // must not go on as if it were in the folder it asked for.
 MVBoolean MVChangeDir(const sparvel::ShortString* name) {
     std::string_view folder = view(name);
-    return exchange(CM_CHDIR, [&](ByteWriter& out) { putText(out, folder); }) &&
-                   answerIs(SEND_SD_EXEC)
-               ? 1
-               : 0;
+    return exchange(CM_CHDIR, {folder}) && answerIs(SEND_SD_EXEC) ? 1 : 0;
 }
 
 MVBoolean MVMDir(const sparvel::ShortString* longName, const sparvel::ShortString* name83,
@@ -158,13 +142,7 @@ MVBoolean MVMDir(const sparvel::ShortString* longName, const sparvel::ShortStrin
     if (shortName.size() > kName83Size)
         return 0; // no 8.3 name: refused before anything is sent
     std::string_view lfn = view(longName);
-    if (!exchange(
-            CM_MDIR,
-            [&](ByteWriter& out) {
-                putName83(out, shortName);
-                putText(out, lfn);
-            },
-            kLongAnswerMs))
+    if (!exchange(CM_MDIR, {shortName, lfn}, kLongAnswerMs))
         return 0;
     setFlag(done, answerIs(SEND_SD_EXEC));
     return 1;
@@ -173,7 +151,7 @@ MVBoolean MVMDir(const sparvel::ShortString* longName, const sparvel::ShortStrin
 MVBoolean MVRemove(const sparvel::ShortString* name, MVBoolean* done) {
     setFlag(done, false);
     std::string_view entry = view(name);
-    if (!exchange(CM_REMOVE, [&](ByteWriter& out) { putText(out, entry); }))
+    if (!exchange(CM_REMOVE, {entry}))
         return 0;
     setFlag(done, answerIs(SEND_SD_EXEC));
     return 1;
@@ -190,14 +168,7 @@ MVBoolean MVFopen(const sparvel::ShortString* longName, const sparvel::ShortStri
         return 0;
     }
     std::string_view lfn = view(longName);
-    bool opened = exchange(
-                      CM_FOPEN,
-                      [&](ByteWriter& out) {
-                          out.u8(mode);
-                          putName83(out, shortName);
-                          putText(out, lfn);
-                      },
-                      kLongAnswerMs) &&
+    bool opened = exchange(CM_FOPEN, {mode, shortName, lfn}, kLongAnswerMs) &&
                   answerIs(SEND_SD_EXEC) && !link().answerPayload().empty();
     if (handle)
         *handle = opened ? link().answerPayload()[0] : 0xFF;
@@ -205,9 +176,7 @@ MVBoolean MVFopen(const sparvel::ShortString* longName, const sparvel::ShortStri
 }
 
 MVBoolean MVFclose(uint8_t handle) {
-    return exchange(CM_FCLOSE, [&](ByteWriter& out) { out.u8(handle); }) && answerIs(SEND_SD_EXEC)
-               ? 1
-               : 0;
+    return exchange(CM_FCLOSE, {handle}) && answerIs(SEND_SD_EXEC) ? 1 : 0;
 }
 
 MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count) {
@@ -217,13 +186,7 @@ MVBoolean MVFread(uint8_t handle, void* buffer, uint16_t* count) {
     // such a read is refused before anything is sent.
     if (wanted > kMaxReadBytes)
         return 0;
-    if (!exchangeCounted(
-            CM_FREAD,
-            [&](ByteWriter& out) {
-                out.u8(handle);
-                out.u16(wanted);
-            },
-            uint32_t(wanted) + 7))
+    if (!exchangeCounted(CM_FREAD, {handle, wanted}, uint32_t(wanted) + 7))
         return 0;
     auto payload = link().answerPayload();
     if (answerIs(SEND_SD_FILEDATA) && payload.size() >= 2) {
@@ -243,13 +206,8 @@ MVBoolean MVReadFileSectors(uint8_t handle, void* buffer, uint8_t sectorCount,
     // answer buffer.
     if (sectorCount > kMaxReadSectors)
         return 0;
-    if (!exchangeCounted(
-            CM_READFSEC,
-            [&](ByteWriter& out) {
-                out.u8(handle);
-                out.u8(sectorCount);
-            },
-            uint32_t(sectorCount) * kSectorWithCrc + 5))
+    if (!exchangeCounted(CM_READFSEC, {handle, sectorCount},
+                         uint32_t(sectorCount) * kSectorWithCrc + 5))
         return 0;
     if (!answerIs(SEND_SD_FILESEC))
         return 1;
@@ -282,15 +240,8 @@ MVBoolean MVFWrite(const void* data, uint32_t count, uint8_t handle, MVBoolean* 
     uint32_t sent = 0;
     do {
         uint32_t n = std::min<uint32_t>(count - sent, kMaxWriteBytes);
-        if (!exchange(
-                CM_FWRITE,
-                [&](ByteWriter& out) {
-                    out.u8(handle);
-                    out.u16(static_cast<uint16_t>(n));
-                    if (n > 0)
-                        out.bytes({bytes + sent, n});
-                },
-                kLongAnswerMs))
+        const std::span<const uint8_t> chunk(bytes + sent, n);
+        if (!exchange(CM_FWRITE, {handle, n, chunk}, kLongAnswerMs))
             return 0;
         if (!answerIs(SEND_SD_EXEC))
             return 1;
@@ -311,10 +262,7 @@ MVBoolean MVFWriteSectors(const void* data, uint8_t sectorCount, uint8_t handle,
     } restore;
     AnswerTimeout timeout(kLongAnswerMs);
     l.setDriverTimeouts(kDriverTimeoutMs, kLongAnswerMs);
-    SendResult sent = sendCommand(CM_FWRITEFSEC, [&](ByteWriter& out) {
-        out.u8(handle);
-        out.u8(sectorCount);
-    });
+    SendResult sent = sendCommand(CM_FWRITEFSEC, {handle, sectorCount});
     if (sent == SendResult::NotOpen)
         return 0;
     if (sent == SendResult::ShortWrite) {
@@ -335,14 +283,8 @@ MVBoolean MVFWriteSectors(const void* data, uint8_t sectorCount, uint8_t handle,
 
 MVBoolean MVSetClock(TControllerTimeDate time, MVBoolean* done) {
     setFlag(done, false);
-    if (!exchange(CM_SETCLOCK, [&](ByteWriter& out) {
-            out.u8(time.hour);
-            out.u8(time.minute);
-            out.u8(time.second);
-            out.u8(time.day);
-            out.u8(time.month);
-            out.u16(time.year);
-        }))
+    if (!exchange(CM_SETCLOCK,
+                  {time.hour, time.minute, time.second, time.day, time.month, time.year}))
         return 0;
     setFlag(done, answerIs(COMMAND_ACCEPTED));
     return 1;

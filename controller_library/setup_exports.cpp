@@ -11,23 +11,18 @@
 
 using morvane::acknowledgedCommand;
 using morvane::kName83Size;
-using morvane::ByteWriter;
 using morvane::orScratch;
 using morvane::SendResult;
 
 extern "C" {
 
 MVBoolean MVScanConfig(TScanConfig config, MVCInfo* info) {
-    return acknowledgedCommand(CM_SCAN_CONFIG, orScratch(info),
-                               [&](ByteWriter& out) { morvane::encodeScanConfig(config, out); });
+    return acknowledgedCommand(CM_SCAN_CONFIG, orScratch(info), {&config});
 }
 
 MVBoolean MVStoreConfig(TConfigData config, uint8_t storeInFlash, MVCInfo* info) {
-    return acknowledgedCommand(CM_STORE_CONFIG, orScratch(info), [&](ByteWriter& out) {
-        out.u8(storeInFlash);
-        out.u16(morvane::kConfigGuardWord);
-        morvane::encodeConfigData(config, out);
-    });
+    return acknowledgedCommand(CM_STORE_CONFIG, orScratch(info),
+                               {storeInFlash, morvane::kConfigGuardWord, &config});
 }
 
 // Never writes the caller's status record. True only for the configuration
@@ -64,10 +59,8 @@ MVBoolean MVConfigMatch(MVBoolean* match, MVCInfo*) {
 MVBoolean MVReprogramFirmware(MVCInfo* info) {
     MVCInfo& s = orScratch(info);
     s.ErrNo = ER_NONE;
-    switch (morvane::sendCommand(CM_REPROGRAM_FIRMWARE, [](ByteWriter& out) {
-        out.u8(static_cast<uint8_t>(morvane::kConfigGuardWord >> 8));
-        out.u8(static_cast<uint8_t>(morvane::kConfigGuardWord & 0xFF));
-    })) {
+    switch (morvane::sendCommand(CM_REPROGRAM_FIRMWARE,
+                                 {morvane::kConfigGuardWord >> 8, morvane::kConfigGuardWord & 0xFF})) {
     case SendResult::NotOpen:
         s.ErrNo = TC_USB_NOT_OPEN;
         return 0;
@@ -91,11 +84,7 @@ MVBoolean MVStartFromSD(const sparvel::ShortString* name83, MVCInfo* info) {
         orScratch(info).ErrNo = ER_NONE;
         return 0;
     }
-    return acknowledgedCommand(CM_START_FROM_SD, orScratch(info), [&](ByteWriter& out) {
-        for (char c : name)
-            out.u8(static_cast<uint8_t>(c));
-        out.zeros(kName83Size - name.size() + 1);
-    });
+    return acknowledgedCommand(CM_START_FROM_SD, orScratch(info), {name});
 }
 
 } // extern "C"

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""Checks that every quoted #include of the sources points down the layer table.
+"""Checks that every quoted #include of the sources points down the layer table,
+and that only the port files call the controller library's exports.
 
 The table is the one in the tree's ARCHITECTURE.md: a Markdown table whose first
 column is the layer number and whose second names its folders in backticks
-(`ui/kit/`), or single files by a pattern (`ui/dialogs/dialog_service.*`). A file
+(`ui/kit/`), or single files by a pattern (`ui/kit/num_edit.*`). A file
 belongs to the entry that names it most closely. A file may include files of its
 own layer or a lower one; an include of a higher layer is reported with its file,
 line and both layers. tests/ and bench/ may include anything.
+
+The library's exports are the MV... functions that its header
+controller_library/MorvaneController.h declares. Outside the library itself,
+only machine/library_*_port.cpp may call them; a call anywhere else is reported
+with its file and line. A member function that carries an export's name (the
+ports' interfaces keep the library's names) is not a call of the export.
 
 Usage: check_layers.py [ROOT]   (default: the current folder)
 Exit status 0 when every include points down, 1 otherwise.
@@ -21,6 +28,14 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".cxx", ".inc", ".i
 EXEMPT_FOLDERS = ("tests", "bench")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ROW = re.compile(r"^\|\s*(\d+)\s*\|([^|]*)\|")
+LIBRARY_HEADER = "controller_library/MorvaneController.h"
+LIBRARY_FOLDER = "controller_library/"
+PORT_FILES = "machine/library_*_port.cpp"
+EXPORT = re.compile(r"\b(MV\w+)\s*\(")
+# Comments, and string and character literals, hold no calls.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+# Words after which a name followed by "(" is called rather than declared.
+CALLING_WORDS = {"return", "co_return", "throw", "else", "case", "do", "not", "and", "or"}
 NAME = re.compile(r"`([^`]+)`")
 
 
@@ -81,13 +96,63 @@ def resolve(root, including, target):
     return None
 
 
+def library_exports(root):
+    """The names the library's header declares; empty without the header."""
+    header = os.path.join(root, LIBRARY_HEADER)
+    if not os.path.isfile(header):
+        return set()
+    with open(header, encoding="utf-8", errors="replace") as f:
+        return set(EXPORT.findall(NOT_CODE.sub(" ", f.read())))
+
+
+def blank_out(match):
+    # Keeps the line breaks, so that line numbers still count.
+    return "".join(ch if ch == "\n" else " " for ch in match.group(0))
+
+
+def is_call(before):
+    """Whether a name followed by "(" is called, from the code before it."""
+    before = before.rstrip()
+    if before.endswith("::"):
+        # "::MVStop(" calls the export; "Port::MVStop(" defines a member.
+        qualifier = re.search(r"(\w+)\s*::$", before)
+        return qualifier is None or qualifier.group(1) in CALLING_WORDS
+    if before.endswith((".", "->")):
+        return False  # a member of a port
+    word = re.search(r"(\w+)$", before)
+    if word:
+        return word.group(1) in CALLING_WORDS  # else a declaration: "bool MVStop("
+    if before.endswith("&&"):
+        return True
+    # After a return type's "*", "&" or ">" the name is declared.
+    return not before.endswith(("*", "&", ">"))
+
+
+def export_calls(root, path, exports):
+    """The lines of path that call one of the library's exports."""
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        code = NOT_CODE.sub(blank_out, f.read())
+    for found in EXPORT.finditer(code):
+        if found.group(1) in exports and is_call(code[:found.start()]):
+            yield code.count("\n", 0, found.start()) + 1, found.group(1)
+
+
+def may_call_exports(path):
+    return path.startswith(LIBRARY_FOLDER) or fnmatch.fnmatchcase(path, PORT_FILES)
+
+
 def check(root):
     """The faults found under root, one message each."""
     entries = read_table(os.path.join(root, "ARCHITECTURE.md"))
     if not entries:
         return ["ARCHITECTURE.md: no layer table found"]
+    exports = library_exports(root)
     faults = []
     for path in source_files(root):
+        if exports and not may_call_exports(path):
+            for number, name in export_calls(root, path, exports):
+                faults.append(f"{path}:{number}: calls the library's export {name}, "
+                              f"which only {PORT_FILES} may call")
         own = layer_of(entries, path)
         if own is None:
             faults.append(f"{path}: its folder has no layer in ARCHITECTURE.md")
@@ -116,7 +181,8 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include(s) against the layer table of ARCHITECTURE.md")
+        print(f"{len(faults)} fault(s) against the layer table of ARCHITECTURE.md "
+              "or the library's ports")
         return 1
     return 0
 

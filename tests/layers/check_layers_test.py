@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The include check on a small tree (fixture/) whose table and includes show
-each rule: it must flag exactly the includes that point up, and the file of a
-folder the table does not name."""
+"""The include check on a small tree (fixture/) whose table, includes and calls
+show each rule: it must flag exactly the includes that point up, the file of a
+folder the table does not name, and the calls of the library's exports outside
+its ports."""
 
 import os
 import subprocess
@@ -21,6 +22,12 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(sorted(check_layers.check(FIXTURE)), [
             # A folder below includes the top.
             "low/base.h:4: layer 0 (low/) includes high/top.h of the higher layer 3 (high/)",
+            # Called outside a port; the member calls, declarations, comments
+            # and texts of the same file are not calls of the exports.
+            "machine/user.cpp:10: calls the library's export MVGetUSBPID, "
+            "which only machine/library_*_port.cpp may call",
+            "machine/user.cpp:6: calls the library's export MVStop, "
+            "which only machine/library_*_port.cpp may call",
             # Resolved beside the including file; the sub-folder's own layer
             # is above its parent's.
             "mid/middle.h:4: layer 1 (mid/) includes mid/sub/deeper.h of the higher layer 2 (mid/sub/)",

@@ -326,6 +326,30 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
     EXPECT_EQ(config_.snapshot()->CurrentMachine, m.CBMach->itemText(0).toStdString());
 }
 
+// Choosing a profile that holds a value the board cannot take says so, naming
+// the profile and the key; the window shows the factory value in its place.
+TEST_F(ConfigPagesTest, ChoosingAProfileTheBoardCannotTakeSaysWhy) {
+    config_.WriteMachineData(0); // "Default", as the first save writes it
+    IniFile(config_.machinesFile()).WriteString("Bad", "YMax Velocity", "0");
+    MachinePage& m = *pages_->machine;
+    m.fill();
+    ASSERT_EQ(m.CBMach->count(), 2);
+
+    m.CBMach->setCurrentIndex(1);
+    m.CBMachChange(1);
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_EQ(dialogs_.shown.back().icon, DialogService::Icon::Warning);
+    const QString text = dialogs_.texts().back();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Bad\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"YMax Velocity\""))) << text.toStdString();
+    EXPECT_EQ(config_.snapshot()->Axis[1].MaxVelocity, 3000);
+
+    const size_t told = dialogs_.shown.size();
+    m.CBMach->setCurrentIndex(0);
+    m.CBMachChange(0);
+    EXPECT_EQ(dialogs_.shown.size(), told) << "a profile the board can take says nothing";
+}
+
 TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     ToolLibraryPage& t = *pages_->toolLibrary;
     t.setRows({{"1", "10", "6", "a", "mm", 0},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sparvel {
 namespace {
 
@@ -214,6 +216,29 @@ TEST(SaveValidation, AValueTheBoardCannotHoldStopsTheSaveBeforeAnyWrite) {
     ConfigEdits tooManyTools;
     tooManyTools.tools = std::vector<TToolEntry>(256);
     EXPECT_TRUE(validateEdits(tooManyTools));
+}
+
+// What a load of the profile would refuse is never saved: a speed of zero or a
+// minimum limit above the maximum stops the save, naming the keys.
+TEST(SaveValidation, ValuesALoadWouldRefuseAreNotSaved) {
+    struct Case {
+        std::function<void(ConfigSnapshot&)> edit;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {[](ConfigSnapshot& s) { s.Axis[1].MaxVelocity = 0; }, {"YMax Velocity"}},
+        {[](ConfigSnapshot& s) { s.JS3 = -10; }, {"JOGSpeed3"}},
+        {[](ConfigSnapshot& s) { s.Axis[2].MinLim = 600; }, {"ZMin Limit", "ZMax Limit"}},
+    };
+    for (const Case& c : cases) {
+        ConfigEdits edits;
+        c.edit(edits.values);
+        const std::optional<SaveRefusal> refusal = validateEdits(edits);
+        ASSERT_TRUE(refusal) << c.keys.front();
+        for (const std::string& key : c.keys)
+            EXPECT_NE(refusal->message.find("\"" + key + "\""), std::string::npos)
+                << refusal->message;
+    }
 }
 
 } // namespace

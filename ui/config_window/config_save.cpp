@@ -52,6 +52,10 @@ std::optional<SaveRefusal> validateEdits(const ConfigEdits& edits) {
     if (edits.tools && edits.tools->size() > static_cast<size_t>(kMaxTools)) {
         return SaveRefusal{_("The tool library holds more than 255 tools."), std::nullopt};
     }
+    // What the next load of the profile would refuse is not saved either.
+    if (auto refusal = unacceptableValuesMessage(settingsToSave(edits.values))) {
+        return SaveRefusal{*refusal, std::nullopt};
+    }
     try {
         // The block the board will get: a value it cannot hold stops the save here.
         (void)BuildConfigData(settingsToSave(edits.values), edits.values.HomeDelayValue);

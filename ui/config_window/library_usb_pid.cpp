@@ -1,6 +1,5 @@
 #include "library_usb_pid.h"
 
-#include "controller_library/MorvaneController.h"
 #include "machine/machine_state.h"
 
 namespace sparvel {
@@ -10,8 +9,7 @@ bool LibraryUsbPid::connected() {
 }
 
 uint32_t LibraryUsbPid::MVGetUSBPID() {
-    BoardCall hold(state_);
-    return ::MVGetUSBPID();
+    return port_.MVGetUSBPID();
 }
 
 std::string LibraryUsbPid::serialNumber() {
@@ -19,8 +17,7 @@ std::string LibraryUsbPid::serialNumber() {
 }
 
 bool LibraryUsbPid::MVUpdatePID(uint16_t productId) {
-    BoardCall hold(state_);
-    return ::MVUpdatePID(productId) != 0;
+    return port_.MVUpdatePID(productId);
 }
 
 } // namespace sparvel

@@ -1,8 +1,8 @@
 #pragma once
-// The board's USB product id through the controller library, holding coCCom
-// around each call. Like the controller object's own port, it leaves the
-// library's functions to the final link.
+// The board's USB product id for the controller page, through the library's
+// port in machine/.
 
+#include "machine/library_usb_pid_port.h"
 #include "ui/config_window/controller_page.h"
 
 namespace sparvel {
@@ -11,7 +11,7 @@ class MachineState;
 
 class LibraryUsbPid final : public UsbPidPort {
 public:
-    explicit LibraryUsbPid(MachineState& state) : state_(state) {}
+    explicit LibraryUsbPid(MachineState& state) : state_(state), port_(state) {}
     bool connected() override;
     uint32_t MVGetUSBPID() override;
     std::string serialNumber() override;
@@ -19,6 +19,7 @@ public:
 
 private:
     MachineState& state_;
+    LibraryUsbPidPort port_;
 };
 
 } // namespace sparvel

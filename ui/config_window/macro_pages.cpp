@@ -204,6 +204,9 @@ void MachinePage::CBMachChange(int index) {
     config_.edit([&](ConfigSnapshot& s) { s.CurrentMachine = name; });
     reloadWindow_();
     host_.SetProgramCaption();
+    if (auto refused = refusedProfileMessage(*config_.snapshot())) {
+        dialogs_.warning(qtr("Machine configuration"), qstr(*refused));
+    }
 }
 
 void MachinePage::retranslate() {

@@ -186,6 +186,8 @@ void MainWindow::FormCreate() {
     // The configuration is read when its window is created, right after this one.
     if (auto message = runtime_->loadSettings())
         dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
+    if (auto refused = refusedProfileMessage(*runtime_->config().snapshot()))
+        dialogs_->warning(tr("Machine configuration"), QString::fromStdString(*refused));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
     // Named and logged in the operator's language, now that it is known.
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
