@@ -7,7 +7,7 @@
 
 #include "machine/machine_state.h"
 #include "platform/crash.h"
-#include "platform/single_instance.h"
+#include "platform/qt/single_instance.h"
 
 #include "platform/program_path.h"
 #include "platform/qt/catalogue_translator.h"
@@ -52,6 +52,28 @@ void closeOnTerminationSignals(QWidget& window) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Why the program does not start: always on standard error, since a start
+// from a menu or a script may have nowhere else to say it, and in a message
+// box where someone can see one. The exit status of a start that failed.
+int refuseStart(const QString& text) {
+    std::fprintf(stderr, "Sparvel: %s\n", text.toLocal8Bit().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
+        QtDialogService dialogs(nullptr);
+        dialogs.warning(QStringLiteral("Sparvel-CNC"), text);
+    }
+    return 1;
+}
+
+// Every setting lives in the program folder: without one the program can
+// keep nothing, and says so rather than failing at its first write.
+int refuseProgramFolder(const std::string& reason) {
+    return refuseStart(qtr(N_("The settings cannot be kept in the program folder: %1."))
+                           .arg(QString::fromStdString(reason)) +
+                       QStringLiteral("\n") +
+                       qtr(N_("Start Sparvel with --home DIR naming a folder you may write.")));
+}
+
 } // namespace
 
 int runProgram(QApplication& app, int argc, char** argv) {
@@ -61,16 +83,17 @@ int runProgram(QApplication& app, int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     keepNumericLocaleC();
 
+    if (auto problem = prepareProgramFolder(programPath))
+        return refuseProgramFolder(*problem);
+
     // One program per user: a later start brings the running one forward.
     SingleInstance guard;
     switch (guard.acquire()) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Failed: {
-        QtDialogService dialogs(nullptr);
-        dialogs.warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(guard.reason()));
-        return 1;
-    }
+    case SingleInstance::Outcome::Failed:
+        return refuseStart(qtr(N_("Sparvel cannot tell whether it already runs for this user: %1."))
+                               .arg(QString::fromStdString(guard.reason())));
     case SingleInstance::Outcome::First:
         break;
     }
@@ -93,7 +116,17 @@ int runProgram(QApplication& app, int argc, char** argv) {
 
     MainWindowOptions options;
     options.programPath = programPath;
-    MainWindow window(options);
+    // The start writes the settings files (the session flag first): a file
+    // there that cannot be written ends the start with its name.
+    std::unique_ptr<MainWindow> made;
+    try {
+        made = std::make_unique<MainWindow>(options);
+        made->show();
+    } catch (const IniWriteError& e) {
+        made.reset();
+        return refuseProgramFolder(e.what());
+    }
+    MainWindow& window = *made;
     QObject::connect(&guard, &SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();
@@ -101,7 +134,6 @@ int runProgram(QApplication& app, int argc, char** argv) {
         window.activateWindow();
     });
     closeOnTerminationSignals(window);
-    window.show();
     if (window.closedAtStart())
         return 1;
     const int result = app.exec();
