@@ -27,7 +27,10 @@ std::string executableFolder() {
 
 std::optional<std::string> prepareProgramFolder(const std::string& folder) {
     namespace fs = std::filesystem;
-    const fs::path path(folder);
+    std::string name = folder; // named without the trailing separator
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const fs::path path(name);
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec)

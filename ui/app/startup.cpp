@@ -7,6 +7,7 @@
 
 #include "machine/machine_state.h"
 #include "platform/crash.h"
+#include "platform/ini_file.h"
 #include "platform/qt/single_instance.h"
 
 #include "platform/program_path.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,7 +104,8 @@ int runProgram(QApplication& app, int argc, char** argv) {
     const CrashReportSettings crash{programPath, programVersionText(compiledProgramVersion()),
                                     TranslateMadExcept()};
     std::string crashError;
-    installFatalSignalHandler(crash, &crashError);
+    if (!installFatalSignalHandler(crash, &crashError))
+        std::fprintf(stderr, "Sparvel: no crash report will be written: %s\n", crashError.c_str());
     FreezeWatchdog watchdog(crash);
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&watchdog] { watchdog.heartbeat(); });
