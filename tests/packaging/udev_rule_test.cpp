@@ -117,8 +117,10 @@ TEST(UdevRule, GivesTheLoggedInUserAndPlugdevTheBoardUnderEitherProductId) {
         const char* product;
     };
     const Case boards[] = {
-        {"b688", "Sparvel CNC controller"}, {"6001", "Sparvel CNC controller"},
-        {"6001", "Sparvel"}, {"b688", "USB <-> Serial"}, // the board's own id needs no string
+        {"b688", "Sparvel CNC controller"},
+        {"6001", "Sparvel CNC controller"},
+        {"6001", "Sparvel"},
+        {"b688", "USB <-> Serial"}, // the board's own id needs no string
         {"b688", ""},
     };
     for (const Case& c : boards) {

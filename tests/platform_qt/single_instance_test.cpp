@@ -183,13 +183,15 @@ TEST_F(SingleInstanceTest, APlaceOthersMadeOrMayOpenIsRefused) {
             continue;
         TempFolder folder{"instance-foreign"};
         const QString guardFolder = QString::fromStdString(folder.path().string());
-        const std::string socket = SingleInstance(guardFolder, QStringLiteral("Guard")).serverName().toStdString();
+        const std::string socket =
+            SingleInstance(guardFolder, QStringLiteral("Guard")).serverName().toStdString();
         const std::string lock = socket + ".lock";
         int holder = -1, listening = -1;
         const std::string what = c.name;
         if (what == "lock is a link") {
             std::ofstream(folder.path() / "elsewhere") << "";
-            fs::permissions(folder.path() / "elsewhere", fs::perms::owner_read | fs::perms::owner_write);
+            fs::permissions(folder.path() / "elsewhere",
+                            fs::perms::owner_read | fs::perms::owner_write);
             fs::create_symlink(folder.path() / "elsewhere", lock);
         } else {
             std::ofstream(lock) << "";

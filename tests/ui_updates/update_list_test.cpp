@@ -32,7 +32,7 @@ TEST(UpdateList, JudgesTheListsFirstLineAgainstTheProgramVersionAsNumbers) {
         {"<!DOCTYPE html>\n<title>V1.3.0 (2026)</title>\n", "V 1.2.8", V::NotUnderstood},
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "V 1.2.8", V::NotUnderstood},
         {std::string("\0V1.3.0 (2026)\n", 15), "V 1.2.8", V::NotUnderstood},
-        {std::string("\xFF\xFE" "V\0" "1\0", 6), "V 1.2.8", V::NotUnderstood}, // UTF-16
+        {std::string{'\xFF', '\xFE', 'V', '\0', '1', '\0'}, "V 1.2.8", V::NotUnderstood}, // UTF-16
         {"Version 1.3.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
         {"v1.3.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
         {"V (2026)\n", "V 1.2.8", V::NotUnderstood},
@@ -53,7 +53,8 @@ TEST(UpdateList, EachVerdictHasItsProgressLine) {
     EXPECT_EQ(verdictLine(UpdateVerdict::NewVersion), "New version found");
     EXPECT_EQ(verdictLine(UpdateVerdict::UpToDate), "Program is up to date");
     EXPECT_EQ(verdictLine(UpdateVerdict::NoInformation), "Inpossible to get version informations.");
-    EXPECT_EQ(verdictLine(UpdateVerdict::NotUnderstood), "The server's answer is not an update list");
+    EXPECT_EQ(verdictLine(UpdateVerdict::NotUnderstood),
+              "The server's answer is not an update list");
 }
 
 TEST(UpdateList, TheServerIsAWebAddressAndHttpsByDefault) {
