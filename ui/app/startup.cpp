@@ -120,16 +120,15 @@ int runProgram(QApplication& app, int argc, char** argv) {
     MainWindowOptions options;
     options.programPath = programPath;
     // The start writes the settings files (the session flag first): a file
-    // there that cannot be written ends the start with its name.
-    std::unique_ptr<MainWindow> made;
+    // there that cannot be written ends the start with its name, the window
+    // gone first.
+    std::unique_ptr<MainWindow> mainWindow;
     try {
-        made = std::make_unique<MainWindow>(options);
-        made->show();
+        mainWindow = std::make_unique<MainWindow>(options);
     } catch (const IniWriteError& e) {
-        made.reset();
         return refuseProgramFolder(e.what());
     }
-    MainWindow& window = *made;
+    MainWindow& window = *mainWindow;
     QObject::connect(&guard, &SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();
@@ -137,6 +136,12 @@ int runProgram(QApplication& app, int argc, char** argv) {
         window.activateWindow();
     });
     closeOnTerminationSignals(window);
+    try {
+        window.show();
+    } catch (const IniWriteError& e) {
+        mainWindow.reset();
+        return refuseProgramFolder(e.what());
+    }
     if (window.closedAtStart())
         return 1;
     const int result = app.exec();
