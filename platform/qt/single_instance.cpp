@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sparvel {
@@ -76,10 +77,12 @@ SingleInstance::Outcome SingleInstance::becomeFirst() {
     // listen on would be told to come forward in our place.
     lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
+        // Refused because it is a link or another user's: say which.
         const int error = errno;
-        if (auto foreign = whyNotOurs(lockPath, EntryKind::File, OthersMay::Nothing);
-            foreign && error != ENOENT)
-            return fail(*foreign);
+        struct stat st {};
+        if (::lstat(lockPath.c_str(), &st) == 0)
+            if (auto foreign = whyNotOurs(lockPath, EntryKind::File, OthersMay::Nothing))
+                return fail(*foreign);
         return fail("cannot open " + lockPath + ": " + systemReason(error));
     }
     if (auto foreign = whyNotOurs(lockFd_, lockPath, EntryKind::File, OthersMay::Nothing))
