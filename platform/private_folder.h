@@ -1,7 +1,8 @@
 #pragma once
 // A folder under a shared temporary folder that only this user can reach. A
 // well-known name there can be made beforehand by anyone, as a folder open to
-// all or a link to somewhere else; such a folder is never used.
+// all or a link to somewhere else; such a folder is never used. The same look
+// tells whether any well-known folder, file or socket is this user's to trust.
 
 #include <optional>
 #include <string>
