@@ -88,6 +88,11 @@ bool BoardFolderServer::start(std::string& error) {
         error = "invalid serial number \"" + options_.serialNumber + "\"";
         return false;
     }
+    // Another user's folder would hand this board to whoever made it.
+    if (auto refusal = usb::boardFolderRefusal(options_.folder)) {
+        error = "board folder refused: " + *refusal;
+        return false;
+    }
     const fs::path sock = socketPath();
     sockaddr_un address;
     if (!fillAddress(sock, address)) {

@@ -1,7 +1,13 @@
 #include "program_path.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sparvel {
 
@@ -17,6 +23,29 @@ std::string executableFolder() {
     if (ec)
         return withTrailingSeparator(std::filesystem::current_path().string());
     return withTrailingSeparator(exe.parent_path().string());
+}
+
+std::optional<std::string> prepareProgramFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string name = folder; // named without the trailing separator
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const fs::path path(name);
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        return path.string() + " cannot be made: " + ec.message();
+    if (!fs::is_directory(path, ec))
+        return path.string() + " is not a folder";
+    // The mode bits alone do not tell: a read-only file system, or a network
+    // share that takes root for nobody, refuses a write that they allow.
+    std::string probe = (path / ".sparvel-write-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return path.string() + " cannot be written: " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 std::string programPathFromArgs(int argc, const char* const* argv) {

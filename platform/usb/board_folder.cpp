@@ -1,11 +1,14 @@
 #include "platform/usb/board_folder.h"
 
+#include "platform/private_folder.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <cerrno>
@@ -78,6 +81,16 @@ std::optional<std::string> readSmallRegularFile(const fs::path& path, size_t max
     return text;
 }
 
+// Each refusal is told once: a folder is listed at every plug notice.
+void reportRefusal(const std::string& reason) {
+    static std::mutex mutex;
+    static std::set<std::string> told; // guarded by mutex
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(reason).second)
+        std::fprintf(stderr, "sparvel: board folder refused, no board is looked for there: %s\n",
+                     reason.c_str());
+}
+
 std::string hex4(uint16_t v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(v));
@@ -92,6 +105,13 @@ fs::path defaultBoardFolder() {
     if (auto runtime = envOrEmpty("XDG_RUNTIME_DIR"); !runtime.empty())
         return fs::path(runtime) / "sparvel-boards";
     return fs::path("/tmp") / ("sparvel-boards-" + std::to_string(::getuid()));
+}
+
+std::optional<std::string> boardFolderRefusal(const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    return whyNotOurs(folder.string(), EntryKind::Folder, OthersMay::Read);
 }
 
 fs::path boardSocketPath(const fs::path& folder, const std::string& serialNumber) {
@@ -153,11 +173,13 @@ std::optional<BoardDescriptor> readDevFile(const fs::path& folder,
 bool writeDevFile(const fs::path& folder, const BoardDescriptor& board) {
     std::error_code ec;
     if (!fs::exists(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec)
+        fs::create_directories(folder.parent_path(), ec);
+        // Made closed from the start: a moment open to others would be enough.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
-        ::chmod(folder.c_str(), 0700);
     }
+    if (boardFolderRefusal(folder))
+        return false;
     return tryWriteFileAtomically(boardDevPath(folder, board.serialNumber), formatDevFile(board));
 }
 
@@ -182,6 +204,10 @@ bool boardAnswers(const fs::path& socketPath) {
 
 std::vector<BoardDescriptor> listBoards(const fs::path& folder, bool answeringOnly) {
     std::vector<BoardDescriptor> boards;
+    if (auto refusal = boardFolderRefusal(folder)) {
+        reportRefusal(*refusal);
+        return boards;
+    }
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec)

@@ -23,6 +23,14 @@ namespace sparvel::usb {
 // /tmp/sparvel-boards-<uid>/. Empty variables count as unset.
 std::filesystem::path defaultBoardFolder();
 
+// Why `folder` must not be used: a board folder that another user made, or
+// may write in, lets that user serve a board of theirs to this user's program
+// (or see this user's boards). Nothing when the folder is a real folder of
+// this user's that others cannot write, or does not exist yet. Every listing,
+// open and .dev write refuses such a folder; the listing says why on standard
+// error, once per folder and reason.
+std::optional<std::string> boardFolderRefusal(const std::filesystem::path& folder);
+
 inline constexpr uint16_t kFtdiVendorId = 0x0403;
 inline constexpr uint16_t kDefaultBoardProductId = 0xB688;
 
@@ -53,7 +61,8 @@ inline constexpr size_t kDevFileMaxBytes = 4096;
 std::optional<BoardDescriptor> readDevFile(const std::filesystem::path& folder,
                                            const std::string& serialNumber);
 // Writes S.dev whole through a temporary file and a rename, creating the folder
-// (mode 0700) when needed. For the simulator, before it creates its socket.
+// (mode 0700) when needed; false, writing nothing, in a refused folder. For the
+// simulator, before it creates its socket.
 bool writeDevFile(const std::filesystem::path& folder, const BoardDescriptor& board);
 
 // Whether a board listens on S.sock: a socket left behind by a board that was
@@ -63,6 +72,7 @@ bool boardAnswers(const std::filesystem::path& socketPath);
 
 // The boards present (a socket and a readable .dev file), ordered by serial
 // number; with `answeringOnly`, only those whose socket takes a connection.
+// None in a refused folder.
 std::vector<BoardDescriptor> listBoards(const std::filesystem::path& folder,
                                         bool answeringOnly = true);
 

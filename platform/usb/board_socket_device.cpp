@@ -53,6 +53,9 @@ std::string hex4(uint16_t v) {
 
 Status BoardSocketDevice::open(const std::filesystem::path& folder, const std::string& serialNumber,
                                std::unique_ptr<Device>& device) {
+    // Another user's folder could hold a board of theirs under any name.
+    if (boardFolderRefusal(folder))
+        return Status::DeviceNotFound;
     auto devPath = boardDevPath(folder, serialNumber);
     // Non-blocking: a FIFO in the .dev file's place must not hang the open.
     const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;

@@ -158,6 +158,29 @@ TEST(BoardFolderServer, RefusesALiveDuplicateAndReplacesAStaleSocket) {
     EXPECT_EQ(link.exchange(CM_GET_VERSION).size(), 9u);
 }
 
+// A folder others may write in would hand the board to whoever made it, and
+// its leftovers are not the simulator's to clear.
+TEST(BoardFolderServer, RefusesAFolderOthersMayWriteIn) {
+    TempFolder folder;
+    const fs::path open = folder.path / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    std::ofstream(open / "OPEN.sock") << "left by someone";
+    SimulatedBoard board;
+    ServerOptions options;
+    options.folder = open;
+    options.serialNumber = "OPEN";
+    BoardFolderServer server(board, options);
+    std::string error;
+    EXPECT_FALSE(server.start(error));
+    EXPECT_NE(error.find("board folder refused: " + open.string() +
+                         " is open to other users (mode 0777)"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::exists(open / "OPEN.sock")) << "nothing there was removed";
+    EXPECT_FALSE(fs::exists(open / "OPEN.dev"));
+}
+
 TEST(BoardFolderServer, SerialNumbersTheChipCanCarry) {
     EXPECT_TRUE(validSerialNumber("SIM0001"));
     EXPECT_TRUE(validSerialNumber("A-b_9"));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 using sparvel::usb::BoardDescriptor;
 using sparvel::usb::testing::FakeBoardServer;
@@ -32,5 +34,28 @@ TEST(SharedLibrary, FindsOpensAndClosesABoardOfTheBoardFolder) {
 
     EXPECT_EQ(MVCloseUSB(), TC_OK);
     EXPECT_EQ(MVGetUSBPID(), 0u);
+    ::unsetenv("SPARVEL_BOARD_DIR");
+}
+
+// Another user who made the board folder, or may write in it, could serve a
+// board of theirs there: the library neither finds nor opens it, and says why.
+TEST(SharedLibrary, ABoardInAFolderOthersMayWriteIsNeitherFoundNorOpened) {
+    TempBoardFolder folder;
+    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    BoardDescriptor board;
+    board.serialNumber = "SVFOREIGN";
+    board.description = "Sparvel CNC controller";
+    FakeBoardServer server(folder.path(), board);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MVGetUSBController(), 0);
+    EXPECT_EQ(MVOpenUSB(), TC_USB_CONTROLLER_NOT_PRESENT);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("board folder refused"), std::string::npos) << log;
+    EXPECT_NE(log.find(folder.path().string() + " is open to other users (mode 0777)"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(server.received().empty()) << "nothing was sent to that board";
     ::unsetenv("SPARVEL_BOARD_DIR");
 }

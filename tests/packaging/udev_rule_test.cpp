@@ -92,12 +92,17 @@ Outcome applyRules(const std::vector<Rule>& rules,
     return out;
 }
 
+// A product string of "" leaves the device without one.
 std::map<std::string, std::string> usbDevice(const std::string& vid, const std::string& pid,
+                                             const std::string& product = "Sparvel CNC controller",
                                              const std::string& devtype = "usb_device") {
-    return {{"SUBSYSTEM", "usb"},
-            {"ENV{DEVTYPE}", devtype},
-            {"ATTR{idVendor}", vid},
-            {"ATTR{idProduct}", pid}};
+    std::map<std::string, std::string> device = {{"SUBSYSTEM", "usb"},
+                                                 {"ENV{DEVTYPE}", devtype},
+                                                 {"ATTR{idVendor}", vid},
+                                                 {"ATTR{idProduct}", pid}};
+    if (!product.empty())
+        device["ATTR{product}"] = product;
+    return device;
 }
 
 const std::string kRuleFile = SPARVEL_UDEV_RULE;
@@ -105,12 +110,24 @@ const std::string kRuleFile = SPARVEL_UDEV_RULE;
 TEST(UdevRule, GivesTheLoggedInUserAndPlugdevTheBoardUnderEitherProductId) {
     const auto rules = readRules(kRuleFile);
     ASSERT_FALSE(rules.empty());
-    // The board's ids as the kernel writes them into sysfs.
-    for (const char* pid : {"b688", "6001"}) {
-        const Outcome out = applyRules(rules, usbDevice("0403", pid));
-        EXPECT_TRUE(out.tags.count("uaccess")) << pid;
-        EXPECT_EQ(out.group, "plugdev") << pid;
-        EXPECT_EQ(out.mode, "0660") << pid;
+    // The board's ids as the kernel writes them into sysfs, with the product
+    // strings a board carries: the program finds a board by "Sparvel" in it.
+    struct Case {
+        const char* pid;
+        const char* product;
+    };
+    const Case boards[] = {
+        {"b688", "Sparvel CNC controller"},
+        {"6001", "Sparvel CNC controller"},
+        {"6001", "Sparvel"},
+        {"b688", "USB <-> Serial"}, // the board's own id needs no string
+        {"b688", ""},
+    };
+    for (const Case& c : boards) {
+        const Outcome out = applyRules(rules, usbDevice("0403", c.pid, c.product));
+        EXPECT_TRUE(out.tags.count("uaccess")) << c.pid << " " << c.product;
+        EXPECT_EQ(out.group, "plugdev") << c.pid << " " << c.product;
+        EXPECT_EQ(out.mode, "0660") << c.pid << " " << c.product;
     }
 }
 
@@ -119,8 +136,11 @@ TEST(UdevRule, LeavesOtherDevicesAndTheBoardsInterfacesAlone) {
     using Device = std::map<std::string, std::string>;
     const std::vector<std::pair<std::string, Device>> others = {
         {"another FTDI chip", usbDevice("0403", "6010")},
+        {"a plain FTDI serial adapter", usbDevice("0403", "6001", "FT232R USB UART")},
+        {"an adapter with the word in another case", usbDevice("0403", "6001", "SPARVEL clone")},
+        {"an adapter without a product string", usbDevice("0403", "6001", "")},
         {"another vendor with the board's product id", usbDevice("1234", "b688")},
-        {"the board's interface", usbDevice("0403", "b688", "usb_interface")},
+        {"the board's interface", usbDevice("0403", "b688", "Sparvel", "usb_interface")},
         {"a device of another subsystem", Device{{"SUBSYSTEM", "tty"}, {"ATTR{idVendor}", "0403"}}},
     };
     for (const auto& [what, device] : others) {

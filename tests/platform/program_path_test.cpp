@@ -1,8 +1,12 @@
 #include "platform/program_path.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace sparvel;
 
@@ -26,4 +30,38 @@ TEST(ProgramPath, RelativeHomeBecomesAbsolute) {
     std::string p = programPathFromArgs(3, rel);
     EXPECT_TRUE(std::filesystem::path(p).is_absolute());
     EXPECT_EQ(p, (std::filesystem::current_path() / "rel/dir/").string());
+}
+
+TEST(ProgramPath, AProgramFolderIsMadeWhenMissingAndRefusedWhenItCannotBeWritten) {
+    sparvel::test_support::TempFolder root{"program-path"};
+    const std::string nested = (root.path() / "home" / ".local" / "share" / "sparvel").string();
+    EXPECT_EQ(prepareProgramFolder(nested), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_TRUE(std::filesystem::is_empty(nested)) << "the trial file is gone";
+    EXPECT_EQ(prepareProgramFolder(nested + "/"), std::nullopt) << "and found again";
+
+    std::ofstream(root.path() / "file") << "x";
+    std::filesystem::create_directory(root.path() / "closed");
+    std::filesystem::permissions(root.path() / "closed", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec);
+    struct Case {
+        std::string folder;
+        const char* reason;
+        bool evenForRoot; // root writes wherever the mode bits forbid it
+    };
+    const Case cases[] = {
+        {(root.path() / "file" / "sparvel").string(), "cannot be made", true},
+        {(root.path() / "file").string(), "", true},
+        {(root.path() / "closed").string(), "cannot be written: Permission denied", false},
+        {(root.path() / "closed" / "sparvel").string(), "cannot be made", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!c.evenForRoot && ::geteuid() == 0)
+            continue;
+        const auto problem = prepareProgramFolder(c.folder);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->rfind(c.folder, 0), 0u) << *problem;
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
+    }
 }

@@ -3,7 +3,7 @@
 // stdout, one line each, "first", "handed-over" or "failed <reason>", then, as
 // the first instance, "activated" for every later start that asked it to come
 // forward. The first instance runs until it is killed.
-#include "platform/single_instance.h"
+#include "platform/qt/single_instance.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/single_instance.h"
+#include "platform/qt/single_instance.h"
 
 #include "tests/support/temp_folder.h"
 
@@ -10,9 +10,17 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using sparvel::SingleInstance;
 using sparvel::test_support::TempFolder;
@@ -137,6 +145,80 @@ TEST_F(SingleInstanceTest, AGuardThatCannotBeMadeSaysWhy) {
     EXPECT_NE(guard.reason().find(missing.toStdString()), std::string::npos) << guard.reason();
     EXPECT_NE(guard.reason().find("No such file or directory"), std::string::npos)
         << guard.reason();
+}
+
+// A listening socket at `path`, as another program would make it.
+int listenAt(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    EXPECT_EQ(::listen(fd, 4), 0);
+    return fd;
+}
+
+// In a shared temporary folder anyone can make the guard's names first. A lock
+// file others can open, or one they made, could be held by them, and a socket
+// of theirs would be told to come forward in our place: this start would end
+// at once without a window. Such a place is refused, naming what is wrong.
+TEST_F(SingleInstanceTest, APlaceOthersMadeOrMayOpenIsRefused) {
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0; // only root can give a file away
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"lock open to all", false, ".lock is open to other users (mode 0666)"},
+        {"lock readable by others", false, ".lock is open to other users (mode 0644)"},
+        {"lock is a link", false, ".lock is a link"},
+        {"lock of another user", true, ".lock belongs to user 65534"},
+        {"lock held, socket of another user", true, " belongs to user 65534"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
+        TempFolder folder{"instance-foreign"};
+        const QString guardFolder = QString::fromStdString(folder.path().string());
+        const std::string socket =
+            SingleInstance(guardFolder, QStringLiteral("Guard")).serverName().toStdString();
+        const std::string lock = socket + ".lock";
+        int holder = -1, listening = -1;
+        const std::string what = c.name;
+        if (what == "lock is a link") {
+            std::ofstream(folder.path() / "elsewhere") << "";
+            fs::permissions(folder.path() / "elsewhere",
+                            fs::perms::owner_read | fs::perms::owner_write);
+            fs::create_symlink(folder.path() / "elsewhere", lock);
+        } else {
+            std::ofstream(lock) << "";
+            fs::permissions(lock, what == "lock readable by others" ? fs::perms(0644)
+                                  : what == "lock open to all"      ? fs::perms(0666)
+                                                                    : fs::perms(0600));
+        }
+        if (what == "lock of another user")
+            ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+        if (what == "lock held, socket of another user") {
+            // The lock is ours and held (an instance of ours starting), but the
+            // socket in its place is someone else's.
+            holder = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            listening = listenAt(socket);
+            ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+        }
+
+        SingleInstance guard(guardFolder, QStringLiteral("Guard"));
+        EXPECT_EQ(guard.acquire(), SingleInstance::Outcome::Failed);
+        EXPECT_NE(guard.reason().find(c.reason), std::string::npos) << guard.reason();
+        EXPECT_NE(guard.reason().find(folder.path().string()), std::string::npos) << guard.reason();
+        if (listening >= 0)
+            ::close(listening);
+        if (holder >= 0)
+            ::close(holder);
+    }
 }
 
 TEST_F(SingleInstanceTest, TheFirstInstanceInThisProcessAnswersAndLeavesNothingBehind) {

@@ -89,15 +89,19 @@ TEST_F(CheckUpdatesTest, EachAnswerWithItsLogAndResult) {
     const QString newer = "New version found";
     const QString same = "Program is up to date";
     const QString none = "Inpossible to get version informations.";
+    const QString garbage = "The server's answer is not an update list";
     const Case cases[] = {
         {"newer", httpAnswer(200, "V1.10.0 (December 2026)\r\n- Faster compile.\r\n"), fetched,
          newer, true},
         {"same", httpAnswer(200, "V1.9.0 (November 2026)\n- Notes.\n"), fetched, same, false},
         {"older", httpAnswer(200, "V1.8.9 (2025)\n"), fetched, same, false},
-        // A list that was read gives a verdict, even an empty or a strange one.
+        // A list that was read gives a verdict; one that names no release is
+        // shown, and said not to be understood.
         {"empty", httpAnswer(200, ""), fetched, same, false},
-        {"broken", httpAnswer(200, "<html><body>Welcome</body></html>"), fetched, same, false},
-        {"no parenthesis", httpAnswer(200, "V9.0.0\n"), fetched, same, false},
+        {"broken", httpAnswer(200, "<html><body>Welcome</body></html>"), fetched, garbage, false},
+        {"binary", httpAnswer(200, QByteArray("\x1f\x8b\x08\0\0\0\0\0", 8)), fetched, garbage,
+         false},
+        {"no parenthesis", httpAnswer(200, "V9.0.0\n"), fetched, garbage, false},
         {"cut short", httpAnswer(200, "V2.0.0 (20", 500), refused, none, false},
         {"missing", httpAnswer(404, "V9.0.0 (not a list)\n"), refused, none, false},
         {"server error", httpAnswer(500, "V9.0.0 (not a list)\n"), refused, none, false},

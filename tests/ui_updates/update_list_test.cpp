@@ -22,16 +22,25 @@ TEST(UpdateList, JudgesTheListsFirstLineAgainstTheProgramVersionAsNumbers) {
         {"V1.2.8 (February 2017)\r\n- notes\r\n", "V 1.2.8", V::UpToDate},
         {"V1.2 (old style)\n", "V 1.2.0", V::UpToDate},
         {"\xEF\xBB\xBFV1.2.9 (with a mark)\n", "V 1.2.8", V::NewVersion},
-        {"V1.2.9\n", "V 1.2.8", V::UpToDate}, // without "(" never newer
-        {"", "V 1.2.8", V::UpToDate}, // read, but empty
-        {"\n", "V 1.2.8", V::UpToDate},
-        {"<html><body>Not Found</body></html>", "V 1.2.8", V::UpToDate},
-        {"Version 1.3.0 (2026)\n", "V 1.2.8", V::UpToDate},
-        {"V1.3.0beta (2026)\n", "V 1.2.8", V::UpToDate},
-        {"V1..3 (2026)\n", "V 1.2.8", V::UpToDate},
-        {"V1.3.0.0.1 (2026)\n", "V 1.2.8", V::UpToDate},
-        {"V99999999999.0.0 (2026)\n", "V 1.2.8", V::UpToDate},
-        {"\nV1.3.0 (on the second line)\n", "V 1.2.8", V::UpToDate},
+        {"", "V 1.2.8", V::UpToDate}, // read, but empty: nothing on offer
+        // Read, but no release on the first line: the answer says nothing.
+        {"V1.2.9\n", "V 1.2.8", V::NotUnderstood}, // without "(" never newer
+        {"V1.2.7\n", "V 1.2.8", V::NotUnderstood},
+        {"\n", "V 1.2.8", V::NotUnderstood},
+        {"\nV1.3.0 (on the second line)\n", "V 1.2.8", V::NotUnderstood},
+        {"<html><body>Not Found</body></html>", "V 1.2.8", V::NotUnderstood},
+        {"<!DOCTYPE html>\n<title>V1.3.0 (2026)</title>\n", "V 1.2.8", V::NotUnderstood},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "V 1.2.8", V::NotUnderstood},
+        {std::string("\0V1.3.0 (2026)\n", 15), "V 1.2.8", V::NotUnderstood},
+        {std::string{'\xFF', '\xFE', 'V', '\0', '1', '\0'}, "V 1.2.8", V::NotUnderstood}, // UTF-16
+        {"Version 1.3.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"v1.3.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V1.3.0beta (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V1..3 (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V1.3.0.0.1 (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V99999999999.0.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
+        {"V-1.3.0 (2026)\n", "V 1.2.8", V::NotUnderstood},
         {"V1.3.0 (2026)\n", "", V::UpToDate}, // no version of our own
         {std::nullopt, "V 1.2.8", V::NoInformation},
     };
@@ -44,6 +53,8 @@ TEST(UpdateList, EachVerdictHasItsProgressLine) {
     EXPECT_EQ(verdictLine(UpdateVerdict::NewVersion), "New version found");
     EXPECT_EQ(verdictLine(UpdateVerdict::UpToDate), "Program is up to date");
     EXPECT_EQ(verdictLine(UpdateVerdict::NoInformation), "Inpossible to get version informations.");
+    EXPECT_EQ(verdictLine(UpdateVerdict::NotUnderstood),
+              "The server's answer is not an update list");
 }
 
 TEST(UpdateList, TheServerIsAWebAddressAndHttpsByDefault) {

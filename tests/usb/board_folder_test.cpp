@@ -167,3 +167,75 @@ TEST(BoardFolder, OddEntriesAreNoBoardsAndNeverHoldAScan) {
     for (int fd : sockets)
         ::close(fd);
 }
+
+// A board folder made by another user, or one others may write in, could hold
+// a board of theirs under any name: nothing there is listed, opened or served.
+TEST(BoardFolder, AFolderOfAnotherUserOrOpenToOthersIsNeverUsed) {
+    TempFolder root;
+    struct Case {
+        const char* name;
+        fs::perms perms;
+        bool otherOwner; // chowned to "nobody": only where the test runs as root
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"open-to-all", fs::perms::all, false, "open to other users (mode 0777)"},
+        {"group-writable", fs::perms(0770), false, "open to other users (mode 0770)"},
+        {"others-write", fs::perms(0703), false, "open to other users (mode 0703)"},
+        {"nobodys", fs::perms(0700), true, "belongs to user 65534"},
+        {"nobodys-open", fs::perms::all, true, "belongs to user 65534"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        const fs::path folder = root.path() / c.name;
+        BoardDescriptor board;
+        board.serialNumber = "FOREIGN";
+        board.description = "Sparvel foreign";
+        ASSERT_TRUE(writeDevFile(folder, board));
+        const int listening = makeSocket(boardSocketPath(folder, "FOREIGN"));
+        ASSERT_EQ(listBoards(folder).size(), 1u) << "a folder of the user's own is used";
+        fs::permissions(folder, c.perms);
+        if (c.otherOwner)
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+
+        const auto refusal = boardFolderRefusal(folder);
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(folder.string()), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+        EXPECT_TRUE(listBoards(folder).empty());
+        EXPECT_TRUE(listBoards(folder, false).empty());
+        std::unique_ptr<Device> device;
+        EXPECT_EQ(BoardSocketDevice::open(folder, "FOREIGN", device), Status::DeviceNotFound);
+        board.serialNumber = "MINE";
+        EXPECT_FALSE(writeDevFile(folder, board)) << "nothing of ours goes there";
+        EXPECT_FALSE(fs::exists(boardDevPath(folder, "MINE")));
+        ::close(listening);
+    }
+}
+
+TEST(BoardFolder, WhatARefusalLooksAt) {
+    TempFolder root;
+    const fs::path readable = root.path() / "readable";
+    fs::create_directory(readable);
+    fs::permissions(readable, fs::perms(0755));
+    fs::create_directory_symlink(readable, root.path() / "link");
+    std::ofstream(root.path() / "file") << "x";
+
+    EXPECT_FALSE(boardFolderRefusal(readable)) << "others may read a board folder, not write it";
+    EXPECT_FALSE(boardFolderRefusal(root.path() / "missing")) << "made closed when a board starts";
+    const auto link = boardFolderRefusal(root.path() / "link");
+    ASSERT_TRUE(link);
+    EXPECT_NE(link->find("is a link"), std::string::npos) << *link;
+    const auto file = boardFolderRefusal(root.path() / "file");
+    ASSERT_TRUE(file);
+    EXPECT_NE(file->find("is not a folder"), std::string::npos) << *file;
+
+    // A folder the simulator makes is its owner's alone from the start.
+    BoardDescriptor board;
+    board.serialNumber = "NEW";
+    ASSERT_TRUE(writeDevFile(root.path() / "made" / "boards", board));
+    EXPECT_EQ(fs::status(root.path() / "made" / "boards").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+}

@@ -7,7 +7,8 @@
 
 #include "machine/machine_state.h"
 #include "platform/crash.h"
-#include "platform/single_instance.h"
+#include "platform/ini_file.h"
+#include "platform/qt/single_instance.h"
 
 #include "platform/program_path.h"
 #include "platform/qt/catalogue_translator.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +54,28 @@ void closeOnTerminationSignals(QWidget& window) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Why the program does not start: always on standard error, since a start
+// from a menu or a script may have nowhere else to say it, and in a message
+// box where someone can see one. The exit status of a start that failed.
+int refuseStart(const QString& text) {
+    std::fprintf(stderr, "Sparvel: %s\n", text.toLocal8Bit().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
+        QtDialogService dialogs(nullptr);
+        dialogs.warning(QStringLiteral("Sparvel-CNC"), text);
+    }
+    return 1;
+}
+
+// Every setting lives in the program folder: without one the program can
+// keep nothing, and says so rather than failing at its first write.
+int refuseProgramFolder(const std::string& reason) {
+    return refuseStart(qtr(N_("The settings cannot be kept in the program folder: %1."))
+                           .arg(QString::fromStdString(reason)) +
+                       QStringLiteral("\n") +
+                       qtr(N_("Start Sparvel with --home DIR naming a folder you may write.")));
+}
+
 } // namespace
 
 int runProgram(QApplication& app, int argc, char** argv) {
@@ -61,16 +85,17 @@ int runProgram(QApplication& app, int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     keepNumericLocaleC();
 
+    if (auto problem = prepareProgramFolder(programPath))
+        return refuseProgramFolder(*problem);
+
     // One program per user: a later start brings the running one forward.
     SingleInstance guard;
     switch (guard.acquire()) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Failed: {
-        QtDialogService dialogs(nullptr);
-        dialogs.warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(guard.reason()));
-        return 1;
-    }
+    case SingleInstance::Outcome::Failed:
+        return refuseStart(qtr(N_("Sparvel cannot tell whether it already runs for this user: %1."))
+                               .arg(QString::fromStdString(guard.reason())));
     case SingleInstance::Outcome::First:
         break;
     }
@@ -79,7 +104,8 @@ int runProgram(QApplication& app, int argc, char** argv) {
     const CrashReportSettings crash{programPath, programVersionText(compiledProgramVersion()),
                                     TranslateMadExcept()};
     std::string crashError;
-    installFatalSignalHandler(crash, &crashError);
+    if (!installFatalSignalHandler(crash, &crashError))
+        std::fprintf(stderr, "Sparvel: no crash report will be written: %s\n", crashError.c_str());
     FreezeWatchdog watchdog(crash);
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&watchdog] { watchdog.heartbeat(); });
@@ -93,7 +119,16 @@ int runProgram(QApplication& app, int argc, char** argv) {
 
     MainWindowOptions options;
     options.programPath = programPath;
-    MainWindow window(options);
+    // The start writes the settings files (the session flag first): a file
+    // there that cannot be written ends the start with its name, the window
+    // gone first.
+    std::unique_ptr<MainWindow> mainWindow;
+    try {
+        mainWindow = std::make_unique<MainWindow>(options);
+    } catch (const IniWriteError& e) {
+        return refuseProgramFolder(e.what());
+    }
+    MainWindow& window = *mainWindow;
     QObject::connect(&guard, &SingleInstance::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();
@@ -101,7 +136,12 @@ int runProgram(QApplication& app, int argc, char** argv) {
         window.activateWindow();
     });
     closeOnTerminationSignals(window);
-    window.show();
+    try {
+        window.show();
+    } catch (const IniWriteError& e) {
+        mainWindow.reset();
+        return refuseProgramFolder(e.what());
+    }
     if (window.closedAtStart())
         return 1;
     const int result = app.exec();

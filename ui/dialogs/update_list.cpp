@@ -67,15 +67,19 @@ UpdateVerdict judgeUpdateList(const std::optional<std::string>& list,
                               std::string_view programVersion) {
     if (!list)
         return UpdateVerdict::NoInformation;
-    // A list that was read, even an empty one, gives a verdict; only a first
-    // line that names a release before its "(" can make it a newer one.
+    // The server answered with nothing to offer.
     const std::string_view text = *list;
-    const std::string_view first = text.substr(0, text.find('\n'));
-    if (first.find('(') == std::string_view::npos)
+    if (text.empty())
         return UpdateVerdict::UpToDate;
+    // Anything else answers only when its first line names a release before
+    // its "(": taking a page or bytes of something else for "up to date"
+    // would hide that the check did not work.
+    const std::string_view first = text.substr(0, text.find('\n'));
     const auto remote = parseReleaseLine(first);
+    if (!remote || first.find('(') == std::string_view::npos)
+        return UpdateVerdict::NotUnderstood;
     const auto local = parseReleaseLine(programVersion);
-    if (!remote || !local)
+    if (!local)
         return UpdateVerdict::UpToDate;
     return *remote > *local ? UpdateVerdict::NewVersion : UpdateVerdict::UpToDate;
 }
@@ -86,6 +90,8 @@ std::string_view verdictLine(UpdateVerdict verdict) {
         return kProgressNewVersion;
     case UpdateVerdict::UpToDate:
         return kProgressUpToDate;
+    case UpdateVerdict::NotUnderstood:
+        return kProgressNotUnderstood;
     case UpdateVerdict::NoInformation:
         break;
     }

@@ -27,6 +27,8 @@ inline constexpr std::string_view kProgressNoInformation =
     N_("Inpossible to get version informations.");
 inline constexpr std::string_view kProgressNewVersion = N_("New version found");
 inline constexpr std::string_view kProgressUpToDate = N_("Program is up to date");
+inline constexpr std::string_view kProgressNotUnderstood =
+    N_("The server's answer is not an update list");
 
 // The server from the setting: an http or https address without a trailing
 // "/"; anything else (empty included) gives the default.
@@ -42,13 +44,14 @@ using ReleaseNumbers = std::array<uint32_t, 4>;
 // 2017)" and the program's "V 1.2.8" alike. Nothing for any other text.
 std::optional<ReleaseNumbers> parseReleaseLine(std::string_view line);
 
-enum class UpdateVerdict { NoInformation, UpToDate, NewVersion };
+enum class UpdateVerdict { NoInformation, UpToDate, NewVersion, NotUnderstood };
 
 // The judgement of a fetched list (nothing: the fetch failed, and nothing is
-// known). A list that was read is newer only when its first line names a
-// release followed by "(" and the release's numbers are greater than those of
-// `programVersion`, compared major first; any other list, an empty one
-// included, means the program is up to date.
+// known). A list that was read names its release on its first line, followed
+// by "("; it is newer when the release's numbers are greater than those of
+// `programVersion`, compared major first. An empty list means the program is
+// up to date; a first line that names no release (a web page, binary bytes,
+// a line of something else) says nothing about it and is not understood.
 UpdateVerdict judgeUpdateList(const std::optional<std::string>& list,
                               std::string_view programVersion);
 // The progress line that reports a verdict.

@@ -1,4 +1,6 @@
-#include "single_instance.h"
+#include "platform/qt/single_instance.h"
+
+#include "platform/private_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sparvel {
@@ -69,9 +72,21 @@ SingleInstance::Outcome SingleInstance::acquire() {
 
 SingleInstance::Outcome SingleInstance::becomeFirst() {
     const std::string lockPath = (serverPath_ + QStringLiteral(".lock")).toStdString();
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0)
-        return fail("cannot open " + lockPath + ": " + systemReason(errno));
+    // In a shared temporary folder anyone can make these names first: a lock
+    // file that others can open could be held by them, and the socket they
+    // listen on would be told to come forward in our place.
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) {
+        // Refused because it is a link or another user's: say which.
+        const int error = errno;
+        struct stat st {};
+        if (::lstat(lockPath.c_str(), &st) == 0)
+            if (auto foreign = whyNotOurs(lockPath, EntryKind::File, OthersMay::Nothing))
+                return fail(*foreign);
+        return fail("cannot open " + lockPath + ": " + systemReason(error));
+    }
+    if (auto foreign = whyNotOurs(lockFd_, lockPath, EntryKind::File, OthersMay::Nothing))
+        return fail(*foreign);
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
             return fail("cannot lock " + lockPath + ": " + systemReason(errno));
@@ -94,6 +109,11 @@ SingleInstance::Outcome SingleInstance::handOver() {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        // Only the lock's holder, this user, could have made a socket of ours.
+        const std::string socketPath = serverPath_.toStdString();
+        if (auto foreign = whyNotOurs(socketPath, EntryKind::Socket, OthersMay::Nothing);
+            foreign && QFileInfo::exists(serverPath_))
+            return fail(*foreign);
         QLocalSocket socket;
         socket.connectToServer(serverPath_);
         if (socket.waitForConnected(500)) {

@@ -9,7 +9,10 @@
 // left behind by a crashed instance never blocks a start: the lock is free
 // then, and the new instance removes the stale socket and listens in its place.
 // Removing and listening happen only while holding the lock, so two starts
-// racing each other still end with exactly one instance.
+// racing each other still end with exactly one instance. In a shared temporary
+// folder another user can make both names first: a lock file or socket that is
+// not this user's, or a lock file others may open, fails the guard (reason()
+// names it) rather than handing over to whoever made it.
 
 #include <QLocalServer>
 #include <QObject>
