@@ -40,7 +40,8 @@ public:
     virtual ~ToolMeasureHost() = default;
     // The main window's run flag: a program, MDI line or macro is running.
     virtual bool Running() const = 0;
-    // The board's state is csStop (operator stop, limit handling).
+    // The board's state is csStop (operator stop, limit handling), or the
+    // board is not connected (lost, or dropped as silent).
     virtual bool boardStopped() const = 0;
     virtual ToolMeasureInputs measureInputs() const = 0;
     // The line as if typed into the MDI box and confirmed with Enter.
