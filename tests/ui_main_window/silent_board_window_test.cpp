@@ -13,6 +13,7 @@
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "ui/sd/sd_page.h"
+#include "ui/sd/sd_tree_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,7 +295,14 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
 
 TEST_F(SilentBoardWindow, ABoardSilentWhileProbingIsStoppedAndNotCalledAProbeError) {
     window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(2);
-    window->mdiBox()->setCurrentText("G38.2 Z-10 F20");
+    // Up from the lower end of Z's travel first, then down towards the sensor
+    // as a tool measurement does, slowly enough to be caught on the way.
+    window->mdiBox()->setCurrentText("G0 Z20");
+    window->MDIKeyDown();
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return !window->frm().Running && state.CInfo().MStatus == TControllerStatus::csIdle;
+    }));
+    window->mdiBox()->setCurrentText("G38.2 Z10 F20");
     freezeWhen([&] { return window->frm().Running && moves(state.CInfo().MStatus); });
     window->MDIKeyDown();
     ASSERT_TRUE(window->frm().RunningMDI);
