@@ -162,7 +162,7 @@ TEST_F(HomingTest, AFailedReadOrAnUntakenHomingEndsItWithAStopAndNoFurtherMove) 
          {kAllAxes[0], "MVStop()"}},
         {"all axes, silent on the way to the home position", -1,
          [&] {
-             host.onMessages = [&] {
+             board.onRead = [&] {
                  if (board.callsOf("MVMoveXYZABC").size() == 1 && board.callsOf("MVStop").empty())
                      board.readStates = {std::nullopt};
              };

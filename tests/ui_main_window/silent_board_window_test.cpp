@@ -12,6 +12,7 @@
 #include "machine/sd_file_manager.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "ui/dialogs/tool_lib_window.h"
 #include "ui/sd/sd_page.h"
 #include "ui/sd/sd_tree_model.h"
 
@@ -170,7 +171,12 @@ protected:
         fs::create_directory(card_);
         board_ = std::make_unique<BoardProcess>(boards_.path(), "SIL0001", card_, trace_);
         ASSERT_TRUE(eventuallyWithEvents([&] { return fs::exists(boards_.path() / "SIL0001.sock"); }, 10000));
-        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n", true);
+        std::string settings = "[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n";
+        if (!machineProfile_.empty()) {
+            std::ofstream(folder.path() / "Machines.ini") << machineProfile_;
+            settings += "Machine=Bench\n";
+        }
+        makeWindow(settings, true);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
@@ -248,6 +254,7 @@ protected:
     fs::path trace_ = boards_.path() / "trace.txt";
     std::unique_ptr<BoardProcess> board_;
     std::unique_ptr<Freeze> freeze_;
+    std::string machineProfile_; // "Machines.ini", when the test needs one
 };
 
 const char* const kLongProgram = "G21 G90\nG1 X150 F300\nG1 Y150\nG1 X0\nG1 Y0\nM30\n";
@@ -293,20 +300,37 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
     EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
 }
 
-TEST_F(SilentBoardWindow, ABoardSilentWhileProbingIsStoppedAndNotCalledAProbeError) {
-    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(2);
-    // Up from the lower end of Z's travel first, then down towards the sensor
-    // as a tool measurement does, slowly enough to be caught on the way.
-    window->mdiBox()->setCurrentText("G0 Z20");
-    window->MDIKeyDown();
-    ASSERT_TRUE(eventuallyWithEvents([&] {
-        return !window->frm().Running && state.CInfo().MStatus == TControllerStatus::csIdle;
-    }));
-    window->mdiBox()->setCurrentText("G38.2 Z10 F20");
-    freezeWhen([&] { return window->frm().Running && moves(state.CInfo().MStatus); });
-    window->MDIKeyDown();
-    ASSERT_TRUE(window->frm().RunningMDI);
+// Tool measuring over a sensor some 50 mm below Z's top, probed slowly: the
+// board falls silent on the way down.
+class SilentBoardToolWindow : public SilentBoardWindow {
+protected:
+    void SetUp() override {
+        machineProfile_ = "[Bench]\nXResolution=800\nYResolution=640\nZResolution=1000\n"
+                          "XMin Limit=-10\nXMax Limit=600\nYMin Limit=-20\nYMax Limit=400\n"
+                          "ZMin Limit=-80\nZMax Limit=5\n"
+                          "SensorCoordX=5\nSensorCoordY=5\nToolMeasureSpeed=20\n";
+        SilentBoardWindow::SetUp();
+    }
+};
+
+TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuringEnds) {
+    auto* measuring = window->findChild<TFToolLib*>("FToolLib");
+    ASSERT_NE(measuring, nullptr);
+    freezeWhen([&] {
+        return window->frm().Running && moves(state.CInfo().MStatus) && state.CInfo().Position.z < -500;
+    });
+    bool ended = false;
+    QTimer::singleShot(0, measuring, [&] {
+        measuring->startMeasuring();
+        measuring->exec();
+        ended = true;
+    });
     expectStoppedSoonAfterAnswering();
+    EXPECT_TRUE(ended) << "the measuring goes on without its board";
+    EXPECT_LT(measuring->sequence().MeasureToolStep(), kLastMeasureToolStep);
+    EXPECT_FALSE(measuring->sequence().completed());
+    for (const std::string& r : requestsAfterContinue())
+        EXPECT_FALSE(r.starts_with("CM_MOVE") || r.starts_with("CM_PROBE")) << r;
     EXPECT_FALSE(window->frm().Running);
     EXPECT_TRUE(texts().contains(kLinkFailed));
     EXPECT_FALSE(texts().contains("Probe command error."));
