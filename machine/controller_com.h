@@ -28,7 +28,6 @@
 
 namespace sparvel {
 
-// Everything the controller object talks to.
 // How a homing ended.
 enum class HomingEnd {
     NotConnected, // no board: nothing was sent
@@ -38,6 +37,7 @@ enum class HomingEnd {
                   // it was sent a stop and nothing more
 };
 
+// Everything the controller object talks to.
 struct ControllerComContext {
     MachineState& state;
     const TFconfig& config;

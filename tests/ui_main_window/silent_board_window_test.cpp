@@ -298,6 +298,10 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
     // Whether the board took the stop sent at the homing's end or the one
     // sent when it answered, the last word says which.
     EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board.png"));
+    window->resize(1280, 800);
+    test_support::pumpEvents(200);
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board_1280x800.png"));
 }
 
 // Tool measuring over a sensor some 50 mm below Z's top, probed slowly: the
