@@ -28,6 +28,15 @@
 
 namespace sparvel {
 
+// How a homing ended.
+enum class HomingEnd {
+    NotConnected, // no board: nothing was sent
+    Homed,        // the axes asked for count as homed
+    Ended,        // a stop or a limit ended it, or the board did not end idle
+    NoAnswer,     // the board did not take a command or answer a status read:
+                  // it was sent a stop and nothing more
+};
+
 // Everything the controller object talks to.
 struct ControllerComContext {
     MachineState& state;
@@ -93,9 +102,13 @@ public:
     // Homes axis 0..5, or all configured axes in their sequence groups for -1.
     // An axis counts as homed only when its homing command was taken, every
     // status read succeeded, no stop came and the board ended idle and connected.
+    // A homing command not taken or a status read that failed ends the homing
+    // at once with a stop (HomingEnd::NoAnswer): the board may still be on its
+    // way to its switches, and the move to the home position must never reach
+    // a board that did not report getting there.
     // Throws ConfigRangeError for a home sequence outside 0..5 (before anything
     // is sent).
-    void DoHome(int32_t axis);
+    HomingEnd DoHome(int32_t axis);
     // Homes one group of SearchHomeInfo together; true when it completed.
     bool DoMultipleHome(int32_t seqn);
     // Waits for the board to come to rest (idle, stop, paused stop or limit),
@@ -187,10 +200,18 @@ private:
     // Sends bits and mask to the outputs, when the choice has a selection.
     void setOutput(int comboIndex, bool ison);
     bool outputIsOn(int comboIndex) const;
-    bool homeAll();
+    HomingEnd homeAll();
     bool endedIdleAndConnected() const;
     // Moves to the six positions of CInfo.Position.
     void sendMove(int32_t speed);
+    // Sends the homing command and waits for rest; false (the homing
+    // abandoned) when the command was not taken or a status read failed.
+    bool homeAndWait(uint8_t axes, uint8_t directions, int32_t speed, uint8_t divider);
+    // Moves to the six positions of CInfo.Position and waits for rest; false
+    // (the homing abandoned) when a status read failed.
+    bool moveAndWait(int32_t speed);
+    // Ends a homing that lost sight of the board: a stop, nothing else.
+    void abandonHoming();
 
     MachineState& state_;
     const TFconfig& config_;
@@ -209,6 +230,8 @@ private:
     // Raised by DoStop, so that a homing under way does not count as complete
     // when the operator stopped (and perhaps reset) the board meanwhile.
     std::atomic<bool> stopRequested_{false};
+    // Set when the homing under way was abandoned (abandonHoming).
+    bool homingAbandoned_ = false;
     Guarded<std::string> FirmwareVersion_;
 };
 

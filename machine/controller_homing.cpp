@@ -89,17 +89,51 @@ void TControllerCom::sendMove(int32_t speed) {
     board_.MVMoveXYZABC(p.x, p.y, p.z, p.a, p.b, p.c, speed, 0, 0, call.info());
 }
 
-void TControllerCom::DoHome(int32_t axis) {
+// A board that did not take the homing command or stopped answering may be on
+// its way to its switches, or hold the command and start it once it answers
+// again; what it was last read to do tells nothing. Whatever is sent now is
+// carried out unwatched when it answers: a stop is all it gets, never the
+// move to the home position at full speed.
+void TControllerCom::abandonHoming() {
+    homingAbandoned_ = true;
+    stopRequested_ = true;
+    BoardCall call(state_);
+    board_.MVStop(call.info());
+    log_.LogStop();
+}
+
+bool TControllerCom::homeAndWait(uint8_t axes, uint8_t directions, int32_t speed,
+                                 uint8_t divider) {
+    bool taken;
+    {
+        BoardCall call(state_);
+        taken = board_.MVHomeAxis(axes, directions, speed, divider, state_.HomeDelayValue,
+                                  call.info());
+    }
+    if (taken && WaitinPositionStopLim())
+        return true;
+    abandonHoming();
+    return false;
+}
+
+bool TControllerCom::moveAndWait(int32_t speed) {
+    sendMove(speed);
+    if (WaitinPositionStopLim())
+        return true;
+    abandonHoming();
+    return false;
+}
+
+HomingEnd TControllerCom::DoHome(int32_t axis) {
     InitHomeSeq();
     if (!connected())
-        return;
+        return HomingEnd::NotConnected;
     stopRequested_ = false;
-    if (axis == -1) {
-        homeAll();
-        return;
-    }
+    homingAbandoned_ = false;
+    if (axis == -1)
+        return homeAll();
     if (axis < 0 || axis >= kAxisCount)
-        return;
+        return HomingEnd::Ended;
 
     const auto config = this->config();
     const TAxis& record = config->Axis[axis];
@@ -107,26 +141,21 @@ void TControllerCom::DoHome(int32_t axis) {
     const uint8_t axisBit = static_cast<uint8_t>(1u << axis);
     const uint8_t direction = record.ReverseHome ? 0 : axisBit;
     const int32_t speed = homingSpeedSteps(record);
-    bool good;
-    {
-        BoardCall call(state_);
-        good = board_.MVHomeAxis(axisBit, direction, speed, divider(*config), state_.HomeDelayValue,
-                                 call.info());
-    }
-    good = WaitinPositionStopLim() && good;
+    if (!homeAndWait(axisBit, direction, speed, divider(*config)))
+        return HomingEnd::NoAnswer;
     {
         BoardCall call(state_);
         positionOf(call->Position, axis) = roundSingle(record.resolution * record.HomePosition);
     }
-    if (speed > 0 && !StopOrLim() && !stopRequested_) {
-        sendMove(maxSpeedSteps(record));
-        good = WaitinPositionStopLim() && good;
-    }
-    if (good && !StopOrLim() && endedIdleAndConnected())
-        host_.setHomed(axis);
+    if (speed > 0 && !StopOrLim() && !stopRequested_ && !moveAndWait(maxSpeedSteps(record)))
+        return HomingEnd::NoAnswer;
+    if (StopOrLim() || !endedIdleAndConnected())
+        return HomingEnd::Ended;
+    host_.setHomed(axis);
+    return HomingEnd::Homed;
 }
 
-bool TControllerCom::homeAll() {
+HomingEnd TControllerCom::homeAll() {
     const auto config = this->config();
     const int n = std::min(config->AxisNumber + 1, kAxisCount - 1);
     // Check every sequence number before anything is sent or marked busy.
@@ -155,6 +184,8 @@ bool TControllerCom::homeAll() {
         const TSearchHomeInfo& group = groups[s];
         if (group.count > 0) {
             good = DoMultipleHome(s) && good;
+            if (homingAbandoned_)
+                return HomingEnd::NoAnswer;
             for (int k = 0; k < group.count; ++k)
                 homed[group.Axis[k]] = true;
         }
@@ -165,11 +196,11 @@ bool TControllerCom::homeAll() {
     // went through: an axis whose sequence number lies beyond the configured
     // axes was never homed.
     if (!good || StopOrLim() || !endedIdleAndConnected())
-        return false;
+        return HomingEnd::Ended;
     for (int axis = 0; axis < kAxisCount; ++axis)
         if (homed[axis])
             host_.setHomed(axis);
-    return true;
+    return HomingEnd::Homed;
 }
 
 bool TControllerCom::DoMultipleHome(int32_t seqn) {
@@ -197,13 +228,8 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
     if (!anySpeed)
         speed = 0;
 
-    bool good;
-    {
-        BoardCall call(state_);
-        good = board_.MVHomeAxis(axisMask, directionMask, speed, divider(*config),
-                                 state_.HomeDelayValue, call.info());
-    }
-    good = WaitinPositionStopLim() && good;
+    if (!homeAndWait(axisMask, directionMask, speed, divider(*config)))
+        return false;
     if (StopOrLim() || stopRequested_)
         return false;
 
@@ -219,9 +245,7 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
             moveSpeed = maxSpeedSteps(axis);
         }
     }
-    sendMove(moveSpeed);
-    good = WaitinPositionStopLim() && good;
-    return good && !StopOrLim();
+    return moveAndWait(moveSpeed) && !StopOrLim();
 }
 
 void TControllerCom::JOGAxis(uint8_t axis, int32_t frequency, int32_t distance) {

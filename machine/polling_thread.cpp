@@ -154,25 +154,32 @@ uint32_t TFormUpdaterThread::pass() {
     return Moving_ ? kPollMovingMs : kPollRestingMs;
 }
 
-void TFormUpdaterThread::watchForReturn(bool stopWhenBack) {
-    stopOnReturn_ = stopWhenBack;
+void TFormUpdaterThread::watchForReturn(bool movingAtDrop) {
+    movingAtDrop_ = movingAtDrop;
     lastReturnTryMs_.reset();
     returnWatch_ = true;
+}
+
+BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
+    if (boardStateMoves(now) || (movingAtDrop && now == TControllerStatus::csPause))
+        return BoardReturn::Stopped;
+    return movingAtDrop ? BoardReturn::CameToRest : BoardReturn::AtRest;
 }
 
 // A silent board is not unplugged, so no arrival will ever announce it: it is
 // opened again from time to time until a status read is answered. A board
 // that was moving when it fell silent goes on with the moves it holds (or the
 // jog whose release it never heard) once it answers: it is stopped before
-// anyone may use it again.
+// anyone may use it again. A run, a homing or a card transfer that held the
+// board has lost it with the drop, so none of them holds this up.
 void TFormUpdaterThread::checkBoardReturn() {
-    if (!returnWatch_ || ctx_.host.SimON() || boardInExclusiveUse())
+    if (!returnWatch_ || ctx_.host.SimON())
         return;
     const uint32_t now = ctx_.clock.tickCountMs();
     if (lastReturnTryMs_ && elapsedMs(*lastReturnTryMs_, now) < kPollReturnTryMs)
         return;
     lastReturnTryMs_ = now;
-    bool stopped = false;
+    BoardReturn how;
     {
         BoardCall call(ctx_.state);
         // Connected meanwhile by an arrival: nothing left to watch.
@@ -187,14 +194,14 @@ void TFormUpdaterThread::checkBoardReturn() {
             ctx_.CCom.CloseUSB();
             return;
         }
-        if (stopOnReturn_ || boardStateMoves(call->MStatus)) {
+        how = boardReturnFor(movingAtDrop_, call->MStatus);
+        if (how == BoardReturn::Stopped) {
             ctx_.CCom.DoStop();
             ctx_.CCom.GetUpdatePosition();
-            stopped = true;
         }
     }
     returnWatch_ = false;
-    onMainThread([this, stopped] { ctx_.host.boardReturned(stopped); });
+    onMainThread([this, how] { ctx_.host.boardReturned(how); });
 }
 
 void TFormUpdaterThread::HandleEvent(uint8_t event) {

@@ -30,6 +30,17 @@
 
 namespace sparvel {
 
+// How a board dropped as silent was found when it answered again.
+enum class BoardReturn {
+    AtRest,     // it was not moving when it fell silent, nor is it now
+    Stopped,    // it was moving (or held moves, paused) and was stopped first
+    CameToRest, // it was moving when it fell silent and had ended by itself
+};
+
+// What a board that answers again in state `now` is found to be; Stopped is
+// the one that gets a stop.
+BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now);
+
 // What the polling thread needs of the main window, the scanner window and
 // the simulation. The queries marked "any thread" are asked from the polling
 // thread itself; the rest are called on the main thread.
@@ -80,9 +91,9 @@ public:
     // main window drops it as unplugged (USBDropSilentBoard).
     virtual void boardSilent() = 0;
     // Main thread: a board dropped as silent answers again; the link is open
-    // and the connection handler must take it up. `stopped` when it was
-    // moving at the drop and has been stopped first: the operator is told.
-    virtual void boardReturned(bool stopped) = 0;
+    // and the connection handler must take it up. `how` says what was found
+    // (and done) when it answered, for the operator to be told.
+    virtual void boardReturned(BoardReturn how) = 0;
 };
 
 struct PollingContext {
@@ -131,10 +142,12 @@ public:
     void HandleEvent(uint8_t event);
 
     // Main thread, after a silent board was dropped: the thread tries it
-    // again until it answers, then stops it first when `stopWhenBack` (it was
-    // moving when it fell silent and may go on with what it held) and hands
-    // it to the main window (PollingHost::boardReturned).
-    void watchForReturn(bool stopWhenBack);
+    // again until it answers, then stops it first when it moves, or holds
+    // moves in a pause and `movingAtDrop` (it may go on with what it held),
+    // and hands it to the main window (PollingHost::boardReturned). Nothing
+    // else the program does (a run ending, a message waiting for its OK)
+    // holds this up: the dropped board belongs to no one meanwhile.
+    void watchForReturn(bool movingAtDrop);
     bool watchingForReturn() const { return returnWatch_; }
 
 protected:
@@ -162,7 +175,7 @@ private:
     std::atomic<bool> Moving_{false};
     SilentBoardWatch silentWatch_;
     std::atomic<bool> returnWatch_{false};
-    std::atomic<bool> stopOnReturn_{false};
+    std::atomic<bool> movingAtDrop_{false};
     std::optional<uint32_t> lastReturnTryMs_;
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;

@@ -245,7 +245,9 @@ bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record) {
     if (record.CMD != TCCommand::cmInternalCMD || record.ICmd != TInternalCMD::ciWaitTool)
         return false;
     WaitInPosition();
-    if (!boardStopped()) {
+    // A board lost on its way may still be moving: a message that waits for
+    // an OK would keep Stop out of reach. The run ends instead.
+    if (!boardStopped() && connected()) {
         // The message waits for the operator on the main thread; the board lock
         // must not be held meanwhile, or the main thread could wait for it.
         assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());

@@ -145,13 +145,54 @@ TEST_F(HomingTest, NothingCountsAsHomedAfterAFailureOnTheWay) {
         expectHomed({});
         EXPECT_FALSE(com.USBBusy()) << k.what;
     }
-    // A failed read does not stop the sequence: it goes on with the state last read.
+}
+
+// A board that stops answering may still be on its way to its switches, or
+// take what it is sent when it answers again: it gets a stop and nothing else,
+// above all not the move to the home position at full speed.
+TEST_F(HomingTest, AFailedReadOrAnUntakenHomingEndsItWithAStopAndNoFurtherMove) {
+    struct Case {
+        const char* what;
+        int axis;
+        std::function<void()> arrange;
+        Calls commands;
+    };
+    const Case cases[] = {
+        {"all axes, silent while homing", -1, [&] { board.readStates = {std::nullopt}; },
+         {kAllAxes[0], "MVStop()"}},
+        {"all axes, silent on the way to the home position", -1,
+         [&] {
+             board.onRead = [&] {
+                 if (board.callsOf("MVMoveXYZABC").size() == 1 && board.callsOf("MVStop").empty())
+                     board.readStates = {std::nullopt};
+             };
+         },
+         {kAllAxes[0], kAllAxes[1], "MVStop()"}},
+        {"one axis, silent while homing", 1, [&] { board.readStates = {std::nullopt}; },
+         {"MVHomeAxis(2,0,2500,10,200)", "MVStop()"}},
+        {"one axis, homing command not taken", 1, [&] { board.homeAccepted = false; },
+         {"MVHomeAxis(2,0,2500,10,200)", "MVStop()"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        board = FakeBoard{};
+        host = FakeHost{};
+        state.setCInfo(MVCInfo{});
+        state.USBConnected = true;
+        k.arrange();
+        EXPECT_EQ(com.DoHome(k.axis), HomingEnd::NoAnswer);
+        EXPECT_EQ(board.commands(), k.commands);
+        expectHomed({});
+        EXPECT_FALSE(com.USBBusy());
+    }
+    // What a homing that went through, or was stopped, says.
     board = FakeBoard{};
-    state.setCInfo(MVCInfo{});
-    state.USBConnected = true;
-    board.readStates = {std::nullopt};
-    com.DoHome(-1);
-    EXPECT_EQ(board.commands(), kAllAxes);
+    host = FakeHost{};
+    EXPECT_EQ(com.DoHome(1), HomingEnd::Homed);
+    board.restState = csLimit;
+    EXPECT_EQ(com.DoHome(2), HomingEnd::Ended);
+    state.USBConnected = false;
+    EXPECT_EQ(com.DoHome(-1), HomingEnd::NotConnected);
 }
 
 TEST_F(HomingTest, RefusedFinalMoveStillHomes) {

@@ -65,8 +65,10 @@ public:
     }
     void SaveScan() override { calls.push_back("SaveScan"); }
     void boardSilent() override { calls.push_back("boardSilent"); }
-    void boardReturned(bool stopped) override {
-        calls.push_back(stopped ? "boardReturned stopped" : "boardReturned");
+    void boardReturned(BoardReturn how) override {
+        calls.push_back(how == BoardReturn::Stopped      ? "boardReturned stopped"
+                        : how == BoardReturn::CameToRest ? "boardReturned at rest after moving"
+                                                         : "boardReturned");
     }
 
     // The calls other than the ones every pass makes.
@@ -177,7 +179,9 @@ TEST(PollingReturn, ADroppedSilentBoardIsTriedUntilItAnswersAndStoppedWhenItMove
         const char* told;
     };
     const Case cases[] = {
-        {"a run or jog under way", true, CS::csIdle, "boardReturned stopped"},
+        {"a run or jog under way, still moving", true, CS::csExecute, "boardReturned stopped"},
+        {"a run paused, holding its moves", true, CS::csPause, "boardReturned stopped"},
+        {"a run that ended while silent", true, CS::csIdle, "boardReturned at rest after moving"},
         {"moving on its own", false, CS::csExecute, "boardReturned stopped"},
         {"at rest", false, CS::csIdle, "boardReturned"},
     };
@@ -189,6 +193,9 @@ TEST(PollingReturn, ADroppedSilentBoardIsTriedUntilItAnswersAndStoppedWhenItMove
         rig.state.CommStatus = TSparvelComm::ccLost;
         rig.board.readStates.assign(1000, std::nullopt);
         rig.poller.watchForReturn(c.movingAtDrop);
+        // The window may not have ended its run yet (its end may wait behind
+        // a message): the watch does not wait for it.
+        rig.pollHost.running = c.movingAtDrop;
         for (int i = 0; i < 60; ++i)
             rig.step();
         const auto opens = std::count(rig.board.calls.begin(), rig.board.calls.end(), "MVOpenUSB()");

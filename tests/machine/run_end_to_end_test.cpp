@@ -134,7 +134,7 @@ public:
     void NewAcquiredSample(int32_t) override {}
     void SaveScan() override {}
     void boardSilent() override {}
-    void boardReturned(bool) override {}
+    void boardReturned(BoardReturn) override {}
 
 private:
     MachineState& state_;

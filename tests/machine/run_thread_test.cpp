@@ -267,6 +267,26 @@ TEST_F(RunFixture, ManualToolChangeShowsTheMessageWithoutTheBoardLockAndProbes) 
     EXPECT_EQ(board.accepted.back(), "MVMoveXYZABC(2,0,0,0,0,0,1000,1000,0)");
 }
 
+// The message waits for an OK on the window's thread: shown to a board that
+// fell silent on its way, it would keep Stop out of reach while the board may
+// still be moving. The run ends as a lost link instead.
+TEST_F(RunFixture, NoToolMessageForABoardThatFellSilentOnItsWay) {
+    state.ActiveTool = 5;
+    TSparvelCommand waitTool = record(TCCommand::cmInternalCMD);
+    waitTool.ICmd = TInternalCMD::ciWaitTool;
+    board.executePerRead = 0; // the move never ends
+    board.onRead = [&] {
+        if (board.accepted.size() == 1)
+            board.silent = true;
+    };
+    auto thread = run({record(TCCommand::cmToolChange), feed(1), waitTool, feed(2),
+                       record(TCCommand::cmEndToolChange)});
+    EXPECT_TRUE(runHost.messages.empty());
+    EXPECT_TRUE(thread->LinkFailed());
+    EXPECT_EQ(runHost.silent, 1);
+    EXPECT_EQ(board.accepted.size(), 1u);
+}
+
 TEST_F(RunFixture, EndOfToolChangeEndsTheSequenceWhereverItComes) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);

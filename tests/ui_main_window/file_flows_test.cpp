@@ -379,6 +379,10 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     window->FileChanged();
     EXPECT_EQ(dialogs.shown.size(), before) << "never during a run";
     window->frm().Running = false;
+    window->frm().Jogging = true;
+    window->FileChanged();
+    EXPECT_EQ(dialogs.shown.size(), before) << "never during a jog";
+    window->frm().Jogging = false;
     dialogs.answers = {QMessageBox::Yes};
     window->FileChanged();
     EXPECT_EQ(dialogs.shown.back().text,

@@ -1,22 +1,35 @@
 // A board whose process is stopped (SIGSTOP) and later continued (SIGCONT), as
 // a board whose processor hangs behind a live USB chip: the window drops it
 // as lost, finds it again when it answers, and a board that was moving when
-// it fell silent is stopped before anything else, the operator told why.
+// it fell silent is stopped before anything else, the operator told what
+// happened. Whatever the window says meanwhile is left unanswered: a message
+// that held up the watch for the board's return, or Stop, would let the board
+// go on unseen.
 
 #include "window_fixture.h"
 
 #include "machine/machine_state.h"
+#include "machine/sd_file_manager.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_fixture.h"
+#include "ui/dialogs/tool_lib_window.h"
+#include "ui/sd/sd_page.h"
+#include "ui/sd/sd_tree_model.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +40,18 @@ namespace sparvel::test {
 namespace {
 
 using test_support::eventuallyWithEvents;
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
 
-// The simulated board as its own process, in real time.
+// The simulated board as its own process, in real time, with a card and a
+// trace of every request it reads.
 class BoardProcess {
 public:
-    BoardProcess(const std::filesystem::path& folder, const std::string& serial) {
-        std::vector<std::string> args = {BOARD_SIM_EXE, "--dir", folder.string(), "--serial", serial};
+    BoardProcess(const fs::path& folder, const std::string& serial, const fs::path& card,
+                 const fs::path& trace) {
+        std::vector<std::string> args = {BOARD_SIM_EXE, "--dir",   folder.string(),
+                                         "--serial",    serial,    "--card",
+                                         card.string(), "--trace", trace.string()};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -57,83 +76,292 @@ private:
     pid_t pid_ = -1;
 };
 
+// A request as the board's trace has it, with the wall-clock time it was read.
+struct Request {
+    int64_t ms; // since the start of the month, UTC
+    std::string text;
+};
+
+// "2026-12-13T17:05:00.123Z 12.000 CM_STOP": day, hour, minute, second, ms.
+std::vector<Request> readTrace(const fs::path& path) {
+    std::vector<Request> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 25 || line[10] != 'T')
+            continue;
+        const int64_t day = std::stoi(line.substr(8, 2));
+        const int64_t h = std::stoi(line.substr(11, 2));
+        const int64_t m = std::stoi(line.substr(14, 2));
+        const int64_t s = std::stoi(line.substr(17, 2));
+        const int64_t ms = std::stoi(line.substr(20, 3));
+        const size_t request = line.find(' ', line.find(' ') + 1);
+        out.push_back({(((day * 24 + h) * 60 + m) * 60 + s) * 1000 + ms, line.substr(request + 1)});
+    }
+    return out;
+}
+
+int64_t traceMs(Clock::time_point t) {
+    const std::time_t seconds = Clock::to_time_t(t);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    const int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
+    return (((int64_t{utc.tm_mday} * 24 + utc.tm_hour) * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000 + ms;
+}
+
 bool moves(TControllerStatus status) {
     return status != TControllerStatus::csIdle && status != TControllerStatus::csStop &&
            status != TControllerStatus::csStopPause && status != TControllerStatus::csPause &&
            status != TControllerStatus::csLimit;
 }
 
+const char* const kStopped = "The board stopped answering while the machine was moving; when it "
+                             "answered again it was stopped.";
+const char* const kCameToRest = "The board stopped answering while the machine was moving; when it "
+                                "answered again it had already come to rest.";
+const char* const kLinkFailed = "Program ended for USB communication failure";
+
+// Stops the board's process once `when` holds and continues it six seconds
+// later, on a timer of its own: it goes on inside any event loop the window
+// runs (a homing, a message waiting for its OK), where the test's own code
+// cannot.
+class Freeze {
+public:
+    Freeze(const BoardProcess& board, const MachineState& state, std::function<bool()> when,
+           std::function<void()> onceLost = {})
+        : board_(board), state_(state), when_(std::move(when)), onceLost_(std::move(onceLost)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(10);
+    }
+    std::optional<Clock::time_point> stoppedAt, continuedAt;
+    bool reconnected = false;
+
+private:
+    void tick() {
+        const auto now = Clock::now();
+        if (!stoppedAt) {
+            if (when_()) {
+                board_.signal(SIGSTOP);
+                stoppedAt = now;
+            }
+        } else if (!continuedAt) {
+            if (onceLost_ && state_.CommStatus == TSparvelComm::ccLost)
+                std::exchange(onceLost_, {})();
+            if (now - *stoppedAt >= std::chrono::seconds(6)) {
+                board_.signal(SIGCONT);
+                continuedAt = now;
+            }
+        } else if (state_.CommStatus == TSparvelComm::ccConnected) {
+            reconnected = true;
+            timer_.stop();
+        }
+    }
+
+    const BoardProcess& board_;
+    const MachineState& state_;
+    std::function<bool()> when_;
+    std::function<void()> onceLost_;
+    QTimer timer_;
+};
+
 class SilentBoardWindow : public WindowFixture {
 protected:
     void SetUp() override {
         test_support::installBoardFolderLink();
-        board_ = std::make_unique<BoardProcess>(boards_.path(), "SIL0001");
-        ASSERT_TRUE(eventuallyWithEvents(
-            [&] { return std::filesystem::exists(boards_.path() / "SIL0001.sock"); }, 10000));
-        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n", true);
+        fs::create_directory(card_);
+        board_ = std::make_unique<BoardProcess>(boards_.path(), "SIL0001", card_, trace_);
+        ASSERT_TRUE(eventuallyWithEvents([&] { return fs::exists(boards_.path() / "SIL0001.sock"); }, 10000));
+        std::string settings = "[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n";
+        if (!machineProfile_.empty()) {
+            std::ofstream(folder.path() / "Machines.ini") << machineProfile_;
+            settings += "Machine=Bench\n";
+        }
+        makeWindow(settings, true);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
         window->action("EnableMachine")->trigger();
         ASSERT_TRUE(window->frm().MachineEnabled);
+        // Nobody clicks OK: a modal message waits longer than the test's checks.
+        dialogs.holdMessagesMs = 20000;
     }
     void TearDown() override {
+        freeze_.reset();
         WindowFixture::TearDown();
         board_.reset();
     }
     int32_t x() { return state.CInfo().Position.x; }
+    bool movingX() { return x() > 0 && moves(state.CInfo().MStatus); }
 
-    // Stops the board's process while it moves, until the window has dropped
-    // it and for a while after (`whileSilent` runs then), and continues it.
-    void silenceWhileMoving(const std::function<void()>& whileSilent) {
-        ASSERT_TRUE(eventuallyWithEvents([&] { return x() > 0 && moves(state.CInfo().MStatus); }));
-        board_->signal(SIGSTOP);
-        ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccLost; }, 15000));
-        whileSilent();
-        test_support::pumpEvents(1500);
-        board_->signal(SIGCONT);
+    void freezeWhen(std::function<bool()> when, std::function<void()> onceLost = {}) {
+        freeze_ = std::make_unique<Freeze>(*board_, state, std::move(when), std::move(onceLost));
     }
-    // The window has the board again, which stands still.
-    void expectConnectedAndStopped() {
-        ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }, 15000))
+
+    void openAndCompile(const std::string& program) {
+        const auto path = folder.path() / "long.nc";
+        std::ofstream(path) << program;
+        dialogs.fileNames = {QString::fromStdString(path.string())};
+        window->action("OpenNC")->trigger();
+        ASSERT_TRUE(window->frm().CompiledOK);
+        window->updateActions();
+    }
+
+    // The board answered again, got a stop within two seconds of its first
+    // answer, and now stands still, with the window connected to it; nothing
+    // the window said waited for an OK.
+    void expectStoppedSoonAfterAnswering() {
+        ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_ && freeze_->stoppedAt; }, 30000))
+            << "the board never moved";
+        ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->reconnected; }, 60000))
             << "the board that answers again is never found";
+        const int64_t continued = traceMs(*freeze_->continuedAt);
+        std::optional<int64_t> answered, stopped;
+        for (const Request& r : readTrace(trace_)) {
+            if (r.ms < continued)
+                continue;
+            if (!answered)
+                answered = r.ms;
+            if (!stopped && r.text.starts_with("CM_STOP"))
+                stopped = r.ms;
+        }
+        ASSERT_TRUE(answered);
+        ASSERT_TRUE(stopped) << "no stop reached the board";
+        EXPECT_LE(*stopped - *answered, 2000) << "the stop came late";
+
         ASSERT_TRUE(eventuallyWithEvents([&] { return !moves(state.CInfo().MStatus); }, 5000));
         test_support::pumpEvents(1000); // the axes ramp down
         const int32_t stoppedAt = x();
         test_support::pumpEvents(1000);
         EXPECT_EQ(x(), stoppedAt) << "the board goes on moving";
         EXPECT_FALSE(moves(state.CInfo().MStatus));
-        ASSERT_TRUE(eventuallyWithEvents([&] { return !dialogs.shown.empty(); }, 5000));
-        EXPECT_EQ(dialogs.shown.back().text.toStdString(),
-                  "The board stopped answering while the machine was moving; when it answered again it "
-                  "was stopped.");
+        for (const auto& shown : dialogs.shown)
+            EXPECT_FALSE(shown.kind == ScriptedDialogService::Shown::Kind::Message && shown.modal)
+                << "waits for an OK: " << shown.text.toStdString();
     }
+    // The requests the board read after it was continued.
+    std::vector<std::string> requestsAfterContinue() {
+        std::vector<std::string> out;
+        const int64_t continued = traceMs(*freeze_->continuedAt);
+        for (const Request& r : readTrace(trace_))
+            if (r.ms >= continued)
+                out.push_back(r.text);
+        return out;
+    }
+    QStringList texts() const { return dialogs.texts(); }
 
     test_support::TemporaryBoardFolder boards_{"silent-boards"};
+    fs::path card_ = boards_.path() / "card";
+    fs::path trace_ = boards_.path() / "trace.txt";
     std::unique_ptr<BoardProcess> board_;
+    std::unique_ptr<Freeze> freeze_;
+    std::string machineProfile_; // "Machines.ini", when the test needs one
 };
 
-TEST_F(SilentBoardWindow, ABoardSilentDuringARunIsFoundAgainAndStopped) {
-    const auto path = folder.path() / "long.nc";
-    std::ofstream(path) << "G21 G90\nG1 X150 F300\nG1 Y150\nG1 X0\nG1 Y0\nM30\n";
-    dialogs.fileNames = {QString::fromStdString(path.string())};
-    window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
-    window->updateActions();
+const char* const kLongProgram = "G21 G90\nG1 X150 F300\nG1 Y150\nG1 X0\nG1 Y0\nM30\n";
+
+TEST_F(SilentBoardWindow, ABoardSilentDuringARunIsStoppedAsSoonAsItAnswers) {
+    openAndCompile(kLongProgram);
+    freezeWhen([&] { return movingX(); });
     window->action("RunP")->trigger();
-    silenceWhileMoving([] {});
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
-    expectConnectedAndStopped();
+    expectStoppedSoonAfterAnswering();
+    EXPECT_FALSE(window->frm().Running);
+    EXPECT_TRUE(texts().contains(kLinkFailed));
+    EXPECT_TRUE(texts().contains(kStopped));
 }
 
-TEST_F(SilentBoardWindow, ABoardSilentDuringAJogIsFoundAgainAndStopped) {
+TEST_F(SilentBoardWindow, ABoardSilentDuringAJogIsStoppedAsSoonAsItAnswers) {
     window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
     QWidget* focus = window->findChild<QWidget*>("JogImage");
+    // The key is let go while the board hears nothing.
+    freezeWhen([&] { return movingX(); }, [&] { QTest::keyRelease(focus, Qt::Key_Right); });
     QTest::keyPress(focus, Qt::Key_Right);
     ASSERT_TRUE(window->isJogging());
-    // The key is let go while the board hears nothing.
-    silenceWhileMoving([&] { QTest::keyRelease(focus, Qt::Key_Right); });
-    expectConnectedAndStopped();
+    expectStoppedSoonAfterAnswering();
+    EXPECT_TRUE(texts().contains(kStopped));
+}
+
+TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePosition) {
+    QAction* all = nullptr;
+    for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
+        if (a->text() == "ALL")
+            all = a;
+    ASSERT_NE(all, nullptr);
+    freezeWhen([&] { return window->frm().Homing && moves(state.CInfo().MStatus); });
+    // The homing holds the window's thread, pumping its events, until it ends.
+    QTimer::singleShot(0, all, &QAction::trigger);
+    expectStoppedSoonAfterAnswering();
+    for (const std::string& r : requestsAfterContinue())
+        EXPECT_FALSE(r.starts_with("CM_MOVE") || r.starts_with("CM_HOME")) << r;
+    EXPECT_EQ(window->frm().HomeStatus.get().axes, (std::array<bool, 6>{}));
+    EXPECT_TRUE(texts().contains("Homing stopped: the board did not answer. It was sent a stop and "
+                                 "no further move; no axis counts as homed."));
+    // Whether the board took the stop sent at the homing's end or the one
+    // sent when it answered, the last word says which.
+    EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board.png"));
+    window->resize(1280, 800);
+    test_support::pumpEvents(200);
+    window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board_1280x800.png"));
+}
+
+// Tool measuring over a sensor some 50 mm below Z's top, probed slowly: the
+// board falls silent on the way down.
+class SilentBoardToolWindow : public SilentBoardWindow {
+protected:
+    void SetUp() override {
+        machineProfile_ = "[Bench]\nXResolution=800\nYResolution=640\nZResolution=1000\n"
+                          "XMin Limit=-10\nXMax Limit=600\nYMin Limit=-20\nYMax Limit=400\n"
+                          "ZMin Limit=-80\nZMax Limit=5\n"
+                          "SensorCoordX=5\nSensorCoordY=5\nToolMeasureSpeed=20\n";
+        SilentBoardWindow::SetUp();
+    }
+};
+
+TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuringEnds) {
+    auto* measuring = window->findChild<TFToolLib*>("FToolLib");
+    ASSERT_NE(measuring, nullptr);
+    freezeWhen([&] {
+        return window->frm().Running && moves(state.CInfo().MStatus) && state.CInfo().Position.z < -500;
+    });
+    bool ended = false;
+    QTimer::singleShot(0, measuring, [&] {
+        measuring->startMeasuring();
+        measuring->exec();
+        ended = true;
+    });
+    expectStoppedSoonAfterAnswering();
+    EXPECT_TRUE(ended) << "the measuring goes on without its board";
+    EXPECT_LT(measuring->sequence().MeasureToolStep(), kLastMeasureToolStep);
+    EXPECT_FALSE(measuring->sequence().completed());
+    for (const std::string& r : requestsAfterContinue())
+        EXPECT_FALSE(r.starts_with("CM_MOVE") || r.starts_with("CM_PROBE")) << r;
+    EXPECT_FALSE(window->frm().Running);
+    EXPECT_TRUE(texts().contains(kLinkFailed));
+    EXPECT_FALSE(texts().contains("Probe command error."));
+    EXPECT_TRUE(texts().contains(kStopped));
+}
+
+const SdNode* findOnCard(const SdNode& from, const std::vector<std::string>& path, size_t at = 0) {
+    if (at == path.size())
+        return &from;
+    for (const auto& child : from.children())
+        if (child->text() == path[at])
+            return findOnCard(*child, path, at + 1);
+    return nullptr;
+}
+
+TEST_F(SilentBoardWindow, ABoardSilentDuringACardRunIsStoppedAsSoonAsItAnswers) {
+    openAndCompile(kLongProgram);
+    SdPage* sd = window->sdPage();
+    dialogs.answers = {QMessageBox::Ok};
+    ASSERT_TRUE(sd->SaveSDExecute()) << texts().join("|").toStdString();
+    const SdNode* program = findOnCard(sd->files().root(), {"Sparvel", "Work", "long.spv"});
+    ASSERT_NE(program, nullptr);
+    sd->tree()->setCurrentIndex(sd->model().indexOf(program));
+    freezeWhen([&] { return movingX(); });
+    ASSERT_TRUE(sd->StartSDExecute()) << texts().join("|").toStdString();
+    expectStoppedSoonAfterAnswering();
+    EXPECT_TRUE(texts().contains(kStopped));
 }
 
 } // namespace

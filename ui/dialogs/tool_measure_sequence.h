@@ -45,7 +45,8 @@ public:
     virtual ~ToolMeasureHost() = default;
     // The main window's run flag: a program, MDI line or macro is running.
     virtual bool Running() const = 0;
-    // The board's state is csStop (operator stop, limit handling).
+    // The board's state is csStop (operator stop, limit handling), or the
+    // board is not connected (lost, or dropped as silent).
     virtual bool boardStopped() const = 0;
     // The line that ran last ended in a fault: at a limit, stopped, without a
     // probe touch, or with the board gone.

@@ -32,6 +32,13 @@ void QtDialogService::message(Icon icon, const QString& caption, const QString& 
     box.exec();
 }
 
+void QtDialogService::notice(Icon icon, const QString& caption, const QString& text) {
+    auto* box = new QMessageBox(boxIcon(icon), caption, text, QMessageBox::Ok, parentNow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 QMessageBox::StandardButton QtDialogService::question(Icon icon, const QString& caption,
                                                       const QString& text,
                                                       QMessageBox::StandardButtons buttons) {

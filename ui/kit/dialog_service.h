@@ -22,6 +22,13 @@ public:
 
     // A message with an OK button.
     virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
+    // A message with an OK button that returns at once and leaves the window
+    // usable: what is said while the machine may still move must never keep
+    // the operator from Stop nor the program from watching the board. A
+    // service that opens no windows records it as a message.
+    virtual void notice(Icon icon, const QString& caption, const QString& text) {
+        message(icon, caption, text);
+    }
     // A question; returns the button chosen (Cancel or No when the box is closed).
     virtual QMessageBox::StandardButton question(Icon icon, const QString& caption,
                                                  const QString& text,
@@ -87,6 +94,7 @@ public:
     explicit QtDialogService(QWidget* parent) : parent_(parent) {}
 
     void message(Icon icon, const QString& caption, const QString& text) override;
+    void notice(Icon icon, const QString& caption, const QString& text) override;
     QMessageBox::StandardButton question(Icon icon, const QString& caption, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
     QString openFileName(const QString& caption, const QString& folder,

@@ -1,9 +1,21 @@
 #include "ui/kit/scripted_dialog_service.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace sparvel {
 
 void ScriptedDialogService::message(Icon icon, const QString& caption, const QString& text) {
     shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner()});
+    if (holdMessagesMs <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(holdMessagesMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void ScriptedDialogService::notice(Icon icon, const QString& caption, const QString& text) {
+    shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner(), {}, false});
 }
 
 QMessageBox::StandardButton ScriptedDialogService::question(Icon icon, const QString& caption,

@@ -25,6 +25,8 @@ public:
         QString folder{};
         // What a file chooser lists.
         QString filter{};
+        // A message that kept its caller until answered (false: a notice).
+        bool modal = true;
     };
 
     // Answers used in order; each list is consumed from the front.
@@ -33,7 +35,14 @@ public:
 
     std::vector<Shown> shown;
 
+    // A message (not a notice) is answered only this many milliseconds after
+    // it was shown, as by an operator who has not yet clicked OK: its caller
+    // waits in an event loop of its own meanwhile, as behind a modal box, while
+    // the window's timers and queued calls go on. 0 answers at once.
+    int holdMessagesMs = 0;
+
     void message(Icon icon, const QString& caption, const QString& text) override;
+    void notice(Icon icon, const QString& caption, const QString& text) override;
     QMessageBox::StandardButton question(Icon icon, const QString& caption, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
     QString openFileName(const QString& caption, const QString& folder,

@@ -255,7 +255,10 @@ bool ToolMeasureAdapter::Running() const {
 }
 
 bool ToolMeasureAdapter::boardStopped() const {
-    return rt_.state().CInfo().MStatus == TControllerStatus::csStop;
+    // A board lost or dropped as silent cannot take the next line either, and
+    // its last state is no news of it.
+    return rt_.state().CInfo().MStatus == TControllerStatus::csStop ||
+           rt_.state().CommStatus != TSparvelComm::ccConnected;
 }
 
 ToolMeasureInputs ToolMeasureAdapter::measureInputs() const {

@@ -476,7 +476,7 @@ void MainWindow::dropSilentBoard() {
     updateActions();
 }
 
-void MainWindow::takeReturnedBoard(bool stopped) {
+void MainWindow::takeReturnedBoard(BoardReturn how) {
     if (life_.closing_ || life_.updateFailed_)
         return;
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
@@ -491,14 +491,14 @@ void MainWindow::takeReturnedBoard(bool stopped) {
         closeForFailedUpdate();
         return;
     }
-    if (!stopped)
+    if (how == BoardReturn::AtRest)
         return;
     const QString text =
-        tr("The board stopped answering while the machine was moving; when it answered again it was stopped.");
+        how == BoardReturn::Stopped
+            ? tr("The board stopped answering while the machine was moving; when it answered again it was stopped.")
+            : tr("The board stopped answering while the machine was moving; when it answered again it had already come to rest.");
     showMessage(text, true);
-    // Told once the polling thread, which handed the board over, runs on.
-    QMetaObject::invokeMethod(
-        this, [this, text] { dialogs_->warning(QString(), text); }, Qt::QueuedConnection);
+    dialogs_->notice(DialogService::Icon::Warning, QString(), text);
 }
 
 void MainWindow::startPolling() {

@@ -67,6 +67,9 @@ class QtMainThreadDispatcher;
 class StatusLight;
 class TComponentUSB;
 class TFormUpdaterThread;
+enum class BoardReturn;
+enum class HomingEnd;
+struct RunEndFacts;
 struct TMainWindowLayout;
 
 struct MainWindowOptions {
@@ -137,7 +140,7 @@ public:
     // A board that stopped answering counts as unplugged (main thread).
     void dropSilentBoard();
     // A board dropped as silent answers again (stopped first when it was moving).
-    void takeReturnedBoard(bool stopped);
+    void takeReturnedBoard(BoardReturn how);
 
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
@@ -170,7 +173,7 @@ public:
     void StopPExecute();
     void btEnableMachineClick();
     // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
-    void HomeClick(int axis);
+    HomingEnd HomeClick(int axis);
     // A zero button or a click on a read-out (axis 0..5): the axis menu, or
     // the refusal while machine coordinates are shown.
     void ZeroExecute(int axis);
@@ -321,7 +324,8 @@ private:
     void EndInterpreterThread(int generation);
     void waitForInterpreterThread();
     void CheckEndThreads();
-    void reportRunEnd();
+    RunEndFacts runEndFacts() const;
+    void reportRunEnd(const RunEndFacts& facts);
     void ToolChangeError();
     void ResetHome();
     void MacroExecute(int32_t number);

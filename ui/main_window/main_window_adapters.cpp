@@ -48,7 +48,7 @@ void MainWindow::bindBoardAdapters() {
     acts.run = [this] { RunPExecute(); };
     acts.externalZero = [this](int axis) { ExternalZero(axis); };
     acts.boardSilent = [this] { dropSilentBoard(); };
-    acts.boardReturned = [this](bool stopped) { takeReturnedBoard(stopped); };
+    acts.boardReturned = [this](BoardReturn how) { takeReturnedBoard(how); };
     adapters_->polling = std::make_unique<PollingAdapter>(
         st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.FScansione},
         std::move(acts));

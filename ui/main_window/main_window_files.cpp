@@ -257,8 +257,9 @@ void MainWindow::rebuildRecentMenu() {
 }
 
 void MainWindow::FileChanged() {
-    // Never in the middle of work, nor while another window has the operator.
-    if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle ||
+    // Never in the middle of work (a question over a held jog key would take
+    // its release), nor while another window has the operator.
+    if (st_.Running || st_.Homing || st_.Jogging || st_.ScannerStatus != TScannerStatus::scsIdle ||
         st_.RunningSD || st_.SimON || compiling() || !isVisible() || !isActiveWindow()) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
 #include "ui/main_window/run_checks.h"
+#include "ui/session/run_end_reports.h"
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/sim_panel.h"
 #include "ui/scene/tool_tree.h"
@@ -251,9 +252,10 @@ void MainWindow::RunPExecute() {
         return;
     }
     if (config->HomeBeforeWork) {
-        HomeClick(-1);
+        const HomingEnd homing = HomeClick(-1);
         const auto after = runtime_->state().CInfo().MStatus;
-        if (after == TControllerStatus::csStop || after == TControllerStatus::csLimit)
+        if (homing == HomingEnd::NoAnswer || after == TControllerStatus::csStop ||
+            after == TControllerStatus::csLimit)
             return;
     }
     // The run reads the editor's bytes as compiled, kept unchangeable until it
@@ -346,22 +348,46 @@ void MainWindow::StopPExecute() {
 
 // --- end of a run ----------------------------------------------------------------------------
 
-void MainWindow::reportRunEnd() {
-    if (runtime_->state().CInfo().MStatus == TControllerStatus::csLimit)
-        dialogs_->information(QString(), tr("Limit have been reached. Program terminated"));
-    if (st_.ProbeError)
-        dialogs_->information(QString(), tr("Probe command error."));
-    if (st_.ToolChangeErrFlag)
-        ToolChangeError();
+RunEndFacts MainWindow::runEndFacts() const {
+    RunEndFacts facts;
+    facts.limit = runtime_->state().CInfo().MStatus == TControllerStatus::csLimit;
+    facts.probeError = st_.ProbeError;
+    facts.toolChangeError = st_.ToolChangeErrFlag;
+    // A board killed or frozen ends the run on a command that got no answer,
+    // before anything marks the connection lost.
+    facts.linkFailed = runtime_->state().CommStatus != TSparvelComm::ccConnected ||
+                       (run_.RunThread && run_.RunThread->LinkFailed());
+    return facts;
+}
+
+// Told once the window is idle again, and without waiting for an OK: after a
+// board fault the board may still be moving, and neither Stop nor the polling
+// thread's watch for the board's return may wait behind a message.
+void MainWindow::reportRunEnd(const RunEndFacts& facts) {
+    const auto tell = [this](const QString& text) {
+        dialogs_->notice(DialogService::Icon::Information, QString(), text);
+    };
+    for (const RunEndReport report : runEndReports(facts)) {
+        switch (report) {
+        case RunEndReport::Limit:
+            tell(tr("Limit have been reached. Program terminated"));
+            break;
+        case RunEndReport::ProbeError:
+            tell(tr("Probe command error."));
+            break;
+        case RunEndReport::ToolChangeError:
+            ToolChangeError();
+            break;
+        case RunEndReport::LinkFailed:
+            tell(tr("Program ended for USB communication failure"));
+            break;
+        }
+    }
 }
 
 void MainWindow::EndExecFile() {
     waitForInterpreterThread();
-    reportRunEnd();
-    // A board killed or frozen ends the run on a command that got no answer,
-    // before anything marks the connection lost.
-    if (runtime_->state().CommStatus != TSparvelComm::ccConnected || (run_.RunThread && run_.RunThread->LinkFailed()))
-        dialogs_->information(QString(), tr("Program ended for USB communication failure"));
+    const RunEndFacts facts = runEndFacts();
     // The interpreter thread has finished reading the program.
     run_.IsoFile.reset();
     run_.runHold_.release();
@@ -377,11 +403,12 @@ void MainWindow::EndExecFile() {
     UpdateMDI();
     UpdateOriginPos();
     updateActions();
+    reportRunEnd(facts);
 }
 
 void MainWindow::EndExecMDI() {
     waitForInterpreterThread();
-    reportRunEnd();
+    const RunEndFacts facts = runEndFacts();
     st_.Running = false;
     st_.RunningMDI = false;
     UpdateMDI();
@@ -395,6 +422,7 @@ void MainWindow::EndExecMDI() {
     runtime_->log().LogEndExecMDI();
     CheckEndThreads();
     updateActions();
+    reportRunEnd(facts);
 }
 
 void MainWindow::EndInterpreterThread(int generation) {
@@ -418,7 +446,7 @@ void MainWindow::CheckEndThreads() {
 }
 
 void MainWindow::ToolChangeError() {
-    dialogs_->warning(QString(), tr("Emergency stop during toolchange.\nIt may be necessary to "
+    dialogs_->notice(DialogService::Icon::Warning, QString(), tr("Emergency stop during toolchange.\nIt may be necessary to "
                                     "load the tool manually.\nCheck the current inserted Tool"));
     st_.ToolChangeErrFlag = false;
 }
@@ -468,21 +496,31 @@ void MainWindow::FillHomeMenu() {
     connect(all, &QAction::triggered, this, [this] { HomeClick(-1); });
 }
 
-void MainWindow::HomeClick(int axis) {
+HomingEnd MainWindow::HomeClick(int axis) {
     const QString axisText = axis < 0 ? tr("ALL") : QString(QChar(kAxisLetters[axis]));
     overrides_.TBFOV->setEnabled(false);
     st_.Homing = true;
     updateActions();
+    HomingEnd end = HomingEnd::Ended;
     try {
         BoardCall lock(runtime_->state());
-        runtime_->CCom().DoHome(axis);
+        end = runtime_->CCom().DoHome(axis);
     } catch (const std::exception& e) {
+        // Thrown before anything was sent.
         dialogs_->warning(tr("Home"), QString::fromStdString(e.what()));
     }
     st_.Homing = false;
     overrides_.TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
     runtime_->log().LogHomeCMD(axisText.toStdString());
     updateActions();
+    if (end == HomingEnd::NoAnswer) {
+        // The board may still move when it answers again: nothing waits for an OK.
+        const QString text = tr("Homing stopped: the board did not answer. It was sent a stop and "
+                                "no further move; no axis counts as homed.");
+        showMessage(text, true);
+        dialogs_->notice(DialogService::Icon::Warning, tr("Home"), text);
+    }
+    return end;
 }
 
 void MainWindow::ResetHome() {

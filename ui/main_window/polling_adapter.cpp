@@ -110,8 +110,8 @@ void PollingAdapter::boardSilent() {
     acts_.boardSilent();
 }
 
-void PollingAdapter::boardReturned(bool stopped) {
-    acts_.boardReturned(stopped);
+void PollingAdapter::boardReturned(BoardReturn how) {
+    acts_.boardReturned(how);
 }
 
 } // namespace sparvel

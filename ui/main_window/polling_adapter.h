@@ -36,7 +36,7 @@ public:
         std::function<void()> run;
         std::function<void(int axis)> externalZero;
         std::function<void()> boardSilent;
-        std::function<void(bool stopped)> boardReturned;
+        std::function<void(BoardReturn how)> boardReturned;
     };
 
     PollingAdapter(OperatorSession& session, MachineState& state, Widgets widgets, Acts acts)
@@ -64,7 +64,7 @@ public:
     void NewAcquiredSample(int32_t added) override;
     void SaveScan() override;
     void boardSilent() override;
-    void boardReturned(bool stopped) override;
+    void boardReturned(BoardReturn how) override;
 
 private:
     OperatorSession& session_;
