@@ -100,9 +100,15 @@ std::optional<std::string> TFconfig::loadToolsInto(ConfigSnapshot& s) const {
     std::optional<std::string> text = readTextFile(toolFile());
     ParsedToolFile parsed = parseToolFile(text.value_or(""));
     rebuildToolTable(s.ToolLibrary, parsed.tools);
-    if (parsed.tooMany)
-        return _("The tool file holds more than 255 tools: only the first 255 were loaded.");
-    return std::nullopt;
+    std::string message = refusedLinesMessage(ToolFileName, parsed.refused);
+    if (parsed.tooMany) {
+        if (!message.empty())
+            message += '\n';
+        message += _("The tool file holds more than 255 tools: only the first 255 were loaded.");
+    }
+    if (message.empty())
+        return std::nullopt;
+    return message;
 }
 
 std::optional<std::string> TFconfig::LoadTools() {

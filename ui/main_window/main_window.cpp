@@ -183,8 +183,11 @@ void MainWindow::FormCreate() {
     OVRTimer->start(kOverrideTimerMs);
 
     // The configuration is read when its window is created, right after this one.
-    if (auto message = runtime_->loadSettings())
-        dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
+    const OperatorRuntime::LoadMessages loaded = runtime_->loadSettings();
+    if (loaded.tools)
+        dialogs_->warning(tr("Tool library"), QString::fromStdString(*loaded.tools));
+    if (loaded.userVariables)
+        dialogs_->warning(tr("User Parameters"), QString::fromStdString(*loaded.userVariables));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
     // Named and logged in the operator's language, now that it is known.
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");

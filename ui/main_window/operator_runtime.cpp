@@ -52,17 +52,21 @@ void OperatorRuntime::CheckINI() {
     registry_.CheckINI();
 }
 
-std::optional<std::string> OperatorRuntime::loadSettings() {
+OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
-    auto toolMessage = config_.LoadTools();
+    LoadMessages messages;
+    messages.tools = config_.LoadTools();
     config_.ReadOffsets();
-    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName);
+    std::vector<RefusedFileLine> refused;
+    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
     maintenance_.ReadIni();
     registry_.ReadMRU(MRUI_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
     applyLanguage(languageIndex());
-    return toolMessage;
+    if (!refused.empty()) // in the language just chosen
+        messages.userVariables = refusedLinesMessage(kUserVariablesFileName, refused);
+    return messages;
 }
 
 int32_t OperatorRuntime::languageIndex() const {
