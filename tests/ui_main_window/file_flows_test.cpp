@@ -7,6 +7,7 @@
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/scene/main_view_3d.h"
 #include "ui/scene/scene_surface.h"
 #include "tests/support/qt/wait.h"
 
@@ -346,6 +347,58 @@ TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
     drop(window.get(), {a});
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+}
+
+// A file dragged from a file manager over the 3D view and dropped there, as
+// the window system hands it over: to the top-level window at the pointer,
+// which passes it to what lies under the pointer.
+TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
+    QWidget* view = window->view();
+    ASSERT_NE(view, nullptr);
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    test_support::pumpEvents(50);
+    QWindow* top = window->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const QPoint centre = view->mapTo(window.get(), view->rect().center());
+    const std::string path = file("dragged.nc", "G0 X3\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(centre + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &move);
+        EXPECT_TRUE(move.isAccepted()) << step;
+    }
+    QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &dropped);
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
+
+    // Dragged across and out again: nothing opens, nothing is left hanging.
+    window->action("NewFile")->trigger();
+    QDragEnterEvent again(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &again);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(top, &leave);
+    EXPECT_TRUE(window->frm().IsoEmpty);
+
+    // Where the window system hands the drag to the view's own native window.
+    scene::SceneSurface* surface = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* s = dynamic_cast<scene::SceneSurface*>(w))
+            surface = s;
+    ASSERT_NE(surface, nullptr);
+    const QPoint inside = view->rect().center();
+    QDragEnterEvent enterView(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &enterView);
+    EXPECT_TRUE(enterView.isAccepted());
+    QDragMoveEvent moveView(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &moveView);
+    QDropEvent dropView(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &dropView);
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
 }
 
 TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
