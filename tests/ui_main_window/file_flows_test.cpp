@@ -401,6 +401,26 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     EXPECT_TRUE(editor().text().startsWith("G0 X3"));
 }
 
+// A file dropped on the program editor opens as it does elsewhere on the
+// window; it is not text to insert. Text dragged in is still inserted.
+TEST_F(FileFlows, AFileDroppedOnTheEditorOpens) {
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    test_support::pumpEvents(50);
+    QWidget* viewport = editor().viewport();
+    QWindow* top = window->windowHandle();
+    const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
+    const std::string path = file("onto_editor.nc", "G0 X4\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &dropped);
+    EXPECT_EQ(editor().text(), "G0 X4\n");
+    EXPECT_TRUE(window->windowTitle().endsWith("onto_editor.nc"));
+}
+
 TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
     window->OpenFile(file("s.nc", "G0 X1\nG0 X2\nG0 X3\nM30\n"));
     auto* panel = window->findChild<QLabel*>("SB1_6");
