@@ -464,7 +464,7 @@ void MainWindow::takeReturnedBoard(bool stopped) {
         return;
     const QString text =
         tr("The board stopped answering while the machine was moving; when it answered again it was stopped.");
-    showMessage(text, true);
+    MsgBar->showBoardError(text);
     // Told once the polling thread, which handed the board over, runs on.
     QMetaObject::invokeMethod(
         this, [this, text] { dialogs_->warning(QString(), text); }, Qt::QueuedConnection);
@@ -667,6 +667,9 @@ void MainWindow::OVRTimerTimer() {
 
 void MainWindow::showBoardVersion() {
     const MachineState& state = runtime_->state();
+    // A board found after a loss: what went wrong with the earlier
+    // connection is no longer so.
+    MsgBar->boardConnection(state.CommStatus == TSparvelComm::ccConnected);
     if (state.CommStatus != TSparvelComm::ccConnected) {
         SB1[0]->clear();
         return;
