@@ -209,6 +209,22 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     EXPECT_TRUE(page.progressBar()->isHidden());
 }
 
+// The window goes on painting and taking what other threads hand it while a
+// file goes to the card: a call queued before the copy runs during it.
+TEST_F(SdPageTest, TheWindowIsServedWhileAFileGoesToTheCard) {
+    rig.CCom.setUSBBusy(false);
+    page.RefreshSDExecute();
+    writeBytes(rig.pcFolder() / "big.nc", bytePattern(600000, 5));
+    select(&page.files().root());
+    std::vector<bool> barShown;
+    QMetaObject::invokeMethod(
+        &page, [&] { barShown.push_back(page.progressBar()->isVisibleTo(&page)); },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(page.dropFiles({QString::fromStdString((rig.pcFolder() / "big.nc").string())}));
+    EXPECT_EQ(barShown, std::vector<bool>{true}) << "served during the copy, not after it";
+    EXPECT_EQ(readBytes(rig.cardFolder() / "big.nc"), bytePattern(600000, 5));
+}
+
 TEST_F(SdPageTest, DeleteAsksFirstAndNewFoldersGoUnderTheSelection) {
     writeBytes(rig.cardFolder() / "old.nc", bytePattern(1536));
     fs::create_directories(rig.cardFolder() / "Jobs");

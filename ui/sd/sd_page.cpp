@@ -54,19 +54,25 @@ public:
         bar_->setRange(0, 1000);
         bar_->setValue(0);
         bar_->show();
+        pump();
     }
     void transferAdvanced(uint64_t bytes) override {
         done_ = std::min(total_, done_ + bytes);
-        // The copy holds the event loop: the bar moves only when painted here,
-        // a few times a second rather than for every chunk.
         if (!pacer_.due(realClock().tickCountMs(), done_ == total_))
             return;
         bar_->setValue(total_ ? static_cast<int>(done_ * 1000 / total_) : 1000);
-        bar_->repaint();
+        pump();
     }
     void transferEnded() override { bar_->hide(); }
 
 private:
+    // The copy runs on the window's thread, the board held between its
+    // chunks: a few times a second the window repaints (the question just
+    // answered goes, the bar moves) and takes what the other threads handed
+    // it. The operator's input waits for the copy's end, so nothing else
+    // starts on the board or the card in the middle of it.
+    static void pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
     QProgressBar* bar_;
     uint64_t total_ = 0, done_ = 0;
     UpdatePacer pacer_{kTransferPaintIntervalMs};
