@@ -42,11 +42,50 @@ QDateTime fatDateTime(uint16_t date, uint16_t time) {
 
 } // namespace
 
+// While a copy holds the window: the operator's input goes only where the
+// host lets it (Stop), the rest of it is dropped.
+class CardCopyInputGate final : public QObject {
+public:
+    explicit CardCopyInputGate(SdPageHost& host) : host_(host) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            // A box opened meanwhile (a notice from another thread) is
+            // answered as ever: its modality keeps the rest out.
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            return !host_.takesInputDuringCardCopy(target);
+        default:
+            return false;
+        }
+    }
+
+private:
+    SdPageHost& host_;
+};
+
 // PbSD as the file manager's transfer observer: shown for a transfer, in
 // thousandths so that any file size fits the bar's range.
 class SdPage::ProgressBar final : public SdTransferObserver {
 public:
-    explicit ProgressBar(QProgressBar* bar) : bar_(bar) {}
+    ProgressBar(QProgressBar* bar, SdPageHost& host) : bar_(bar), gate_(host) {}
     void transferStarted(uint64_t totalBytes) override {
         total_ = totalBytes;
         done_ = 0;
@@ -68,14 +107,19 @@ public:
 private:
     // The copy runs on the window's thread, the board held between its
     // chunks: a few times a second the window repaints (the question just
-    // answered goes, the bar moves) and takes what the other threads handed
-    // it. The operator's input waits for the copy's end, so nothing else
-    // starts on the board or the card in the middle of it.
-    static void pump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    // answered goes, the bar moves), takes what the other threads handed it,
+    // and lets the operator stop the board. Nothing else the operator does
+    // gets through, so nothing starts on the board or the card meanwhile.
+    void pump() {
+        qApp->installEventFilter(&gate_);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        qApp->removeEventFilter(&gate_);
+    }
 
     QProgressBar* bar_;
     uint64_t total_ = 0, done_ = 0;
     UpdatePacer pacer_{kTransferPaintIntervalMs};
+    CardCopyInputGate gate_;
 };
 
 // --- the tree view ---------------------------------------------------------------------
@@ -180,7 +224,7 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
     PbSD->setObjectName("PbSD");
     PbSD->hide();
     layout->addWidget(PbSD);
-    progress_ = std::make_unique<ProgressBar>(PbSD);
+    progress_ = std::make_unique<ProgressBar>(PbSD, ctx_.host);
     files_->setObserver(progress_.get());
 
     connect(model_, &SdTreeModel::treeRebuilt, this, &SdPage::restoreExpansion);
