@@ -46,6 +46,25 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     GCodeEditor& editor() { return *window->editor(); }
+    // A file dragged from a file manager: entered at `at` of `target`, moved
+    // on a pixel at a time `moves` times, dropped. False when the entry or a
+    // move was refused.
+    bool dragAndDrop(QObject* target, QPoint at, const std::string& path, int moves = 1) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        bool accepted = enter.isAccepted();
+        for (int step = 0; step < moves; ++step) {
+            QDragMoveEvent move(at + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            accepted = accepted && move.isAccepted();
+        }
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return accepted;
+    }
     void type(const QString& text) {
         editor().setCursorPosition(0, 0);
         editor().insert(text);
@@ -361,23 +380,13 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     ASSERT_NE(top, nullptr);
     const QPoint centre = view->mapTo(window.get(), view->rect().center());
     const std::string path = file("dragged.nc", "G0 X3\n");
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    for (int step = 0; step < 3; ++step) {
-        QDragMoveEvent move(centre + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(top, &move);
-        EXPECT_TRUE(move.isAccepted()) << step;
-    }
-    QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &dropped);
+    EXPECT_TRUE(dragAndDrop(top, centre, path, 3));
     EXPECT_TRUE(editor().text().startsWith("G0 X3"));
 
     // Dragged across and out again: nothing opens, nothing is left hanging.
     window->action("NewFile")->trigger();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
     QDragEnterEvent again(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(top, &again);
     QDragLeaveEvent leave;
@@ -390,33 +399,18 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
         if (auto* s = dynamic_cast<scene::SceneSurface*>(w))
             surface = s;
     ASSERT_NE(surface, nullptr);
-    const QPoint inside = view->rect().center();
-    QDragEnterEvent enterView(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &enterView);
-    EXPECT_TRUE(enterView.isAccepted());
-    QDragMoveEvent moveView(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &moveView);
-    QDropEvent dropView(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &dropView);
+    EXPECT_TRUE(dragAndDrop(surface, view->rect().center(), path));
     EXPECT_TRUE(editor().text().startsWith("G0 X3"));
 }
 
 // A file dropped on the program editor opens as it does elsewhere on the
-// window; it is not text to insert. Text dragged in is still inserted.
+// window; it is not text to insert.
 TEST_F(FileFlows, AFileDroppedOnTheEditorOpens) {
     window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     test_support::pumpEvents(50);
     QWidget* viewport = editor().viewport();
-    QWindow* top = window->windowHandle();
     const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
-    const std::string path = file("onto_editor.nc", "G0 X4\n");
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &dropped);
+    EXPECT_TRUE(dragAndDrop(window->windowHandle(), at, file("onto_editor.nc", "G0 X4\n")));
     EXPECT_EQ(editor().text(), "G0 X4\n");
     EXPECT_TRUE(window->windowTitle().endsWith("onto_editor.nc"));
 }
