@@ -55,7 +55,7 @@ void OperatorRuntime::CheckINI() {
 OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
     LoadMessages messages;
-    messages.tools = config_.LoadTools();
+    const TFconfig::ToolFileLoad tools = config_.loadToolFile();
     config_.ReadOffsets();
     std::vector<RefusedFileLine> refused;
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
@@ -64,7 +64,9 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
     applyLanguage(languageIndex());
-    if (!refused.empty()) // in the language just chosen
+    // In the language just chosen.
+    messages.tools = tools.message();
+    if (!refused.empty())
         messages.userVariables = refusedLinesMessage(kUserVariablesFileName, refused);
     return messages;
 }
