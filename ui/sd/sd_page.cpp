@@ -67,11 +67,17 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
+        // A click on a window's close box too (not a close the program makes).
+        case QEvent::Close:
+            if (event->type() == QEvent::Close && !event->spontaneous())
+                return false;
             // A box opened meanwhile (a notice from another thread) is
             // answered as ever: its modality keeps the rest out.
-            if (QApplication::activeModalWidget() != nullptr)
+            if (QApplication::activeModalWidget() != nullptr ||
+                host_.takesInputDuringCardCopy(target))
                 return false;
-            return !host_.takesInputDuringCardCopy(target);
+            event->ignore(); // a close refused, not done
+            return true;
         default:
             return false;
         }
