@@ -618,7 +618,9 @@ bool SdFileManager::replaceFile(SdNode& folder, SdNode* existing, const fs::path
     std::error_code ec;
     const uintmax_t size = fs::file_size(pcFile, ec);
     std::string newName = longName + kReplacementSuffix;
-    if (ec || size > kWholeBeforeReplaceBytes || !cardCanHoldName(newName)) {
+    // (A PC file that cannot even be measured is not read either: the safe
+    // way round fails before the old file goes.)
+    if ((!ec && size > kWholeBeforeReplaceBytes) || !cardCanHoldName(newName)) {
         // Written once: the old file goes first, and a failure says it is gone.
         if (!removeEntry(*existing)) {
             message(_("The entry cannot be removed: ") + longName);
