@@ -96,19 +96,33 @@ TToolEntry TFconfig::GetToolByID(int32_t index) const {
     return snapshot()->GetToolByID(index);
 }
 
-std::optional<std::string> TFconfig::loadToolsInto(ConfigSnapshot& s) const {
+TFconfig::ToolFileLoad TFconfig::loadToolsInto(ConfigSnapshot& s) const {
     std::optional<std::string> text = readTextFile(toolFile());
     ParsedToolFile parsed = parseToolFile(text.value_or(""));
     rebuildToolTable(s.ToolLibrary, parsed.tools);
-    if (parsed.tooMany)
-        return _("The tool file holds more than 255 tools: only the first 255 were loaded.");
-    return std::nullopt;
+    return {std::move(parsed.refused), parsed.tooMany};
+}
+
+std::optional<std::string> TFconfig::ToolFileLoad::message() const {
+    std::string text = refusedLinesMessage(ToolFileName, refused);
+    if (tooMany) {
+        if (!text.empty())
+            text += '\n';
+        text += _("The tool file holds more than 255 tools: only the first 255 were loaded.");
+    }
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+TFconfig::ToolFileLoad TFconfig::loadToolFile() {
+    ToolFileLoad load;
+    edit([&](ConfigSnapshot& s) { load = loadToolsInto(s); });
+    return load;
 }
 
 std::optional<std::string> TFconfig::LoadTools() {
-    std::optional<std::string> message;
-    edit([&](ConfigSnapshot& s) { message = loadToolsInto(s); });
-    return message;
+    return loadToolFile().message();
 }
 
 void TFconfig::SaveToolFile() const {

@@ -84,8 +84,17 @@ public:
     // FileWriteError (the new length is kept in memory then).
     void SetToolLength(int32_t index, double Value);
     // Reads the tool file into the table, rebuilt whole. Returns a message for
-    // the operator when the file held more tools than the table takes.
+    // the operator when lines were refused or the file held more tools than
+    // the table takes.
     std::optional<std::string> LoadTools();
+    // The same, telling what was left out; its message() is built when asked,
+    // in the language of that moment.
+    struct ToolFileLoad {
+        std::vector<RefusedFileLine> refused;
+        bool tooMany = false;
+        std::optional<std::string> message() const;
+    };
+    ToolFileLoad loadToolFile();
     // Throws FileWriteError.
     void SaveToolFile() const;
     // The tool grid's rows into the table, rebuilt whole: each row is a full
@@ -106,7 +115,7 @@ public:
 
 private:
     void publish(ConfigSnapshot next);
-    std::optional<std::string> loadToolsInto(ConfigSnapshot& s) const;
+    ToolFileLoad loadToolsInto(ConfigSnapshot& s) const;
 
     std::string programPath_;
     MacroFiles macros_;

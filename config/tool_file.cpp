@@ -6,7 +6,12 @@
 #include "platform/scan_format.h"
 #include "platform/short_string.h"
 
+#include "platform/translation.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <set>
 
 namespace sparvel {
@@ -69,55 +74,56 @@ bool splitGluedHolder(std::string_view word, std::string_view& diameter, std::st
     return true;
 }
 
-TToolEntry parseToolLine(std::string_view line) {
-    TToolEntry t;
+bool isBlankLine(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), isBlank);
+}
+
+// A line read into `t`, or the reason it is refused.
+std::optional<std::string_view> parseToolLine(std::string_view line, TToolEntry& t) {
     std::vector<Word> w = words(line, 5);
     auto integer = [&](size_t i, int32_t& out) {
-        int v = 0;
-        if (i >= w.size() || DeFormat(w[i].text, "%d", &v) != 1)
+        const std::optional<int64_t> v = i < w.size() ? parseInt(w[i].text) : std::nullopt;
+        if (!v || *v < INT32_MIN || *v > INT32_MAX)
             return false;
-        out = v;
+        out = static_cast<int32_t>(*v);
         return true;
     };
+    // Plain decimals only (no "inf", no "nan", none beyond a double): such a
+    // length would reach every offset worked out from it.
     auto real = [](std::string_view text, double& out) {
-        double v = 0;
-        if (DeFormat(text, "%lf", &v) != 1)
+        const std::optional<double> v = parseDouble(text);
+        if (!v || !std::isfinite(*v))
             return false;
-        out = v;
+        out = *v;
         return true;
     };
+    if (!integer(0, t.Slot) || !integer(1, t.ID) || w.size() < 4 || !real(w[2].text, t.length))
+        return N_("slot, ID, length and diameter must each be a number");
     size_t commentAt = std::string_view::npos;
-    if (integer(0, t.Slot) && integer(1, t.ID) && w.size() > 2 && real(w[2].text, t.length) &&
-        w.size() > 3) {
-        std::string_view diameter, holder;
-        if (splitGluedHolder(w[3].text, diameter, holder)) {
-            if (real(diameter, t.diameter)) {
-                t.units = static_cast<int32_t>(parseInt(holder).value_or(0));
-                commentAt = w[3].end;
-            }
-        } else if (real(w[3].text, t.diameter)) {
+    std::string_view diameter, holder;
+    if (splitGluedHolder(w[3].text, diameter, holder)) {
+        if (real(diameter, t.diameter)) {
+            t.units = static_cast<int32_t>(parseInt(holder).value_or(0));
             commentAt = w[3].end;
-            // A file written by hand may keep the fifth number apart.
-            if (w.size() > 4 && allDigits(w[4].text)) {
-                t.units = static_cast<int32_t>(parseInt(w[4].text).value_or(0));
-                commentAt = w[4].end;
-            }
+        }
+    } else if (real(w[3].text, t.diameter)) {
+        commentAt = w[3].end;
+        // A file written by hand may keep the fifth number apart.
+        if (w.size() > 4 && allDigits(w[4].text)) {
+            t.units = static_cast<int32_t>(parseInt(w[4].text).value_or(0));
+            commentAt = w[4].end;
         }
     }
-    std::string_view comment;
-    if (commentAt != std::string_view::npos) {
-        // After the last number, not from a fixed column: a number wider than its
-        // column pushes the comment right, and a fixed column would hand it a
-        // leading blank on every save.
-        comment = line.substr(commentAt);
-        while (!comment.empty() && isBlank(comment.front()))
-            comment.remove_prefix(1);
-    } else if (line.size() > 40) {
-        // Not a line this program wrote: its comment column is all there is to go by.
-        comment = line.substr(40);
-    }
+    if (commentAt == std::string_view::npos)
+        return N_("slot, ID, length and diameter must each be a number");
+    // After the last number, not from a fixed column: a number wider than its
+    // column pushes the comment right, and a fixed column would hand it a
+    // leading blank on every save.
+    std::string_view comment = line.substr(commentAt);
+    while (!comment.empty() && isBlank(comment.front()))
+        comment.remove_prefix(1);
     t.comment = cutToShortString(comment);
-    return t;
+    return std::nullopt;
 }
 
 } // namespace
@@ -141,12 +147,24 @@ std::string formatToolFile(const TToolTable& table) {
 ParsedToolFile parseToolFile(std::string_view text) {
     ParsedToolFile parsed;
     std::vector<std::string_view> lines = splitLines(text);
+    std::map<int32_t, size_t> slotLines; // slot -> the line that gave it
     for (size_t k = 2; k < lines.size(); ++k) {
         if (parsed.tools.size() == static_cast<size_t>(kMaxTools)) {
             parsed.tooMany = true;
             break;
         }
-        parsed.tools.push_back(parseToolLine(lines[k]));
+        // A refused line keeps its place as an empty entry, as a blank one does.
+        TToolEntry& t = parsed.tools.emplace_back();
+        if (isBlankLine(lines[k]))
+            continue;
+        std::optional<std::string_view> refusal = parseToolLine(lines[k], t);
+        // Tools are found by slot: a second tool in a slot could never be reached.
+        if (!refusal && t.Slot != 0 && !slotLines.emplace(t.Slot, k + 1).second)
+            refusal = N_("its slot is already given on an earlier line");
+        if (refusal) {
+            t = TToolEntry{};
+            parsed.refused.push_back({k + 1, std::string(*refusal)});
+        }
     }
     return parsed;
 }

@@ -3,6 +3,7 @@
 // line, then one tool a line, CR LF line ends, decimal point.
 
 #include "config_types.h"
+#include "file_line_refusal.h"
 
 #include <array>
 #include <string>
@@ -25,11 +26,14 @@ std::string formatToolFile(const TToolTable& table);
 struct ParsedToolFile {
     std::vector<TToolEntry> tools; // one per line from the third on
     bool tooMany = false;          // lines beyond the 255th tool were left out
+    std::vector<RefusedFileLine> refused;
 };
 // The first two lines are never parsed. Each further line gives Slot, ID, length,
-// diameter and units from its first five numbers (missing ones read 0) and the
+// diameter and units from its first five numbers (units may be left out) and the
 // comment from the text after the fifth number (in a file this program wrote,
-// the fifth touches the diameter), cut to 255 characters.
+// the fifth touches the diameter), cut to 255 characters. A line without the
+// four numbers, with a length or diameter that is not finite, or with the slot
+// of an earlier line is refused and stays empty, as a blank line does.
 ParsedToolFile parseToolFile(std::string_view text);
 
 // The table rebuilt whole from the tools given (entry k + 1 from tools[k]); every

@@ -163,7 +163,8 @@ public:
 
     // --- readings and torch height control ------------------------------------------
     void ReadInputs();
-    void ReadSpindleVal(uint8_t& dac, uint8_t& soverride);
+    // False, leaving both as they were, when the board did not answer.
+    bool ReadSpindleVal(uint8_t& dac, uint8_t& soverride);
     bool THCIsEnabled() const;
     void SetTHC(bool ison);
     // Reads the status when connected and the board is still attached.

@@ -155,11 +155,16 @@ void TControllerCom::ReadInputs() {
     board_.MVReadInputs(call.info());
 }
 
-void TControllerCom::ReadSpindleVal(uint8_t& dac, uint8_t& soverride) {
+bool TControllerCom::ReadSpindleVal(uint8_t& dac, uint8_t& soverride) {
     if (!connected())
-        return;
+        return false;
+    uint8_t readDac = dac, readOverride = soverride;
     BoardCall call(state_);
-    board_.MVGetSpindleValues(&dac, &soverride, call.info());
+    if (!board_.MVGetSpindleValues(&readDac, &readOverride, call.info()))
+        return false;
+    dac = readDac;
+    soverride = readOverride;
+    return true;
 }
 
 bool TControllerCom::THCIsEnabled() const {

@@ -75,11 +75,10 @@ void TFormUpdaterThread::UpdateLedandButtons() {
             uint8_t soverride = 0;
             bool read = false;
             {
+                // A board that does not answer has no override to show: the
+                // slider keeps what it showed rather than drop to 0 %.
                 BoardCall call(ctx_.state);
-                if (ctx_.state.USBConnected) {
-                    ctx_.CCom.ReadSpindleVal(dac, soverride);
-                    read = true;
-                }
+                read = ctx_.state.USBConnected && ctx_.CCom.ReadSpindleVal(dac, soverride);
             }
             if (read && soverride != host.SoverrideValue() && !host.SOverrideChanged())
                 host.setSoverrideValue(soverride);

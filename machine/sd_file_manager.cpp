@@ -606,6 +606,57 @@ SdNode* SdFileManager::AddNewFolder(std::string name, SdNode& selected) {
     return CreateDirSD(name, target);
 }
 
+bool SdFileManager::replaceFile(SdNode& folder, SdNode* existing, const fs::path& pcFile,
+                                std::string longName) {
+    auto writeAs = [&](std::string name) {
+        std::string shortName;
+        ConvertFilename(name, shortName, folder.siblings());
+        return WriteFileFast(folder, pcFile, name, shortName);
+    };
+    if (!existing)
+        return writeAs(longName);
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(pcFile, ec);
+    std::string newName = longName + kReplacementSuffix;
+    // (A PC file that cannot even be measured is not read either: the safe
+    // way round fails before the old file goes.)
+    if ((!ec && size > kWholeBeforeReplaceBytes) || !cardCanHoldName(newName)) {
+        // Written once: the old file goes first, and a failure says it is gone.
+        if (!removeEntry(*existing)) {
+            message(_("The entry cannot be removed: ") + longName);
+            return false;
+        }
+        if (writeAs(longName))
+            return true;
+        message(_("The earlier copy on the SD disk is gone: ") + longName);
+        return false;
+    }
+    // The card has no rename: the new file is written whole under a name of
+    // its own, and only then does the old one go and the file come again
+    // under its name. A card that fails on the way keeps a whole copy.
+    if (auto stale = LongfilenameExist(newName, folder.siblings()))
+        if (!removeEntry(*folder.children_[*stale]))
+            return false;
+    if (!writeAs(newName))
+        return false;
+    auto dropNew = [&] {
+        if (auto written = LongfilenameExist(newName, folder.siblings()))
+            return removeEntry(*folder.children_[*written]);
+        return true;
+    };
+    if (!removeEntry(*existing)) {
+        message(_("The entry cannot be removed: ") + longName);
+        dropNew();
+        return false;
+    }
+    if (!writeAs(longName)) {
+        message(_("The new copy is on the SD disk under the name: ") + newName);
+        return false;
+    }
+    dropNew();
+    return true;
+}
+
 bool SdFileManager::CopyFileToDisk(const fs::path& path, SdNode& folder) {
     std::string name = fileNameOf(path);
     if (!cardCanHoldName(name)) {
@@ -615,12 +666,10 @@ bool SdFileManager::CopyFileToDisk(const fs::path& path, SdNode& folder) {
     BoardCall call(ctx_.state);
     if (!ChNodeDir(folder))
         return false;
-    if (auto existing = LongfilenameExist(trimmedName(name), folder.siblings()))
-        if (!RemoveFile(*folder.children_[*existing]))
-            return false;
-    std::string shortName;
-    ConvertFilename(name, shortName, folder.siblings());
-    return WriteFileFast(folder, path, name, shortName);
+    SdNode* existing = nullptr;
+    if (auto found = LongfilenameExist(trimmedName(name), folder.siblings()))
+        existing = folder.children_[*found].get();
+    return replaceFile(folder, existing, path, name);
 }
 
 bool SdFileManager::CopyDirToDisk(const fs::path& path, SdNode& parent, bool overwrite) {
@@ -657,12 +706,11 @@ bool SdFileManager::CopyDirToDisk(const fs::path& path, SdNode& parent, bool ove
                 return false;
         } else if (fs::is_regular_file(item.status(typeError))) {
             std::string fileName = item.path().filename().string();
+            SdNode* existing = nullptr;
             if (overwrite)
-                if (auto existing = LongfilenameExist(trimmedName(fileName), folder->siblings()))
-                    removeEntry(*folder->children_[*existing]);
-            std::string shortName;
-            ConvertFilename(fileName, shortName, folder->siblings());
-            if (!WriteFileFast(*folder, item.path(), fileName, shortName))
+                if (auto found = LongfilenameExist(trimmedName(fileName), folder->siblings()))
+                    existing = folder->children_[*found].get();
+            if (!replaceFile(*folder, existing, item.path(), fileName))
                 return false;
         }
     }
@@ -743,14 +791,11 @@ bool SdFileManager::CopyFilesToDisk(const std::vector<fs::path>& paths, SdNode& 
                 return false;
             continue;
         }
-        if (existing && !RemoveFile(*target.children_[*existing]))
-            return false;
         BoardCall call(ctx_.state);
         if (!ChNodeDir(target))
             return false;
-        std::string longName = fileNameOf(path), shortName;
-        ConvertFilename(longName, shortName, target.siblings());
-        if (!WriteFileFast(target, path, longName, shortName))
+        if (!replaceFile(target, existing ? target.children_[*existing].get() : nullptr, path,
+                         fileNameOf(path)))
             return false;
     }
     return true;

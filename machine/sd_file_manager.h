@@ -125,6 +125,12 @@ std::string ShowFileSize(uint64_t size);
 // A long name the card can hold: 1 to 255 bytes after trimming, no control
 // character and none of \ / < > | : * ? "
 bool cardCanHoldName(std::string_view name);
+
+// A file that replaces one on the card is written whole under its name plus
+// this first, and only then does the old one go, up to this size; a larger
+// one is not written twice (the old file goes first).
+inline constexpr char kReplacementSuffix[] = ".new";
+inline constexpr uintmax_t kWholeBeforeReplaceBytes = 1024 * 1024;
 // A card name that can be used as one PC file or folder name without leaving
 // the folder it is put in: not empty, not "." or "..", no slash, backslash or
 // control character.
@@ -241,6 +247,10 @@ private:
     void takeEntries(SdNode& node, const TDirEntry* table, size_t count);
     bool changeDir(std::string_view name);
     bool removeEntry(SdNode& node);
+    // Writes the PC file into `folder`, the board's current folder, as
+    // `longName`, replacing `existing` (the entry of that name, or null).
+    bool replaceFile(SdNode& folder, SdNode* existing, const std::filesystem::path& pcFile,
+                     std::string longName);
     bool writeChunks(std::istream& in, uint64_t size, uint8_t handle);
     bool copyNodeToPc(const SdNode& node, const std::filesystem::path& folder);
     SdEntry newEntry(const std::string& longName, const std::string& shortName, uint8_t attr,

@@ -5,7 +5,10 @@
 #include "platform/scan_format.h"
 #include "platform/text_file.h"
 
+#include "platform/translation.h"
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -51,27 +54,55 @@ std::string userVariableLine(const TUserVariable& v) {
     return line;
 }
 
-bool parseUserVariableLine(std::string_view line, TUserVariable& v) {
+std::optional<std::string_view> parseUserVariableLine(std::string_view line, TUserVariable& v,
+                                                      bool* defined) {
+    if (defined)
+        *defined = false;
     if (line.empty() || line.front() == ',')
-        return false;
+        return std::nullopt;
     size_t comma = line.find(',');
     std::string_view name = line.substr(0, comma);
     int decimals = 0;
     int permanent = 0;
     double maxv = 0, minv = 0, def = 0, value = 0;
-    if (comma != std::string_view::npos)
-        DeFormat(line.substr(comma), ",%d,%lf,%lf,%lf,%d,%lf", &decimals, &maxv, &minv, &def,
-                 &permanent, &value);
-    v.name = std::string(cutUtf8(name, kMaxUserVariableNameBytes));
-    v.permanent = permanent != 0;
-    v.default_ = def;
+    if (comma != std::string_view::npos) {
+        const std::string_view fields = line.substr(comma);
+        const auto present = std::min<std::ptrdiff_t>(
+            std::count(fields.begin(), fields.end(), ','), 6);
+        const int read = DeFormat(fields, ",%d,%lf,%lf,%lf,%d,%lf", &decimals, &maxv, &minv,
+                                  &def, &permanent, &value);
+        // Fields left out at the end read 0; one that is there and no number
+        // ("nan") would read 0 too, and so would every field after it.
+        if (read < present)
+            return N_("each field after the name must be a number");
+    }
+    // No value passes limits the wrong way round, and an overflowing number
+    // is no value at all: such a line stays out rather than half in.
+    for (double number : {maxv, minv, def, value})
+        if (!std::isfinite(number))
+            return N_("the maximum, minimum, default and value must be finite numbers");
+    TUserVariable read;
+    read.minv = minv;
+    read.maxv = maxv;
+    if (read.hasLimits() && minv > maxv)
+        return N_("the minimum is above the maximum");
+    read.name = std::string(cutUtf8(name, kMaxUserVariableNameBytes));
+    read.permanent = permanent != 0;
+    read.default_ = def;
     // The decimals become a display precision: a hand-edited 2000000000 must
     // not ask for a number two billion digits long.
-    v.decimals = std::clamp(decimals, 0, kMaxUserVariableDecimals);
-    v.minv = minv;
-    v.maxv = maxv;
-    v.current = v.permanent ? value : def;
-    return true;
+    read.decimals = std::clamp(decimals, 0, kMaxUserVariableDecimals);
+    read.current = read.permanent ? value : def;
+    v = std::move(read);
+    if (defined)
+        *defined = true;
+    return std::nullopt;
+}
+
+bool parseUserVariableLine(std::string_view line, TUserVariable& v) {
+    bool defined = false;
+    parseUserVariableLine(line, v, &defined);
+    return defined;
 }
 
 std::string userVariablesFileText(const TUserVariableArray& vars) {
@@ -213,14 +244,33 @@ int TUserVariables::GetIdx(int n) const {
     return -1;
 }
 
-int TUserVariables::ReadUserVar(const std::string& fileName) {
+int TUserVariables::ReadUserVar(const std::string& fileName,
+                                std::vector<RefusedFileLine>* refused) {
     if (std::optional<std::string> text = readTextFile(fileName)) {
         std::vector<std::string_view> lines = splitLines(*text);
+        std::vector<std::string> namesRead;
         std::lock_guard lock(mutex_);
         // Only as many lines as there are variables: the rest of a longer file
         // has no variable to go to.
-        for (size_t index = 0; index < vars_.size() && index < lines.size(); ++index)
-            parseUserVariableLine(lines[index], vars_[index]);
+        for (size_t index = 0; index < vars_.size() && index < lines.size(); ++index) {
+            TUserVariable read = vars_[index];
+            bool defined = false;
+            std::optional<std::string_view> refusal =
+                parseUserVariableLine(lines[index], read, &defined);
+            // G-code finds a variable by its name: a second one of that name
+            // could never be reached.
+            if (!refusal && defined && findDuplicateName(read.name, namesRead, -1) >= 0)
+                refusal = N_("a variable of that name is defined on an earlier line");
+            if (refusal) {
+                if (refused)
+                    refused->push_back({index + 1, std::string(*refusal)});
+                continue;
+            }
+            if (defined) {
+                namesRead.push_back(read.name);
+                vars_[index] = std::move(read);
+            }
+        }
     }
     return namedCount();
 }

@@ -4,8 +4,12 @@
 // the one definition of the record, its file "UserVariables.var" and the name
 // rules, shared by the interpreter, the machine state and the windows.
 
+#include "config/file_line_refusal.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 #include <mutex>
 #include <span>
 #include <string>
@@ -60,6 +64,11 @@ std::string userVariableLine(const TUserVariable& v);
 // line read as 0; decimals outside 0..5 take the nearer end. A volatile variable's current value is
 // its default whatever the line's value field holds.
 bool parseUserVariableLine(std::string_view line, TUserVariable& v);
+// The same, with the reason a line is refused (a number that is not finite, a
+// minimum above the maximum); `v` then keeps what it held. `defined` tells
+// whether the line defined the variable.
+std::optional<std::string_view> parseUserVariableLine(std::string_view line, TUserVariable& v,
+                                                      bool* defined);
 
 // The whole file: 200 lines, each ended with CR LF.
 std::string userVariablesFileText(const TUserVariableArray& vars);
@@ -113,8 +122,10 @@ public:
 
     // Loads the file into the variables (line n into variable n; lines of
     // undefined variables leave theirs as they were; lines past the 200th are
-    // ignored). A missing file changes nothing. Returns namedCount().
-    int ReadUserVar(const std::string& fileName);
+    // ignored). A missing file changes nothing. A refused line (see
+    // parseUserVariableLine; also a name an earlier line defines) leaves its
+    // variable as it was and is listed in `refused`. Returns namedCount().
+    int ReadUserVar(const std::string& fileName, std::vector<RefusedFileLine>* refused = nullptr);
     // Writes all 200 lines, replacing the file in one step; throws
     // FileWriteError when the file cannot be written.
     void SaveDataToFile(const std::string& fileName) const;

@@ -78,6 +78,34 @@ TEST(ToolFile, ParsingIgnoresTheFirstTwoLinesAndToleratesShortLines) {
     EXPECT_FALSE(parsed.tooMany);
 }
 
+// A hand-edited file: each line that is not a whole tool is refused by its
+// number and stays empty; the lines around it load.
+TEST(ToolFile, LinesThatAreNotWholeToolsAreRefusedAndTheRestLoads) {
+    const ParsedToolFile parsed = parseToolFile("header\n\n"
+                                                "1 1 10.000 6.000 0 good\n"
+                                                "2 2 inf 6.000 0 infinite\n"
+                                                "3 3 1e999 6 0 overflowing\n"
+                                                "4 4 nan 6 0 not a number\n"
+                                                "5 5 10\n"
+                                                "6 6 10.5x 6 0 trailing letter\n"
+                                                "1 7 5.000 3.000 0 slot one again\n"
+                                                "\n"
+                                                "0 8 1 1 0 no slot\n"
+                                                "0 9 2 2 0 no slot either\n"
+                                                "7 7 2.5 1.5 last\n");
+    ASSERT_EQ(parsed.tools.size(), 11u);
+    EXPECT_EQ(parsed.tools[0], tool(1, 1, 10, 6, "good"));
+    for (size_t k = 1; k <= 7; ++k)
+        EXPECT_TRUE(ToolEmpty(parsed.tools[k])) << "line " << k + 3;
+    EXPECT_EQ(parsed.tools[8], tool(0, 8, 1, 1, "no slot"));
+    EXPECT_EQ(parsed.tools[9].ID, 9) << "slot 0 is no slot: never a second one";
+    EXPECT_EQ(parsed.tools[10], tool(7, 7, 2.5, 1.5, "last"));
+    std::vector<size_t> refused;
+    for (const RefusedFileLine& r : parsed.refused)
+        refused.push_back(r.line);
+    EXPECT_EQ(refused, (std::vector<size_t>{4, 5, 6, 7, 8, 9}));
+}
+
 TEST(ToolFile, MoreThan255ToolsAreNeverWrittenPastTheTable) {
     std::string text = "header\n\n";
     for (int k = 1; k <= 300; ++k)
@@ -192,6 +220,23 @@ TEST_F(ToolStoreTest, TooManyRowsAreRefusedAndTooLongFilesCut) {
     EXPECT_TRUE(config.LoadTools().has_value());
     EXPECT_EQ(config.GetToolByID(255).Slot, 255);
     EXPECT_EQ(config.GetToolByID(256), TToolEntry{});
+}
+
+TEST_F(ToolStoreTest, ARefusedLineIsNamedByFileAndLineAndTheOthersLoad) {
+    folder.write("rs274ngc.tool_default", "h\r\n\r\n"
+                                          "1 1 10.000 6.000 0 mill\r\n"
+                                          "2 2 inf 6.000 0 bad\r\n"
+                                          "1 3 12.000 6.000 0 again\r\n"
+                                          "3 4 30.000 3.000 0 drill\r\n");
+    const std::optional<std::string> message = config.LoadTools();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "rs274ngc.tool_default, line 4: slot, ID, length and diameter must "
+                        "each be a number. The line was not loaded.\n"
+                        "rs274ngc.tool_default, line 5: its slot is already given on an earlier "
+                        "line. The line was not loaded.");
+    EXPECT_EQ(config.GetToolByID(1).comment, "mill");
+    EXPECT_EQ(config.GetToolByID(3).comment, "drill");
+    EXPECT_EQ(config.GetToolByID(2), TToolEntry{});
 }
 
 TEST_F(ToolStoreTest, AMissingFileLeavesAnEmptyTable) {

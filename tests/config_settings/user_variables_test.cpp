@@ -86,6 +86,37 @@ TEST(UserVariablesFile, MissingFieldsReadAsZeroAndExtraLinesAreIgnored) {
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 200);
 }
 
+// A hand-edited file: a line whose variable could not hold is refused by its
+// number, its variable keeps what it held, and the other lines load.
+TEST(UserVariablesFile, LinesThatCannotHoldAreRefusedAndTheRestLoads) {
+    TempFolder dir;
+    std::string file = dir.path("UserVariables.var");
+    test_support::writeFile(file, "Speed,1,100,0,10,1,50\r\n"
+                                  "Upside,0,1,5,2,0,2\r\n"
+                                  "SPEED,0,0,0,1,0,1\r\n"
+                                  "Depth,2,0,0,nan,0,0\r\n"
+                                  "Far,0,1e999,0,1,0,1\r\n"
+                                  ",0,0,0,0,0,0\r\n"
+                                  "Last,0,0,0,3,0,3\r\n");
+    TUserVariables vars;
+    const TUserVariable kept{"Kept", false, 1, 1, 0, 0, 0};
+    vars.set(1, kept);
+    std::vector<RefusedFileLine> refused;
+    EXPECT_EQ(vars.ReadUserVar(file, &refused), 3); // Speed, Kept, Last
+    EXPECT_EQ(vars.get(0).current, 50);
+    EXPECT_EQ(vars.get(1), kept);
+    for (int index : {2, 3, 4})
+        EXPECT_EQ(vars.get(index), TUserVariable{}) << index;
+    EXPECT_EQ(vars.get(6).name, "Last");
+    std::vector<size_t> lines;
+    for (const RefusedFileLine& r : refused)
+        lines.push_back(r.line);
+    EXPECT_EQ(lines, (std::vector<size_t>{2, 3, 4, 5}));
+    EXPECT_EQ(refusedLinesMessage(kUserVariablesFileName, {refused[0]}),
+              "UserVariables.var, line 2: the minimum is above the maximum. The line was not "
+              "loaded.");
+}
+
 TEST(UserVariablesFile, MissingFileChangesNothing) {
     TempFolder dir;
     TUserVariables vars;

@@ -86,6 +86,15 @@ public:
 class EventBoard : public FakeBoard {
 public:
     uint8_t nextEvent = 0;
+    bool spindleSilent = false; // the spindle values get no answer
+    bool MVGetSpindleValues(uint8_t* dac, uint8_t* sov, MVCInfo* info) override {
+        if (spindleSilent) {
+            calls.push_back("MVGetSpindleValues()");
+            *dac = *sov = 0; // what a read that got nothing may leave
+            return false;
+        }
+        return FakeBoard::MVGetSpindleValues(dac, sov, info);
+    }
     bool MVGetPosition(MVCInfo* info) override {
         const bool read = FakeBoard::MVGetPosition(info);
         if (read)
@@ -308,6 +317,20 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
         adf.step();
     EXPECT_EQ(adf.pollHost.notable(),
               (std::vector<std::string>{"setSoverrideValue(88)", "setOverrideValue(80,0)"}));
+}
+
+// A board that stops answering has no spindle override to show: the slider
+// keeps the board's last one rather than fall to 0 %.
+TEST_F(PollingTest, ASilentBoardLeavesTheSpindleOverrideAsItWas) {
+    step();
+    ASSERT_EQ(pollHost.soverrideValue, 88);
+    board.spindleSilent = true;
+    pollHost.calls.clear();
+    for (int i = 0; i < 12; ++i)
+        step();
+    EXPECT_FALSE(board.callsOf("MVGetSpindleValues").empty());
+    EXPECT_TRUE(pollHost.notable().empty());
+    EXPECT_EQ(pollHost.soverrideValue, 88);
 }
 
 TEST_F(PollingTest, BoardEventsReachTheMainWindow) {

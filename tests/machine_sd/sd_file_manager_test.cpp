@@ -330,6 +330,41 @@ TEST_F(SdFiles, ACardThatFailsMidCopyIsReportedAndLeavesThePcFilesIntact) {
               1); // no partial file left beside it
 }
 
+// A program replaced on a card that fails the write: the card keeps its
+// copy, whole, and nothing half written; a program too large to be written
+// twice loses the card's copy, and the message says so.
+TEST_F(SdFiles, AFailedReplaceKeepsTheCardsCopyOrSaysItIsGone) {
+    writeBytes(rig.cardFolder() / "Work/job.spv", bytePattern(40000, 7));
+    ASSERT_TRUE(rig.files.GetDiskDirStruct());
+    const fs::path update = pcFile("job.spv", 60000, 8);
+    rig.board->withCard([](board::SdCard& c) { c.faults().shortWrite = true; });
+    EXPECT_FALSE(rig.files.CopyFileToDisk(update, *rig.find("Work")));
+    EXPECT_EQ(rig.messageTexts(),
+              std::vector<std::string>{"An error occurred while writing the file"});
+    EXPECT_EQ(readBytes(rig.cardFolder() / "Work/job.spv"), bytePattern(40000, 7));
+    EXPECT_EQ(childTexts(rig.find("Work")), std::vector<std::string>{"job.spv"});
+    rig.board->withCard([](board::SdCard& c) { c.faults().shortWrite = false; });
+
+    // The same replace on a card that takes it, by the menu and by a drop.
+    EXPECT_TRUE(rig.files.CopyFileToDisk(update, *rig.find("Work")));
+    EXPECT_EQ(readBytes(rig.cardFolder() / "Work/job.spv"), bytePattern(60000, 8));
+    const fs::path dropped = pcFile("Drop/job.spv", 500, 9);
+    EXPECT_TRUE(rig.files.CopyFilesToDisk({dropped}, *rig.find("Work"),
+                                          answering({ReplaceAnswer::Yes})));
+    EXPECT_EQ(readBytes(rig.cardFolder() / "Work/job.spv"), bytePattern(500, 9));
+    ASSERT_TRUE(rig.files.GetDiskDirStruct());
+    EXPECT_EQ(childTexts(rig.find("Work")), std::vector<std::string>{"job.spv"})
+        << "no copy under another name is left";
+
+    const fs::path large = pcFile("job.spv", kWholeBeforeReplaceBytes + 1, 10);
+    rig.board->withCard([](board::SdCard& c) { c.faults().shortWrite = true; });
+    EXPECT_FALSE(rig.files.CopyFileToDisk(large, *rig.find("Work")));
+    EXPECT_EQ(rig.messageTexts(),
+              (std::vector<std::string>{"An error occurred while writing the file",
+                                        "The earlier copy on the SD disk is gone: job.spv"}));
+    EXPECT_FALSE(fs::exists(rig.cardFolder() / "Work/job.spv"));
+}
+
 TEST_F(SdFiles, ACardThatIsNotReadyLeavesAnEmptyTreeWithTheFailedPicture) {
     SdCardRig noCard("0049", false);
     ASSERT_TRUE(noCard.opened);

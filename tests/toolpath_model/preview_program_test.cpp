@@ -122,6 +122,39 @@ TEST(PreviewProgramTest, RotaryMovesAreDrawnInDegreeSteps) {
     EXPECT_NEAR(p.model().Blocks(2).Distance(), 90 * 20 * std::sin(std::numbers::pi / 360), 1e-4);
 }
 
+// A ring on a tube turned by A about the X axis: the drawing goes round the
+// A axis' origin, the machine's Y and Z stay where the program put them. An
+// arc cut with A turned is drawn turned and travels unturned.
+TEST(PreviewProgramTest, TheTravelOfTheAxesIsNotTheDrawingTurnedAboutA) {
+    ConfigSnapshot config = roomyConfig();
+    config.AxisNumber = 2; // X, Y, Z, A
+    ProgramPreview p(config);
+    p.run({"G0 X100 Y0 Z45 A0", "G1 Z42 F300", "X100 A360", "G0 Z45", "G0 A90",
+           "G1 X110 F300", "G3 X130 Y0 I10 J0", "M2"});
+    const TGCodeLines& m = p.model();
+    EXPECT_NEAR(m.MinExtent().y, -45, 1e-3) << "the drawing goes round";
+    EXPECT_NEAR(m.MaxExtent().z, 45, 1e-3);
+    const TExtent& travel = m.Travel();
+    EXPECT_EQ(travel.min.x, 0);
+    EXPECT_EQ(travel.max.x, 130);
+    // Drawn in chords: the lowest point is a little above the circle's.
+    EXPECT_NEAR(travel.min.y, -10, 0.05) << "the half circle below Y 0, unturned";
+    EXPECT_NEAR(travel.max.y, 0, 1e-9);
+    EXPECT_EQ(travel.min.z, 0);
+    EXPECT_EQ(travel.max.z, 45);
+
+    // Without rotary moves the travel is the drawing.
+    ProgramPreview unturned(config);
+    unturned.run({"G0 X-5 Y3 Z2", "G1 X20 Y-7 F300", "G3 X40 Y-7 I10 J0", "M2"});
+    const TGCodeLines& flat = unturned.model();
+    for (const auto& [drawn, travelled] :
+         {std::pair{std::min(flat.MinExtent().y, flat.MinExtentT().y), flat.Travel().min.y},
+          std::pair{std::max(flat.MaxExtent().y, flat.MaxExtentT().y), flat.Travel().max.y},
+          std::pair{std::min(flat.MinExtent().x, flat.MinExtentT().x), flat.Travel().min.x},
+          std::pair{std::max(flat.MaxExtent().z, flat.MaxExtentT().z), flat.Travel().max.z}})
+        EXPECT_EQ(drawn, travelled);
+}
+
 TEST(PreviewProgramTest, WorkOffsetsMoveTheDrawingNotTheProgram) {
     ProgramPreview p(roomyConfig());
     p.run({"F600", "G1 X10", "G92 X0", "G1 X5", "M2"});

@@ -14,6 +14,34 @@ TEST(KeypadFile, ATwoLineFileFillsF3AndF4Only) {
     EXPECT_EQ(card.open_, 0); // the board is released
 }
 
+// A hand-made file: a line the key's field could not take is refused by its
+// number and its field left empty; the other keys are filled.
+TEST(KeypadFile, LinesAFieldCannotTakeAreRefusedByLine) {
+    MemoryCard card;
+    const std::string huge(400 * 1024, 'A');
+    card.files["KEYPAD.INI"] = {"Keypad.ini", huge + "\r\nAUX2_7\r\nP\x01" "RG\r\nAB\xff\xfe\r\n"};
+    KeypadReadResult r = readKeypadFile(card);
+    EXPECT_EQ(r.status, KeypadStatus::Read);
+    EXPECT_EQ(r.fields, (KeypadFields{"", "AUX2_7", "", ""}));
+    std::vector<size_t> lines;
+    for (const RefusedFileLine& line : r.refused)
+        lines.push_back(line.line);
+    EXPECT_EQ(lines, (std::vector<size_t>{1, 3, 4}));
+    EXPECT_TRUE(keypadRefusalText(r).starts_with("Keypad.ini, line 1: a key takes the name"));
+
+    const std::pair<std::string, bool> fields[] = {
+        {"Cut_2-b", true},  {std::string(64, 'x'), true}, {std::string(65, 'x'), false},
+        {"AUX1_12", true},  {"AUX1_-1", true},            {"AUX1_x", false},
+        {"AUX1_", false},   {"../evil", false},           {"MY PROG", false},
+        {"prog.spv", false}, {"", true},                  {"tab\there", false}};
+    for (const auto& [text, taken] : fields)
+        EXPECT_EQ(isKeypadFieldText(text, 0), taken) << text;
+    card.files["KEYPAD.INI"] = {"Keypad.ini", "PROG1\r\n\r\nAUX3_2\r\nLAST\r\n"};
+    r = readKeypadFile(card);
+    EXPECT_TRUE(r.refused.empty());
+    EXPECT_TRUE(keypadRefusalText(r).empty());
+}
+
 TEST(KeypadFile, ReadingWithoutCardOrFileSaysWhy) {
     MemoryCard noCard;
     noCard.present = false;

@@ -85,6 +85,25 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     GCodeEditor& editor() { return *window->editor(); }
+    // A file dragged from a file manager: entered at `at` of `target`, moved
+    // on a pixel at a time `moves` times, dropped. False when the entry or a
+    // move was refused.
+    bool dragAndDrop(QObject* target, QPoint at, const std::string& path, int moves = 1) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        bool accepted = enter.isAccepted();
+        for (int step = 0; step < moves; ++step) {
+            QDragMoveEvent move(at + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            accepted = accepted && move.isAccepted();
+        }
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return accepted;
+    }
     void type(const QString& text) {
         editor().setCursorPosition(0, 0);
         editor().insert(text);
@@ -499,6 +518,53 @@ TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
     drop(window.get(), {a});
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+}
+
+// A file dragged from a file manager over the 3D view and dropped there, as
+// the window system hands it over: to the top-level window at the pointer,
+// which passes it to what lies under the pointer.
+TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
+    QWidget* view = window->view();
+    ASSERT_NE(view, nullptr);
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    test_support::pumpEvents(50);
+    QWindow* top = window->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const QPoint centre = view->mapTo(window.get(), view->rect().center());
+    const std::string path = file("dragged.nc", "G0 X3\n");
+    EXPECT_TRUE(dragAndDrop(top, centre, path, 3));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
+
+    // Dragged across and out again: nothing opens, nothing is left hanging.
+    window->action("NewFile")->trigger();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent again(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &again);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(top, &leave);
+    EXPECT_TRUE(window->frm().IsoEmpty);
+
+    // Where the window system hands the drag to the view's own native window.
+    scene::SceneSurface* surface = nullptr;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* s = dynamic_cast<scene::SceneSurface*>(w))
+            surface = s;
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(dragAndDrop(surface, view->rect().center(), path));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
+}
+
+// A file dropped on the program editor opens as it does elsewhere on the
+// window; it is not text to insert.
+TEST_F(FileFlows, AFileDroppedOnTheEditorOpens) {
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    test_support::pumpEvents(50);
+    QWidget* viewport = editor().viewport();
+    const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
+    EXPECT_TRUE(dragAndDrop(window->windowHandle(), at, file("onto_editor.nc", "G0 X4\n")));
+    EXPECT_EQ(editor().text(), "G0 X4\n");
+    EXPECT_TRUE(window->windowTitle().endsWith("onto_editor.nc"));
 }
 
 TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {

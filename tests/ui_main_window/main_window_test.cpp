@@ -10,6 +10,7 @@
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
+#include <fstream>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -88,6 +89,24 @@ TEST_F(MainWindowTest, CommandsStandWhereTheOperatorLooksForThem) {
     EXPECT_EQ(window->action("CoordSystem")->toolTip(), "System coordinates");
     EXPECT_EQ(window->action("SetVar")->toolTip(), "User Variables");
     EXPECT_EQ(window->action("OpScanner3D")->toolTip(), "3D Scanner");
+}
+
+// Hand-edited files at start: each line not loaded is named, by file and
+// line, in the operator's language; the rest loads.
+TEST_F(MainWindowTest, LinesOfTheToolAndVariableFilesNotLoadedAreNamedAtStart) {
+    std::ofstream(folder.path() / "rs274ngc.tool_default")
+        << "h\r\n\r\n1 1 10.000 6.000 0 mill\r\n1 2 12.000 6.000 0 again\r\n";
+    std::ofstream(folder.path() / "UserVariables.var")
+        << "Speed,1,100,0,10,1,50\r\nUpside,0,1,5,2,0,2\r\n";
+    makeWindow("[Settings]\nLanguage=0\nCheckForUpdates=0\n");
+    ASSERT_GE(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              "rs274ngc.tool_default, riga 4: la sua posizione è già data in una riga "
+              "precedente. La riga non è stata caricata.");
+    EXPECT_EQ(dialogs.shown[1].text.toStdString(),
+              "UserVariables.var, riga 2: il minimo è maggiore del massimo. La riga non è stata "
+              "caricata.");
+    EXPECT_EQ(window->runtime().state().UserVariables.get(0).name, "Speed");
 }
 
 TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {

@@ -278,6 +278,17 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringAJogIsStoppedAsSoonAsItAnswers) {
     ASSERT_TRUE(window->isJogging());
     expectStoppedSoonAfterAnswering();
     EXPECT_TRUE(texts().contains(kStopped));
+    const QString stopped = window->statusPanelText(2, 2);
+    EXPECT_TRUE(stopped.startsWith("The board stopped answering")) << stopped.toStdString();
+
+    // Silent again, standing still, and found again: the earlier loss's
+    // message goes with it.
+    board_->signal(SIGSTOP);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccLost; }, 15000));
+    EXPECT_EQ(window->statusPanelText(2, 2), stopped);
+    board_->signal(SIGCONT);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }, 15000));
+    EXPECT_EQ(window->statusPanelText(2, 2), "");
 }
 
 TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePosition) {

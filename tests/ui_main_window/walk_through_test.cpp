@@ -13,6 +13,8 @@
 #include <Qsci/qscilexer.h>
 
 #include "ui/config_window/config_gates.h"
+#include "wizards/tube/cut_catalogue.h"
+#include "wizards/tube/tube_gcode.h"
 
 namespace sparvel::test {
 namespace {
@@ -276,6 +278,37 @@ TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
     EXPECT_TRUE(dialogs.texts().contains("The toolpath is out of limits")) << dialogs.texts().join("|").toStdString();
     test_support::pumpEvents(200);
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
+// The tube wizard's program for a ring at X 100 with the rotary A axis, on the
+// example machine: its drawing goes round the A axis' origin, below Y 0 and
+// above Z 50, while the machine's Y stays at 0 and Z at the pierce height.
+TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
+    openDemo();
+    tube::TubeCutList cuts;
+    cuts.add(*tube::buildCell(8, {100, 0, 0, 0, 0}, tube::TubeDimensions{40, 0, 0}).cut);
+    tube::TubeGCodeSettings settings;
+    settings.pipe.DiametroTubo = 80;
+    settings.pipe.Altezzasfondamento = 5;
+    settings.pipe.AltezzaTaglio = 2;
+    settings.pipe.Feed = settings.pipe.FeedSF = 500;
+    settings.pipe.PipeCutUseAAxis = true;
+    const auto ring = folder.path() / "ring.nc";
+    std::ofstream(ring) << tube::GeneraExecuteText(cuts, settings) << "M2\n";
+    dialogs.fileNames = {QString::fromStdString(ring.string())};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CInfo().MStatus == TControllerStatus::csIdle; }));
+    window->updateActions();
+    window->action("RunP")->trigger();
+    EXPECT_FALSE(dialogs.texts().contains("The toolpath is out of limits"))
+        << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(window->frm().Running);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[2] > 0; }));
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    EXPECT_EQ(boardSteps()[1], 0) << "Y never moves";
 }
 
 } // namespace

@@ -136,6 +136,26 @@ TEST_F(PanelWidgets, MessageBarTextAndBackground) {
     EXPECT_EQ(bar.palette().color(QPalette::Window), bar.buttonFaceColour());
 }
 
+// A board's error holds while that board stays; once it is lost and a board
+// is connected again it goes, unless another message took its place.
+TEST_F(PanelWidgets, ABoardErrorGoesWhenABoardIsFoundAfterALoss) {
+    MessageBar bar;
+    bar.showBoardError("stopped");
+    bar.boardConnection(true);
+    EXPECT_EQ(bar.text(), "stopped") << "the board it is about is still there";
+    bar.boardConnection(false);
+    EXPECT_EQ(bar.text(), "stopped");
+    bar.boardConnection(true);
+    EXPECT_EQ(bar.text(), "");
+    EXPECT_EQ(bar.background(), bar.buttonFaceColour());
+
+    bar.showBoardError("stopped");
+    bar.boardConnection(false);
+    bar.showError("The toolpath is out of limits");
+    bar.boardConnection(true);
+    EXPECT_EQ(bar.text(), "The toolpath is out of limits") << "a later message stays";
+}
+
 TEST_F(PanelWidgets, JogPadStartsAndStopsJogsOfTheKeyPressed) {
     JogPad pad;
     pad.resize(215, 215); // 20 pixels of correction

@@ -177,7 +177,7 @@ TEST(ExtentsTest, SoftLimitsOfEachAxisOnItsOwn) {
         config.Axis[k].MinLim = -10;
         config.Axis[k].MaxLim = 100;
     }
-    const Extents inside{{0, 0, -10}, {100, 50, 0}, {0, 0, 0}, {10, 10, 5}};
+    const Extents inside{{0, 0, -10}, {100, 50, 0}, {0, 0, 0}, {10, 10, 5}, std::nullopt};
     struct Case {
         const char* name;
         int axis;
@@ -205,13 +205,33 @@ TEST(ExtentsTest, SoftLimitsOfEachAxisOnItsOwn) {
     }
 }
 
+// A path drawn turned about a rotary axis: the limits bound where the axes
+// travel, whichever way the drawing lies.
+TEST(ExtentsTest, TheLimitsBoundTheTravelNotTheTurnedDrawing) {
+    ConfigSnapshot config;
+    config.Axis[0].MinLim = config.Axis[1].MinLim = 0;
+    config.Axis[0].MaxLim = config.Axis[1].MaxLim = 500;
+    config.Axis[2].MinLim = -100;
+    config.Axis[2].MaxLim = 50;
+    // A ring at X 100 drawn round the A axis' origin, Y and Z never moving.
+    const Extents ring{{100, -45, -45}, {100, 45, 45}, {0, -45, -45}, {100, 45, 45},
+                       Extents::Box{{0, 0, 0}, {100, 0, 45}}};
+    EXPECT_FALSE(SetContainer(ring, config).FileOutOfLimits);
+    // Y at -10 turned half a round is drawn at +10, inside; the axis is not.
+    const Extents turned{{0, 10, 0}, {20, 10, 5}, {0, 10, 0}, {0, 10, 5},
+                         Extents::Box{{0, -10, 0}, {20, -10, 5}}};
+    const Container c = SetContainer(turned, config);
+    EXPECT_TRUE(c.outOfLimits[1]);
+    EXPECT_FALSE(c.outOfLimits[0] || c.outOfLimits[2]);
+}
+
 TEST(ExtentsTest, BoxAndTextsShowOnlyTheFeedMoves) {
     ConfigSnapshot config;
     config.Axis[1].MinLim = 0;
     config.Axis[1].MaxLim = 50;
     config.Axis[0].MaxLim = config.Axis[2].MaxLim = 1000;
     config.Axis[0].MinLim = config.Axis[2].MinLim = -1000;
-    const Extents e{{0, 10, -2.5}, {120, 40, 0}, {0, -5, 0}, {120, 40, 5}};
+    const Extents e{{0, 10, -2.5}, {120, 40, 0}, {0, -5, 0}, {120, 40, 5}, std::nullopt};
     const Container c = SetContainer(e, config);
     expectNear(c.size, {120, 30, 2.5});
     expectNear(c.centre, {60, 25, -1.25});

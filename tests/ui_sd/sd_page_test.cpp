@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +93,8 @@ public:
     void showSdPage() override { ++sdPageShown; }
     void showWorkPage() override { ++workPageShown; }
     void Followtool() override { ++follows; }
+    QObject* stopControl = nullptr;
+    bool takesInputDuringCardCopy(QObject* target) override { return target == stopControl; }
 };
 
 class SdPageTest : public ::testing::Test {
@@ -207,6 +210,39 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     EXPECT_EQ(dialogs.askedUnderLock, 0);
     EXPECT_FALSE(rig.CCom.USBBusy());
     EXPECT_TRUE(page.progressBar()->isHidden());
+}
+
+// The window goes on painting and taking what other threads hand it while a
+// file goes to the card: a call queued before the copy runs during it. Of
+// the operator's clicks only Stop's get through; the others are dropped.
+TEST_F(SdPageTest, TheWindowIsServedWhileAFileGoesToTheCardAndStopAnswers) {
+    rig.CCom.setUSBBusy(false);
+    page.RefreshSDExecute();
+    writeBytes(rig.pcFolder() / "big.nc", bytePattern(600000, 5));
+    select(&page.files().root());
+    std::vector<bool> barShown;
+    QMetaObject::invokeMethod(
+        &page, [&] { barShown.push_back(page.progressBar()->isVisibleTo(&page)); },
+        Qt::QueuedConnection);
+    QPushButton stop("Stop"), other("Run");
+    host.stopControl = &stop;
+    std::vector<std::string> clicked;
+    for (QPushButton* b : {&stop, &other}) {
+        b->resize(80, 30);
+        QObject::connect(b, &QPushButton::clicked, [&clicked, b] {
+            clicked.push_back(b->text().toStdString());
+        });
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(b, new QMouseEvent(type, QPointF(10, 10), QPointF(10, 10),
+                                                           Qt::LeftButton, Qt::LeftButton,
+                                                           Qt::NoModifier));
+    }
+    ASSERT_TRUE(page.dropFiles({QString::fromStdString((rig.pcFolder() / "big.nc").string())}));
+    EXPECT_EQ(barShown, std::vector<bool>{true}) << "served during the copy, not after it";
+    EXPECT_EQ(clicked, std::vector<std::string>{"Stop"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked, std::vector<std::string>{"Stop"}) << "the other click is not kept for later";
+    EXPECT_EQ(readBytes(rig.cardFolder() / "big.nc"), bytePattern(600000, 5));
 }
 
 TEST_F(SdPageTest, DeleteAsksFirstAndNewFoldersGoUnderTheSelection) {

@@ -67,6 +67,7 @@ void TGCodeLines::ClearWork() {
     host_.ClearTree();
     FMinExtent = FRapidMinExtent = {kHuge, kHuge, kHuge};
     FMaxExtent = FRapidMaxExtent = {-kHuge, -kHuge, -kHuge};
+    FTravel = TExtent{};
     FTotalDistance = 0;
     FTotalTime = 0;
     FFixedTime = 0;
@@ -213,9 +214,10 @@ void TGCodeLines::AddStraigthFeed(double x, double y, double z, double a, double
         return;
     }
     TGraphicTool& tool = ensureTool(linenum);
+    const TExtent travel = lineTravel(FCurPos, FNextPos);
     const MoveGeometry g =
         TNCLine::Create(FCurPos, FNextPos, FOffset, &tool.LinearFeed(), FReductionCnt, draw_);
-    SetExtent(g, linenum);
+    SetExtent(g, travel, linenum);
     if (newPath) {
         if (g.endN >= g.startN) // SetContourBreak
             tool.ContourNodes().Add(tool.LinearFeed().node(g.startN));
@@ -238,11 +240,12 @@ void TGCodeLines::AddStraigthTraverse(double x, double y, double z, double a, do
         return;
     }
     TGraphicTool& tool = ensureTool(linenum);
+    const TExtent travel = lineTravel(FCurPos, FNextPos);
     const MoveGeometry g =
         TNCLine::Create(FCurPos, FNextPos, FOffset, &tool.Rapids(), FReductionCnt, draw_);
     if (g.endN >= g.startN)
         tool.ContourNodes().Add(tool.Rapids().node(g.startN));
-    SetRapidExtent(g, linenum);
+    SetRapidExtent(g, travel, linenum);
     addPendingPathTime(linenum);
     const ConfigSnapshot& config = config_ ? *config_ : factoryConfig();
     UpdateWorkTime(g.distance, config.Axis[FMAxis].Acceleration, config.Axis[FMAxis].MaxVelocity,
@@ -285,8 +288,22 @@ void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t tur
     TGraphicTool& tool = ensureTool(linenum);
     const TArcOrientation orient = ccw ? TArcOrientation::aoCCW : TArcOrientation::aoCW;
     double radius = 0;
+    // An arc is drawn turned by the angles it starts at; where those turn it,
+    // the axes' travel is the same arc measured again unturned.
+    TExtent travel;
+    if (!draw_.wrap.turnsNothing(start.a + FOffset.a, start.b + FOffset.b, start.c + FOffset.c)) {
+        DrawSettings unturned = draw_;
+        for (RotaryAxisWrap& axis : unturned.wrap.axis)
+            axis.disabled = true;
+        TNCPosition from = start;
+        travel = TNCArc::Create(from, e1, e2, c1, c2, e3, aae, bbe, cce, nullptr, plane, orient,
+                                FOffset, unturned)
+                     .box;
+    }
     const MoveGeometry g = TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce,
                                           &tool.ArcFeed(), plane, orient, FOffset, draw_, &radius);
+    if (travel.empty())
+        travel = g.box;
     if (newPath) {
         tool.ContourNodes().Add(tool.ArcFeed().node(g.startN));
         const double acceleration = config_ ? config_->Axis[FMAxis].Acceleration : 0;
@@ -295,7 +312,7 @@ void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t tur
     } else {
         FPathDistance += g.distance;
     }
-    SetExtent(g, linenum);
+    SetExtent(g, travel, linenum);
     store_.addArc({LineSetKind::Arc, linenum, g.startN, g.endN, g.distance, FCurrentFeed}, FCurPos,
                   orient, radius, plane);
 }
@@ -338,19 +355,29 @@ void TGCodeLines::addPendingPathTime(int32_t lrow) {
     }
 }
 
-void TGCodeLines::SetExtent(const MoveGeometry& g, int32_t line) {
+void TGCodeLines::SetExtent(const MoveGeometry& g, const TExtent& travel, int32_t line) {
     if (line < host_.StartBlockRow())
         return;
     FTotalDistance += g.distance;
     widen(FMinExtent, FMaxExtent, g.box);
     FNoExtent = FMinExtent == FMaxExtent;
+    FTravel.add(travel);
 }
 
-void TGCodeLines::SetRapidExtent(const MoveGeometry& g, int32_t line) {
+void TGCodeLines::SetRapidExtent(const MoveGeometry& g, const TExtent& travel, int32_t line) {
     if (line < host_.StartBlockRow())
         return;
     FTotalDistance += g.distance;
     widen(FRapidMinExtent, FRapidMaxExtent, g.box);
+    FTravel.add(travel);
+}
+
+TExtent TGCodeLines::lineTravel(const TNCPosition& from, const TNCPosition& to) const {
+    // X, Y and Z go straight from end to end whatever the rotary axes do.
+    TExtent travel;
+    travel.add(drawnPoint(from, FOffset));
+    travel.add(drawnPoint(to, FOffset));
+    return travel;
 }
 
 void TGCodeLines::SetFeedRate(double feedrate, int32_t lr) {

@@ -101,6 +101,11 @@ public:
     double TotalTime() const { return FTotalTime; }
     double FixedTime() const { return FFixedTime; }
     bool ZeroExtent() const { return FNoExtent; }
+    // Where the machine's X, Y and Z travel, feed and rapid moves together.
+    // The boxes above are of the path as drawn, wrapped about the rotary axes:
+    // where the cut lies on the turning part, which is not where the axes go
+    // (a tube turned by A keeps Y and Z still while the drawing goes round).
+    const TExtent& Travel() const { return FTravel; }
     double MaxFeed() const { return FMaxFeed; }
     double CurrentFeed() const { return FCurrentFeed; }
     int32_t CurrentUnits() const { return FCurrentUnits; }
@@ -133,14 +138,17 @@ private:
     bool InterpolateStraightFeed(int32_t linenum);
     void UpdateWorkTime(double distance, double acceleration, double feed, int32_t lrow);
     void addPendingPathTime(int32_t lrow);
-    void SetExtent(const MoveGeometry& g, int32_t line);
-    void SetRapidExtent(const MoveGeometry& g, int32_t line);
+    void SetExtent(const MoveGeometry& g, const TExtent& travel, int32_t line);
+    void SetRapidExtent(const MoveGeometry& g, const TExtent& travel, int32_t line);
+    // The machine's travel of a straight move from `from` to `to`.
+    TExtent lineTravel(const TNCPosition& from, const TNCPosition& to) const;
     void CheckFeedRate();
     // The board's output bit of output function `function`, 0 when none.
     uint8_t outputBit(int function) const;
 
     TVector3f FMinExtent, FMaxExtent;
     TVector3f FRapidMinExtent, FRapidMaxExtent;
+    TExtent FTravel;
     double FTotalDistance = 0;
     double FTotalTime = 0;
     double FFixedTime = 0;

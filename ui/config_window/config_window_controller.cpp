@@ -118,7 +118,8 @@ QWidget* Fconfig::buildKeypad() {
         // The board starts what the line names in its work folder: a program
         // name of the card, never a path, a dot or a blank.
         field->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,64}")), field));
+            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,%1}").arg(kKeypadProgramNameMax)),
+            field));
         auto* box = new QCheckBox;
         box->setObjectName(QString::fromLatin1(boxNames[key]));
         addText(boxCaptions[key], [box](const QString& t) { box->setText(t); });
@@ -188,6 +189,9 @@ void Fconfig::readKeypad() {
         if (isAuxField(result.fields[key], key)) {
             auxClick(key, true);
         }
+    }
+    if (const std::string refused = keypadRefusalText(result); !refused.empty()) {
+        s_.dialogs.warning(qtr("Error"), QString::fromStdString(refused));
     }
 }
 

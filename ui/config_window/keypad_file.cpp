@@ -2,6 +2,8 @@
 
 #include "platform/translation.h"
 
+#include <algorithm>
+
 namespace sparvel {
 
 namespace {
@@ -30,6 +32,21 @@ std::string auxFieldText(const ConfigSnapshot& s, int key) {
 
 bool isAuxField(std::string_view text, int key) {
     return text.starts_with(auxPrefix(key));
+}
+
+bool isKeypadFieldText(std::string_view text, int key) {
+    auto programNameChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    };
+    if (isAuxField(text, key)) {
+        std::string_view output = text.substr(auxPrefix(key).size());
+        if (output.starts_with('-'))
+            output.remove_prefix(1);
+        return !output.empty() && output.size() <= 3 &&
+               std::all_of(output.begin(), output.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return text.size() <= kKeypadProgramNameMax && std::all_of(text.begin(), text.end(), programNameChar);
 }
 
 KeypadFields keypadFieldsFromText(std::string_view text) {
@@ -83,20 +100,36 @@ std::string_view keypadStatusText(KeypadStatus status) {
 KeypadReadResult readKeypadFile(KeypadCard& card) {
     std::unique_ptr<KeypadCardSession> sd = card.open();
     if (!sd->readTree()) {
-        return {KeypadStatus::NoCard, {}};
+        return {KeypadStatus::NoCard, {}, {}};
     }
     std::optional<std::string> shortName;
     if (sd->enterWorkFolder(false)) {
         shortName = sd->findFile(kKeypadUpperName);
     }
     if (!shortName) {
-        return {KeypadStatus::NotFound, {}};
+        return {KeypadStatus::NotFound, {}, {}};
     }
     const std::optional<std::string> text = sd->readFile(*shortName);
     if (!text) {
-        return {KeypadStatus::ReadFailed, {}};
+        return {KeypadStatus::ReadFailed, {}, {}};
     }
-    return {KeypadStatus::Read, keypadFieldsFromText(*text)};
+    KeypadReadResult result{KeypadStatus::Read, keypadFieldsFromText(*text), {}};
+    // The board acts on these names: a hand-made file's long line, binary
+    // bytes or control characters go no further than here.
+    for (int key = 0; key < kKeypadKeys; ++key) {
+        if (!isKeypadFieldText(result.fields[key], key)) {
+            result.fields[key].clear();
+            result.refused.push_back(
+                {static_cast<size_t>(key) + 1,
+                 std::string(N_("a key takes the name of an SD program (letters, digits, \"_\" "
+                                "and \"-\", at most 64) or its AUX output"))});
+        }
+    }
+    return result;
+}
+
+std::string keypadRefusalText(const KeypadReadResult& result) {
+    return refusedLinesMessage(kKeypadLongName, result.refused);
 }
 
 KeypadStatus writeKeypadFile(KeypadCard& card, const KeypadFields& fields, int* refusedKey) {

@@ -5,12 +5,14 @@
 // output. The board reads the file; the program reads and writes it.
 
 #include "config/config_snapshot.h"
+#include "config/file_line_refusal.h"
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sparvel {
 
@@ -25,6 +27,12 @@ int32_t auxOutput(const ConfigSnapshot& s, int key);
 // The field of a checked "OUT AUX" box: the prefix and the output number.
 std::string auxFieldText(const ConfigSnapshot& s, int key);
 bool isAuxField(std::string_view text, int key);
+
+// Longest name of a card program a key field takes.
+inline constexpr size_t kKeypadProgramNameMax = 64;
+// What a key's field may hold: a card program's name (letters, digits, "_"
+// and "-"; empty for none) or the key's "AUX<n>_<output>".
+bool isKeypadFieldText(std::string_view text, int key);
 
 // The file's lines (CR LF or LF) into the four fields; missing lines stay empty.
 KeypadFields keypadFieldsFromText(std::string_view text);
@@ -75,8 +83,13 @@ std::string_view keypadStatusText(KeypadStatus status);
 struct KeypadReadResult {
     KeypadStatus status = KeypadStatus::NoCard;
     KeypadFields fields;
+    std::vector<RefusedFileLine> refused; // lines left out, their fields empty
 };
+// A line that is not what its key's field may hold (isKeypadFieldText) is
+// refused and its field left empty; the other keys are filled.
 KeypadReadResult readKeypadFile(KeypadCard& card);
+// The operator's message about the refused lines; empty when none.
+std::string keypadRefusalText(const KeypadReadResult& result);
 
 // Writes the fields. The new file is written under a name of its own first,
 // and only once it is on the card does it replace the old file, so a card that

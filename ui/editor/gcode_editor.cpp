@@ -3,6 +3,8 @@
 #include "ui/editor/gcode_lexer.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -241,6 +243,43 @@ bool GCodeEditor::RowVisible(int line) const {
     const int top = firstVisibleLine();
     const int shown = static_cast<int>(const_cast<GCodeEditor*>(this)->SendScintilla(SCI_LINESONSCREEN));
     return line >= top && line < top + shown;
+}
+
+namespace {
+
+bool carriesFiles(const QDropEvent& event) {
+    return event.mimeData() && event.mimeData()->hasUrls();
+}
+
+} // namespace
+
+void GCodeEditor::dragEnterEvent(QDragEnterEvent* event) {
+    if (onFilesDropped && carriesFiles(*event)) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
+}
+
+void GCodeEditor::dragMoveEvent(QDragMoveEvent* event) {
+    if (onFilesDropped && carriesFiles(*event)) {
+        event->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(event);
+}
+
+void GCodeEditor::dropEvent(QDropEvent* event) {
+    if (onFilesDropped && carriesFiles(*event)) {
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        event->acceptProposedAction();
+        onFilesDropped(paths);
+        return;
+    }
+    QsciScintilla::dropEvent(event);
 }
 
 void GCodeEditor::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -99,8 +100,15 @@ public:
     void setEditGuard(bool on) { editGuard_ = on; }
     std::function<void()> onRefusedEdit;
 
+    // Files dragged from outside are not text to insert: when set, their drop
+    // goes here (the local paths, as dropped), as on the rest of the window.
+    std::function<void(const QStringList&)> onFilesDropped;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void putMark(int line, bool error);

@@ -3,6 +3,7 @@
 #include "ui/scene/main_view_3d.h"
 
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace sparvel {
 
@@ -53,6 +54,11 @@ void CardPageAdapter::showWorkPage() {
 
 void CardPageAdapter::Followtool() {
     w_.view->Followtool();
+}
+
+bool CardPageAdapter::takesInputDuringCardCopy(QObject* target) {
+    const auto* button = qobject_cast<const QToolButton*>(target);
+    return w_.stop != nullptr && button != nullptr && button->defaultAction() == w_.stop;
 }
 
 } // namespace sparvel

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QTabWidget;
 class QWidget;
 
@@ -24,6 +25,7 @@ public:
         QTabWidget* controlPages = nullptr; // Work, Jog, MDI
         QWidget* workPage = nullptr;
         scene::MainView3D* view = nullptr;
+        QAction* stop = nullptr; // StopP: its buttons stay live during a card copy
     };
 
     explicit CardPageAdapter(OperatorSession& session) : session_(session) {}
@@ -41,6 +43,7 @@ public:
     void showSdPage() override;
     void showWorkPage() override;
     void Followtool() override;
+    bool takesInputDuringCardCopy(QObject* target) override;
 
 private:
     OperatorSession& session_;

@@ -184,8 +184,11 @@ void MainWindow::FormCreate() {
     OVRTimer->start(kOverrideTimerMs);
 
     // The configuration is read when its window is created, right after this one.
-    if (auto message = runtime_->loadSettings())
-        dialogs_->warning(tr("Tool library"), QString::fromStdString(*message));
+    const OperatorRuntime::LoadMessages loaded = runtime_->loadSettings();
+    if (loaded.tools)
+        dialogs_->warning(tr("Tool library"), QString::fromStdString(*loaded.tools));
+    if (loaded.userVariables)
+        dialogs_->warning(tr("User Parameters"), QString::fromStdString(*loaded.userVariables));
     if (auto refused = refusedProfileMessage(*runtime_->config().snapshot()))
         dialogs_->warning(tr("Machine configuration"), QString::fromStdString(*refused));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
@@ -497,7 +500,7 @@ void MainWindow::takeReturnedBoard(BoardReturn how) {
         how == BoardReturn::Stopped
             ? tr("The board stopped answering while the machine was moving; when it answered again it was stopped.")
             : tr("The board stopped answering while the machine was moving; when it answered again it had already come to rest.");
-    showMessage(text, true);
+    MsgBar->showBoardError(text);
     dialogs_->notice(DialogService::Icon::Warning, QString(), text);
 }
 
@@ -705,6 +708,9 @@ void MainWindow::OVRTimerTimer() {
 
 void MainWindow::showBoardVersion() {
     const MachineState& state = runtime_->state();
+    // A board found after a loss: what went wrong with the earlier
+    // connection is no longer so.
+    MsgBar->boardConnection(state.CommStatus == TSparvelComm::ccConnected);
     if (state.CommStatus != TSparvelComm::ccConnected) {
         SB1[0]->clear();
         return;

@@ -17,7 +17,7 @@ void MainWindow::bindAdapters() {
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  UpdateOriginExecute(origin, coSys);
                              });
-    adapters_->cardPage->bind({PageControl1, PGControl, WorkPage, GLScene},
+    adapters_->cardPage->bind({PageControl1, PGControl, WorkPage, GLScene, action("StopP")},
                            [this] { return ProcessIsoFile1(); });
 }
 

@@ -447,6 +447,10 @@ void MainWindow::buildPanels() {
     });
     connect(IsoEdit, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
     IsoEdit->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
+    IsoEdit->onFilesDropped = [this](const QStringList& paths) {
+        if (!compiling())
+            dropFiles(paths);
+    };
     IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(IsoEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ownMenus_.editorPopup_->popup(IsoEdit->mapToGlobal(at)); });

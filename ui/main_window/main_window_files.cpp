@@ -302,6 +302,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
 }
 
+// Each move over the window is answered as its entry was, so the pointer
+// keeps showing a drop wherever it goes.
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
 void MainWindow::dropEvent(QDropEvent* event) {
     if (compiling())
         return;

@@ -52,17 +52,23 @@ void OperatorRuntime::CheckINI() {
     registry_.CheckINI();
 }
 
-std::optional<std::string> OperatorRuntime::loadSettings() {
+OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
-    auto toolMessage = config_.LoadTools();
+    LoadMessages messages;
+    const TFconfig::ToolFileLoad tools = config_.loadToolFile();
     config_.ReadOffsets();
-    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName);
+    std::vector<RefusedFileLine> refused;
+    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
     maintenance_.ReadIni();
     registry_.ReadMRU(MRUI_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
     applyLanguage(languageIndex());
-    return toolMessage;
+    // In the language just chosen.
+    messages.tools = tools.message();
+    if (!refused.empty())
+        messages.userVariables = refusedLinesMessage(kUserVariablesFileName, refused);
+    return messages;
 }
 
 int32_t OperatorRuntime::languageIndex() const {

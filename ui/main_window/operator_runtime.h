@@ -42,8 +42,13 @@ public:
     void CheckINI();
     // Every setting, the tool table, the offsets, the user variables, the
     // maintenance counters and the recent files; then the interface language.
-    // Returns a message for the operator when the tool file was cut short.
-    std::optional<std::string> loadSettings();
+    // Returns the operator's messages about lines of the tool file and of the
+    // user-variables file that were not loaded.
+    struct LoadMessages {
+        std::optional<std::string> tools;
+        std::optional<std::string> userVariables;
+    };
+    LoadMessages loadSettings();
     // The interface language of the settings: 0 Italian, 1 English, 2 German.
     int32_t languageIndex() const;
     // Applies a language index to the interpreter's messages and the catalogues.

@@ -21,4 +21,23 @@ void MessageBar::SetMsgBar(const QString& text, const QColor& backg) {
     setText(text);
 }
 
+void MessageBar::showBoardError(const QString& text) {
+    showError(text);
+    boardError_ = text;
+    lostSinceBoardError_ = false;
+}
+
+void MessageBar::boardConnection(bool connected) {
+    if (!connected) {
+        lostSinceBoardError_ = !boardError_.isEmpty();
+        return;
+    }
+    if (!lostSinceBoardError_)
+        return;
+    if (text() == boardError_ && background_ == errorColour())
+        showInfo(QString());
+    boardError_.clear();
+    lostSinceBoardError_ = false;
+}
+
 } // namespace sparvel

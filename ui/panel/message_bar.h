@@ -24,9 +24,17 @@ public slots:
 
 public:
     QColor background() const { return background_; }
+    // An error about a board that went silent or was lost: it holds until
+    // the board is lost and a board connected again, unless another message
+    // replaced it first. `boardConnection` is told the connection state
+    // whenever it may have changed.
+    void showBoardError(const QString& text);
+    void boardConnection(bool connected);
 
 private:
     QColor background_;
+    QString boardError_;
+    bool lostSinceBoardError_ = false;
 };
 
 } // namespace sparvel

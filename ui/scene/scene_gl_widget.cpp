@@ -20,6 +20,10 @@ SceneGLWidget::SceneGLWidget(QWidget* parent) : QWidget(parent) {
     surface_ = surface.get();
     QWidget* container = QWidget::createWindowContainer(surface.release(), this);
     container->setFocusPolicy(Qt::NoFocus);
+    // The container would take a drag for the surface, which hands it to the
+    // widget that takes drops around it, from where, still over the view, it
+    // came back to the container: without end. The drag goes past it instead.
+    container->setAcceptDrops(false);
     auto* layout = new QVBoxLayout(this);
     // The surface covers the widget exactly: its event positions are the widget's.
     layout->setContentsMargins(0, 0, 0, 0);

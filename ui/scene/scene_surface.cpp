@@ -36,9 +36,12 @@ bool SceneSurface::event(QEvent* e) {
     case QEvent::Drop:
         // A file dropped on the scene goes to the widget that takes drops
         // around it (the main window opens it). Those take the whole drop and
-        // read no position, so the event goes on unmapped.
-        if (QWidget* target = dropTarget()) {
+        // read no position, so the event goes on unmapped. A drag that comes
+        // back here while it is being handed on goes no further.
+        if (QWidget* target = dropTarget(); target && !forwardingDrag_) {
+            forwardingDrag_ = true;
             QCoreApplication::sendEvent(target, e);
+            forwardingDrag_ = false;
             return true;
         }
         e->ignore();

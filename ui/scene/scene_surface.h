@@ -30,6 +30,7 @@ private:
 
     QWidget& host_;
     std::function<void()> draw_;
+    bool forwardingDrag_ = false;
 };
 
 } // namespace sparvel::scene

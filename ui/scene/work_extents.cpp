@@ -10,13 +10,14 @@
 namespace sparvel::scene {
 
 Extents Extents::of(const TGCodeLines& model) {
+    const TExtent& travel = model.Travel();
     return {toVec(model.MinExtent()), toVec(model.MaxExtent()), toVec(model.MinExtentT()),
-            toVec(model.MaxExtentT())};
+            toVec(model.MaxExtentT()), Extents::Box{toVec(travel.min), toVec(travel.max)}};
 }
 
 bool CheckSoftLimits(const Extents& e, const ConfigSnapshot& config, int axis) {
-    const double lower = std::min(e.min[axis], e.rapidMin[axis]);
-    const double upper = std::max(e.max[axis], e.rapidMax[axis]);
+    const double lower = e.travel ? e.travel->min[axis] : std::min(e.min[axis], e.rapidMin[axis]);
+    const double upper = e.travel ? e.travel->max[axis] : std::max(e.max[axis], e.rapidMax[axis]);
     const TAxis& limits = config.Axis[static_cast<size_t>(axis)];
     return upper > limits.MaxLim || lower < limits.MinLim;
 }

@@ -17,14 +17,21 @@ class TGCodeLines;
 namespace sparvel::scene {
 
 struct Extents {
-    Vec3 min, max; // feed moves
+    Vec3 min, max; // feed moves, as drawn
     Vec3 rapidMin, rapidMax;
+    // Where the machine's X, Y and Z travel, feed and rapid moves together;
+    // where the path is drawn turned about a rotary axis, this and not the
+    // drawing is what the soft limits bound. Without it, the drawn boxes.
+    struct Box {
+        Vec3 min, max;
+    };
+    std::optional<Box> travel;
 
     static Extents of(const TGCodeLines& model);
 };
 
 // The box of the feed moves and its texts ("X: 120.00"); an axis whose feed or
-// rapid extents leave its soft limits is out (its text red).
+// rapid moves travel beyond its soft limits is out (its text red).
 struct Container {
     Vec3 centre, size;
     std::array<std::string, 3> texts;

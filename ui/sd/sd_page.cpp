@@ -42,11 +42,56 @@ QDateTime fatDateTime(uint16_t date, uint16_t time) {
 
 } // namespace
 
+// While a copy holds the window: the operator's input goes only where the
+// host lets it (Stop), the rest of it is dropped.
+class CardCopyInputGate final : public QObject {
+public:
+    explicit CardCopyInputGate(SdPageHost& host) : host_(host) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        // A click on a window's close box too (not a close the program makes).
+        case QEvent::Close:
+            if (event->type() == QEvent::Close && !event->spontaneous())
+                return false;
+            // A box opened meanwhile (a notice from another thread) is
+            // answered as ever: its modality keeps the rest out.
+            if (QApplication::activeModalWidget() != nullptr ||
+                host_.takesInputDuringCardCopy(target))
+                return false;
+            event->ignore(); // a close refused, not done
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    SdPageHost& host_;
+};
+
 // PbSD as the file manager's transfer observer: shown for a transfer, in
 // thousandths so that any file size fits the bar's range.
 class SdPage::ProgressBar final : public SdTransferObserver {
 public:
-    explicit ProgressBar(QProgressBar* bar) : bar_(bar) {}
+    ProgressBar(QProgressBar* bar, SdPageHost& host) : bar_(bar), gate_(host) {}
     void transferStarted(uint64_t totalBytes) override {
         total_ = totalBytes;
         done_ = 0;
@@ -54,22 +99,33 @@ public:
         bar_->setRange(0, 1000);
         bar_->setValue(0);
         bar_->show();
+        pump();
     }
     void transferAdvanced(uint64_t bytes) override {
         done_ = std::min(total_, done_ + bytes);
-        // The copy holds the event loop: the bar moves only when painted here,
-        // a few times a second rather than for every chunk.
         if (!pacer_.due(realClock().tickCountMs(), done_ == total_))
             return;
         bar_->setValue(total_ ? static_cast<int>(done_ * 1000 / total_) : 1000);
-        bar_->repaint();
+        pump();
     }
     void transferEnded() override { bar_->hide(); }
 
 private:
+    // The copy runs on the window's thread, the board held between its
+    // chunks: a few times a second the window repaints (the question just
+    // answered goes, the bar moves), takes what the other threads handed it,
+    // and lets the operator stop the board. Nothing else the operator does
+    // gets through, so nothing starts on the board or the card meanwhile.
+    void pump() {
+        qApp->installEventFilter(&gate_);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        qApp->removeEventFilter(&gate_);
+    }
+
     QProgressBar* bar_;
     uint64_t total_ = 0, done_ = 0;
     UpdatePacer pacer_{kTransferPaintIntervalMs};
+    CardCopyInputGate gate_;
 };
 
 // --- the tree view ---------------------------------------------------------------------
@@ -174,7 +230,7 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
     PbSD->setObjectName("PbSD");
     PbSD->hide();
     layout->addWidget(PbSD);
-    progress_ = std::make_unique<ProgressBar>(PbSD);
+    progress_ = std::make_unique<ProgressBar>(PbSD, ctx_.host);
     files_->setObserver(progress_.get());
 
     connect(model_, &SdTreeModel::treeRebuilt, this, &SdPage::restoreExpansion);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QObject;
+
 namespace sparvel {
 
 class SdPageHost {
@@ -31,6 +33,14 @@ public:
     virtual void showWorkPage() = 0;
     // The 3D view follows the tool.
     virtual void Followtool() = 0;
+
+    // While a copy to or from the card holds the window, the operator's
+    // input reaches only the controls this answers true for (Stop): nothing
+    // else may start on the board or the card in the middle of a copy.
+    virtual bool takesInputDuringCardCopy(QObject* target) {
+        (void)target;
+        return false;
+    }
 };
 
 } // namespace sparvel
