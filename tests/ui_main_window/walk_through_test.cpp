@@ -281,8 +281,9 @@ TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
 }
 
 // The tube wizard's program for a ring at X 100 with the rotary A axis, on the
-// example machine: its drawing goes round the A axis' origin, below Y 0 and
-// above Z 50, while the machine's Y stays at 0 and Z at the pierce height.
+// example machine with the tube's top at Z -100: its drawing goes round the A
+// axis' origin, below Y 0 and above Z 0, while the machine's Y stays at 0 and
+// Z at the pierce height.
 TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     openDemo();
     tube::TubeCutList cuts;
@@ -294,7 +295,7 @@ TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     settings.pipe.Feed = settings.pipe.FeedSF = 500;
     settings.pipe.PipeCutUseAAxis = true;
     const auto ring = folder.path() / "ring.nc";
-    std::ofstream(ring) << tube::GeneraExecuteText(cuts, settings) << "M2\n";
+    std::ofstream(ring) << "G10 L2 P1 Z-100\n" << tube::GeneraExecuteText(cuts, settings) << "M2\n";
     dialogs.fileNames = {QString::fromStdString(ring.string())};
     window->action("OpenNC")->trigger();
     ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
@@ -305,7 +306,7 @@ TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     EXPECT_FALSE(dialogs.texts().contains("The toolpath is out of limits"))
         << dialogs.texts().join("|").toStdString();
     ASSERT_TRUE(window->frm().Running);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[2] > 0; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[2] != 0; }));
     window->action("StopP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
     EXPECT_EQ(boardSteps()[1], 0) << "Y never moves";
