@@ -12,7 +12,7 @@
 #include "ui/panel/jog_pad.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include "ui/kit/num_edit.h"
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -117,7 +117,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QDoubleSpinBox*>("EPosY")->setValue(4.25);
+        dialog->findChild<TPBNumEdit*>("EPosY")->setValue(4.25);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     from = trace.mark();

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
@@ -17,11 +16,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 
 #include <deque>
 #include <memory>
 
+#include "ui/kit/num_edit.h"
 #include "wizards/drilling/circular_drilling_dialog.h"
 #include "wizards/drilling/linear_drilling_dialog.h"
 #include "wizards/drilling/preview_box.h"
@@ -148,8 +147,8 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     FormLineari dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
-    field<QSpinBox>(dialog, "RowNumber")->setValue(3);
-    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
+    field<TPBNumEdit>(dialog, "RowNumber")->setValue(3);
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
     auto* holes = field<QListWidget>(dialog, "CBHoles");
     ASSERT_EQ(holes->count(), 6);
     EXPECT_EQ(holes->item(5)->text(), "6");
@@ -159,8 +158,8 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     const auto labels = dialog.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* l) { return l->text() == "5 Holes"; }));
-    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(10);
-    field<QDoubleSpinBox>(dialog, "RowIncrem")->setValue(20);
+    field<TPBNumEdit>(dialog, "ColIncrem")->setValue(10);
+    field<TPBNumEdit>(dialog, "RowIncrem")->setValue(20);
     field<QCheckBox>(dialog, "Coolant")->setChecked(true);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
@@ -180,9 +179,9 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
-    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
-    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
-    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(0);
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
+    field<TPBNumEdit>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
+    field<TPBNumEdit>(dialog, "hDepth")->setValue(0);
     dialog.Button2Click();
     EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
                                  {"question", "Warning. Overlapped holes",
@@ -192,7 +191,7 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
     dialogs.shown.clear();
-    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(4);
+    field<TPBNumEdit>(dialog, "hDepth")->setValue(4);
     dialog.Button2Click();
     EXPECT_EQ(dialogs.shown.size(), 1u); // the warning again, then the program
     EXPECT_EQ(generated.count(), 1);
@@ -244,17 +243,17 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
     FormForature dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
-    auto* a1 = field<QDoubleSpinBox>(dialog, "a1");
-    auto* a2 = field<QDoubleSpinBox>(dialog, "a2");
+    auto* a1 = field<TPBNumEdit>(dialog, "a1");
+    auto* a2 = field<TPBNumEdit>(dialog, "a2");
     a1->setValue(30);
     EXPECT_EQ(a2->value(), 30); // the end follows the start
     a2->setValue(120);
     EXPECT_EQ(a1->value(), 30);
     EXPECT_FALSE(dialog.IsFullCircle());
-    field<QSpinBox>(dialog, "hnumber")->setValue(4);
+    field<TPBNumEdit>(dialog, "hnumber")->setValue(4);
     EXPECT_EQ(field<QListWidget>(dialog, "CBHoles")->count(), 4);
-    field<QSpinBox>(dialog, "hnumber")->setValue(1);
-    field<QDoubleSpinBox>(dialog, "diameter")->setValue(20);
+    field<TPBNumEdit>(dialog, "hnumber")->setValue(1);
+    field<TPBNumEdit>(dialog, "diameter")->setValue(20);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
     dialog.Button2Click();
@@ -267,17 +266,17 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
 
 TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
     FormLineari linear;
-    field<QSpinBox>(linear, "RowNumber")->setValue(4);
-    field<QSpinBox>(linear, "ColNumber")->setValue(5);
+    field<TPBNumEdit>(linear, "RowNumber")->setValue(4);
+    field<TPBNumEdit>(linear, "ColNumber")->setValue(5);
     field<QListWidget>(linear, "CBHoles")->item(7)->setCheckState(Qt::Unchecked);
     field<QListWidget>(linear, "CBHoles")->item(12)->setCheckState(Qt::Unchecked);
     field<QComboBox>(linear, "GMode")->setCurrentIndex(4);
     saveScreenshot(linear, "drilling_linear.png");
 
     FormForature circular;
-    field<QDoubleSpinBox>(circular, "a1")->setValue(20);
-    field<QDoubleSpinBox>(circular, "a2")->setValue(250);
-    field<QSpinBox>(circular, "hnumber")->setValue(8);
+    field<TPBNumEdit>(circular, "a1")->setValue(20);
+    field<TPBNumEdit>(circular, "a2")->setValue(250);
+    field<TPBNumEdit>(circular, "hnumber")->setValue(8);
     field<QListWidget>(circular, "CBHoles")->item(2)->setCheckState(Qt::Unchecked);
     field<QComboBox>(circular, "GMode")->setCurrentIndex(3);
     saveScreenshot(circular, "drilling_circular.png");

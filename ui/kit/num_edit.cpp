@@ -1,26 +1,61 @@
 #include "ui/kit/num_edit.h"
 
+#include "platform/numbers.h"
+#include "ui/kit/message_hint.h"
+
 #include <QApplication>
+#include <QFormLayout>
 #include <QKeyEvent>
-#include <QLocale>
-#include <QRegularExpressionValidator>
+#include <QLabel>
+#include <QPointer>
 #include <QTimer>
+#include <QValidator>
 
 namespace sparvel {
+
+namespace {
+
+// Lets through, as the operator types or pastes, only what the typed-number
+// rule lets through, with a comma turned into the point.
+class TypedNumberValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        for (int i = 0; i < input.size(); ++i) {
+            const char32_t put = typedNumberKey(input.at(i).unicode(), i);
+            if (put == 0)
+                return Invalid;
+            input[i] = QChar(static_cast<char16_t>(put));
+        }
+        return readTypedNumber(input.toStdString()) ? Acceptable : Intermediate;
+    }
+};
+
+QString limitText(double value, int decimals) {
+    return QString::fromStdString(formatFixed(value, decimals));
+}
+
+QString withoutAccelerator(QString text) {
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
 
 TPBNumEdit::TPBNumEdit(QWidget* parent) : TPBNumEdit(NumberField{}, parent) {}
 
 TPBNumEdit::TPBNumEdit(const NumberField& field, QWidget* parent)
     : QLineEdit(parent), field_(field) {
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
+    setValidator(new TypedNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         // An empty or half-typed text ("-", ".") is no number yet.
-        bool ok = false;
-        const double typed = QLocale::c().toDouble(text, &ok);
-        if (ok)
-            emit numberTyped(typed);
+        if (const auto typed = readTypedNumber(text.toStdString()))
+            emit numberTyped(*typed);
     });
     show(field_.load(0));
 }
@@ -40,6 +75,23 @@ void TPBNumEdit::setLimits(double minimum, double maximum) {
     field_.maximum = maximum;
 }
 
+QString TPBNumEdit::caption() const {
+    if (!caption_.isEmpty())
+        return caption_;
+    if (QWidget* top = window()) {
+        for (QLabel* label : top->findChildren<QLabel*>())
+            if (label->buddy() == this && !label->text().trimmed().isEmpty())
+                return withoutAccelerator(label->text());
+    }
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        for (QFormLayout* form : up->findChildren<QFormLayout*>()) {
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<TPBNumEdit*>(this))))
+                return withoutAccelerator(label->text());
+        }
+    }
+    return objectName();
+}
+
 void TPBNumEdit::setValue(double value) {
     show(field_.load(value));
 }
@@ -53,49 +105,97 @@ void TPBNumEdit::show(double value) {
     }
 }
 
+QString typedRefusalText(const QString& name, const QString& text, const TypedValue& typed,
+                         const NumberField& field) {
+    switch (typed.refusal) {
+    case TypedRefusal::Empty:
+        return TPBNumEdit::tr("%1: a number is needed.").arg(name);
+    case TypedRefusal::NotANumber:
+        return TPBNumEdit::tr("%1: \"%2\" is not a number.")
+            .arg(name, text);
+    case TypedRefusal::TooManyDecimals:
+        return field.decimals == 0
+                   ? TPBNumEdit::tr("%1: a whole number is needed.")
+                         .arg(name)
+                   : TPBNumEdit::tr("%1: at most %2 decimals.")
+                         .arg(name)
+                         .arg(field.decimals);
+    case TypedRefusal::OutOfRange:
+        return TPBNumEdit::tr("%1: the value must lie between %2 and %3.")
+            .arg(name, limitText(typedMinimum(field), field.decimals),
+                 limitText(typedMaximum(field), field.decimals));
+    case TypedRefusal::None:
+        break;
+    }
+    return {};
+}
+
+void showTypedRefusal(QWidget* widget, QPoint globalPos, const QString& message) {
+    QApplication::beep();
+    QPointer<QWidget> at = widget;
+    QTimer::singleShot(0, widget, [at, globalPos, message] {
+        if (at)
+            showMessageHint(at->window(), globalPos, message);
+    });
+}
+
 bool TPBNumEdit::commit() {
-    bool ok = false;
-    const double typed = QLocale::c().toDouble(text(), &ok);
-    if (!ok) {
-        show(value_);
+    const TypedValue typed = takeTyped(text().toStdString(), field_);
+    if (!typed.taken()) {
+        refusal_ = typedRefusalText(caption(), text(), typed, field_);
         return false;
     }
-    const NumberField::Left left = field_.leave(typed);
-    show(field_.load(left.value));
-    return !left.clamped;
+    refusal_.clear();
+    show(field_.load(typed.value));
+    return true;
+}
+
+void TPBNumEdit::showRefusal() {
+    if (refusal_.isEmpty())
+        return;
+    showTypedRefusal(this, mapToGlobal(QPoint(0, height())), refusal_);
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    emit refused(refusal_);
 }
 
 void TPBNumEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // Another window coming to the front, or a menu opening, is no leaving.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     if (!commit()) {
-        QApplication::beep();
-        emit corrected();
         // Back into the field once the focus change under way has ended.
-        QTimer::singleShot(0, this, [this] {
-            setFocus(Qt::OtherFocusReason);
-            selectAll();
-        });
+        QTimer::singleShot(0, this, [this] { showRefusal(); });
     }
 }
 
 void TPBNumEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter takes the typed value as leaving the field would, and the
-        // field keeps the focus.
+        // field keeps the focus; a refused text does not reach the window's
+        // default button.
         if (!commit()) {
-            QApplication::beep();
-            emit corrected();
-            selectAll();
+            showRefusal();
+            return;
         }
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (event->text() == QStringLiteral(",")) {
-        QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."));
-        QLineEdit::keyPressEvent(&point);
-        return;
-    }
     QLineEdit::keyPressEvent(event);
+}
+
+bool commitNumberFields(QWidget* root) {
+    TPBNumEdit* first = nullptr;
+    for (TPBNumEdit* field : root->findChildren<TPBNumEdit*>()) {
+        if (!field->isVisibleTo(root) || !field->isEnabled())
+            continue;
+        if (!field->commit() && first == nullptr)
+            first = field;
+    }
+    if (first != nullptr)
+        first->showRefusal();
+    return first == nullptr;
 }
 
 } // namespace sparvel

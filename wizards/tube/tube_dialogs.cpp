@@ -22,7 +22,11 @@ void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(builtIn("Ok"), QDialogButtonBox::AcceptRole);
     buttons->addButton(builtIn("Annulla"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    // A refused text keeps the dialog open on its field.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] {
+        if (commitNumberFields(dialog))
+            dialog->accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
 }
@@ -38,10 +42,12 @@ TubeFieldBinding::TubeFieldBinding(NumberField& field, QWidget* parent)
         // The edit may have moved this field's own limits.
         refreshLimits();
     });
-    connect(edit_, &TPBNumEdit::corrected, this, [this] {
+    connect(edit_, &TPBNumEdit::refused, this, [this] {
+        // The numbers typed on the way were stored as they came; the field
+        // keeps its last taken value, and so does the model. Fields linked to
+        // it follow once the focus change is over (a closing window takes the
+        // focus too).
         field_.value = edit_->value();
-        // The limit is what the field now holds: fields linked to it follow
-        // once the focus change is over (a closing window takes the focus too).
         QTimer::singleShot(0, this, [this] { emit valueEdited(); });
     });
     refresh();
