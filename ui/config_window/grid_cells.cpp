@@ -2,7 +2,6 @@
 
 #include "ui/config_window/tool_grid_rules.h"
 
-#include "platform/numbers.h"
 #include "ui/kit/num_edit.h"
 
 #include <QAbstractItemView>
@@ -107,7 +106,8 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                              typedRefusalText(cellName(index), edit->text(), typed, kNumberCell));
             return;
         }
-        model->setData(index, QString::fromStdString(formatFixed(typed.value, kNumberCell.decimals)));
+        // As typed, a pasted comma as the point it stands for.
+        model->setData(index, edit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

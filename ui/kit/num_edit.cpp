@@ -44,6 +44,18 @@ QString withoutAccelerator(QString text) {
     return text.trimmed();
 }
 
+// Whether a layout item is `widget` or a layout holding it.
+bool holds(QLayoutItem* item, const QWidget* widget) {
+    if (item->widget() == widget)
+        return true;
+    if (QLayout* layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (holds(layout->itemAt(i), widget))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TPBNumEdit::TPBNumEdit(QWidget* parent) : TPBNumEdit(NumberField{}, parent) {}
@@ -83,10 +95,17 @@ QString TPBNumEdit::caption() const {
             if (label->buddy() == this && !label->text().trimmed().isEmpty())
                 return withoutAccelerator(label->text());
     }
+    // The label of the form row the field is in, alone or with others.
     for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
         for (QFormLayout* form : up->findChildren<QFormLayout*>()) {
-            if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<TPBNumEdit*>(this))))
-                return withoutAccelerator(label->text());
+            for (int row = 0; row < form->rowCount(); ++row) {
+                QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+                QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+                if (field == nullptr || label == nullptr || !holds(field, this))
+                    continue;
+                if (auto* text = qobject_cast<QLabel*>(label->widget()))
+                    return withoutAccelerator(text->text());
+            }
         }
     }
     return objectName();
