@@ -69,7 +69,7 @@ TPBNumEdit::TPBNumEdit(const NumberField& field, QWidget* parent)
         if (const auto typed = readTypedNumber(text.toStdString()))
             emit numberTyped(*typed);
     });
-    show(field_.load(0));
+    showValue(field_.load(0));
 }
 
 void TPBNumEdit::setField(const NumberField& field) {
@@ -112,10 +112,10 @@ QString TPBNumEdit::caption() const {
 }
 
 void TPBNumEdit::setValue(double value) {
-    show(field_.load(value));
+    showValue(field_.load(value));
 }
 
-void TPBNumEdit::show(double value) {
+void TPBNumEdit::showValue(double value) {
     const bool changed = value != value_;
     value_ = value;
     setText(QString::fromStdString(field_.text(value)));
@@ -165,7 +165,7 @@ bool TPBNumEdit::commit() {
         return false;
     }
     refusal_.clear();
-    show(field_.load(typed.value));
+    showValue(field_.load(typed.value));
     return true;
 }
 

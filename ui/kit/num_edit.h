@@ -58,7 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void show(double value);
+    void showValue(double value);
 
     NumberField field_;
     double value_ = 0;
