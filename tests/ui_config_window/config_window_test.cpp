@@ -317,7 +317,8 @@ TEST_F(ConfigWindowTest, AKeypadFieldTakesOnlyACardProgramName) {
     window_->FormShow();
     auto* field = find<QLineEdit>("F3FileName");
     const std::pair<const char*, const char*> typed[] = {
-        {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"}};
+        {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGH"}}; // the eight characters of a short name
     for (const auto& [keys, kept] : typed) {
         field->clear();
         QTest::keyClicks(field, QString::fromLatin1(keys));

@@ -19,6 +19,11 @@
 
 namespace sparvel {
 
+namespace {
+// The name part of a card file's short (8.3) name.
+constexpr int kKeypadNameLength = 8;
+} // namespace
+
 QWidget* Fconfig::buildController() {
     QWidget* page = heading(QT_TR_NOOP("Controller configuration"));
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
@@ -116,9 +121,11 @@ QWidget* Fconfig::buildKeypad() {
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(fieldNames[key]));
         // The board starts what the line names in its work folder: a program
-        // name of the card, never a path, a dot or a blank.
+        // name of the card, never a path, a dot or a blank, and no longer than
+        // the eight characters of a card file's short name.
         field->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,64}")), field));
+            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,%1}").arg(kKeypadNameLength)),
+            field));
         auto* box = new QCheckBox;
         box->setObjectName(QString::fromLatin1(boxNames[key]));
         addText(boxCaptions[key], [box](const QString& t) { box->setText(t); });
