@@ -190,6 +190,7 @@ void TFMaintenance::build() {
 
     PBNumEdit1 = new TPBNumEdit(countersPage_);
     PBNumEdit1->setObjectName(QStringLiteral("PBNumEdit1"));
+    PBNumEdit1->setCaption(tr("Limit")); // with its counter's name once one is edited
     PBNumEdit1->hide();
     PBNumEdit1->installEventFilter(this);
     editHint_ = new QLabel(countersPage_);

@@ -21,6 +21,7 @@ TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
     PBNumEdit1->setDecimals(0);
     PBNumEdit1->setLimits(2, 10000);
     PBNumEdit1->setValue(2);
+    prompt_->setBuddy(PBNumEdit1);
     layout->addWidget(PBNumEdit1);
     auto* buttons = new QHBoxLayout();
     run_ = new QPushButton(this);

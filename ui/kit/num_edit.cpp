@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -44,9 +45,9 @@ QString withoutAccelerator(QString text) {
     return text.trimmed();
 }
 
-// Whether a layout item is `widget` or a layout holding it.
+// Whether a layout item is `widget`, a widget holding it or a layout holding it.
 bool holds(QLayoutItem* item, const QWidget* widget) {
-    if (item->widget() == widget)
+    if (item->widget() != nullptr && (item->widget() == widget || item->widget()->isAncestorOf(widget)))
         return true;
     if (QLayout* layout = item->layout()) {
         for (int i = 0; i < layout->count(); ++i)
@@ -105,6 +106,20 @@ QString TPBNumEdit::caption() const {
                     continue;
                 if (auto* text = qobject_cast<QLabel*>(label->widget()))
                     return withoutAccelerator(text->text());
+            }
+        }
+        // Or the nearest label before it in its row of a grid.
+        for (QGridLayout* grid : up->findChildren<QGridLayout*>()) {
+            for (int i = 0; i < grid->count(); ++i) {
+                if (!holds(grid->itemAt(i), this))
+                    continue;
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+                for (int before = column - 1; before >= 0; --before) {
+                    QLayoutItem* item = grid->itemAtPosition(row, before);
+                    if (auto* text = item != nullptr ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+                        return withoutAccelerator(text->text());
+                }
             }
         }
     }

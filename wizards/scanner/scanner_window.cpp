@@ -24,8 +24,9 @@ namespace {
 constexpr int kActionRefreshMs = 250;
 constexpr double kMsPerDay = 86400000.0;
 
-TPBNumEdit* numberField(double min, double max, QWidget* parent) {
+TPBNumEdit* numberField(const char* name, double min, double max, QWidget* parent) {
     auto* f = new TPBNumEdit(NumberField{3, min, max}, parent);
+    f->setObjectName(QString::fromLatin1(name));
     f->setMinimumWidth(110);
     return f;
 }
@@ -39,9 +40,9 @@ TFScansione::TFScansione(ScannerContext context, QWidget* parent)
 
     dimGroup_ = new QGroupBox(this);
     auto* dimForm = new QFormLayout(dimGroup_);
-    dimX_ = numberField(0, 10000, dimGroup_);
-    dimY_ = numberField(0, 10000, dimGroup_);
-    dimZ_ = numberField(0, 0, dimGroup_); // no limits of its own
+    dimX_ = numberField("ScanDimX", 0, 10000, dimGroup_);
+    dimY_ = numberField("ScanDimY", 0, 10000, dimGroup_);
+    dimZ_ = numberField("ScanDimZ", 0, 0, dimGroup_); // no limits of its own
     TPBNumEdit* dims[] = {dimX_, dimY_, dimZ_};
     for (int i = 0; i < 3; ++i) {
         dimGroupLabels_[i] = new QLabel(dimGroup_);
@@ -49,8 +50,8 @@ TFScansione::TFScansione(ScannerContext context, QWidget* parent)
     }
     resGroup_ = new QGroupBox(this);
     auto* resForm = new QFormLayout(resGroup_);
-    resX_ = numberField(0, 1000, resGroup_);
-    resY_ = numberField(0, 1000, resGroup_);
+    resX_ = numberField("ScanResX", 0, 1000, resGroup_);
+    resY_ = numberField("ScanResY", 0, 1000, resGroup_);
     TPBNumEdit* res[] = {resX_, resY_};
     for (int i = 0; i < 2; ++i) {
         resGroupLabels_[i] = new QLabel(resGroup_);
