@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <deque>
 #include <memory>
@@ -172,6 +173,46 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
               "X10.0000 Y0.0000\nX10.0000 Y20.0000\nX0.0000 Y40.0000\nX10.0000 Y40.0000\n"
               "G80\n");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The depth as an Italian or German operator types it: "2,5" is 2.5 mm, in
+// the field and in the program, whether Generate is clicked or Enter pressed
+// in the field; a text the field cannot read keeps the dialog open on it and
+// writes nothing.
+TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
+    for (const bool enter : {false, true}) {
+        FormLineari dialog;
+        ScriptedDialogs dialogs;
+        dialog.setDialogService(&dialogs);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+        auto* depth = field<TPBNumEdit>(dialog, "hDepth");
+        depth->setFocus();
+        depth->selectAll();
+        QTest::keyClicks(depth, "2,5");
+        if (enter)
+            QTest::keyClick(depth, Qt::Key_Return);
+        else
+            QTest::mouseClick(field<QPushButton>(dialog, "Button2"), Qt::LeftButton);
+        ASSERT_EQ(generated.count(), 1) << enter;
+        EXPECT_TRUE(generated.at(0).at(0).toString().contains(
+            "G81 X0.0000 Y0.0000 Z-2.5000 R2.0000 F100.000\n"))
+            << generated.at(0).at(0).toString().toStdString();
+        EXPECT_EQ(depth->value(), 2.5);
+    }
+    FormLineari dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    dialog.show();
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    auto* depth = field<TPBNumEdit>(dialog, "hDepth");
+    depth->setText("1.234,5");
+    dialog.Button2Click();
+    EXPECT_EQ(generated.count(), 0);
+    EXPECT_EQ(depth->refusal(), "Hole depth: \"1.234.5\" is not a number.");
+    EXPECT_EQ(depth->value(), 5) << "the depth it had";
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
