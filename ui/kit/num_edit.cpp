@@ -181,6 +181,7 @@ bool TPBNumEdit::commit() {
     }
     refusal_.clear();
     showValue(field_.load(typed.value));
+    emit taken(value_);
     return true;
 }
 

@@ -50,6 +50,8 @@ signals:
     // Each complete number the operator types, before the field is left; the
     // field's own value changes only on leaving.
     void numberTyped(double value);
+    // A typed text was taken as the value (after valueChanged when it changed).
+    void taken(double value);
     // A typed text was refused on leaving the field or on Enter.
     void refused(const QString& message);
 

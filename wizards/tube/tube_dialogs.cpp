@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sparvel::tube {
@@ -37,18 +36,23 @@ TubeFieldBinding::TubeFieldBinding(NumberField& field, QWidget* parent)
     : QObject(nullptr), field_(field), edit_(new TPBNumEdit(sparvel::NumberField{3, 0, 0}, parent)) {
     setParent(edit_);
     connect(edit_, &TPBNumEdit::numberTyped, this, [this](double value) {
+        if (!beforeTyping_)
+            beforeTyping_ = field_.value;
         field_.value = value;
         emit valueEdited();
         // The edit may have moved this field's own limits.
         refreshLimits();
     });
+    connect(edit_, &TPBNumEdit::taken, this, [this] { beforeTyping_.reset(); });
     connect(edit_, &TPBNumEdit::refused, this, [this] {
-        // The numbers typed on the way were stored as they came; the field
-        // keeps its last taken value, and so does the model. Fields linked to
-        // it follow once the focus change is over (a closing window takes the
-        // focus too).
-        field_.value = edit_->value();
-        QTimer::singleShot(0, this, [this] { emit valueEdited(); });
+        // The numbers typed on the way were stored as they came: the model
+        // goes back to what it held before, and fields linked to it follow (a
+        // refusal is shown once the focus change that made it is over).
+        if (beforeTyping_) {
+            field_.value = *beforeTyping_;
+            beforeTyping_.reset();
+            emit valueEdited();
+        }
     });
     refresh();
 }

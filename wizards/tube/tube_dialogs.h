@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <optional>
+
 class QCheckBox;
 class QFormLayout;
 class QRadioButton;
@@ -38,6 +40,8 @@ signals:
 private:
     NumberField& field_;
     TPBNumEdit* edit_;
+    // The model's value before the numbers being typed were stored in it.
+    std::optional<double> beforeTyping_;
 };
 
 // A tool window with a form of fields and the buttons "Ok" and "Annulla".
