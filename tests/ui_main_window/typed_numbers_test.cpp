@@ -7,14 +7,19 @@
 #include "tests/ui_main_window/window_fixture.h"
 
 #include "config/typed_number.h"
+#include "tests/support/qt/typed_refusal.h"
+#include "tests/support/qt/wait.h"
 #include "ui/config_window/grid_cells.h"
 #include "ui/config_window/tool_grid_rules.h"
+#include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/variable_grid.h"
 #include "ui/kit/num_edit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -78,6 +83,38 @@ class TypedNumbersTest : public test::WindowFixture {
 protected:
     void SetUp() override { makeWindow(); }
 };
+
+// The refusal as the operator sees it, in Italian and in English: the note
+// under the field of the position dialog, with the field's text as typed.
+using TypedRefusalTest = test::WindowFixture;
+
+TEST_F(TypedRefusalTest, IsShownUnderTheFieldInTheWindowsLanguage) {
+    for (const auto& [language, file] :
+         {std::pair{"0", "typed_refusal_it.png"}, std::pair{"1", "typed_refusal_en.png"}}) {
+        makeWindow(std::string("[Settings]\nLanguage=") + language + "\nCheckForUpdates=0\n");
+        auto* dialog = window->findChild<PositionDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setValues({1.5, -2, 3.25, 90, 0, -45.125});
+        dialog->CurrentAxis = 0;
+        dialog->open();
+        QApplication::setActiveWindow(dialog);
+        TPBNumEdit* x = dialog->field(0);
+        x->selectAll();
+        QTest::keyClicks(x, "1.234,5");
+        QTest::keyClick(x, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "a refused text keeps the dialog open";
+        EXPECT_EQ(dialog->values()[0], 1.5);
+        test_support::pumpEvents(50);
+        const QString shown = test_support::refusalShown(*dialog);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("X: \"1.234.5\""))) << shown.toStdString();
+        QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
+        const QRect area = dialog->frameGeometry().adjusted(0, 0, 220, 60);
+        dialog->screen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/") + QString::fromLatin1(file));
+        dialog->reject();
+    }
+}
 
 TEST_F(TypedNumbersTest, NoEntryIsASpinBoxThatReadsACommaAsAGroupSeparator) {
     for (QWidget* w : QApplication::allWidgets())
