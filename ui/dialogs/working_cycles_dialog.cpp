@@ -32,7 +32,7 @@ TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
     connect(run_, &QPushButton::clicked, this, [this] {
-        if (PBNumEdit1->commit())
+        if (commitNumberFields(this))
             accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -57,6 +57,41 @@ bool holds(QLayoutItem* item, const QWidget* widget) {
     return false;
 }
 
+// The text of the label that names `field` on screen: the label it is the
+// buddy of, the label of the form row it is in (alone or with others), or the
+// nearest label before it in its row of a grid; empty when there is none.
+QString labelOf(const QWidget& field) {
+    for (const QLabel* label : field.window()->findChildren<QLabel*>())
+        if (label->buddy() == &field && !label->text().trimmed().isEmpty())
+            return withoutAccelerator(label->text());
+    for (const QWidget* up = field.parentWidget(); up != nullptr; up = up->parentWidget()) {
+        for (QFormLayout* form : up->findChildren<QFormLayout*>()) {
+            for (int row = 0; row < form->rowCount(); ++row) {
+                QLayoutItem* item = form->itemAt(row, QFormLayout::FieldRole);
+                QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+                if (item == nullptr || label == nullptr || !holds(item, &field))
+                    continue;
+                if (auto* text = qobject_cast<QLabel*>(label->widget()))
+                    return withoutAccelerator(text->text());
+            }
+        }
+        for (QGridLayout* grid : up->findChildren<QGridLayout*>()) {
+            for (int i = 0; i < grid->count(); ++i) {
+                if (!holds(grid->itemAt(i), &field))
+                    continue;
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+                for (int before = column - 1; before >= 0; --before) {
+                    QLayoutItem* item = grid->itemAtPosition(row, before);
+                    if (auto* text = item != nullptr ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+                        return withoutAccelerator(text->text());
+                }
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 TPBNumEdit::TPBNumEdit(QWidget* parent) : TPBNumEdit(NumberField{}, parent) {}
@@ -91,39 +126,8 @@ void TPBNumEdit::setLimits(double minimum, double maximum) {
 QString TPBNumEdit::caption() const {
     if (!caption_.isEmpty())
         return caption_;
-    if (QWidget* top = window()) {
-        for (QLabel* label : top->findChildren<QLabel*>())
-            if (label->buddy() == this && !label->text().trimmed().isEmpty())
-                return withoutAccelerator(label->text());
-    }
-    // The label of the form row the field is in, alone or with others.
-    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
-        for (QFormLayout* form : up->findChildren<QFormLayout*>()) {
-            for (int row = 0; row < form->rowCount(); ++row) {
-                QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
-                QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
-                if (field == nullptr || label == nullptr || !holds(field, this))
-                    continue;
-                if (auto* text = qobject_cast<QLabel*>(label->widget()))
-                    return withoutAccelerator(text->text());
-            }
-        }
-        // Or the nearest label before it in its row of a grid.
-        for (QGridLayout* grid : up->findChildren<QGridLayout*>()) {
-            for (int i = 0; i < grid->count(); ++i) {
-                if (!holds(grid->itemAt(i), this))
-                    continue;
-                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-                for (int before = column - 1; before >= 0; --before) {
-                    QLayoutItem* item = grid->itemAtPosition(row, before);
-                    if (auto* text = item != nullptr ? qobject_cast<QLabel*>(item->widget()) : nullptr)
-                        return withoutAccelerator(text->text());
-                }
-            }
-        }
-    }
-    return objectName();
+    const QString label = labelOf(*this);
+    return label.isEmpty() ? objectName() : label;
 }
 
 void TPBNumEdit::setValue(double value) {
