@@ -246,7 +246,9 @@ TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
     };
     const Case cases[] = {
         {"6.5", 6.5, std::nullopt},
+        {"6,35", 6.35, std::nullopt}, // a comma is the decimal point
         {"-4", 4, std::nullopt},
+        {"1.234,5", 4, "1.234,5 is not a valid number"},
         {std::nullopt, 4, std::nullopt}, // cancelled
         {"abc", 4, "abc is not a valid number"},
         {"0", 4, "0 is not a valid number"},

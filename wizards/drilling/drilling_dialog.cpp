@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "config/typed_number.h"
 #include "platform/numbers.h"
 #include "ui/kit/num_edit.h"
 #include "wizards/drilling/preview_box.h"
@@ -332,7 +333,7 @@ void DrillingDialog::SpeedButton1Click() {
         texts.caption, texts.prompt, QString::fromStdString(formatFixed(ToolDiameter, 2)));
     if (!answer)
         return;
-    const std::optional<double> value = parseDouble(answer->toStdString());
+    const std::optional<double> value = readTypedNumber(answer->toStdString());
     // A tool of no width would mill a hole with spiral turns of no width,
     // endlessly: it is refused like any text that is not a diameter.
     if (!value || *value == 0) {
