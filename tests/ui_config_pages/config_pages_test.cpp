@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/qt/clipped_texts.h"
+#include "tests/support/qt/typed_refusal.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui_config_window/host_double.h"
@@ -544,9 +545,27 @@ TEST_F(ConfigPagesTest, EnterAppliesTheFieldAndNeverSavesTheWindow) {
     window_->reject();
 }
 
+// Types `text` into a grid cell as the operator does: the cell's editor opens
+// with its text selected and the caret at the end, the first key replaces the
+// selection, and Enter closes it.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    // The open editor; the one closed before may still wait to be deleted.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>()) {
+        if (e->isVisible()) {
+            editor = e;
+        }
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll(); // as opening it does when it gets the focus
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    test_support::pumpEvents(20); // the cell takes the text once the key is handled
+}
+
 TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
-    // A cell's editor opens with its text selected and the caret at the end:
-    // the first key replaces the selection, a sign included.
     ToolLibraryPage& t = *pages_->toolLibrary;
     t.setRows({{"1", "10", "6", "a", "mm", 0}});
     struct Case {
@@ -565,23 +584,39 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
         if (!c.grid->item(c.row, c.column)) {
             setCell(c.grid, c.row, c.column, QStringLiteral("3"));
         }
-        c.grid->setCurrentCell(c.row, c.column);
-        c.grid->editItem(c.grid->item(c.row, c.column));
-        // The open editor; the one closed before may still wait to be deleted.
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : c.grid->viewport()->findChildren<QLineEdit*>()) {
-            if (e->isVisible()) {
-                editor = e;
-            }
-        }
-        ASSERT_NE(editor, nullptr) << c.name;
-        editor->selectAll(); // as opening it does when it gets the focus
-        QTest::keyClicks(editor, QStringLiteral("-7.25"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        test_support::pumpEvents(20); // the cell takes the text once the key is handled
+        typeIntoCell(c.grid, c.row, c.column, QStringLiteral("-7.25"));
         EXPECT_EQ(c.grid->item(c.row, c.column)->text(), QStringLiteral("-7.25")) << c.name;
     }
     window_->reject();
+}
+
+// A comma typed in a grid is the decimal point in what is saved, never a
+// dropped character that makes the number ten times larger; a text with a
+// thousands separator, or beyond any sound offset, leaves the cell as it was
+// and says so at the cell.
+TEST_F(ConfigPagesTest, ACommaTypedInTheGridsIsTheDecimalPointInWhatIsSaved) {
+    config_.edit([](ConfigSnapshot& s) { s.CSOffsetValues[1] = {10, 20, -5, 0, 0, 0}; });
+    window_->FormShow();
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    t.setRows({{"1", "10", "6", "a", "mm", 0}});
+    QTableWidget* wco = pages_->coordSys->WCO;
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    window_->selectPage(pgCoordinateSystems);
+    typeIntoCell(wco, 2, 1, QStringLiteral("-4,5")); // G55 X
+    for (const char* refused : {"1.234,5", "99999999999"}) {
+        typeIntoCell(wco, 2, 2, QString::fromLatin1(refused)); // G55 Y keeps 20
+        EXPECT_EQ(wco->item(2, 2)->text(), QStringLiteral("20.000")) << refused;
+        EXPECT_TRUE(test_support::refusalShown(*window_).startsWith(QStringLiteral("G55 (2) Y: ")))
+            << refused << ": " << test_support::refusalShown(*window_).toStdString();
+    }
+    window_->selectPage(pgToolLibrary);
+    typeIntoCell(t.ToolLib, 0, 3, QStringLiteral("6,35"));
+    window_->ConfirmBtClick();
+    const auto s = config_.snapshot();
+    EXPECT_DOUBLE_EQ(s->CSOffsetValues[1][0], -4.5);
+    EXPECT_DOUBLE_EQ(s->CSOffsetValues[1][1], 20);
+    EXPECT_DOUBLE_EQ(s->ToolLibrary[1].diameter, 6.35);
 }
 
 } // namespace

@@ -8,24 +8,33 @@ namespace {
 TEST(ToolGridRulesTest, NumberKeyFilter) {
     struct Case {
         char32_t key;
-        std::string text;
         int caret;
         std::string clipboard;
-        bool passes;
+        char32_t put; // 0: dropped
     };
     const Case cases[] = {
-        {U'5', "", 0, "", true},          {U'a', "", 0, "", false},
-        {U',', "1", 1, "", false},        {U'.', "1", 1, "", true},
-        {U'.', "1.5", 3, "", false},      {U'-', "12", 0, "", true},
-        {U'-', "12", 1, "", true},        {U'-', "12", 2, "", false},
-        {kKeyCtrlV, "", 0, "12.5", true}, {kKeyCtrlV, "", 0, "abc", false},
-        {kKeyCtrlV, "", 0, "1,5", false}, {kKeyBackspace, "1", 1, "", true},
-        {kKeyTab, "", 0, "", true},       {kKeyEnter, "", 0, "", true},
-        {kKeyCtrlC, "", 0, "", true},
+        {U'5', 0, "", U'5'},
+        {U'a', 0, "", 0},
+        // A comma is the decimal point; a second separator, or a blank, goes
+        // in as typed, so the whole text is refused rather than joined.
+        {U',', 1, "", U'.'},
+        {U'.', 1, "", U'.'},
+        {U' ', 2, "", U' '},
+        {U'-', 0, "", U'-'},
+        {U'-', 1, "", U'-'},
+        {U'-', 2, "", 0},
+        {kKeyCtrlV, 0, "12.5", kKeyCtrlV},
+        {kKeyCtrlV, 0, "1,5", kKeyCtrlV},
+        {kKeyCtrlV, 0, "abc", 0},
+        {kKeyCtrlV, 0, "1,234.5", 0},
+        {kKeyBackspace, 1, "", kKeyBackspace},
+        {kKeyTab, 0, "", kKeyTab},
+        {kKeyEnter, 0, "", kKeyEnter},
+        {kKeyCtrlC, 0, "", kKeyCtrlC},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FilterForFloat(c.key, c.text, c.caret, c.clipboard), c.passes)
-            << static_cast<int>(c.key) << " in '" << c.text << "' at " << c.caret;
+        EXPECT_EQ(FilterForFloat(c.key, c.caret, c.clipboard), c.put)
+            << static_cast<int>(c.key) << " at " << c.caret;
     }
     EXPECT_TRUE(FilterForSlot(U'7'));
     EXPECT_TRUE(FilterForSlot(kKeyEnter));

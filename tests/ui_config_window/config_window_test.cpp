@@ -191,12 +191,13 @@ TEST_F(ConfigWindowTest, ASharedOutputIsRefusedAndShowsNone) {
     EXPECT_TRUE(dialogs_.texts().contains(qtr("Output port is already in use")));
 }
 
-TEST_F(ConfigWindowTest, TheNumericFieldClampsOnLeavingAndTakesACommaAsThePoint) {
+TEST_F(ConfigWindowTest, TheNumericFieldRefusesOutOfRangeAndTakesACommaAsThePoint) {
     TPBNumEdit edit(NumberField{0, 0, 100}, nullptr);
+    edit.setValue(40);
     edit.setText("250");
     EXPECT_FALSE(edit.commit());
-    EXPECT_EQ(edit.value(), 100);
-    EXPECT_EQ(edit.text(), "100");
+    EXPECT_EQ(edit.value(), 40);
+    EXPECT_EQ(edit.text(), "250") << "the operator's text stays to be put right";
     edit.clear();
     QTest::keyClicks(&edit, "1,5");
     EXPECT_EQ(edit.text(), "1.5");
@@ -332,7 +333,8 @@ TEST_F(ConfigWindowTest, AKeypadFieldTakesOnlyACardProgramName) {
     window_->FormShow();
     auto* field = find<QLineEdit>("F3FileName");
     const std::pair<const char*, const char*> typed[] = {
-        {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"}};
+        {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGH"}}; // the eight characters of a short name
     for (const auto& [keys, kept] : typed) {
         field->clear();
         QTest::keyClicks(field, QString::fromLatin1(keys));

@@ -30,7 +30,7 @@ TEST(KeypadFile, LinesAFieldCannotTakeAreRefusedByLine) {
     EXPECT_TRUE(keypadRefusalText(r).starts_with("Keypad.ini, line 1: a key takes the name"));
 
     const std::pair<std::string, bool> fields[] = {
-        {"Cut_2-b", true},  {std::string(64, 'x'), true}, {std::string(65, 'x'), false},
+        {"Cut_2-b", true},  {std::string(8, 'x'), true}, {std::string(9, 'x'), false},
         {"AUX1_12", true},  {"AUX1_-1", true},            {"AUX1_x", false},
         {"AUX1_", false},   {"../evil", false},           {"MY PROG", false},
         {"prog.spv", false}, {"", true},                  {"tab\there", false}};

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDoubleSpinBox>
+#include "ui/kit/num_edit.h"
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -107,7 +107,7 @@ TEST(PositionDialogTest, EnterTakesTheTypedValueAndEscapeCancels) {
     dialog.CurrentAxis = 2;
     dialog.open();
     QApplication::setActiveWindow(&dialog);
-    QDoubleSpinBox* z = dialog.field(2);
+    TPBNumEdit* z = dialog.field(2);
     EXPECT_EQ(z->text(), "3.250");
     z->selectAll();
     QTest::keyClicks(z, "-12.345");

@@ -12,7 +12,7 @@
 #include "ui/panel/jog_pad.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include "ui/kit/num_edit.h"
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -113,22 +113,26 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     EXPECT_TRUE(statusPanelHas("X:-5.000")) << window->statusPanelText(2, 0).toStdString();
     EXPECT_TRUE(logHas(" Azzeramento asse: G10L2P1X-5.00000")) << logLines().back();
 
-    // Set position: the dialog opens on the shown values; Y is set to 4.25.
+    // Set position: the dialog opens on the shown values, with the caret in
+    // Y's field; Y is typed as "12,5", the comma being the decimal point.
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QDoubleSpinBox*>("EPosY")->setValue(4.25);
-        QTest::keyClick(dialog, Qt::Key_Return);
+        auto* y = dialog->findChild<TPBNumEdit*>("EPosY");
+        ASSERT_EQ(dialog->focusWidget(), y) << "the caret is in the axis asked for";
+        y->selectAll();
+        QTest::keyClicks(y, "12,5");
+        QTest::keyClick(y, Qt::Key_Return);
     });
     from = trace.mark();
     axisMenu("ZeroY", 2);
     test_support::pumpEvents(150);
     EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
-    EXPECT_EQ(readout(1), "4.250");
+    EXPECT_EQ(readout(1), "12.500");
     EXPECT_EQ(readout(0), "0.000");
-    EXPECT_TRUE(statusPanelHas("Y:-14.250")) << window->statusPanelText(2, 0).toStdString();
+    EXPECT_TRUE(statusPanelHas("Y:-22.500")) << window->statusPanelText(2, 0).toStdString();
     EXPECT_TRUE(logHas(" Imposta posizione: G10L2P1X")) << logLines().back();
-    EXPECT_TRUE(logHas("Y-14.25")) << logLines().back();
+    EXPECT_TRUE(logHas("Y-22.5")) << logLines().back();
 }
 
 class TracedJogTest : public TracedMotionTest {

@@ -60,7 +60,7 @@ TEST(JogDistances, TypingFilter) {
     };
     const Case cases[] = {
         {U'5', "", true},     {U'0', "1.2", true}, {U'.', "12", true}, {U'.', "1.2", false},
-        {U'a', "", false},    {U'-', "", false},   {U',', "1", false}, {U'\b', "1.2", true},
+        {U'a', "", false},    {U'-', "", false},   {U',', "1", true}, {U',', "1.2", false}, {U'\b', "1.2", true},
         {U'\r', "1.2", true}, {U' ', "", false},   {U'e', "1", false},
     };
     for (const Case& c : cases)

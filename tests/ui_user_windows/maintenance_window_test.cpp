@@ -2,9 +2,11 @@
 // comment, the limit edit and the history list with its delete and clear.
 
 #include "ui/dialogs/maintenance_window.h"
+#include "ui/kit/num_edit.h"
 #include "ui/kit/scripted_dialog_service.h"
 
 #include "tests/support/file_text.h"
+#include "tests/support/qt/typed_refusal.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 
@@ -119,7 +121,15 @@ TEST_F(MaintenanceWindow, ALimitIsEditedInPlaceEnterKeepsItEscapeDropsIt) {
     EXPECT_FALSE(w.limitEdit()->isVisible());
     EXPECT_EQ(counters_.record(kCounterWorks).Limit, 1000);
 
+    // A limit lies above zero and counts works whole: refused, the edit stays.
     QTest::mouseClick(w.limitText(kCounterWorks), Qt::LeftButton);
+    for (const char* refused : {"-5", "0", "2,5"}) {
+        w.limitEdit()->setText(refused);
+        QTest::keyClick(w.limitEdit(), Qt::Key_Return);
+        EXPECT_TRUE(w.limitEdit()->isVisible()) << refused;
+        EXPECT_EQ(counters_.record(kCounterWorks).Limit, 1000) << refused;
+        EXPECT_TRUE(test_support::refusalShown(w).startsWith("Works Limit: ")) << refused;
+    }
     w.limitEdit()->setText("5");
     QTest::keyClick(w.limitEdit(), Qt::Key_Return);
     EXPECT_FALSE(w.limitEdit()->isVisible());

@@ -11,28 +11,37 @@
 namespace sparvel {
 namespace {
 
-TEST(CheckNumEdit, InsideTheRangeTakenOutsideSetToTheNearerEndAndRefused) {
+TEST(CheckNumEdit, TakenInsideTheRangeRefusedOtherwiseWithTheReason) {
+    using R = TypedRefusal;
     struct Case {
         std::string text;
         NumEditRange range;
-        double value;
-        bool valid;
+        int decimals;
+        R refusal;
+        double value; // when taken
     };
     const std::vector<Case> cases{
-        {"5", {0, 10}, 5, true},
-        {"10", {0, 10}, 10, true},
-        {"11", {0, 10}, 10, false},
-        {"-0.5", {0, 10}, 0, false},
-        {"123456789", {0, 0}, 123456789, true}, // both ends 0: no limits
-        {"-7.25", {0, 0}, -7.25, true},
-        {"abc", {0, 10}, 3, false}, // keeps the cell's value
-        {"", {0, 0}, 3, false},
-        {" 2.5 ", {0, 10}, 2.5, true},
+        {"5", {0, 10}, 3, R::None, 5},
+        {"10", {0, 10}, 3, R::None, 10},
+        {"11", {0, 10}, 3, R::OutOfRange, 0},
+        {"-0.5", {0, 10}, 3, R::OutOfRange, 0},
+        {"3,5", {0, 10}, 3, R::None, 3.5}, // a comma is the point
+        {"-10,5", {0, 0}, 2, R::None, -10.5},
+        {"1.234,5", {0, 0}, 3, R::NotANumber, 0}, // never a thousands separator
+        {"123456789", {0, 0}, 0, R::None, 123456789}, // both ends 0: no limits
+        {"2000000000", {0, 0}, 0, R::OutOfRange, 0},  // but no more than a limit takes
+        {"2.5", {0, 5}, 0, R::TooManyDecimals, 0},
+        {"abc", {0, 10}, 3, R::NotANumber, 0},
+        {"", {0, 0}, 3, R::Empty, 0},
+        {" 2.5 ", {0, 10}, 3, R::None, 2.5},
+        {"50", {10, 10}, 3, R::OutOfRange, 0},
     };
     for (const Case& c : cases) {
-        const NumEditResult r = checkNumEdit(c.text, c.range, 3);
-        EXPECT_EQ(r.value, c.value) << c.text;
-        EXPECT_EQ(r.valid, c.valid) << c.text;
+        const TypedValue r = checkNumEdit(c.text, c.range, c.decimals);
+        EXPECT_EQ(r.refusal, c.refusal) << c.text;
+        if (r.taken()) {
+            EXPECT_EQ(r.value, c.value) << c.text;
+        }
     }
 }
 
@@ -51,10 +60,10 @@ TEST(EditorCellRange, DecimalsZeroToFiveAndEachLimitBoundByTheOther) {
         EXPECT_EQ(r.min, min) << column;
         EXPECT_EQ(r.max, max) << column;
     }
-    EXPECT_FALSE(checkNumEdit("6", editorCellRange(kEditorDecimalsColumn, v), 0).valid);
+    EXPECT_FALSE(checkNumEdit("6", editorCellRange(kEditorDecimalsColumn, v), 0).taken());
     // A definition without limits takes any default.
     EXPECT_TRUE(
-        checkNumEdit("1e6", editorCellRange(kEditorDefaultColumn, TUserVariable{}), 0).valid);
+        checkNumEdit("1000000", editorCellRange(kEditorDefaultColumn, TUserVariable{}), 0).taken());
 }
 
 TEST(FormatVariableValue, FixedWithTheDecimalsExponentBeyondTwelveDigits) {

@@ -7,6 +7,7 @@
 #include "ui/dialogs/variable_grid.h"
 
 #include "tests/support/file_text.h"
+#include "tests/support/qt/typed_refusal.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/temp_folder.h"
 
@@ -120,15 +121,19 @@ TEST_F(UserVariableWindows, TheViewerSavesAndRestartsOnlyWhenAPermanentValueChan
 TEST_F(UserVariableWindows, TheViewerKeepsAValueOutsideItsLimitsOutAndMovesOnWithEnter) {
     TFUserVar viewer(vars_, file(), dialogs_, host_);
     viewer.show();
-    // Len runs from 0 to 10: 11 becomes 10 in the edit, which stays open.
+    // Len runs from 0 to 10: 11 is refused, and the edit stays open on it.
     typeInto(viewer.grid(), viewer.delegate(), 0, kViewerValueColumn, "11");
     ASSERT_TRUE(viewer.delegate().editing());
-    EXPECT_EQ(viewer.delegate().editor()->text(), "10.00");
+    EXPECT_EQ(viewer.delegate().editor()->text(), "11");
+    EXPECT_EQ(test_support::refusalShown(viewer),
+              "Len Value: the value must lie between 0.00 and 10.00.");
     EXPECT_FALSE(viewer.DataChanged());
-    // Enter takes the corrected value and goes on editing the next row.
+    EXPECT_EQ(viewer.model().variable(0).current, 7.5);
+    // A comma is the decimal point; Enter takes it and goes on editing the next row.
+    viewer.delegate().editor()->setText("3,5");
     QTest::keyClick(viewer.delegate().editor(), Qt::Key_Return);
     pumpEvents(30);
-    EXPECT_EQ(viewer.model().variable(0).current, 10.0);
+    EXPECT_EQ(viewer.model().variable(0).current, 3.5);
     EXPECT_EQ(viewer.grid()->currentIndex().row(), 1);
     EXPECT_TRUE(viewer.delegate().editing());
     // Speed has no limits.
@@ -208,7 +213,7 @@ TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
     QAbstractItemModelTester tester(&editor.model());
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDecimalsColumn, "6");
     ASSERT_TRUE(editor.delegate().editing());
-    EXPECT_EQ(editor.delegate().editor()->text(), "5");
+    EXPECT_EQ(editor.delegate().editor()->text(), "6") << "refused, left to be put right";
     editor.delegate().CancelEdit();
     // Tab goes on to the next column, editing it.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDecimalsColumn, "3", Qt::Key_Tab);
@@ -220,6 +225,18 @@ TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
     // The default of Len lies between 0 and 10.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDefaultColumn, "10.5");
     EXPECT_TRUE(editor.delegate().editing());
+    editor.delegate().CancelEdit();
+    // Speed has no limits: a minimum typed with a comma is taken as written,
+    // and a default outside a range of one value is refused, not changed.
+    typeInto(editor.grid(), editor.delegate(), 2, kEditorMinColumn, "-10,5", Qt::Key_Up);
+    EXPECT_EQ(editor.model().variable(2).minv, -10.5);
+    typeInto(editor.grid(), editor.delegate(), 2, kEditorMaxColumn, "10", Qt::Key_Up);
+    typeInto(editor.grid(), editor.delegate(), 2, kEditorMinColumn, "10", Qt::Key_Up);
+    typeInto(editor.grid(), editor.delegate(), 2, kEditorDefaultColumn, "50", Qt::Key_Up);
+    EXPECT_TRUE(editor.delegate().editing());
+    EXPECT_EQ(test_support::refusalShown(editor),
+              "Speed Default: the value must lie between 10.0 and 10.0.");
+    EXPECT_EQ(editor.model().variable(2).default_, 100);
     editor.delegate().CancelEdit();
     // Tab from the default goes to the next row's name.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDefaultColumn, "6", Qt::Key_Tab);

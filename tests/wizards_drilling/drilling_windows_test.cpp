@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
@@ -17,11 +16,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSpinBox>
+#include <QTest>
 
 #include <deque>
 #include <memory>
 
+#include "ui/kit/num_edit.h"
 #include "wizards/drilling/circular_drilling_dialog.h"
 #include "wizards/drilling/linear_drilling_dialog.h"
 #include "wizards/drilling/preview_box.h"
@@ -148,8 +148,8 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     FormLineari dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
-    field<QSpinBox>(dialog, "RowNumber")->setValue(3);
-    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
+    field<TPBNumEdit>(dialog, "RowNumber")->setValue(3);
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
     auto* holes = field<QListWidget>(dialog, "CBHoles");
     ASSERT_EQ(holes->count(), 6);
     EXPECT_EQ(holes->item(5)->text(), "6");
@@ -159,8 +159,8 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     const auto labels = dialog.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* l) { return l->text() == "5 Holes"; }));
-    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(10);
-    field<QDoubleSpinBox>(dialog, "RowIncrem")->setValue(20);
+    field<TPBNumEdit>(dialog, "ColIncrem")->setValue(10);
+    field<TPBNumEdit>(dialog, "RowIncrem")->setValue(20);
     field<QCheckBox>(dialog, "Coolant")->setChecked(true);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
@@ -175,14 +175,54 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// The depth as an Italian or German operator types it: "2,5" is 2.5 mm, in
+// the field and in the program, whether Generate is clicked or Enter pressed
+// in the field; a text the field cannot read keeps the dialog open on it and
+// writes nothing.
+TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
+    for (const bool enter : {false, true}) {
+        FormLineari dialog;
+        ScriptedDialogs dialogs;
+        dialog.setDialogService(&dialogs);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+        auto* depth = field<TPBNumEdit>(dialog, "hDepth");
+        depth->setFocus();
+        depth->selectAll();
+        QTest::keyClicks(depth, "2,5");
+        if (enter)
+            QTest::keyClick(depth, Qt::Key_Return);
+        else
+            QTest::mouseClick(field<QPushButton>(dialog, "Button2"), Qt::LeftButton);
+        ASSERT_EQ(generated.count(), 1) << enter;
+        EXPECT_TRUE(generated.at(0).at(0).toString().contains(
+            "G81 X0.0000 Y0.0000 Z-2.5000 R2.0000 F100.000\n"))
+            << generated.at(0).at(0).toString().toStdString();
+        EXPECT_EQ(depth->value(), 2.5);
+    }
+    FormLineari dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    dialog.show();
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    auto* depth = field<TPBNumEdit>(dialog, "hDepth");
+    depth->setText("1.234,5");
+    dialog.Button2Click();
+    EXPECT_EQ(generated.count(), 0);
+    EXPECT_EQ(depth->refusal(), "Hole depth: \"1.234.5\" is not a number.");
+    EXPECT_EQ(depth->value(), 5) << "the depth it had";
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     FormLineari dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
-    field<QSpinBox>(dialog, "ColNumber")->setValue(2);
-    field<QDoubleSpinBox>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
-    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(0);
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
+    field<TPBNumEdit>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
+    field<TPBNumEdit>(dialog, "hDepth")->setValue(0);
     dialog.Button2Click();
     EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
                                  {"question", "Warning. Overlapped holes",
@@ -192,7 +232,7 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
     dialogs.shown.clear();
-    field<QDoubleSpinBox>(dialog, "hDepth")->setValue(4);
+    field<TPBNumEdit>(dialog, "hDepth")->setValue(4);
     dialog.Button2Click();
     EXPECT_EQ(dialogs.shown.size(), 1u); // the warning again, then the program
     EXPECT_EQ(generated.count(), 1);
@@ -206,7 +246,9 @@ TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
     };
     const Case cases[] = {
         {"6.5", 6.5, std::nullopt},
+        {"6,35", 6.35, std::nullopt}, // a comma is the decimal point
         {"-4", 4, std::nullopt},
+        {"1.234,5", 4, "1.234,5 is not a valid number"},
         {std::nullopt, 4, std::nullopt}, // cancelled
         {"abc", 4, "abc is not a valid number"},
         {"0", 4, "0 is not a valid number"},
@@ -244,17 +286,17 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
     FormForature dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
-    auto* a1 = field<QDoubleSpinBox>(dialog, "a1");
-    auto* a2 = field<QDoubleSpinBox>(dialog, "a2");
+    auto* a1 = field<TPBNumEdit>(dialog, "a1");
+    auto* a2 = field<TPBNumEdit>(dialog, "a2");
     a1->setValue(30);
     EXPECT_EQ(a2->value(), 30); // the end follows the start
     a2->setValue(120);
     EXPECT_EQ(a1->value(), 30);
     EXPECT_FALSE(dialog.IsFullCircle());
-    field<QSpinBox>(dialog, "hnumber")->setValue(4);
+    field<TPBNumEdit>(dialog, "hnumber")->setValue(4);
     EXPECT_EQ(field<QListWidget>(dialog, "CBHoles")->count(), 4);
-    field<QSpinBox>(dialog, "hnumber")->setValue(1);
-    field<QDoubleSpinBox>(dialog, "diameter")->setValue(20);
+    field<TPBNumEdit>(dialog, "hnumber")->setValue(1);
+    field<TPBNumEdit>(dialog, "diameter")->setValue(20);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
     dialog.Button2Click();
@@ -267,17 +309,17 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
 
 TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
     FormLineari linear;
-    field<QSpinBox>(linear, "RowNumber")->setValue(4);
-    field<QSpinBox>(linear, "ColNumber")->setValue(5);
+    field<TPBNumEdit>(linear, "RowNumber")->setValue(4);
+    field<TPBNumEdit>(linear, "ColNumber")->setValue(5);
     field<QListWidget>(linear, "CBHoles")->item(7)->setCheckState(Qt::Unchecked);
     field<QListWidget>(linear, "CBHoles")->item(12)->setCheckState(Qt::Unchecked);
     field<QComboBox>(linear, "GMode")->setCurrentIndex(4);
     saveScreenshot(linear, "drilling_linear.png");
 
     FormForature circular;
-    field<QDoubleSpinBox>(circular, "a1")->setValue(20);
-    field<QDoubleSpinBox>(circular, "a2")->setValue(250);
-    field<QSpinBox>(circular, "hnumber")->setValue(8);
+    field<TPBNumEdit>(circular, "a1")->setValue(20);
+    field<TPBNumEdit>(circular, "a2")->setValue(250);
+    field<TPBNumEdit>(circular, "hnumber")->setValue(8);
     field<QListWidget>(circular, "CBHoles")->item(2)->setCheckState(Qt::Unchecked);
     field<QComboBox>(circular, "GMode")->setCurrentIndex(3);
     saveScreenshot(circular, "drilling_circular.png");

@@ -30,7 +30,7 @@ void showActive(QWidget& w) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
-TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingClamps) {
+TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingRefusesBeyondIt) {
     TFPC2 dialog(nullptr);
     dialog.prepare(40, false);
     showActive(dialog);
@@ -49,9 +49,11 @@ TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingClamps) {
     type(edits[2], "35");
     edits[0]->setFocus();
     QTest::qWait(20);
-    EXPECT_EQ(dialog.values.offset.value, 20);
-    EXPECT_EQ(edits[2]->text(), "20.000");
+    EXPECT_EQ(dialog.values.offset.value, 0) << "the model keeps the last value taken";
+    EXPECT_EQ(edits[2]->text(), "35") << "the text stays to be put right";
     EXPECT_TRUE(edits[2]->hasFocus());
+    EXPECT_EQ(edits[2]->refusal().toStdString(),
+              "Offset laterale: the value must lie between -20.000 and 20.000.");
 }
 
 TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {

@@ -359,12 +359,13 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     TPBNumEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
     diameter->setFocus();
     diameter->selectAll();
-    // Leaving it at 0 puts its minimum in, into the settings too.
+    // Leaving it at 0 is refused: the settings keep the diameter they had.
     QTest::keyClicks(diameter, "0");
     length->setFocus();
     QTest::qWait(20);
-    EXPECT_EQ(host.settings.DiametroTubo, 1);
-    EXPECT_EQ(diameter->text(), "1.000");
+    EXPECT_EQ(host.settings.DiametroTubo, 80);
+    EXPECT_EQ(diameter->refusal().toStdString(),
+              "Diametro tubo: the value must lie between 1.000 and 10000.000.");
     diameter->setFocus();
     diameter->selectAll();
     QTest::keyClicks(diameter, "60");

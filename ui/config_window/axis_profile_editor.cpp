@@ -71,12 +71,13 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setMinimumSize(360, 240);
 
-    accel = new TPBNumEdit;
+    // What the board can hold depends on the axis resolution: the editor's own
+    // check refuses the rest with that limit, so the fields take any number.
+    constexpr double kAnyNumber = 1e15;
+    accel = new TPBNumEdit(NumberField{2, -kAnyNumber, kAnyNumber}, nullptr);
     accel->setObjectName(QStringLiteral("accel"));
-    accel->setDecimals(2);
-    vel = new TPBNumEdit;
+    vel = new TPBNumEdit(NumberField{1, -kAnyNumber, kAnyNumber}, nullptr);
     vel->setObjectName(QStringLiteral("vel"));
-    vel->setDecimals(1);
     LMaxSPS = new QLabel;
     LMaxSPS->setObjectName(QStringLiteral("LMaxSPS"));
     LAcDist = new QLabel;

@@ -223,6 +223,24 @@ bool Fconfig::FormClose(bool ok) {
 }
 
 bool Fconfig::SaveConfig() {
+    // Every typed number first, on every page: a refused one saves nothing,
+    // and its field is shown with the reason.
+    TPBNumEdit* refusedNumber = nullptr;
+    for (TPBNumEdit* edit : PConfig->findChildren<TPBNumEdit*>()) {
+        if (!edit->commit() && refusedNumber == nullptr) {
+            refusedNumber = edit;
+        }
+    }
+    if (refusedNumber != nullptr) {
+        const QString message =
+            qtr("The configuration was not saved: %1").arg(refusedNumber->refusal());
+        lastSaveMessage_ = message.toStdString();
+        s_.dialogs.warning(qtr("Configuration"), message);
+        if (QWidget* field = showSetting(RefusedSetting{refusedNumber->objectName().toStdString(), {}})) {
+            field->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
     takeAxisFrame();
     storeControls();
     if (velocity_.store) {

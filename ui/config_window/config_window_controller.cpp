@@ -116,9 +116,10 @@ QWidget* Fconfig::buildKeypad() {
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(fieldNames[key]));
         // The board starts what the line names in its work folder: a program
-        // name of the card, never a path, a dot or a blank.
+        // name of the card, never a path, a dot or a blank, and no longer than
+        // the eight characters of a card file's short name.
         field->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,%1}").arg(kKeypadProgramNameMax)),
+            QRegularExpression(QStringLiteral("[A-Za-z0-9_-]{0,%1}").arg(static_cast<int>(kKeypadProgramNameMax))),
             field));
         auto* box = new QCheckBox;
         box->setObjectName(QString::fromLatin1(boxNames[key]));

@@ -411,6 +411,12 @@ QWidget* Fconfig::buildAxisFrame() {
     f->addRow(label(QT_TR_NOOP("Limits")), limits);
     HMOffs = numberEdit(fields::HMOffs, "HMOffs");
     unitRow(QT_TR_NOOP("Home Offset"), HMOffs, lengthUnit());
+    // Positions the board keeps in steps: the save refuses what it cannot hold
+    // at the axis resolution and names the axis, so the fields take any number.
+    constexpr double kBoardChecked = 1e15;
+    for (TPBNumEdit* e : {HPos, MinLim, MaxLim, HMOffs}) {
+        e->setLimits(-kBoardChecked, kBoardChecked);
+    }
     HmVel = numberEdit(fields::HmVel, "HmVel");
     unitRow(QT_TR_NOOP("Home Velocity"), HmVel, label(QT_TR_NOOP("% of max Vel")));
     negativeHome = new QCheckBox;

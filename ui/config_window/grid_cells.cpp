@@ -2,6 +2,9 @@
 
 #include "ui/config_window/tool_grid_rules.h"
 
+#include "ui/kit/num_edit.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -24,6 +27,17 @@ char32_t typedKey(const QKeyEvent& e) {
     }
     const QString text = e.text();
     return text.isEmpty() ? 0 : text.toUcs4().value(0);
+}
+
+// The cell as a refusal names it: its row's name (or number) and its column's.
+QString cellName(const QModelIndex& index) {
+    QString row = index.siblingAtColumn(0).data().toString().simplified();
+    if (row.isEmpty()) {
+        row = GridCellDelegate::tr("Row %1").arg(index.row() + 1);
+    }
+    const QString column =
+        index.model()->headerData(index.column(), Qt::Horizontal).toString().simplified();
+    return QStringLiteral("%1 %2").arg(row, column);
 }
 
 } // namespace
@@ -78,6 +92,24 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         model->setData(index, unit->currentText());
         return;
     }
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (edit && kindOf_(index.column()) == CellKind::Number) {
+        // A typed text the cell cannot take leaves the cell's number as it
+        // was, and says so at the cell.
+        const TypedValue typed = takeTyped(edit->text().toStdString(), kNumberCell);
+        if (!typed.taken()) {
+            auto* view = qobject_cast<QAbstractItemView*>(parent());
+            QWidget* at = view != nullptr ? view->viewport() : editor->parentWidget();
+            showTypedRefusal(at,
+                             at->mapToGlobal(view != nullptr ? view->visualRect(index).bottomLeft()
+                                                             : QPoint()),
+                             typedRefusalText(cellName(index), edit->text(), typed, kNumberCell));
+            return;
+        }
+        // As typed, a pasted comma as the point it stands for.
+        model->setData(index, edit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
@@ -113,15 +145,17 @@ bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
         if (kind == CellKind::Number && (typed >= 32 || typed == kKeyCtrlV)) {
             const QString clip = typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
             // A typed character replaces the selection, as in any editor: the
-            // filter judges the text and the caret as they stand without it
-            // (a cell opens with its whole text selected and the caret at the end).
-            QString rest = edit->text();
-            int caret = edit->cursorPosition();
-            if (edit->hasSelectedText()) {
-                caret = edit->selectionStart();
-                rest.remove(caret, edit->selectedText().size());
+            // filter judges the caret as it stands without it (a cell opens
+            // with its whole text selected and the caret at the end).
+            const int caret =
+                edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            const char32_t put = FilterForFloat(typed, caret, clip.toStdString());
+            if (put != 0 && put != typed) {
+                // A comma goes in as the point it stands for.
+                edit->insert(QString::fromUcs4(&put, 1));
+                return true;
             }
-            passes = FilterForFloat(typed, rest.toStdString(), caret, clip.toStdString());
+            passes = put != 0;
         } else if (kind == CellKind::Slot && typed >= 32) {
             passes = FilterForSlot(typed);
         } else if (kind == CellKind::Slot && typed == kKeyCtrlV) {

@@ -28,8 +28,9 @@ int32_t auxOutput(const ConfigSnapshot& s, int key);
 std::string auxFieldText(const ConfigSnapshot& s, int key);
 bool isAuxField(std::string_view text, int key);
 
-// Longest name of a card program a key field takes.
-inline constexpr size_t kKeypadProgramNameMax = 64;
+// Longest name of a card program a key field takes: the name part of a card
+// file's short (8.3) name.
+inline constexpr size_t kKeypadProgramNameMax = 8;
 // What a key's field may hold: a card program's name (letters, digits, "_"
 // and "-"; empty for none) or the key's "AUX<n>_<output>".
 bool isKeypadFieldText(std::string_view text, int key);

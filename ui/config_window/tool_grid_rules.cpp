@@ -7,22 +7,17 @@
 
 namespace sparvel {
 
-bool FilterForFloat(char32_t key, const std::string& cellText, int caret,
-                    const std::string& clipboard) {
+char32_t FilterForFloat(char32_t key, int caret, const std::string& clipboard) {
     switch (key) {
     case kKeyCtrlC:
     case kKeyBackspace:
     case kKeyTab:
     case kKeyEnter:
-        return true;
+        return key;
     case kKeyCtrlV:
-        return cellNumber(clipboard).has_value();
-    case U'.':
-        return cellText.find('.') == std::string::npos;
-    case U'-':
-        return caret <= 1;
+        return cellNumber(clipboard) ? key : 0;
     default:
-        return key >= U'0' && key <= U'9';
+        return typedNumberKey(key, caret);
     }
 }
 
@@ -31,10 +26,7 @@ bool FilterForSlot(char32_t key) {
 }
 
 std::optional<double> cellNumber(const std::string& text) {
-    if (text.find(',') != std::string::npos) {
-        return std::nullopt;
-    }
-    return parseDouble(text);
+    return readTypedNumber(text);
 }
 
 std::string numberEditText(const std::string& cell) {

@@ -6,6 +6,7 @@
 
 #include "config/config_snapshot.h"
 #include "config/tool_file.h"
+#include "config/typed_number.h"
 
 #include <array>
 #include <optional>
@@ -21,19 +22,25 @@ inline constexpr char32_t kKeyTab = 9;
 inline constexpr char32_t kKeyEnter = 13;
 inline constexpr char32_t kKeyCtrlV = 22;
 
-// FilterForFloat: true when the typed character may reach the cell. `caret` is
-// the cell editor's caret position; `clipboard` is read only for Ctrl+V.
-bool FilterForFloat(char32_t key, const std::string& cellText, int caret,
-                    const std::string& clipboard);
+// FilterForFloat: the character a typed key puts into the cell, 0 when it is
+// dropped; the program's rule for typed numbers (config/typed_number.h), so a
+// comma becomes the point, and a second separator passes to be refused with
+// the whole text when the cell is left. Control keys pass as they are; Ctrl+V
+// passes when `clipboard` reads as a number. `caret` is the cell editor's
+// caret position.
+char32_t FilterForFloat(char32_t key, int caret, const std::string& clipboard);
 // Column 1 of the tool grid: digits and Enter.
 bool FilterForSlot(char32_t key);
 
-// A cell's number, nullopt when the text is not a whole number in the point
-// notation ("", "-", "1-2", "1,5").
+// A cell's number, read as typed numbers are ("1,5" is 1.5); nullopt when the
+// text is no number ("", "-", "1-2", "1.2.3").
 std::optional<double> cellNumber(const std::string& text);
 // The text a number cell offers its editor and shows: 4 decimals, "0.0000"
 // when the cell holds no number.
 std::string numberEditText(const std::string& cell);
+// The decimals and range a number cell takes from the operator: its editor's 4
+// decimals, and no more than a field without limits takes.
+inline constexpr NumberField kNumberCell{4, 0, 0};
 
 // --- offsets grid -------------------------------------------------------------
 inline constexpr int kOffsetRows = 11; // header, G92, G54..G59.3

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
 #include "ui/kit/dialog_service.h"
+#include "ui/kit/num_edit.h"
 #include "ui/kit/widget_style.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@ namespace sparvel {
 namespace {
 
 constexpr char kAxisLetters[] = "XYZABC";
+// The largest limit the operator may type: beyond any machine's life.
+constexpr double kLargestLimit = 1e9;
 // A partial value within its limit, and one above it.
 const QString kWithinLimitStyle = QStringLiteral("background-color: #00FF00;");
 const QString kOverLimitStyle = QStringLiteral("background-color: #FF0000;");
@@ -185,9 +188,9 @@ void TFMaintenance::build() {
         addCounter(axesBox_, axes, kCounterAxisX + a, a + 1);
     }
 
-    PBNumEdit1 = new QLineEdit(countersPage_);
+    PBNumEdit1 = new TPBNumEdit(countersPage_);
     PBNumEdit1->setObjectName(QStringLiteral("PBNumEdit1"));
-    PBNumEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PBNumEdit1->setCaption(tr("Limit")); // with its counter's name once one is edited
     PBNumEdit1->hide();
     PBNumEdit1->installEventFilter(this);
     editHint_ = new QLabel(countersPage_);
@@ -347,8 +350,14 @@ void TFMaintenance::OreLimitClick(int counter) {
     const QRect at(t.limit->mapTo(countersPage_, QPoint(0, 0)), t.limit->size());
     const double hoursPartial = counters_.record(kCounterHours).Partial;
     PBNumEdit1->setGeometry(at);
-    PBNumEdit1->setText(QString::fromStdString(
-        formatFixed(counters_.record(counter).Limit, maintenanceDecimals(counter, hoursPartial))));
+    // A limit lies above zero, shown with the counter's decimals.
+    const int decimals = maintenanceDecimals(counter, hoursPartial);
+    PBNumEdit1->setField(NumberField{decimals, std::pow(10.0, -decimals), kLargestLimit});
+    QString name = t.group->title();
+    if (counter >= kCounterAxisX)
+        name += QLatin1Char(' ') + QChar(kAxisLetters[counter - kCounterAxisX]);
+    PBNumEdit1->setCaption(name + QLatin1Char(' ') + tr("Limit"));
+    PBNumEdit1->setValue(counters_.record(counter).Limit);
     PBNumEdit1->show();
     PBNumEdit1->raise();
     PBNumEdit1->selectAll();
@@ -369,15 +378,15 @@ bool TFMaintenance::PBNumEdit1KeyDown(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    const auto value = parseDouble(PBNumEdit1->text().toStdString());
-    if (!value || !std::isfinite(*value)) {
-        // Not a number: the edit stays for the operator to correct.
-        QApplication::beep();
+    if (!PBNumEdit1->commit()) {
+        // The edit stays for the operator to correct, and says why.
+        PBNumEdit1->showRefusal();
         return true;
     }
+    const double value = PBNumEdit1->value();
     const int counter = CurrentEdited;
     hideLimitEdit();
-    writing([&] { counters_.setLimit(counter, *value); });
+    writing([&] { counters_.setLimit(counter, value); });
     UpdateMaintenance();
     return true;
 }

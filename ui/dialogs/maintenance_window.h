@@ -24,6 +24,7 @@ class QGroupBox;
 namespace sparvel {
 
 class DialogService;
+class TPBNumEdit;
 
 // "Reset partial counter": the comment of a reset.
 class TFZeroPartial final : public QDialog {
@@ -73,7 +74,7 @@ public:
     QPushButton* resetButton(int counter) const {
         return texts_[static_cast<size_t>(counter)].reset;
     }
-    QLineEdit* limitEdit() const { return PBNumEdit1; }
+    TPBNumEdit* limitEdit() const { return PBNumEdit1; }
     QTreeWidget* historyList() const { return ListView1; }
     QTabWidget* pages() const { return PageControl1; }
     QAction* deleteHistoryAction() const { return DeleteHistory; }
@@ -114,7 +115,7 @@ private:
     QWidget* countersPage_ = nullptr;
     QWidget* historyPage_ = nullptr;
     QTreeWidget* ListView1 = nullptr;
-    QLineEdit* PBNumEdit1 = nullptr;
+    TPBNumEdit* PBNumEdit1 = nullptr;
     QLabel* editHint_ = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* deleteButton_ = nullptr;

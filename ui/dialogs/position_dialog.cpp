@@ -1,11 +1,11 @@
 #include "ui/dialogs/position_dialog.h"
 
+#include "ui/kit/num_edit.h"
+
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kFieldNames[6] = {"EPosX", "EPosY", "EposZ", "EPosa", "EPosB", "EPosC"};
 constexpr const char* kAxisLetters[6] = {"X", "Y", "Z", "A", "B", "C"};
-constexpr double kLimit = 999999.999;
+// Positions within the largest number a field takes, a kilometre either way.
+constexpr NumberField kPosition{3, -kLargestTypedNumber, kLargestTypedNumber};
 
 } // namespace
 
@@ -22,14 +23,8 @@ PositionDialog::PositionDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FPositions"));
     auto* grid = new QGridLayout;
     for (int k = 0; k < 6; ++k) {
-        auto* spin = new QDoubleSpinBox(this);
+        auto* spin = new TPBNumEdit(kPosition, this);
         spin->setObjectName(QString::fromLatin1(kFieldNames[k]));
-        // Positions are written with a decimal point whatever the desktop's locale.
-        spin->setLocale(QLocale::c());
-        spin->setDecimals(3);
-        spin->setRange(-kLimit, kLimit);
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spin->setAlignment(Qt::AlignRight);
         spin->setMinimumWidth(120);
         auto* letter = new QLabel(QString::fromLatin1(kAxisLetters[k]), this);
         letter->setBuddy(spin);
@@ -73,16 +68,15 @@ std::array<double, 6> PositionDialog::values() const {
 
 void PositionDialog::accept() {
     // A value typed but not yet confirmed in its field counts, as the operator
-    // sees it.
-    for (QDoubleSpinBox* spin : fields_)
-        spin->interpretText();
-    QDialog::accept();
+    // sees it; a refused one keeps the dialog open on its field.
+    if (commitNumberFields(this))
+        QDialog::accept();
 }
 
 void PositionDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const int axis = CurrentAxis >= 0 && CurrentAxis < 6 ? CurrentAxis : 0;
-    QDoubleSpinBox* spin = fields_[static_cast<std::size_t>(axis)];
+    TPBNumEdit* spin = fields_[static_cast<std::size_t>(axis)];
     spin->setFocus(Qt::OtherFocusReason);
     spin->selectAll();
 }

@@ -2,17 +2,18 @@
 // The position dialog (FPositions): the six new axis positions of the
 // set-position command. The caller fills the fields, names the axis the
 // operator asked for in CurrentAxis, runs it modally and on OK reads the values.
-// Enter accepts what was typed; Escape cancels.
+// Enter accepts what was typed, unless a field refuses it; Escape cancels.
 
 #include <QDialog>
 
 #include <array>
 #include <cstdint>
 
-class QDoubleSpinBox;
 class QLabel;
 
 namespace sparvel {
+
+class TPBNumEdit;
 
 class PositionDialog : public QDialog {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     // 0..5 for X..C: the field that takes the focus when the dialog shows.
     int32_t CurrentAxis = 0;
 
-    QDoubleSpinBox* field(int axis) const { return fields_[static_cast<std::size_t>(axis)]; }
+    TPBNumEdit* field(int axis) const { return fields_[static_cast<std::size_t>(axis)]; }
 
     void accept() override;
 
@@ -37,7 +38,7 @@ protected:
 private:
     void retranslate();
 
-    std::array<QDoubleSpinBox*, 6> fields_{};
+    std::array<TPBNumEdit*, 6> fields_{};
     std::array<QLabel*, 6> units_{};
 };
 

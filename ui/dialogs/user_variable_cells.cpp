@@ -11,17 +11,14 @@ namespace {
 constexpr double kEditorLimit = 1000000000.0;
 }
 
-NumEditResult checkNumEdit(std::string_view text, NumEditRange range, double fallback) {
-    const auto parsed = parseDouble(text);
-    if (!parsed || !std::isfinite(*parsed))
-        return {fallback, false};
-    if (range.limited()) {
-        if (*parsed > range.max)
-            return {range.max, false};
-        if (*parsed < range.min)
-            return {range.min, false};
-    }
-    return {*parsed, true};
+NumberField numEditField(NumEditRange range, int decimals) {
+    if (!range.limited())
+        return {decimals, -kEditorLimit, kEditorLimit};
+    return {decimals, range.min, range.max};
+}
+
+TypedValue checkNumEdit(std::string_view text, NumEditRange range, int decimals) {
+    return takeTyped(text, numEditField(range, decimals));
 }
 
 std::string formatVariableValue(double value, int decimals) {

@@ -4,6 +4,7 @@
 // typed number against it.
 
 #include "config/settings/user_variables.h"
+#include "config/typed_number.h"
 
 #include <string>
 #include <string_view>
@@ -17,15 +18,15 @@ struct NumEditRange {
     bool limited() const { return !(min == 0 && max == 0); }
 };
 
-struct NumEditResult {
-    double value = 0;
-    bool valid = false;
-};
+// The field a numeric cell is to the program's rule for typed numbers: the
+// cell's decimals and range; a cell without limits takes what the editor takes
+// for a limit, up to 1 000 000 000 either way.
+NumberField numEditField(NumEditRange range, int decimals);
 
-// A typed number: inside the range it is taken; outside, it becomes the nearer
-// end of the range and the entry is invalid (the edit stays open on the
-// corrected value). Text that is no number is invalid and keeps `fallback`.
-NumEditResult checkNumEdit(std::string_view text, NumEditRange range, double fallback);
+// A typed number for a cell: taken when it reads as a number (a comma is the
+// point), has no more decimals than the cell shows and lies inside the range;
+// otherwise refused with the reason, and the cell keeps its value.
+TypedValue checkNumEdit(std::string_view text, NumEditRange range, int decimals);
 
 // A value with `decimals` decimals, in exponent form when it has more than 12
 // digits before the point.

@@ -1,5 +1,7 @@
 #include "ui/dialogs/variable_grid.h"
 
+#include "ui/kit/num_edit.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -115,16 +117,24 @@ bool VariableCellDelegate::acceptEntry(bool interactive) {
         return false;
     const Cell cell = cellOf(index_);
     if (cell.kind == Cell::Number) {
-        const NumEditResult r = checkNumEdit(edit->text().toStdString(), cell.range, cell.value);
-        if (!r.valid) {
+        const TypedValue typed =
+            checkNumEdit(edit->text().toStdString(), cell.range, cell.decimals);
+        if (!typed.taken()) {
+            // The text stays as typed, with a note naming the cell by the
+            // variable's name and the column.
+            static_assert(int{kViewerNameColumn} == int{kEditorNameColumn});
             if (interactive) {
-                edit->setText(QString::fromStdString(formatVariableValue(r.value, cell.decimals)));
-                QApplication::beep();
+                const QString name = QStringLiteral("%1 %2").arg(
+                    index_.model()->index(index_.row(), kViewerNameColumn).data().toString(),
+                    index_.model()->headerData(index_.column(), Qt::Horizontal).toString());
+                showTypedRefusal(edit, edit->mapToGlobal(QPoint(0, edit->height())),
+                                 typedRefusalText(name.simplified(), edit->text(), typed,
+                                                  numEditField(cell.range, cell.decimals)));
                 edit->setFocus();
             }
             return false;
         }
-        accepted_ = r.value;
+        accepted_ = typed.value;
         return true;
     }
     QString name = edit->text();

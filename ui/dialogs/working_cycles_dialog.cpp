@@ -21,6 +21,7 @@ TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
     PBNumEdit1->setDecimals(0);
     PBNumEdit1->setLimits(2, 10000);
     PBNumEdit1->setValue(2);
+    prompt_->setBuddy(PBNumEdit1);
     layout->addWidget(PBNumEdit1);
     auto* buttons = new QHBoxLayout();
     run_ = new QPushButton(this);
@@ -31,7 +32,7 @@ TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
     connect(run_, &QPushButton::clicked, this, [this] {
-        if (PBNumEdit1->commit())
+        if (commitNumberFields(this))
             accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

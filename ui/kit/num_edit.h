@@ -1,11 +1,15 @@
 #pragma once
-// TPBNumEdit: the numeric entry field of every settings window. It shows its
-// value with a fixed number of decimals and always a decimal point (a comma
-// typed on a keyboard of another locale becomes one), and on leaving the field
-// a value outside the limits becomes the nearer limit, with a beep and the focus
-// kept in the field so that the operator sees what changed.
+// TPBNumEdit: the numeric entry field of every window and wizard. It shows its
+// value with a fixed number of decimals and always a decimal point; what the
+// operator types is read by the program's one rule for typed numbers
+// (config/typed_number.h): a comma is the decimal point, a thousands separator
+// makes the text no number. A typed text that is no number, has more decimals
+// than the field shows or lies outside the field's range is refused: the value
+// stays what it was, the text stays as typed, a beep sounds, a note at the
+// field names it and says why, and the focus returns to it.
 
 #include "config/setting_fields.h"
+#include "config/typed_number.h"
 
 #include <QLineEdit>
 
@@ -22,32 +26,59 @@ public:
     void setDecimals(int decimals);
     void setLimits(double minimum, double maximum);
 
+    // The field's name in its refusals. Without one, the text of the label the
+    // field is the buddy of, or of the label beside it in a form, is used, and
+    // then the object name.
+    void setCaption(const QString& caption) { caption_ = caption; }
+    QString caption() const;
+
     // The value put in by the program passes through the field's text.
     void setValue(double value);
     double value() const { return value_; }
 
-    // Takes the typed text as the operator leaving the field would: clamps it to
-    // the limits, and restores the last value for a text that is not a number.
-    // True when the typed value was kept as typed.
+    // Takes the typed text as the operator leaving the field would. True when
+    // the text was taken as the value; false when it was refused, and then
+    // refusal() says why and the value is unchanged.
     bool commit();
+    // The last refusal's message, naming the field; empty once a text is taken.
+    const QString& refusal() const { return refusal_; }
+    // Beeps, shows the refusal at the field and gives it the focus back.
+    void showRefusal();
 
 signals:
     void valueChanged(double value);
     // Each complete number the operator types, before the field is left; the
     // field's own value changes only on leaving.
     void numberTyped(double value);
-    // The typed value was out of range or not a number and was replaced.
-    void corrected();
+    // A typed text was taken as the value (after valueChanged when it changed).
+    void taken(double value);
+    // A typed text was refused on leaving the field or on Enter.
+    void refused(const QString& message);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void show(double value);
+    void showValue(double value);
 
     NumberField field_;
     double value_ = 0;
+    QString caption_;
+    QString refusal_;
 };
+
+// The message of a refused typed text, naming the field or cell `name`; the
+// same words wherever a number is typed.
+QString typedRefusalText(const QString& name, const QString& text, const TypedValue& typed,
+                         const NumberField& field);
+// Beeps and shows `message` at `globalPos` of `widget`'s window once the focus
+// change under way has ended.
+void showTypedRefusal(QWidget* widget, QPoint globalPos, const QString& message);
+
+// Takes the typed text of every numeric field shown inside `root`, before the
+// window acts on their values. False when one refuses: the first refusing
+// field shows its refusal and has the focus.
+bool commitNumberFields(QWidget* root);
 
 } // namespace sparvel

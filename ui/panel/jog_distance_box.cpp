@@ -47,6 +47,12 @@ bool JogDistanceBox::eventFilter(QObject* watched, QEvent* event) {
             for (QChar c : typed)
                 if (!ComboKeyPress(c.unicode(), text))
                     return true;
+            if (typed == QStringLiteral(",")) {
+                // A comma typed by habit is the decimal point, never dropped
+                // to join the digits around it.
+                lineEdit()->insert(QStringLiteral("."));
+                return true;
+            }
         }
     }
     return QComboBox::eventFilter(watched, event);

@@ -31,7 +31,7 @@ bool ComboKeyPress(char32_t key, std::string_view text) {
         return true;
     if (key >= U'0' && key <= U'9')
         return true;
-    return key == U'.' && text.find('.') == std::string_view::npos;
+    return (key == U'.' || key == U',') && text.find('.') == std::string_view::npos;
 }
 
 std::optional<std::string> ComboChange(std::string_view text, double maxJogDist) {

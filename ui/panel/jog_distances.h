@@ -23,7 +23,8 @@ inline constexpr std::size_t kOperatorJogDistances = 5;
 std::optional<double> jogDistanceValue(std::string_view text);
 
 // Typing into the distance box: backspace and Enter pass; digits pass; a
-// point passes while the text holds none. True when the key passes.
+// point, or a comma standing for one, passes while the text holds no point.
+// True when the key passes.
 bool ComboKeyPress(char32_t key, std::string_view text);
 
 // Checking a typed distance: an empty text becomes "0.000", a number above

@@ -1,14 +1,13 @@
 #include "wizards/drilling/circular_drilling_dialog.h"
 
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QSpinBox>
 
 #include <cmath>
 
+#include "ui/kit/num_edit.h"
 #include "wizards/drilling/drilling_preview.h"
 #include "wizards/drilling/preview_box.h"
 
@@ -30,9 +29,9 @@ FormForature::FormForature(QWidget* parent)
     addGeometryRow(QT_TR_NOOP("Holes number:"), hnumber_);
     holesLabel()->hide();
 
-    connect(hnumber_, &QSpinBox::valueChanged, this, &FormForature::hnumberChange);
-    connect(a1_, &QDoubleSpinBox::valueChanged, this, &FormForature::a1Change);
-    connect(a2_, &QDoubleSpinBox::valueChanged, this, &FormForature::a2Change);
+    connect(hnumber_, &TPBNumEdit::valueChanged, this, &FormForature::hnumberChange);
+    connect(a1_, &TPBNumEdit::valueChanged, this, &FormForature::a1Change);
+    connect(a2_, &TPBNumEdit::valueChanged, this, &FormForature::a2Change);
 
     finishCreation();
     hnumberChange();
@@ -46,7 +45,7 @@ CircularPattern FormForature::pattern() const {
     p.diameter = diameter_->value();
     p.a1 = a1_->value();
     p.a2 = a2_->value();
-    p.holeCount = hnumber_->value();
+    p.holeCount = static_cast<int>(hnumber_->value());
     return p;
 }
 
@@ -55,7 +54,7 @@ bool FormForature::IsFullCircle() const {
 }
 
 void FormForature::hnumberChange() {
-    fillHoleList(hnumber_->value());
+    fillHoleList(static_cast<int>(hnumber_->value()));
 }
 
 void FormForature::a1Change() {

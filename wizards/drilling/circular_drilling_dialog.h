@@ -30,12 +30,12 @@ protected:
     void retranslateGeometry() override;
 
 private:
-    QDoubleSpinBox* cx_;
-    QDoubleSpinBox* cy_;
-    QDoubleSpinBox* diameter_;
-    QDoubleSpinBox* a1_;
-    QDoubleSpinBox* a2_;
-    QSpinBox* hnumber_;
+    TPBNumEdit* cx_;
+    TPBNumEdit* cy_;
+    TPBNumEdit* diameter_;
+    TPBNumEdit* a1_;
+    TPBNumEdit* a2_;
+    TPBNumEdit* hnumber_;
 };
 
 } // namespace sparvel::drilling

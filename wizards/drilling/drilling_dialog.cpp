@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,19 +10,19 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+#include "config/typed_number.h"
 #include "platform/numbers.h"
+#include "ui/kit/num_edit.h"
 #include "wizards/drilling/preview_box.h"
 
 namespace sparvel::drilling {
 
 namespace {
 
-constexpr double kNoLimit = 1e9;
 constexpr int kToolCount = 256;
 
 const char* const kModeNames[] = {QT_TR_NOOP("Simple (G81)"), QT_TR_NOOP("Pause (G82)"),
@@ -105,29 +104,17 @@ void DrillingDialog::finishCreation() {
     GModeChange();
 }
 
-QDoubleSpinBox* DrillingDialog::number(const char* name, int decimals, double min, double max,
-                                       double value) {
-    auto* field = new QDoubleSpinBox(this);
+TPBNumEdit* DrillingDialog::number(const char* name, int decimals, double min, double max,
+                                   double value) {
+    auto* field = new TPBNumEdit(NumberField{decimals, min, max}, this);
     field->setObjectName(name);
-    field->setLocale(QLocale::c());
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    field->setDecimals(decimals);
-    if (min == 0 && max == 0)
-        field->setRange(-kNoLimit, kNoLimit);
-    else
-        field->setRange(min, max);
     field->setValue(value);
     field->setMinimumWidth(90);
     return field;
 }
 
-QSpinBox* DrillingDialog::count(const char* name, int min, int max, int value) {
-    auto* field = new QSpinBox(this);
-    field->setObjectName(name);
-    field->setLocale(QLocale::c());
-    field->setRange(min, max);
-    field->setValue(value);
-    return field;
+TPBNumEdit* DrillingDialog::count(const char* name, int min, int max, int value) {
+    return number(name, 0, min, max, value);
 }
 
 QWidget* DrillingDialog::pair(QWidget* first, QWidget* second) {
@@ -262,7 +249,7 @@ DrillingOptions DrillingDialog::drillingOptions() const {
     o.pause = pause_->value();
     o.increment = increment_->value();
     o.holeDiameter = holeDiameter_->value();
-    o.overlapPercent = overlap_->value();
+    o.overlapPercent = static_cast<int>(overlap_->value());
     o.orientation =
         orientation_->currentIndex() == 1 ? drilling::Orientation::CCW : drilling::Orientation::CW;
     o.plungeFeed = velTuffo_->value();
@@ -320,6 +307,9 @@ void DrillingDialog::setDialogService(DialogService* service) {
 }
 
 void DrillingDialog::Button2Click() {
+    // What is typed in a field counts, and a refused text keeps the dialog open.
+    if (!commitNumberFields(this))
+        return;
     const DrillingOptions options = drillingOptions();
     for (const CheckMessage& m : checks(drilledHoleCount(), options)) {
         const QString text = QString::fromStdString(m.text);
@@ -343,7 +333,7 @@ void DrillingDialog::SpeedButton1Click() {
         texts.caption, texts.prompt, QString::fromStdString(formatFixed(ToolDiameter, 2)));
     if (!answer)
         return;
-    const std::optional<double> value = parseDouble(answer->toStdString());
+    const std::optional<double> value = readTypedNumber(answer->toStdString());
     // A tool of no width would mill a hole with spiral turns of no width,
     // endlessly: it is refused like any text that is not a diameter.
     if (!value || *value == 0) {

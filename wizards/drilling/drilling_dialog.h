@@ -18,13 +18,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
+
+namespace sparvel {
+class TPBNumEdit;
+}
 
 namespace sparvel::drilling {
 
@@ -80,8 +82,8 @@ protected:
 
     // Numeric fields with the decimal point whatever the locale; min and max
     // both 0 mean no limits.
-    QDoubleSpinBox* number(const char* name, int decimals, double min, double max, double value);
-    QSpinBox* count(const char* name, int min, int max, int value);
+    TPBNumEdit* number(const char* name, int decimals, double min, double max, double value);
+    TPBNumEdit* count(const char* name, int min, int max, int value);
     // Adds a labelled row to the wizard's geometry group; the label's source
     // text is translated again on a language change.
     // Two fields side by side in one row.
@@ -123,20 +125,20 @@ private:
     QGroupBox* options_ = nullptr;
     QFormLayout* optionsForm_ = nullptr;
 
-    QDoubleSpinBox* depth_ = nullptr;
-    QDoubleSpinBox* retract_ = nullptr;
-    QDoubleSpinBox* feed_ = nullptr;
-    QDoubleSpinBox* spindlespeed_ = nullptr;
+    TPBNumEdit* depth_ = nullptr;
+    TPBNumEdit* retract_ = nullptr;
+    TPBNumEdit* feed_ = nullptr;
+    TPBNumEdit* spindlespeed_ = nullptr;
     QComboBox* toolid_ = nullptr;
     QPushButton* toolButton_ = nullptr;
     QComboBox* rMode_ = nullptr;
     QComboBox* gMode_ = nullptr;
-    QDoubleSpinBox* pause_ = nullptr;
-    QDoubleSpinBox* increment_ = nullptr;
-    QDoubleSpinBox* holeDiameter_ = nullptr;
-    QSpinBox* overlap_ = nullptr;
+    TPBNumEdit* pause_ = nullptr;
+    TPBNumEdit* increment_ = nullptr;
+    TPBNumEdit* holeDiameter_ = nullptr;
+    TPBNumEdit* overlap_ = nullptr;
     QComboBox* orientation_ = nullptr;
-    QDoubleSpinBox* velTuffo_ = nullptr;
+    TPBNumEdit* velTuffo_ = nullptr;
     QCheckBox* coolant_ = nullptr;
     QLabel* excludeLabel_ = nullptr;
     QListWidget* cbHoles_ = nullptr;

@@ -1,13 +1,12 @@
 #include "wizards/drilling/linear_drilling_dialog.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSpinBox>
 
+#include "ui/kit/num_edit.h"
 #include "wizards/drilling/drilling_preview.h"
 #include "wizards/drilling/preview_box.h"
 
@@ -35,10 +34,10 @@ FormLineari::FormLineari(QWidget* parent)
     addGeometryRow(QT_TR_NOOP("Number of Row:"), rowNumber_);
     addGeometryRow(QT_TR_NOOP("Angle:"), angle_);
 
-    for (QSpinBox* counts : {colNumber_, rowNumber_})
-        connect(counts, &QSpinBox::valueChanged, this, &FormLineari::RowNumberChange);
-    for (QDoubleSpinBox* steps : {colIncrem_, rowIncrem_, rowOffset_, angle_})
-        connect(steps, &QDoubleSpinBox::valueChanged, this, &FormLineari::redraw);
+    for (TPBNumEdit* counts : {colNumber_, rowNumber_})
+        connect(counts, &TPBNumEdit::valueChanged, this, &FormLineari::RowNumberChange);
+    for (TPBNumEdit* steps : {colIncrem_, rowIncrem_, rowOffset_, angle_})
+        connect(steps, &TPBNumEdit::valueChanged, this, &FormLineari::redraw);
     connect(alternate_, &QCheckBox::toggled, this, &FormLineari::redraw);
     for (QWidget* field : std::initializer_list<QWidget*>{colIncrem_, rowIncrem_, rowOffset_})
         watchHelp(field, HelpOffsets);
@@ -55,8 +54,8 @@ LinearGrid FormLineari::grid() const {
     g.rowIncrem = rowIncrem_->value();
     g.rowOffset = rowOffset_->value();
     g.alternate = alternate_->isChecked();
-    g.colNumber = colNumber_->value();
-    g.rowNumber = rowNumber_->value();
+    g.colNumber = static_cast<int>(colNumber_->value());
+    g.rowNumber = static_cast<int>(rowNumber_->value());
     g.angle = angle_->value();
     return g;
 }

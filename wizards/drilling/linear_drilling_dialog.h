@@ -28,15 +28,15 @@ protected:
     void previewChanged() override;
 
 private:
-    QDoubleSpinBox* cx_;
-    QDoubleSpinBox* cy_;
-    QDoubleSpinBox* colIncrem_;
-    QDoubleSpinBox* rowIncrem_;
-    QDoubleSpinBox* rowOffset_;
+    TPBNumEdit* cx_;
+    TPBNumEdit* cy_;
+    TPBNumEdit* colIncrem_;
+    TPBNumEdit* rowIncrem_;
+    TPBNumEdit* rowOffset_;
     QCheckBox* alternate_;
-    QSpinBox* colNumber_;
-    QSpinBox* rowNumber_;
-    QDoubleSpinBox* angle_;
+    TPBNumEdit* colNumber_;
+    TPBNumEdit* rowNumber_;
+    TPBNumEdit* angle_;
 };
 
 } // namespace sparvel::drilling

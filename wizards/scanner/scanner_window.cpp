@@ -1,11 +1,11 @@
 #include "wizards/scanner/scanner_window.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "ui/kit/num_edit.h"
 #include "ui/scene/scan_points.h"
 #include "wizards/scanner/scan_mesh.h"
 
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,12 +24,9 @@ namespace {
 constexpr int kActionRefreshMs = 250;
 constexpr double kMsPerDay = 86400000.0;
 
-QDoubleSpinBox* numberField(double min, double max, QWidget* parent) {
-    auto* f = new QDoubleSpinBox(parent);
-    f->setLocale(QLocale::c()); // a point, whatever the desktop's language
-    f->setDecimals(3);
-    f->setRange(min, max);
-    f->setSingleStep(0.1);
+TPBNumEdit* numberField(const char* name, double min, double max, QWidget* parent) {
+    auto* f = new TPBNumEdit(NumberField{3, min, max}, parent);
+    f->setObjectName(QString::fromLatin1(name));
     f->setMinimumWidth(110);
     return f;
 }
@@ -43,19 +40,19 @@ TFScansione::TFScansione(ScannerContext context, QWidget* parent)
 
     dimGroup_ = new QGroupBox(this);
     auto* dimForm = new QFormLayout(dimGroup_);
-    dimX_ = numberField(0, 10000, dimGroup_);
-    dimY_ = numberField(0, 10000, dimGroup_);
-    dimZ_ = numberField(-99999.999, 99999.999, dimGroup_);
-    QDoubleSpinBox* dims[] = {dimX_, dimY_, dimZ_};
+    dimX_ = numberField("ScanDimX", 0, 10000, dimGroup_);
+    dimY_ = numberField("ScanDimY", 0, 10000, dimGroup_);
+    dimZ_ = numberField("ScanDimZ", 0, 0, dimGroup_); // no limits of its own
+    TPBNumEdit* dims[] = {dimX_, dimY_, dimZ_};
     for (int i = 0; i < 3; ++i) {
         dimGroupLabels_[i] = new QLabel(dimGroup_);
         dimForm->addRow(dimGroupLabels_[i], dims[i]);
     }
     resGroup_ = new QGroupBox(this);
     auto* resForm = new QFormLayout(resGroup_);
-    resX_ = numberField(0, 1000, resGroup_);
-    resY_ = numberField(0, 1000, resGroup_);
-    QDoubleSpinBox* res[] = {resX_, resY_};
+    resX_ = numberField("ScanResX", 0, 1000, resGroup_);
+    resY_ = numberField("ScanResY", 0, 1000, resGroup_);
+    TPBNumEdit* res[] = {resX_, resY_};
     for (int i = 0; i < 2; ++i) {
         resGroupLabels_[i] = new QLabel(resGroup_);
         resForm->addRow(resGroupLabels_[i], res[i]);
@@ -99,8 +96,8 @@ TFScansione::TFScansione(ScannerContext context, QWidget* parent)
     dimZ_->setValue(s.ScanDimZ);
     resX_->setValue(s.ScanResX);
     resY_->setValue(s.ScanResY);
-    for (QDoubleSpinBox* f : {dimX_, dimY_, dimZ_, resX_, resY_})
-        connect(f, &QDoubleSpinBox::valueChanged, this, [this] {
+    for (TPBNumEdit* f : {dimX_, dimY_, dimZ_, resX_, resY_})
+        connect(f, &TPBNumEdit::valueChanged, this, [this] {
             ctx_.registry.scanner = settingsFromFields();
             UpdateScanVolume();
         });
@@ -262,6 +259,8 @@ bool TFScansione::startOnBoard(const ScanStart& p) {
 }
 
 bool TFScansione::ScanExecute() {
+    if (!commitNumberFields(this))
+        return false;
     const std::optional<ScanSteps> steps = CheckValues();
     if (!steps)
         return false;

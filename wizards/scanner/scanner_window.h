@@ -26,11 +26,14 @@
 #include <utility>
 #include <vector>
 
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
+
+namespace sparvel {
+class TPBNumEdit;
+}
 
 namespace sparvel::scanner {
 
@@ -142,11 +145,11 @@ private:
     bool startOnBoard(const ScanStart& plan);
 
     ScannerContext ctx_;
-    QDoubleSpinBox* dimX_;
-    QDoubleSpinBox* dimY_;
-    QDoubleSpinBox* dimZ_;
-    QDoubleSpinBox* resX_;
-    QDoubleSpinBox* resY_;
+    TPBNumEdit* dimX_;
+    TPBNumEdit* dimY_;
+    TPBNumEdit* dimZ_;
+    TPBNumEdit* resX_;
+    TPBNumEdit* resY_;
     QLabel* dimGroupLabels_[3];
     QLabel* resGroupLabels_[2];
     QGroupBox* dimGroup_;

@@ -325,7 +325,7 @@ void TCutForm::EliminatuttoExecute() {
 }
 
 void TCutForm::GeneraExecute() {
-    if (!cuts_.canGenerate())
+    if (!cuts_.canGenerate() || !commitNumberFields(this))
         return;
     const TubeGCodeSettings s{settings_, host_.AAxisAlong(), GLViewer->tube().radius};
     Memo1 = QString::fromStdString(GeneraExecuteText(cuts_, s));

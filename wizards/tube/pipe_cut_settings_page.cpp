@@ -34,10 +34,11 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
     : QWidget(parent), settings_(settings),
       numbers_{{
           {"YDist", &S::YDist, {0, 1, 100000}},
-          {"Feed", &S::Feed, {}},
-          {"FeedSF", &S::FeedSF, {}},
-          {"TPistone", &S::TPistone, {}},
-          {"TSfondamento", &S::TSfondamento, {}},
+          // Feeds above zero, dwells not below it.
+          {"Feed", &S::Feed, {0, 0.001, 500000}},
+          {"FeedSF", &S::FeedSF, {0, 0.001, 500000}},
+          {"TPistone", &S::TPistone, {0, 0, 10000}},
+          {"TSfondamento", &S::TSfondamento, {0, 0, 10000}},
           {"DiametroTubo", &S::DiametroTubo, {0, 1, 10000}},
           {"Lunghezzatubo", &S::Lunghezzatubo, {0, 1, 10000}},
           {"Altezzasfondamento", &S::Altezzasfondamento, {0, 1, 10000}},

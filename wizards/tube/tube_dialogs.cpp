@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sparvel::tube {
@@ -22,7 +21,11 @@ void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(builtIn("Ok"), QDialogButtonBox::AcceptRole);
     buttons->addButton(builtIn("Annulla"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    // A refused text keeps the dialog open on its field.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] {
+        if (commitNumberFields(dialog))
+            dialog->accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
 }
@@ -33,16 +36,23 @@ TubeFieldBinding::TubeFieldBinding(NumberField& field, QWidget* parent)
     : QObject(nullptr), field_(field), edit_(new TPBNumEdit(sparvel::NumberField{3, 0, 0}, parent)) {
     setParent(edit_);
     connect(edit_, &TPBNumEdit::numberTyped, this, [this](double value) {
+        if (!beforeTyping_)
+            beforeTyping_ = field_.value;
         field_.value = value;
         emit valueEdited();
         // The edit may have moved this field's own limits.
         refreshLimits();
     });
-    connect(edit_, &TPBNumEdit::corrected, this, [this] {
-        field_.value = edit_->value();
-        // The limit is what the field now holds: fields linked to it follow
-        // once the focus change is over (a closing window takes the focus too).
-        QTimer::singleShot(0, this, [this] { emit valueEdited(); });
+    connect(edit_, &TPBNumEdit::taken, this, [this] { beforeTyping_.reset(); });
+    connect(edit_, &TPBNumEdit::refused, this, [this] {
+        // The numbers typed on the way were stored as they came: the model
+        // goes back to what it held before, and fields linked to it follow (a
+        // refusal is shown once the focus change that made it is over).
+        if (beforeTyping_) {
+            field_.value = *beforeTyping_;
+            beforeTyping_.reset();
+            emit valueEdited();
+        }
     });
     refresh();
 }

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <optional>
+
 class QCheckBox;
 class QFormLayout;
 class QRadioButton;
@@ -16,9 +18,10 @@ class QRadioButton;
 namespace sparvel::tube {
 
 // A numeric field of the kit bound to one of the models' NumberFields, three
-// decimals. Each complete number typed is stored at once; the nearer limit
-// the field puts in on leaving is stored too, and announced once the focus
-// change is over (a closing window takes the focus as well).
+// decimals. Each complete number typed is stored at once; when the field
+// refuses the text on leaving, its last taken value is stored again, and
+// announced once the focus change is over (a closing window takes the focus
+// as well).
 class TubeFieldBinding : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +34,14 @@ public:
     void refreshLimits();
 
 signals:
-    // The model's value was typed, or replaced by a limit on leaving.
+    // The model's value was typed, or set back when the field refused it.
     void valueEdited();
 
 private:
     NumberField& field_;
     TPBNumEdit* edit_;
+    // The model's value before the numbers being typed were stored in it.
+    std::optional<double> beforeTyping_;
 };
 
 // A tool window with a form of fields and the buttons "Ok" and "Annulla".

@@ -1,0 +1,21 @@
+#pragma once
+// The note a window shows at a field or cell that refused a typed number.
+
+#include "ui/kit/message_hint.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace sparvel::test_support {
+
+// The text of the note shown in `window`, empty when there is none; the note
+// appears once the focus change that refused the text has ended.
+inline QString refusalShown(const QWidget& window) {
+    QCoreApplication::processEvents();
+    for (const MessageHint* hint : window.findChildren<MessageHint*>())
+        if (hint->isVisible())
+            return hint->text();
+    return {};
+}
+
+} // namespace sparvel::test_support
