@@ -122,7 +122,7 @@ KeypadReadResult readKeypadFile(KeypadCard& card) {
             result.refused.push_back(
                 {static_cast<size_t>(key) + 1,
                  std::string(N_("a key takes the name of an SD program (letters, digits, \"_\" "
-                                "and \"-\", at most 64) or its AUX output"))});
+                                "and \"-\", at most 8) or its AUX output"))});
         }
     }
     return result;
