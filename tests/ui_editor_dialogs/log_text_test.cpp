@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,12 +44,20 @@ TEST(LogWindowTextTest, FileLinesThenPendingLines) {
 }
 
 TEST(LogWindowTextTest, AnUnreadableLogIsReportedAndThePendingLinesStillShown) {
-    TempFolder folder("logtext");
-    const auto path = folder.path() / "Sparvel.log";
-    std::filesystem::create_directory(path); // something in the way of the file
-    const LogText text = logWindowText(path.string(), {"p1"});
-    EXPECT_NE(text.readError, "");
-    EXPECT_EQ(text.lines, Lines{"p1"});
+    // A folder in the way of the file, and a pipe named like it: a pipe would
+    // keep a reader waiting for a writer that never comes.
+    const std::vector<std::pair<const char*, void (*)(const std::filesystem::path&)>> obstacles = {
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, make] : obstacles) {
+        TempFolder folder("logtext");
+        const auto path = folder.path() / "Sparvel.log";
+        make(path);
+        const LogText text = logWindowText(path.string(), {"p1"});
+        EXPECT_NE(text.readError, "") << what;
+        EXPECT_EQ(text.lines, Lines{"p1"}) << what;
+    }
 }
 
 } // namespace
