@@ -1,11 +1,11 @@
 #include "interpreter/program_text.h"
 
+#include "platform/file_bytes.h"
+
+#include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <sys/stat.h>
 
 namespace sparvel::interp {
 
@@ -14,19 +14,63 @@ namespace {
 // Offsets are 32 bits: a line index of half the size of 64-bit ones.
 constexpr size_t kLargestText = std::numeric_limits<uint32_t>::max();
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// The line ends of a text are looked for eight bytes at a time: a program's
+// lines are a few dozen bytes, too short for a search per line to pay off.
+constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7full;
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// The top bit of each byte of `word` that is a "\n", and no other bit. Exact
+// for every byte, as no carry crosses from one byte into the next.
+inline uint64_t lineEnds(uint64_t word) {
+    const uint64_t x = word ^ (kEveryByte * '\n');
+    return ~(((x & kLowBits) + kLowBits) | x) & ~kLowBits;
+}
+
+inline uint64_t wordAt(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    // The first byte in memory is the lowest, whatever the machine's order.
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+size_t countLineEnds(const char* begin, size_t length) {
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        count += (lineEnds(wordAt(begin + i)) >> 7) * kEveryByte >> 56;
+    for (; i < length; ++i)
+        count += begin[i] == '\n';
+    return count;
+}
+
+// Writes the offset after every "\n" of the text to `starts`.
+uint32_t* putLineStarts(const char* begin, size_t length, uint32_t* starts) {
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        for (uint64_t ends = lineEnds(wordAt(begin + i)); ends != 0; ends &= ends - 1)
+            *starts++ = static_cast<uint32_t>(i + (static_cast<size_t>(std::countr_zero(ends)) >> 3) + 1);
+    for (; i < length; ++i)
+        if (begin[i] == '\n')
+            *starts++ = static_cast<uint32_t>(i + 1);
+    return starts;
+}
 
 } // namespace
 
-ProgramText::ProgramText(std::string text) : text_(std::move(text)), length_(text_.size()) {
+ProgramText::ProgramText(std::string text) {
+    auto held = std::make_shared<std::string>(std::move(text));
+    bytes_ = held->data();
+    length_ = held->size();
+    textHeld_ = held->capacity();
+    own_ = std::shared_ptr<const char>(std::move(held), bytes_);
     index();
 }
 
 ProgramText ProgramText::borrowing(std::string_view text) {
     ProgramText program;
-    program.borrowed_ = text.data();
+    program.bytes_ = text.data();
     program.length_ = text.size();
     program.index();
     return program;
@@ -36,90 +80,50 @@ ProgramText::ProgramText(const std::vector<std::string>& lines) {
     size_t bytes = 0;
     for (const auto& line : lines)
         bytes += line.size() + 1;
-    text_.reserve(bytes);
+    std::string text;
+    text.reserve(bytes);
     for (const auto& line : lines) {
-        text_ += line;
-        text_ += '\n';
+        text += line;
+        text += '\n';
     }
-    length_ = text_.size();
-    index();
+    *this = ProgramText(std::move(text));
 }
 
 void ProgramText::index() {
-    starts_.clear();
+    starts_.reset();
+    lines_ = 0;
+    indexHeld_ = 0;
     // The offsets, one past a last line without its end included, must fit.
-    if (length_ == 0 || length_ >= kLargestText) {
-        starts_.shrink_to_fit();
+    if (length_ == 0 || length_ >= kLargestText)
         return;
-    }
-    const char* const begin = data();
-    const char* const end = begin + length_;
-    const bool openLastLine = end[-1] != '\n';
-    // Counted first, so that the index is allocated once at its final size;
-    // the library's search for a byte is many times quicker than a loop.
-    size_t lines = openLastLine ? 1 : 0;
-    for (const char* at = begin;
-         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
-         ++at)
-        ++lines;
-    starts_.reserve(lines + 1);
-    starts_.push_back(0);
-    const char* at = begin;
-    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
-        at = static_cast<const char*>(found) + 1;
-        starts_.push_back(static_cast<uint32_t>(at - begin));
-    }
+    const bool openLastLine = bytes_[length_ - 1] != '\n';
+    // Counted first, so that the index is made once at its final size.
+    lines_ = countLineEnds(bytes_, length_) + (openLastLine ? 1 : 0);
+    std::shared_ptr<char> room = sharedRoom((lines_ + 1) * sizeof(uint32_t), indexHeld_);
+    auto* const starts = reinterpret_cast<uint32_t*>(room.get());
+    starts[0] = 0;
+    uint32_t* const end = putLineStarts(bytes_, length_, starts + 1);
     // The last line ends where its "\n" would be, without one being written.
     if (openLastLine)
-        starts_.push_back(static_cast<uint32_t>(length_ + 1));
+        *end = static_cast<uint32_t>(length_ + 1);
+    starts_ = std::shared_ptr<const uint32_t>(std::move(room), starts);
 }
 
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = std::strerror(errno);
+    FileBytes file;
+    // One byte under the largest, for where the "\n" of a last line without
+    // one would be.
+    if (const int failed = readFileBytes(path, kLargestText - 1, file); failed != 0) {
+        error = std::strerror(failed);
         return false;
     }
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    // The size is only a hint (a pipe has none, a file may grow): the buffer is
-    // made that large once and grows only for what comes beyond it.
-    std::string text;
-    text.resize(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 65536);
-    size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            if (text.size() > kLargestText) {
-                error = std::strerror(EFBIG);
-                return false;
-            }
-            text.resize(text.size() * 2);
-        }
-        const size_t got = std::fread(text.data() + filled, 1, text.size() - filled, file.get());
-        filled += got;
-        if (got == 0)
-            break;
-    }
-    if (std::ferror(file.get())) {
-        error = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    // One byte over for where the "\n" of a last line without one would be.
-    if (filled >= kLargestText) {
-        error = std::strerror(EFBIG);
-        return false;
-    }
-    text.resize(filled);
-    if (text.capacity() > filled + 1)
-        text.shrink_to_fit();
-    program = ProgramText(std::move(text));
+    ProgramText read;
+    read.own_ = std::move(file.data);
+    read.bytes_ = read.own_.get();
+    read.length_ = file.size;
+    read.textHeld_ = file.held;
+    read.index();
+    program = std::move(read);
     return true;
 }
 
