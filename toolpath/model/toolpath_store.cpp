@@ -38,13 +38,25 @@ void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset
     feeds_ = decltype(feeds_)();
     origins_ = decltype(origins_)();
     arcs_ = decltype(arcs_)();
+    spans_ = decltype(spans_)();
     tools_ = decltype(tools_)(); // frees the tools, which leave the scene
 }
 
 int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN,
                               int32_t endN, double distance, const TNCPosition& end) {
     const int32_t index = size();
-    records_.push_back({end.x, end.y, end.z, distance, lineRef, startN, endN, kind, set, 0});
+    // NaN and distances a float rounds or cannot hold fail the comparison.
+    float narrow = static_cast<float>(distance);
+    Shape shape = Shape::Listed;
+    if (static_cast<double>(narrow) == distance && endN == startN + 1)
+        shape = Shape::OneSegment;
+    else if (static_cast<double>(narrow) == distance && endN == startN - 1)
+        shape = Shape::NoSegment;
+    if (shape == Shape::Listed) {
+        spans_.push_back({index, endN, distance});
+        narrow = 0;
+    }
+    records_.push_back({end.x, end.y, end.z, narrow, lineRef, startN, kind, set, 0, shape});
     const Angles angles{end.a, end.b, end.c};
     if (!(angles_.back().value == angles))
         angles_.push_back({index, angles});
@@ -119,8 +131,39 @@ const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
     return low < arcs_.size() && arcs_[low].record == i ? &arcs_[low] : nullptr;
 }
 
+int32_t ToolpathStore::endNOf(int32_t i) const {
+    const Record& r = record(i);
+    switch (r.shape) {
+    case Shape::OneSegment:
+        return r.startN + 1;
+    case Shape::NoSegment:
+        return r.startN - 1;
+    default:
+        return spanAt(i).endN;
+    }
+}
+
+double ToolpathStore::distanceOf(int32_t i) const {
+    const Record& r = record(i);
+    return r.shape == Shape::Listed ? spanAt(i).distance : static_cast<double>(r.distance);
+}
+
+const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
+    // Only asked for a record that has one.
+    size_t low = 0, high = spans_.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (spans_[middle].record < i)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return spans_[low];
+}
+
 size_t ToolpathStore::memoryBytes() const {
-    size_t bytes = records_.memoryBytes() + angles_.capacity() * sizeof(Change<Angles>) +
+    size_t bytes = records_.memoryBytes() + spans_.memoryBytes() +
+                   angles_.capacity() * sizeof(Change<Angles>) +
                    feeds_.capacity() * sizeof(Change<double>) +
                    origins_.capacity() * sizeof(Change<Origin>) + arcs_.memoryBytes() +
                    tools_.capacity() * sizeof(ToolEntry);
@@ -169,11 +212,11 @@ int32_t TNCGraphObject::StartN() const {
 }
 
 int32_t TNCGraphObject::EndN() const {
-    return OType() == TObjectType::otMove ? store_->records_[static_cast<size_t>(index_)].endN : -1;
+    return OType() == TObjectType::otMove ? store_->endNOf(index_) : -1;
 }
 
 double TNCGraphObject::Distance() const {
-    return store_->records_[static_cast<size_t>(index_)].distance;
+    return store_->distanceOf(index_);
 }
 
 double TNCGraphObject::FeedRate() const {

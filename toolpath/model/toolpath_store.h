@@ -108,17 +108,30 @@ private:
 
     enum class Kind : uint8_t { Line, Arc, Origin, Tool };
     static constexpr uint8_t kSelected = 1;
+    // Where an object's last node and its distance are kept. Most moves of a
+    // large program are one segment, or none when a reduced line draws
+    // nothing, with a distance that a float holds exactly (a drawn segment's
+    // length is worked out in floats): those keep it in the record and the
+    // last node follows from the first. Any other object lists both aside.
+    enum class Shape : uint8_t { OneSegment, NoSegment, Listed };
     struct Record {
         double endX, endY, endZ; // program position after the object
-        double distance;
+        float distance;          // 0 where the shape is Listed
         int32_t lineRef;
         int32_t startN; // first node; for origins and tools their side-table index
-        int32_t endN;
         Kind kind;
         LineSetKind set;
         uint8_t flags;
+        Shape shape;
     };
-    static_assert(sizeof(Record) == 48);
+    static_assert(sizeof(Record) == 40);
+    // The last node and distance of a record whose shape is Listed.
+    struct Span {
+        int32_t record;
+        int32_t endN;
+        double distance;
+    };
+    static_assert(sizeof(Span) == 16);
 
     template <class T> struct Change {
         int32_t from; // first record the value applies to
@@ -152,6 +165,9 @@ private:
     double feedAt(int32_t i) const;
     int32_t toolIndexAt(int32_t i) const;
     const Arc* arcAt(int32_t i) const;
+    int32_t endNOf(int32_t i) const;
+    double distanceOf(int32_t i) const;
+    const Span& spanAt(int32_t i) const;
 
     ChunkedVector<Record> records_;
     TNCPosition start_;
@@ -162,6 +178,8 @@ private:
     // One for every arc of a program of small arcs: chunked as the records
     // are, so that it never moves whole as it grows.
     ChunkedVector<Arc> arcs_;
+    // In record order, for the records whose shape is Listed.
+    ChunkedVector<Span> spans_;
     std::vector<ToolEntry> tools_;
     DrawSettings draw_;
 };
