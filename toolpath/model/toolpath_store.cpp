@@ -119,16 +119,27 @@ int32_t ToolpathStore::toolIndexAt(int32_t i) const {
     return static_cast<int32_t>(it - tools_.begin()) - 1;
 }
 
-const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
-    size_t low = 0, high = arcs_.size();
+namespace {
+
+// The first of the side table's entries, in record order, whose record is i
+// or later; its size where there is none.
+template <class Entry> size_t firstFrom(const ChunkedVector<Entry>& entries, int32_t i) {
+    size_t low = 0, high = entries.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (arcs_[middle].record < i)
+        if (entries[middle].record < i)
             low = middle + 1;
         else
             high = middle;
     }
-    return low < arcs_.size() && arcs_[low].record == i ? &arcs_[low] : nullptr;
+    return low;
+}
+
+} // namespace
+
+const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
+    const size_t at = firstFrom(arcs_, i);
+    return at < arcs_.size() && arcs_[at].record == i ? &arcs_[at] : nullptr;
 }
 
 int32_t ToolpathStore::endNOf(int32_t i) const {
@@ -150,15 +161,7 @@ double ToolpathStore::distanceOf(int32_t i) const {
 
 const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
     // Only asked for a record that has one.
-    size_t low = 0, high = spans_.size();
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (spans_[middle].record < i)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return spans_[low];
+    return spans_[firstFrom(spans_, i)];
 }
 
 size_t ToolpathStore::memoryBytes() const {
