@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -508,6 +509,43 @@ TEST(TNCGraphObjectTest, EveryMoveGivesBackItsLastNodeAndDistanceExactly) {
         else
             EXPECT_EQ(o.Distance(), moves[k].distance);
         EXPECT_EQ(o.NCLine(), static_cast<int32_t>(k) + 1);
+    }
+}
+
+TEST(TNCGraphObjectTest, MovesGiveBackTheDistanceAndLineTheyWereGiven) {
+    // A drawn straight move's distance is read back from its segment; any
+    // other is kept as given. Source lines follow on, repeat or jump.
+    StoreFixture f;
+    LineSet& set = f.tool->LinearFeed();
+    const struct {
+        TVector3f from, to;
+        double distance;
+        bool drawnLength;
+        int32_t lineRef;
+    } moves[] = {
+        {{0, 0, 0}, {3, 4, 0}, 5.0, true, 7},
+        {{3, 4, 0}, {3, 4, 0}, -0.0, false, 8}, // nowhere, a zero of the other sign
+        {{3, 4, 0}, {4, 4, 0}, 1.0, true, 8},   // the same line again
+        {{4, 4, 0}, {4, 5, 0}, 1.5, false, 12}, // not the segment's length
+        {{4, 5, 0}, {0, 0, 0}, std::sqrt(41.0f), true, 13},
+        {{0, 0, 0}, {1, 0, 0}, 1.0, true, 2}, // a line before the last
+    };
+    std::vector<int32_t> indices;
+    for (const auto& m : moves) {
+        const int32_t startN = set.nodeCount();
+        set.AddNode(m.from);
+        set.AddNode(m.to);
+        indices.push_back(f.store.addMove({LineSetKind::Linear, m.lineRef, startN, startN + 1,
+                                           m.distance, 600, m.drawnLength},
+                                          at(1)));
+    }
+    for (size_t k = 0; k < std::size(moves); ++k) {
+        SCOPED_TRACE(k);
+        const TNCGraphObject o = f.store.object(indices[k]);
+        const double distance = o.Distance();
+        EXPECT_EQ(std::memcmp(&distance, &moves[k].distance, sizeof distance), 0) << distance;
+        EXPECT_EQ(o.NCLine(), moves[k].lineRef);
+        EXPECT_EQ(o.EndN(), o.StartN() + 1);
     }
 }
 

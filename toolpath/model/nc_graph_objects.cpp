@@ -122,6 +122,7 @@ MoveGeometry TNCLine::Create(TNCPosition& current, const TNCPosition& next,
         }
         if (draw) {
             addSegment(Lines, g, p0, p1);
+            g.segmentLength = Lines != nullptr;
         } else {
             g.box.add(p0);
             g.box.add(p1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sparvel {
 
@@ -39,24 +40,34 @@ void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset
     origins_ = decltype(origins_)();
     arcs_ = decltype(arcs_)();
     spans_ = decltype(spans_)();
+    travels_ = decltype(travels_)();
+    lineMarks_ = decltype(lineMarks_)();
     tools_ = decltype(tools_)(); // frees the tools, which leave the scene
 }
 
 int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN,
-                              int32_t endN, double distance, const TNCPosition& end) {
+                              int32_t endN, double distance, const TNCPosition& end,
+                              bool segmentLength) {
     const int32_t index = size();
-    // NaN and distances a float rounds or cannot hold fail the comparison.
-    float narrow = static_cast<float>(distance);
-    Shape shape = Shape::Listed;
-    if (static_cast<double>(narrow) == distance && endN == startN + 1)
-        shape = Shape::OneSegment;
-    else if (static_cast<double>(narrow) == distance && endN == startN - 1)
-        shape = Shape::NoSegment;
-    if (shape == Shape::Listed) {
-        spans_.push_back({index, endN, distance});
-        narrow = 0;
+    uint8_t flags = 0;
+    if (index > 0 && static_cast<int64_t>(lastLineRef_) + 1 == lineRef)
+        flags = kNextLine;
+    else
+        lineMarks_.push_back({index, lineRef});
+    lastLineRef_ = lineRef;
+    records_.push_back({end.x, end.y, end.z, startN, kind, set, flags, Shape::Listed});
+    Record& r = records_.back();
+    // Bit for bit: a NaN or a zero of the other sign is not the same distance.
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const auto narrow = static_cast<float>(distance);
+    if (segmentLength && endN == startN + 1) {
+        r.shape = Shape::DrawnSegment;
+    } else if (endN == startN - 1 && same(static_cast<double>(narrow), distance)) {
+        r.shape = Shape::NoSegment;
+        travels_.push_back({index, narrow});
     }
-    records_.push_back({end.x, end.y, end.z, narrow, lineRef, startN, kind, set, 0, shape});
+    if (r.shape == Shape::Listed)
+        spans_.push_back({index, endN, distance});
     const Angles angles{end.a, end.b, end.c};
     if (!(angles_.back().value == angles))
         angles_.push_back({index, angles});
@@ -64,7 +75,8 @@ int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32
 }
 
 int32_t ToolpathStore::addMove(const MoveRecord& m, const TNCPosition& end) {
-    const int32_t index = append(Kind::Line, m.set, m.lineRef, m.startN, m.endN, m.distance, end);
+    const int32_t index =
+        append(Kind::Line, m.set, m.lineRef, m.startN, m.endN, m.distance, end, m.segmentLength);
     if (feeds_.empty() || feeds_.back().value != m.feed)
         feeds_.push_back({index, m.feed});
     return index;
@@ -145,7 +157,7 @@ const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
 int32_t ToolpathStore::endNOf(int32_t i) const {
     const Record& r = record(i);
     switch (r.shape) {
-    case Shape::OneSegment:
+    case Shape::DrawnSegment:
         return r.startN + 1;
     case Shape::NoSegment:
         return r.startN - 1;
@@ -156,7 +168,39 @@ int32_t ToolpathStore::endNOf(int32_t i) const {
 
 double ToolpathStore::distanceOf(int32_t i) const {
     const Record& r = record(i);
-    return r.shape == Shape::Listed ? spanAt(i).distance : static_cast<double>(r.distance);
+    switch (r.shape) {
+    case Shape::DrawnSegment:
+        return segmentLength(*linesOf(i), r.startN);
+    case Shape::NoSegment:
+        return static_cast<double>(travels_[firstFrom(travels_, i)].distance);
+    default:
+        return spanAt(i).distance;
+    }
+}
+
+int32_t ToolpathStore::lineRefOf(int32_t i) const {
+    // The last mark at or before the record: every record after it counts on.
+    const LineMark& mark = lineMarks_[firstFrom(lineMarks_, i + 1) - 1];
+    return mark.lineRef + (i - mark.record);
+}
+
+LineSet* ToolpathStore::linesOf(int32_t i) const {
+    const int32_t t = toolIndexAt(i);
+    if (t < 0)
+        return nullptr;
+    TGraphicTool& tool = *tools_[static_cast<size_t>(t)].tool;
+    switch (record(i).set) {
+    case LineSetKind::Rapid:
+        return &tool.Rapids();
+    case LineSetKind::Arc:
+        return &tool.ArcFeed();
+    default:
+        return &tool.LinearFeed();
+    }
+}
+
+double ToolpathStore::segmentLength(const LineSet& lines, int32_t n) {
+    return length(lines.node(n + 1) - lines.node(n));
 }
 
 const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
@@ -165,7 +209,8 @@ const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
 }
 
 size_t ToolpathStore::memoryBytes() const {
-    size_t bytes = records_.memoryBytes() + spans_.memoryBytes() +
+    size_t bytes = records_.memoryBytes() + spans_.memoryBytes() + travels_.memoryBytes() +
+                   lineMarks_.memoryBytes() +
                    angles_.capacity() * sizeof(Change<Angles>) +
                    feeds_.capacity() * sizeof(Change<double>) +
                    origins_.capacity() * sizeof(Change<Origin>) + arcs_.memoryBytes() +
@@ -206,7 +251,7 @@ bool TNCGraphObject::isArc() const {
 }
 
 int32_t TNCGraphObject::NCLine() const {
-    return store_->records_[static_cast<size_t>(index_)].lineRef;
+    return store_->lineRefOf(index_);
 }
 
 int32_t TNCGraphObject::StartN() const {
@@ -267,17 +312,7 @@ TGraphicTool* TNCGraphObject::Tool() const {
 LineSet* TNCGraphObject::Lines() const {
     if (OType() != TObjectType::otMove)
         return nullptr;
-    TGraphicTool* tool = Tool();
-    if (!tool)
-        return nullptr;
-    switch (store_->records_[static_cast<size_t>(index_)].set) {
-    case LineSetKind::Rapid:
-        return &tool->Rapids();
-    case LineSetKind::Arc:
-        return &tool->ArcFeed();
-    default:
-        return &tool->LinearFeed();
-    }
+    return store_->linesOf(index_);
 }
 
 TArcOrientation TNCGraphObject::ArcOr() const {

@@ -77,6 +77,10 @@ public:
         int32_t endN;
         double distance;
         double feed;
+        // The distance is the length of the segment from node startN to
+        // endN = startN + 1 as segmentLength reads it back: the record need
+        // not keep it.
+        bool segmentLength = false;
     };
     // `end` is the program position after the object.
     int32_t addMove(const MoveRecord& move, const TNCPosition& end);
@@ -108,23 +112,24 @@ private:
 
     enum class Kind : uint8_t { Line, Arc, Origin, Tool };
     static constexpr uint8_t kSelected = 1;
-    // Where an object's last node and its distance are kept. Most moves of a
-    // large program are one segment, or none when a reduced line draws
-    // nothing, with a distance that a float holds exactly (a drawn segment's
-    // length is worked out in floats): those keep it in the record and the
-    // last node follows from the first. Any other object lists both aside.
-    enum class Shape : uint8_t { OneSegment, NoSegment, Listed };
+    // The record's source line is the one after the previous record's.
+    static constexpr uint8_t kNextLine = 2;
+    // Where an object's last node and its distance are found. Most moves of a
+    // large program draw one segment and go as far as it is long (its length
+    // is worked out in floats from the very nodes drawn): the record holds
+    // neither. A reduced line draws none and lists its distance, a float,
+    // aside; any other object lists both aside.
+    enum class Shape : uint8_t { DrawnSegment, NoSegment, Listed };
+    // 32 bytes: a preview of ten million moves keeps little but their ends.
     struct Record {
         double endX, endY, endZ; // program position after the object
-        float distance;          // 0 where the shape is Listed
-        int32_t lineRef;
         int32_t startN; // first node; for origins and tools their side-table index
         Kind kind;
         LineSetKind set;
         uint8_t flags;
         Shape shape;
     };
-    static_assert(sizeof(Record) == 40);
+    static_assert(sizeof(Record) == 32);
     // The last node and distance of a record whose shape is Listed.
     struct Span {
         int32_t record;
@@ -132,6 +137,17 @@ private:
         double distance;
     };
     static_assert(sizeof(Span) == 16);
+    // The distance of a record that draws no segment.
+    struct Travel {
+        int32_t record;
+        float distance;
+    };
+    // The source line of a record that does not follow on from the last one's;
+    // those after it, up to the next, count on from it.
+    struct LineMark {
+        int32_t record;
+        int32_t lineRef;
+    };
 
     template <class T> struct Change {
         int32_t from; // first record the value applies to
@@ -158,7 +174,7 @@ private:
 
     const Record& record(int32_t i) const { return records_[static_cast<size_t>(i)]; }
     int32_t append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN, int32_t endN,
-                   double distance, const TNCPosition& end);
+                   double distance, const TNCPosition& end, bool segmentLength = false);
     // Program position after record i (i = -1: the start).
     TNCPosition endPosition(int32_t i) const;
     TNCPosition offsetAt(int32_t i) const;
@@ -167,7 +183,16 @@ private:
     const Arc* arcAt(int32_t i) const;
     int32_t endNOf(int32_t i) const;
     double distanceOf(int32_t i) const;
+    int32_t lineRefOf(int32_t i) const;
     const Span& spanAt(int32_t i) const;
+    // The line set of a move of record i's kind and set, by its tool.
+    LineSet* linesOf(int32_t i) const;
+public:
+    // The length of the segment from node n to node n + 1 of `lines`, as a
+    // drawn straight move's is worked out.
+    static double segmentLength(const LineSet& lines, int32_t n);
+
+private:
 
     ChunkedVector<Record> records_;
     TNCPosition start_;
@@ -178,8 +203,12 @@ private:
     // One for every arc of a program of small arcs: chunked as the records
     // are, so that it never moves whole as it grows.
     ChunkedVector<Arc> arcs_;
-    // In record order, for the records whose shape is Listed.
+    // In record order: the records whose shape is Listed, those that draw no
+    // segment, and those whose line does not follow on.
     ChunkedVector<Span> spans_;
+    ChunkedVector<Travel> travels_;
+    ChunkedVector<LineMark> lineMarks_;
+    int32_t lastLineRef_ = 0; // the last record's source line
     std::vector<ToolEntry> tools_;
     DrawSettings draw_;
 };
