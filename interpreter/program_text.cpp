@@ -2,6 +2,7 @@
 
 #include "platform/file_bytes.h"
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -35,27 +36,15 @@ inline uint64_t wordAt(const char* at) {
     return word;
 }
 
-size_t countLineEnds(const char* begin, size_t length) {
-    size_t count = 0;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8)
-        count += (lineEnds(wordAt(begin + i)) >> 7) * kEveryByte >> 56;
-    for (; i < length; ++i)
-        count += begin[i] == '\n';
-    return count;
-}
-
-// Writes the offset after every "\n" of the text to `starts`.
-uint32_t* putLineStarts(const char* begin, size_t length, uint32_t* starts) {
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8)
-        for (uint64_t ends = lineEnds(wordAt(begin + i)); ends != 0; ends &= ends - 1)
-            *starts++ = static_cast<uint32_t>(i + (static_cast<size_t>(std::countr_zero(ends)) >> 3) + 1);
-    for (; i < length; ++i)
-        if (begin[i] == '\n')
-            *starts++ = static_cast<uint32_t>(i + 1);
-    return starts;
-}
+// Where a reader last was: the program (by its index's serial) and the line
+// after the one it read, with that line's start.
+struct Place {
+    uint64_t serial = 0;
+    size_t row = 0;
+    size_t begin = 0;
+};
+thread_local Place lastPlace;
+std::atomic<uint64_t> nextSerial{1};
 
 } // namespace
 
@@ -90,23 +79,62 @@ ProgramText::ProgramText(const std::vector<std::string>& lines) {
 }
 
 void ProgramText::index() {
-    starts_.reset();
+    marks_.reset();
     lines_ = 0;
     indexHeld_ = 0;
+    serial_ = nextSerial.fetch_add(1, std::memory_order_relaxed);
     // The offsets, one past a last line without its end included, must fit.
     if (length_ == 0 || length_ >= kLargestText)
         return;
-    const bool openLastLine = bytes_[length_ - 1] != '\n';
-    // Counted first, so that the index is made once at its final size.
-    lines_ = countLineEnds(bytes_, length_) + (openLastLine ? 1 : 0);
-    std::shared_ptr<char> room = sharedRoom((lines_ + 1) * sizeof(uint32_t), indexHeld_);
-    auto* const starts = reinterpret_cast<uint32_t*>(room.get());
-    starts[0] = 0;
-    uint32_t* const end = putLineStarts(bytes_, length_, starts + 1);
-    // The last line ends where its "\n" would be, without one being written.
-    if (openLastLine)
-        *end = static_cast<uint32_t>(length_ + 1);
-    starts_ = std::shared_ptr<const uint32_t>(std::move(room), starts);
+    // One pass: the line ends of a word are counted at once, and looked at
+    // one by one only where the count passes a mark.
+    auto marks = std::make_shared<std::vector<uint32_t>>();
+    marks->reserve(length_ / 32 / kMarkEvery + 1);
+    marks->push_back(0);
+    size_t ends = 0;
+    size_t i = 0;
+    for (; i + 8 <= length_; i += 8) {
+        uint64_t found = lineEnds(wordAt(bytes_ + i));
+        const size_t count = (found >> 7) * kEveryByte >> 56;
+        if (ends % kMarkEvery + count < kMarkEvery) {
+            ends += count;
+            continue;
+        }
+        for (; found != 0; found &= found - 1)
+            if (++ends % kMarkEvery == 0)
+                marks->push_back(static_cast<uint32_t>(
+                    i + (static_cast<size_t>(std::countr_zero(found)) >> 3) + 1));
+    }
+    for (; i < length_; ++i)
+        if (bytes_[i] == '\n' && ++ends % kMarkEvery == 0)
+            marks->push_back(static_cast<uint32_t>(i + 1));
+    lines_ = ends + (bytes_[length_ - 1] != '\n' ? 1 : 0);
+    marks->shrink_to_fit();
+    indexHeld_ = marks->capacity() * sizeof(uint32_t);
+    const uint32_t* const first = marks->data();
+    marks_ = std::shared_ptr<const uint32_t>(std::move(marks), first);
+}
+
+size_t ProgramText::lineEnd(size_t from) const {
+    const void* const end = std::memchr(bytes_ + from, '\n', length_ - from);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - bytes_) : length_;
+}
+
+std::string_view ProgramText::operator[](size_t row) const {
+    Place& place = lastPlace;
+    size_t begin;
+    if (place.serial == serial_ && place.row == row) {
+        begin = place.begin;
+    } else {
+        begin = marks_.get()[row / kMarkEvery];
+        for (size_t k = row % kMarkEvery; k > 0; --k)
+            begin = lineEnd(begin) + 1;
+    }
+    size_t end = lineEnd(begin);
+    place = {serial_, row + 1, end + 1};
+    if (end > begin && bytes_[end - 1] == '\r')
+        --end;
+    return {bytes_ + begin, end - begin};
 }
 
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
