@@ -42,6 +42,7 @@ void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset
     spans_ = decltype(spans_)();
     travels_ = decltype(travels_)();
     lineMarks_ = decltype(lineMarks_)();
+    nodeMarks_ = decltype(nodeMarks_)();
     tools_ = decltype(tools_)(); // frees the tools, which leave the scene
 }
 
@@ -55,8 +56,13 @@ int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32
     else
         lineMarks_.push_back({index, lineRef});
     lastLineRef_ = lineRef;
-    records_.push_back({end.x, end.y, end.z, startN, kind, set, flags, Shape::Listed});
-    Record& r = records_.back();
+    if (index == 0 || static_cast<int64_t>(lastStartN_) + 2 != startN)
+        nodeMarks_.push_back({index, startN});
+    lastStartN_ = startN;
+    Record r{{}, kind, set, flags, Shape::Listed};
+    std::memcpy(r.end, &end.x, sizeof(double));
+    std::memcpy(r.end + 2, &end.y, sizeof(double));
+    std::memcpy(r.end + 4, &end.z, sizeof(double));
     // Bit for bit: a NaN or a zero of the other sign is not the same distance.
     auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     const auto narrow = static_cast<float>(distance);
@@ -68,6 +74,7 @@ int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32
     }
     if (r.shape == Shape::Listed)
         spans_.push_back({index, endN, distance});
+    records_.push_back(r);
     const Angles angles{end.a, end.b, end.c};
     if (!(angles_.back().value == angles))
         angles_.push_back({index, angles});
@@ -112,7 +119,7 @@ TNCPosition ToolpathStore::endPosition(int32_t i) const {
         return start_;
     const Record& r = records_[static_cast<size_t>(i)];
     const Angles& angles = changeAt(angles_, i)->value;
-    return {r.endX, r.endY, r.endZ, angles.a, angles.b, angles.c};
+    return {r.endAt(0), r.endAt(1), r.endAt(2), angles.a, angles.b, angles.c};
 }
 
 TNCPosition ToolpathStore::offsetAt(int32_t i) const {
@@ -158,9 +165,9 @@ int32_t ToolpathStore::endNOf(int32_t i) const {
     const Record& r = record(i);
     switch (r.shape) {
     case Shape::DrawnSegment:
-        return r.startN + 1;
+        return startNOf(i) + 1;
     case Shape::NoSegment:
-        return r.startN - 1;
+        return startNOf(i) - 1;
     default:
         return spanAt(i).endN;
     }
@@ -170,12 +177,17 @@ double ToolpathStore::distanceOf(int32_t i) const {
     const Record& r = record(i);
     switch (r.shape) {
     case Shape::DrawnSegment:
-        return segmentLength(*linesOf(i), r.startN);
+        return segmentLength(*linesOf(i), startNOf(i));
     case Shape::NoSegment:
         return static_cast<double>(travels_[firstFrom(travels_, i)].distance);
     default:
         return spanAt(i).distance;
     }
+}
+
+int32_t ToolpathStore::startNOf(int32_t i) const {
+    const NodeMark& mark = nodeMarks_[firstFrom(nodeMarks_, i + 1) - 1];
+    return mark.startN + 2 * (i - mark.record);
 }
 
 int32_t ToolpathStore::lineRefOf(int32_t i) const {
@@ -210,7 +222,7 @@ const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
 
 size_t ToolpathStore::memoryBytes() const {
     size_t bytes = records_.memoryBytes() + spans_.memoryBytes() + travels_.memoryBytes() +
-                   lineMarks_.memoryBytes() +
+                   lineMarks_.memoryBytes() + nodeMarks_.memoryBytes() +
                    angles_.capacity() * sizeof(Change<Angles>) +
                    feeds_.capacity() * sizeof(Change<double>) +
                    origins_.capacity() * sizeof(Change<Origin>) + arcs_.memoryBytes() +
@@ -255,8 +267,7 @@ int32_t TNCGraphObject::NCLine() const {
 }
 
 int32_t TNCGraphObject::StartN() const {
-    return OType() == TObjectType::otMove ? store_->records_[static_cast<size_t>(index_)].startN
-                                          : 0;
+    return OType() == TObjectType::otMove ? store_->startNOf(index_) : 0;
 }
 
 int32_t TNCGraphObject::EndN() const {
@@ -288,8 +299,7 @@ TNCPosition TNCGraphObject::Offset() const {
 TNCPosition TNCGraphObject::PrevOffset() const {
     if (OType() != TObjectType::otOrigin)
         return kZero;
-    const auto& r = store_->records_[static_cast<size_t>(index_)];
-    return store_->origins_[static_cast<size_t>(r.startN)].value.previous;
+    return store_->origins_[static_cast<size_t>(store_->startNOf(index_))].value.previous;
 }
 
 TNCPosition TNCGraphObject::GetFromPosition() const {

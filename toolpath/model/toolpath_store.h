@@ -9,6 +9,7 @@
 #include "toolpath/model/nc_graph_objects.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -120,16 +121,25 @@ private:
     // neither. A reduced line draws none and lists its distance, a float,
     // aside; any other object lists both aside.
     enum class Shape : uint8_t { DrawnSegment, NoSegment, Listed };
-    // 32 bytes: a preview of ten million moves keeps little but their ends.
+    // 28 bytes: a preview of ten million moves keeps little but their ends.
+    // The first node (for origins and tools their side-table index) counts
+    // on from a mark by two a record, as a run of drawn segments in one set
+    // has it; a record where that does not hold is marked.
     struct Record {
-        double endX, endY, endZ; // program position after the object
-        int32_t startN; // first node; for origins and tools their side-table index
+        // The program position after the object: X, Y and Z, doubles held
+        // as 32-bit halves so that nothing pads the record to 32 bytes.
+        uint32_t end[6];
         Kind kind;
         LineSetKind set;
         uint8_t flags;
         Shape shape;
+        double endAt(int axis) const {
+            double value;
+            std::memcpy(&value, end + 2 * axis, sizeof value);
+            return value;
+        }
     };
-    static_assert(sizeof(Record) == 32);
+    static_assert(sizeof(Record) == 28);
     // The last node and distance of a record whose shape is Listed.
     struct Span {
         int32_t record;
@@ -147,6 +157,11 @@ private:
     struct LineMark {
         int32_t record;
         int32_t lineRef;
+    };
+    // The first node of a record that is not two on from the last one's.
+    struct NodeMark {
+        int32_t record;
+        int32_t startN;
     };
 
     template <class T> struct Change {
@@ -184,6 +199,7 @@ private:
     int32_t endNOf(int32_t i) const;
     double distanceOf(int32_t i) const;
     int32_t lineRefOf(int32_t i) const;
+    int32_t startNOf(int32_t i) const;
     const Span& spanAt(int32_t i) const;
     // The line set of a move of record i's kind and set, by its tool.
     LineSet* linesOf(int32_t i) const;
@@ -208,7 +224,9 @@ private:
     ChunkedVector<Span> spans_;
     ChunkedVector<Travel> travels_;
     ChunkedVector<LineMark> lineMarks_;
+    ChunkedVector<NodeMark> nodeMarks_;
     int32_t lastLineRef_ = 0; // the last record's source line
+    int32_t lastStartN_ = 0;  // the last record's first node
     std::vector<ToolEntry> tools_;
     DrawSettings draw_;
 };
