@@ -12,7 +12,7 @@ namespace sparvel::interp {
 
 namespace {
 
-// Offsets are 32 bits: a line index of half the size of 64-bit ones.
+// The marks are 32-bit offsets.
 constexpr size_t kLargestText = std::numeric_limits<uint32_t>::max();
 
 // The line ends of a text are looked for eight bytes at a time: a program's

@@ -1,7 +1,8 @@
 #pragma once
 // The objects of a previewed program in program order, kept compact: one
-// 48-byte record per object, and the values that change rarely (feed, origin
-// offsets, rotary angles) kept once per change instead of once per object.
+// 28-byte record per object, and the values that change rarely (feed, origin
+// offsets, rotary angles, a source line or first node that does not count on
+// from the last record's) kept once per change instead of once per object.
 // TNCGraphObject is a handle onto one record.
 
 #include "toolpath/command_record.h"
