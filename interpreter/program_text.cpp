@@ -3,7 +3,6 @@
 #include "platform/file_bytes.h"
 
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,27 +13,6 @@ namespace {
 
 // The marks are 32-bit offsets.
 constexpr size_t kLargestText = std::numeric_limits<uint32_t>::max();
-
-// The line ends of a text are looked for eight bytes at a time: a program's
-// lines are a few dozen bytes, too short for a search per line to pay off.
-constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7full;
-constexpr uint64_t kEveryByte = 0x0101010101010101ull;
-
-// The top bit of each byte of `word` that is a "\n", and no other bit. Exact
-// for every byte, as no carry crosses from one byte into the next.
-inline uint64_t lineEnds(uint64_t word) {
-    const uint64_t x = word ^ (kEveryByte * '\n');
-    return ~(((x & kLowBits) + kLowBits) | x) & ~kLowBits;
-}
-
-inline uint64_t wordAt(const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    // The first byte in memory is the lowest, whatever the machine's order.
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
-}
 
 // Where a reader last was: the program (by its index's serial) and the line
 // after the one it read, with that line's start.
@@ -86,28 +64,18 @@ void ProgramText::index() {
     // The offsets, one past a last line without its end included, must fit.
     if (length_ == 0 || length_ >= kLargestText)
         return;
-    // One pass: the line ends of a word are counted at once, and looked at
-    // one by one only where the count passes a mark.
+    // One pass; the library's search for a byte is quicker than any loop here.
     auto marks = std::make_shared<std::vector<uint32_t>>();
     marks->reserve(length_ / 32 / kMarkEvery + 1);
     marks->push_back(0);
     size_t ends = 0;
-    size_t i = 0;
-    for (; i + 8 <= length_; i += 8) {
-        uint64_t found = lineEnds(wordAt(bytes_ + i));
-        const size_t count = (found >> 7) * kEveryByte >> 56;
-        if (ends % kMarkEvery + count < kMarkEvery) {
-            ends += count;
-            continue;
-        }
-        for (; found != 0; found &= found - 1)
-            if (++ends % kMarkEvery == 0)
-                marks->push_back(static_cast<uint32_t>(
-                    i + (static_cast<size_t>(std::countr_zero(found)) >> 3) + 1));
+    const char* const last = bytes_ + length_;
+    const char* at = bytes_;
+    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(last - at))) {
+        at = static_cast<const char*>(found) + 1;
+        if (++ends % kMarkEvery == 0)
+            marks->push_back(static_cast<uint32_t>(at - bytes_));
     }
-    for (; i < length_; ++i)
-        if (bytes_[i] == '\n' && ++ends % kMarkEvery == 0)
-            marks->push_back(static_cast<uint32_t>(i + 1));
     lines_ = ends + (bytes_[length_ - 1] != '\n' ? 1 : 0);
     marks->shrink_to_fit();
     indexHeld_ = marks->capacity() * sizeof(uint32_t);
