@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
@@ -153,6 +154,16 @@ std::string_view withoutByteOrderMark(std::string_view firstLine) {
     return firstLine;
 }
 
+namespace {
+
+// `text` (shorter than the line's room, as checked before) copied in place.
+void keepLine(ShortString& line, std::string_view text) {
+    std::memcpy(line.text, text.data(), text.size());
+    line.length = static_cast<uint8_t>(text.size());
+}
+
+} // namespace
+
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) {
     static constexpr std::string_view name = "read_text";
     TSetup_struct& s = ctx.settings;
@@ -176,14 +187,16 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
         if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
                 name))
             return res;
-        s.linetext.assign(raw);
+        keepLine(s.linetext, raw);
     } else {
         if (CHK(s, command.size() > static_cast<size_t>(RS274NGC_TEXT_SIZE - 1),
                 NCE_COMMAND_TOO_LONG, res, name))
             return res;
-        s.linetext.assign(command);
+        keepLine(s.linetext, command);
     }
-    if (CHP(s, close_and_downcase(ctx, s.linetext, s.blocktext), res, name))
+    if (CHP(s, close_and_downcase(ctx, std::string_view(s.linetext.text, s.linetext.length),
+                                  s.blocktext),
+            res, name))
         return res;
 
     const std::string_view line(s.blocktext.text, s.blocktext.length);

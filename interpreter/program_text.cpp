@@ -1,32 +1,43 @@
 #include "interpreter/program_text.h"
 
+#include "platform/file_bytes.h"
+
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <sys/stat.h>
 
 namespace sparvel::interp {
 
 namespace {
 
-// Offsets are 32 bits: a line index of half the size of 64-bit ones.
+// The marks are 32-bit offsets.
 constexpr size_t kLargestText = std::numeric_limits<uint32_t>::max();
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Where a reader last was: the program (by its index's serial) and the line
+// after the one it read, with that line's start.
+struct Place {
+    uint64_t serial = 0;
+    size_t row = 0;
+    size_t begin = 0;
 };
+thread_local Place lastPlace;
+std::atomic<uint64_t> nextSerial{1};
 
 } // namespace
 
-ProgramText::ProgramText(std::string text) : text_(std::move(text)), length_(text_.size()) {
+ProgramText::ProgramText(std::string text) {
+    auto held = std::make_shared<std::string>(std::move(text));
+    bytes_ = held->data();
+    length_ = held->size();
+    textHeld_ = held->capacity();
+    own_ = std::shared_ptr<const char>(std::move(held), bytes_);
     index();
 }
 
 ProgramText ProgramText::borrowing(std::string_view text) {
     ProgramText program;
-    program.borrowed_ = text.data();
+    program.bytes_ = text.data();
     program.length_ = text.size();
     program.index();
     return program;
@@ -36,90 +47,79 @@ ProgramText::ProgramText(const std::vector<std::string>& lines) {
     size_t bytes = 0;
     for (const auto& line : lines)
         bytes += line.size() + 1;
-    text_.reserve(bytes);
+    std::string text;
+    text.reserve(bytes);
     for (const auto& line : lines) {
-        text_ += line;
-        text_ += '\n';
+        text += line;
+        text += '\n';
     }
-    length_ = text_.size();
-    index();
+    *this = ProgramText(std::move(text));
 }
 
 void ProgramText::index() {
-    starts_.clear();
+    marks_.reset();
+    lines_ = 0;
+    indexHeld_ = 0;
+    serial_ = nextSerial.fetch_add(1, std::memory_order_relaxed);
     // The offsets, one past a last line without its end included, must fit.
-    if (length_ == 0 || length_ >= kLargestText) {
-        starts_.shrink_to_fit();
+    if (length_ == 0 || length_ >= kLargestText)
         return;
-    }
-    const char* const begin = data();
-    const char* const end = begin + length_;
-    const bool openLastLine = end[-1] != '\n';
-    // Counted first, so that the index is allocated once at its final size;
-    // the library's search for a byte is many times quicker than a loop.
-    size_t lines = openLastLine ? 1 : 0;
-    for (const char* at = begin;
-         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))));
-         ++at)
-        ++lines;
-    starts_.reserve(lines + 1);
-    starts_.push_back(0);
-    const char* at = begin;
-    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+    // One pass; the library's search for a byte is quicker than any loop here.
+    auto marks = std::make_shared<std::vector<uint32_t>>();
+    marks->reserve(length_ / 32 / kMarkEvery + 1);
+    marks->push_back(0);
+    size_t ends = 0;
+    const char* const last = bytes_ + length_;
+    const char* at = bytes_;
+    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(last - at))) {
         at = static_cast<const char*>(found) + 1;
-        starts_.push_back(static_cast<uint32_t>(at - begin));
+        if (++ends % kMarkEvery == 0)
+            marks->push_back(static_cast<uint32_t>(at - bytes_));
     }
-    // The last line ends where its "\n" would be, without one being written.
-    if (openLastLine)
-        starts_.push_back(static_cast<uint32_t>(length_ + 1));
+    lines_ = ends + (bytes_[length_ - 1] != '\n' ? 1 : 0);
+    marks->shrink_to_fit();
+    indexHeld_ = marks->capacity() * sizeof(uint32_t);
+    const uint32_t* const first = marks->data();
+    marks_ = std::shared_ptr<const uint32_t>(std::move(marks), first);
+}
+
+size_t ProgramText::lineEnd(size_t from) const {
+    const void* const end = std::memchr(bytes_ + from, '\n', length_ - from);
+    return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - bytes_) : length_;
+}
+
+std::string_view ProgramText::operator[](size_t row) const {
+    Place& place = lastPlace;
+    size_t begin;
+    if (place.serial == serial_ && place.row == row) {
+        begin = place.begin;
+    } else {
+        begin = marks_.get()[row / kMarkEvery];
+        for (size_t k = row % kMarkEvery; k > 0; --k)
+            begin = lineEnd(begin) + 1;
+    }
+    size_t end = lineEnd(begin);
+    place = {serial_, row + 1, end + 1};
+    if (end > begin && bytes_[end - 1] == '\r')
+        --end;
+    return {bytes_ + begin, end - begin};
 }
 
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = std::strerror(errno);
+    FileBytes file;
+    // One byte under the largest, for where the "\n" of a last line without
+    // one would be.
+    if (const int failed = readFileBytes(path, kLargestText - 1, file); failed != 0) {
+        error = std::strerror(failed);
         return false;
     }
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    // The size is only a hint (a pipe has none, a file may grow): the buffer is
-    // made that large once and grows only for what comes beyond it.
-    std::string text;
-    text.resize(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 65536);
-    size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            if (text.size() > kLargestText) {
-                error = std::strerror(EFBIG);
-                return false;
-            }
-            text.resize(text.size() * 2);
-        }
-        const size_t got = std::fread(text.data() + filled, 1, text.size() - filled, file.get());
-        filled += got;
-        if (got == 0)
-            break;
-    }
-    if (std::ferror(file.get())) {
-        error = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    // One byte over for where the "\n" of a last line without one would be.
-    if (filled >= kLargestText) {
-        error = std::strerror(EFBIG);
-        return false;
-    }
-    text.resize(filled);
-    if (text.capacity() > filled + 1)
-        text.shrink_to_fit();
-    program = ProgramText(std::move(text));
+    ProgramText read;
+    read.own_ = std::move(file.data);
+    read.bytes_ = read.own_.get();
+    read.length_ = file.size;
+    read.textHeld_ = file.held;
+    read.index();
+    program = std::move(read);
     return true;
 }
 

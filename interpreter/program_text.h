@@ -1,7 +1,9 @@
 #pragma once
 // ProgramText: the lines of an NC program held as the file's own bytes in one
-// buffer, with the offset where each line starts. A million-line program costs
-// its size plus four bytes a line, instead of a heap string per line.
+// buffer, with the offset where every 64th line starts. A million-line program
+// costs its size and a few bytes more, instead of a heap string per line; a
+// line is found from the mark before it, and a reader going line by line (as
+// the interpreter does) goes on from where the last line ended.
 //
 // Lines end at "\n"; a "\r" before it is not part of the line, and a last line
 // without "\n" still counts. An empty text has no lines, and a text of only
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,33 +39,34 @@ public:
     // is too large to index (4 GiB and more).
     static bool fromFile(const std::string& path, ProgramText& program, std::string& error);
 
-    size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-    bool empty() const { return size() == 0; }
-    std::string_view operator[](size_t row) const {
-        const size_t begin = starts_[row];
-        size_t end = starts_[row + 1] - 1; // the "\n"
-        const char* const bytes = data();
-        if (end > begin && bytes[end - 1] == '\r')
-            --end;
-        return {bytes + begin, end - begin};
-    }
+    size_t size() const { return lines_; }
+    bool empty() const { return lines_ == 0; }
+    // Any thread may read, each keeping where it last was.
+    std::string_view operator[](size_t row) const;
     // The whole text read, whether own or borrowed.
-    std::string_view text() const { return {data(), length_}; }
+    std::string_view text() const { return {bytes_, length_}; }
     // Bytes held: the own text, if any, and the line index.
-    size_t memoryBytes() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
+    size_t memoryBytes() const { return textHeld_ + indexHeld_; }
 
 private:
+    static constexpr size_t kMarkEvery = 64;
     void index();
-    // Looked up on each read rather than kept as a pointer, so that copies
-    // and moves of an own text need nothing of their own.
-    const char* data() const { return borrowed_ != nullptr ? borrowed_ : text_.data(); }
+    // Where the "\n" ending the line that starts at `from` is; the text's
+    // length for a last line without one.
+    size_t lineEnd(size_t from) const;
 
-    std::string text_;                 // own text; empty when borrowed
-    const char* borrowed_ = nullptr;   // the borrowed text's first byte
-    size_t length_ = 0;                // bytes of the text read
-    // Start of each line, then one past the last line's "\n" (where a last
-    // line without one would have it).
-    std::vector<uint32_t> starts_;
+    // The text and the index are never changed once made: copies share them.
+    std::shared_ptr<const char> own_; // the own text; nullptr when borrowed
+    const char* bytes_ = nullptr;     // the text's first byte, own or borrowed
+    size_t length_ = 0;               // bytes of the text read
+    size_t textHeld_ = 0;             // bytes holding the own text
+    // Start of line 64 k at entry k.
+    std::shared_ptr<const uint32_t> marks_;
+    size_t lines_ = 0;
+    size_t indexHeld_ = 0;
+    // Tells this index from every other made in the process, copies aside,
+    // for a reader's place kept from the last line read.
+    uint64_t serial_ = 0;
 };
 
 } // namespace sparvel::interp

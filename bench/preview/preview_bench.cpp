@@ -8,6 +8,8 @@
 // Cases, one per file of that folder:
 //   straight.ngc  a million G0/G1 lines
 //   arcs.ngc      two hundred thousand R1 half circles (32 moves each)
+//   ij_arcs.ngc   two hundred thousand half circles of radius 1 to 3 given by
+//                 I and J, G2 and G3 in turn
 //   mix.ngc       half a million lines as a CAM program writes them: plunges,
 //                 lines, arcs out and back, rapids, comments, tool changes
 // Counters:
@@ -94,7 +96,7 @@ void preview(benchmark::State& state, const fs::path& file) {
 int main(int argc, char** argv) {
     const char* folder = std::getenv("SPARVEL_PREVIEW_INPUTS");
     const fs::path inputs = folder ? folder : "bench-inputs";
-    for (const char* name : {"straight.ngc", "arcs.ngc", "mix.ngc"}) {
+    for (const char* name : {"straight.ngc", "arcs.ngc", "ij_arcs.ngc", "mix.ngc"}) {
         const fs::path file = inputs / name;
         benchmark::RegisterBenchmark(name, [file](benchmark::State& s) { preview(s, file); })
             ->Unit(benchmark::kMillisecond)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sparvel::interp {
@@ -70,6 +73,46 @@ TEST(ProgramText, CopiesAndMovesOfAnOwnTextReadTheirOwnBytes) {
     EXPECT_EQ(linesOf(copy), lines);
     EXPECT_EQ(linesOf(moved), lines);
     EXPECT_EQ(linesOf(own), std::vector<std::string>{"M30"});
+}
+
+TEST(ProgramText, LinesReadInAnyOrderByAnyReaderAreTheSame) {
+    // Lines of every length around the marks, blank ones, CR LF, a long one.
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) {
+        std::string line = i % 97 == 0 ? std::string(300, 'x') : "G1 X" + std::to_string(i * 7 % 130);
+        if (i % 13 == 0)
+            line.clear();
+        lines.push_back(line);
+        text += line + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    text += "M2"; // the last line without its end
+    lines.push_back("M2");
+    const ProgramText program(text);
+    const ProgramText other = ProgramText::borrowing("a\nb\nc\n");
+    ASSERT_EQ(program.size(), lines.size());
+    std::mt19937 random(7);
+    // Jumps back and forth, with another program read in between, which
+    // must not lend its place to this one.
+    for (int k = 0; k < 3000; ++k) {
+        const size_t row = k % 5 == 0 ? random() % lines.size() : static_cast<size_t>(k) % lines.size();
+        ASSERT_EQ(program[row], lines[row]) << row;
+        if (k % 7 == 0) {
+            ASSERT_EQ(other[static_cast<size_t>(k) % 3], std::string(1, static_cast<char>('a' + k % 3)));
+        }
+    }
+    // Readers on other threads keep their own places.
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&, t] {
+            for (size_t row = static_cast<size_t>(t); row < lines.size(); row += 2)
+                if (program[row] != lines[row])
+                    ++wrong;
+        });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ProgramText, AFileIsHeldInLittleMoreThanItsSize) {

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace sparvel {
 namespace {
@@ -465,6 +468,85 @@ TEST(TNCGraphObjectTest, PositionsDrawAndOriginMarker) {
     EXPECT_NE(set.nodeColour(f.store.object(a).EndN()), kGreyNodeColour);
     line.Draw(false);
     EXPECT_NE(set.nodeColour(line.StartN()), kGreyNodeColour);
+}
+
+TEST(TNCGraphObjectTest, EveryMoveGivesBackItsLastNodeAndDistanceExactly) {
+    // Moves of one segment or none with a float's distance are kept another
+    // way than the rest; each kind among the others, in any order.
+    const struct {
+        int32_t startN, endN;
+        double distance;
+    } moves[] = {
+        {0, 1, 2.5},          // one segment, a float's distance
+        {2, 1, 0.25},         // a reduced line: no segment
+        {2, 3, 0.1},          // one segment, a distance no float holds
+        {4, 11, 3.0},         // a rotary move cut in four segments
+        {12, 13, 1e300},      // beyond a float
+        {14, 13, 0.0},        // nothing drawn, nothing travelled
+        {14, 15, std::numeric_limits<double>::quiet_NaN()},
+        {16, 17, 16777217.0}, // a whole number a float rounds
+        {18, 19, 1.0f / 3.0f},
+    };
+    ToolpathStore store;
+    store.clear({}, {});
+    std::vector<int32_t> indices;
+    for (size_t k = 0; k < std::size(moves); ++k) {
+        const auto& m = moves[k];
+        const ToolpathStore::MoveRecord record{LineSetKind::Linear, static_cast<int32_t>(k) + 1,
+                                               m.startN, m.endN, m.distance, 600};
+        indices.push_back(k % 3 == 2 ? store.addArc(record, at(1), TArcOrientation::aoCW, 1, 1)
+                                     : store.addMove(record, at(1)));
+        if (k % 4 == 1)
+            store.addOrigin(99, at(1), at(2), {});
+    }
+    for (size_t k = 0; k < std::size(moves); ++k) {
+        SCOPED_TRACE(k);
+        const TNCGraphObject o = store.object(indices[k]);
+        EXPECT_EQ(o.StartN(), moves[k].startN);
+        EXPECT_EQ(o.EndN(), moves[k].endN);
+        if (std::isnan(moves[k].distance))
+            EXPECT_TRUE(std::isnan(o.Distance()));
+        else
+            EXPECT_EQ(o.Distance(), moves[k].distance);
+        EXPECT_EQ(o.NCLine(), static_cast<int32_t>(k) + 1);
+    }
+}
+
+TEST(TNCGraphObjectTest, MovesGiveBackTheDistanceAndLineTheyWereGiven) {
+    // A drawn straight move's distance is read back from its segment; any
+    // other is kept as given. Source lines follow on, repeat or jump.
+    StoreFixture f;
+    LineSet& set = f.tool->LinearFeed();
+    const struct {
+        TVector3f from, to;
+        double distance;
+        bool drawnLength;
+        int32_t lineRef;
+    } moves[] = {
+        {{0, 0, 0}, {3, 4, 0}, 5.0, true, 7},
+        {{3, 4, 0}, {3, 4, 0}, -0.0, false, 8}, // nowhere, a zero of the other sign
+        {{3, 4, 0}, {4, 4, 0}, 1.0, true, 8},   // the same line again
+        {{4, 4, 0}, {4, 5, 0}, 1.5, false, 12}, // not the segment's length
+        {{4, 5, 0}, {0, 0, 0}, std::sqrt(41.0f), true, 13},
+        {{0, 0, 0}, {1, 0, 0}, 1.0, true, 2}, // a line before the last
+    };
+    std::vector<int32_t> indices;
+    for (const auto& m : moves) {
+        const int32_t startN = set.nodeCount();
+        set.AddNode(m.from);
+        set.AddNode(m.to);
+        indices.push_back(f.store.addMove({LineSetKind::Linear, m.lineRef, startN, startN + 1,
+                                           m.distance, 600, m.drawnLength},
+                                          at(1)));
+    }
+    for (size_t k = 0; k < std::size(moves); ++k) {
+        SCOPED_TRACE(k);
+        const TNCGraphObject o = f.store.object(indices[k]);
+        const double distance = o.Distance();
+        EXPECT_EQ(std::memcmp(&distance, &moves[k].distance, sizeof distance), 0) << distance;
+        EXPECT_EQ(o.NCLine(), moves[k].lineRef);
+        EXPECT_EQ(o.EndN(), o.StartN() + 1);
+    }
 }
 
 } // namespace

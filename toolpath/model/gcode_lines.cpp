@@ -227,7 +227,8 @@ void TGCodeLines::AddStraigthFeed(double x, double y, double z, double a, double
     } else {
         FPathDistance += g.distance;
     }
-    store_.addMove({LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed},
+    store_.addMove({LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
+                    g.segmentLength},
                    FCurPos);
 }
 
@@ -251,7 +252,8 @@ void TGCodeLines::AddStraigthTraverse(double x, double y, double z, double a, do
     UpdateWorkTime(g.distance, config.Axis[FMAxis].Acceleration, config.Axis[FMAxis].MaxVelocity,
                    linenum);
     FPathDistance = 0;
-    store_.addMove({LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed},
+    store_.addMove({LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
+                    g.segmentLength},
                    FCurPos);
 }
 

@@ -122,6 +122,7 @@ MoveGeometry TNCLine::Create(TNCPosition& current, const TNCPosition& next,
         }
         if (draw) {
             addSegment(Lines, g, p0, p1);
+            g.segmentLength = Lines != nullptr;
         } else {
             g.box.add(p0);
             g.box.add(p1);
@@ -196,20 +197,19 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
     const PlaneCoordinates off = planeCoordinates(offset, plane);
     // Inner points end one segment and start the next: each is placed once
-    // and drawn twice. `place` takes coordinates with the offset added. The
-    // nodes go straight into the set's room where it has enough for the
-    // whole arc, rather than one by one through the set.
+    // and added twice, which the set keeps once. `place` takes coordinates
+    // with the offset added. After the start, the nodes go straight into the
+    // set's room where it has enough for the whole arc, rather than one by
+    // one through the set.
     const bool wraps = !settings.wrap.turnsNothing(a, b, c);
-    const size_t nodes = segcnt >= 0 ? 2 * static_cast<size_t>(segcnt) + 2 : 0;
-    TVector3f* const room = Lines && nodes > 0 ? Lines->nodeRoom(nodes) : nullptr;
-    TVector3f* out = room;
+    TVector3f* room = nullptr;
+    TVector3f* out = nullptr;
     auto place = [&](double first, double second, double third, int times) {
         TVector3f p = planeToXYZ(plane, first, second, third);
         if (wraps)
             p = wrapPoint(settings.wrap, p, a, b, c);
         if (out) {
-            for (int k = 0; k < times; ++k)
-                std::construct_at(out++, p);
+            std::construct_at(out++, p);
         } else {
             for (int k = 0; Lines && k < times; ++k)
                 Lines->AddNode(p);
@@ -221,6 +221,9 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     };
 
     node(start.first, start.second, start.third, 1);
+    const size_t pathNodes = segcnt >= 0 ? static_cast<size_t>(segcnt) + 1 : 0;
+    if (Lines && pathNodes > 0)
+        out = room = Lines->pathRoom(pathNodes);
     const double dangle = segcnt > 0 ? sweepDeg / segcnt : 0;
     const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
     const double step = orient == TArcOrientation::aoCW ? -dangle : dangle;
@@ -239,7 +242,7 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     }
     node(e1, e2, e3, 1);
     if (room)
-        Lines->tookNodes(nodes);
+        Lines->tookPath(pathNodes);
 
     setPlaneCoordinates(current, plane, e1, e2, e3);
     current.a = aae;

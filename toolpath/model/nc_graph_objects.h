@@ -62,6 +62,9 @@ struct MoveGeometry {
     TExtent box;
     int32_t startN = 0;
     int32_t endN = -1; // startN - 1 when nothing was drawn
+    // The distance is the length of the one segment drawn, as
+    // ToolpathStore::segmentLength works it out from its nodes.
+    bool segmentLength = false;
 };
 
 // Wrapped point of a position plus offsets, with the angles of the position.

@@ -5,7 +5,7 @@
 // renders them. Nothing here needs a display.
 
 #include "config/config_snapshot.h"
-#include "toolpath/model/chunked_vector.h"
+#include "toolpath/model/segment_nodes.h"
 #include "toolpath/vector3f.h"
 
 #include <cstdint>
@@ -39,10 +39,9 @@ public:
     // A node takes the colour of the whole set until nodes are greyed on
     // their own: millions are added while a program is previewed.
     void AddNode(TVector3f p) { nodes_.push_back(p); }
-    // Room for `count` nodes to write at once, then taken with tookNodes
-    // (see ChunkedVector::room); nullptr where they go one by one.
-    TVector3f* nodeRoom(size_t count) { return nodes_.room(count); }
-    void tookNodes(size_t count) { nodes_.took(count); }
+    // A connected path on from the last node (see SegmentNodes::pathRoom).
+    TVector3f* pathRoom(size_t count) { return nodes_.pathRoom(count); }
+    void tookPath(size_t count) { nodes_.tookPath(count); }
     TVector3f node(int32_t i) const { return nodes_[static_cast<size_t>(i)]; }
     TColor nodeColour(int32_t i) const {
         const auto k = static_cast<size_t>(i);
@@ -59,9 +58,7 @@ public:
         grey_.clear();
     }
 
-    using Nodes = ChunkedVector<TVector3f>;
-    // The renderer uploads chunk by chunk: no segment may straddle two.
-    static_assert(Nodes::kChunkSize % 2 == 0);
+    using Nodes = SegmentNodes;
     const Nodes& nodes() const { return nodes_; }
     size_t memoryBytes() const { return nodes_.memoryBytes() + grey_.capacity() / 8; }
 

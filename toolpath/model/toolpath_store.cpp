@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sparvel {
 
@@ -38,13 +39,42 @@ void ToolpathStore::clear(const TNCPosition& position, const TNCPosition& offset
     feeds_ = decltype(feeds_)();
     origins_ = decltype(origins_)();
     arcs_ = decltype(arcs_)();
+    spans_ = decltype(spans_)();
+    travels_ = decltype(travels_)();
+    lineMarks_ = decltype(lineMarks_)();
+    nodeMarks_ = decltype(nodeMarks_)();
     tools_ = decltype(tools_)(); // frees the tools, which leave the scene
 }
 
 int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN,
-                              int32_t endN, double distance, const TNCPosition& end) {
+                              int32_t endN, double distance, const TNCPosition& end,
+                              bool segmentLength) {
     const int32_t index = size();
-    records_.push_back({end.x, end.y, end.z, distance, lineRef, startN, endN, kind, set, 0});
+    uint8_t flags = 0;
+    if (index > 0 && static_cast<int64_t>(lastLineRef_) + 1 == lineRef)
+        flags = kNextLine;
+    else
+        lineMarks_.push_back({index, lineRef});
+    lastLineRef_ = lineRef;
+    if (index == 0 || static_cast<int64_t>(lastStartN_) + 2 != startN)
+        nodeMarks_.push_back({index, startN});
+    lastStartN_ = startN;
+    Record r{{}, kind, set, flags, Shape::Listed};
+    std::memcpy(r.end, &end.x, sizeof(double));
+    std::memcpy(r.end + 2, &end.y, sizeof(double));
+    std::memcpy(r.end + 4, &end.z, sizeof(double));
+    // Bit for bit: a NaN or a zero of the other sign is not the same distance.
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const auto narrow = static_cast<float>(distance);
+    if (segmentLength && endN == startN + 1) {
+        r.shape = Shape::DrawnSegment;
+    } else if (endN == startN - 1 && same(static_cast<double>(narrow), distance)) {
+        r.shape = Shape::NoSegment;
+        travels_.push_back({index, narrow});
+    }
+    if (r.shape == Shape::Listed)
+        spans_.push_back({index, endN, distance});
+    records_.push_back(r);
     const Angles angles{end.a, end.b, end.c};
     if (!(angles_.back().value == angles))
         angles_.push_back({index, angles});
@@ -52,7 +82,8 @@ int32_t ToolpathStore::append(Kind kind, LineSetKind set, int32_t lineRef, int32
 }
 
 int32_t ToolpathStore::addMove(const MoveRecord& m, const TNCPosition& end) {
-    const int32_t index = append(Kind::Line, m.set, m.lineRef, m.startN, m.endN, m.distance, end);
+    const int32_t index =
+        append(Kind::Line, m.set, m.lineRef, m.startN, m.endN, m.distance, end, m.segmentLength);
     if (feeds_.empty() || feeds_.back().value != m.feed)
         feeds_.push_back({index, m.feed});
     return index;
@@ -88,7 +119,7 @@ TNCPosition ToolpathStore::endPosition(int32_t i) const {
         return start_;
     const Record& r = records_[static_cast<size_t>(i)];
     const Angles& angles = changeAt(angles_, i)->value;
-    return {r.endX, r.endY, r.endZ, angles.a, angles.b, angles.c};
+    return {r.endAt(0), r.endAt(1), r.endAt(2), angles.a, angles.b, angles.c};
 }
 
 TNCPosition ToolpathStore::offsetAt(int32_t i) const {
@@ -107,20 +138,92 @@ int32_t ToolpathStore::toolIndexAt(int32_t i) const {
     return static_cast<int32_t>(it - tools_.begin()) - 1;
 }
 
-const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
-    size_t low = 0, high = arcs_.size();
+namespace {
+
+// The first of the side table's entries, in record order, whose record is i
+// or later; its size where there is none.
+template <class Entry> size_t firstFrom(const ChunkedVector<Entry>& entries, int32_t i) {
+    size_t low = 0, high = entries.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (arcs_[middle].record < i)
+        if (entries[middle].record < i)
             low = middle + 1;
         else
             high = middle;
     }
-    return low < arcs_.size() && arcs_[low].record == i ? &arcs_[low] : nullptr;
+    return low;
+}
+
+} // namespace
+
+const ToolpathStore::Arc* ToolpathStore::arcAt(int32_t i) const {
+    const size_t at = firstFrom(arcs_, i);
+    return at < arcs_.size() && arcs_[at].record == i ? &arcs_[at] : nullptr;
+}
+
+int32_t ToolpathStore::endNOf(int32_t i) const {
+    const Record& r = record(i);
+    switch (r.shape) {
+    case Shape::DrawnSegment:
+        return startNOf(i) + 1;
+    case Shape::NoSegment:
+        return startNOf(i) - 1;
+    default:
+        return spanAt(i).endN;
+    }
+}
+
+double ToolpathStore::distanceOf(int32_t i) const {
+    const Record& r = record(i);
+    switch (r.shape) {
+    case Shape::DrawnSegment:
+        return segmentLength(*linesOf(i), startNOf(i));
+    case Shape::NoSegment:
+        return static_cast<double>(travels_[firstFrom(travels_, i)].distance);
+    default:
+        return spanAt(i).distance;
+    }
+}
+
+int32_t ToolpathStore::startNOf(int32_t i) const {
+    const NodeMark& mark = nodeMarks_[firstFrom(nodeMarks_, i + 1) - 1];
+    return mark.startN + 2 * (i - mark.record);
+}
+
+int32_t ToolpathStore::lineRefOf(int32_t i) const {
+    // The last mark at or before the record: every record after it counts on.
+    const LineMark& mark = lineMarks_[firstFrom(lineMarks_, i + 1) - 1];
+    return mark.lineRef + (i - mark.record);
+}
+
+LineSet* ToolpathStore::linesOf(int32_t i) const {
+    const int32_t t = toolIndexAt(i);
+    if (t < 0)
+        return nullptr;
+    TGraphicTool& tool = *tools_[static_cast<size_t>(t)].tool;
+    switch (record(i).set) {
+    case LineSetKind::Rapid:
+        return &tool.Rapids();
+    case LineSetKind::Arc:
+        return &tool.ArcFeed();
+    default:
+        return &tool.LinearFeed();
+    }
+}
+
+double ToolpathStore::segmentLength(const LineSet& lines, int32_t n) {
+    return length(lines.node(n + 1) - lines.node(n));
+}
+
+const ToolpathStore::Span& ToolpathStore::spanAt(int32_t i) const {
+    // Only asked for a record that has one.
+    return spans_[firstFrom(spans_, i)];
 }
 
 size_t ToolpathStore::memoryBytes() const {
-    size_t bytes = records_.memoryBytes() + angles_.capacity() * sizeof(Change<Angles>) +
+    size_t bytes = records_.memoryBytes() + spans_.memoryBytes() + travels_.memoryBytes() +
+                   lineMarks_.memoryBytes() + nodeMarks_.memoryBytes() +
+                   angles_.capacity() * sizeof(Change<Angles>) +
                    feeds_.capacity() * sizeof(Change<double>) +
                    origins_.capacity() * sizeof(Change<Origin>) + arcs_.memoryBytes() +
                    tools_.capacity() * sizeof(ToolEntry);
@@ -160,20 +263,19 @@ bool TNCGraphObject::isArc() const {
 }
 
 int32_t TNCGraphObject::NCLine() const {
-    return store_->records_[static_cast<size_t>(index_)].lineRef;
+    return store_->lineRefOf(index_);
 }
 
 int32_t TNCGraphObject::StartN() const {
-    return OType() == TObjectType::otMove ? store_->records_[static_cast<size_t>(index_)].startN
-                                          : 0;
+    return OType() == TObjectType::otMove ? store_->startNOf(index_) : 0;
 }
 
 int32_t TNCGraphObject::EndN() const {
-    return OType() == TObjectType::otMove ? store_->records_[static_cast<size_t>(index_)].endN : -1;
+    return OType() == TObjectType::otMove ? store_->endNOf(index_) : -1;
 }
 
 double TNCGraphObject::Distance() const {
-    return store_->records_[static_cast<size_t>(index_)].distance;
+    return store_->distanceOf(index_);
 }
 
 double TNCGraphObject::FeedRate() const {
@@ -197,8 +299,7 @@ TNCPosition TNCGraphObject::Offset() const {
 TNCPosition TNCGraphObject::PrevOffset() const {
     if (OType() != TObjectType::otOrigin)
         return kZero;
-    const auto& r = store_->records_[static_cast<size_t>(index_)];
-    return store_->origins_[static_cast<size_t>(r.startN)].value.previous;
+    return store_->origins_[static_cast<size_t>(store_->startNOf(index_))].value.previous;
 }
 
 TNCPosition TNCGraphObject::GetFromPosition() const {
@@ -221,17 +322,7 @@ TGraphicTool* TNCGraphObject::Tool() const {
 LineSet* TNCGraphObject::Lines() const {
     if (OType() != TObjectType::otMove)
         return nullptr;
-    TGraphicTool* tool = Tool();
-    if (!tool)
-        return nullptr;
-    switch (store_->records_[static_cast<size_t>(index_)].set) {
-    case LineSetKind::Rapid:
-        return &tool->Rapids();
-    case LineSetKind::Arc:
-        return &tool->ArcFeed();
-    default:
-        return &tool->LinearFeed();
-    }
+    return store_->linesOf(index_);
 }
 
 TArcOrientation TNCGraphObject::ArcOr() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The objects of a previewed program in program order, kept compact: one
-// 48-byte record per object, and the values that change rarely (feed, origin
-// offsets, rotary angles) kept once per change instead of once per object.
+// 28-byte record per object, and the values that change rarely (feed, origin
+// offsets, rotary angles, a source line or first node that does not count on
+// from the last record's) kept once per change instead of once per object.
 // TNCGraphObject is a handle onto one record.
 
 #include "toolpath/command_record.h"
@@ -9,6 +10,7 @@
 #include "toolpath/model/nc_graph_objects.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,10 @@ public:
         int32_t endN;
         double distance;
         double feed;
+        // The distance is the length of the segment from node startN to
+        // endN = startN + 1 as segmentLength reads it back: the record need
+        // not keep it.
+        bool segmentLength = false;
     };
     // `end` is the program position after the object.
     int32_t addMove(const MoveRecord& move, const TNCPosition& end);
@@ -108,17 +114,56 @@ private:
 
     enum class Kind : uint8_t { Line, Arc, Origin, Tool };
     static constexpr uint8_t kSelected = 1;
+    // The record's source line is the one after the previous record's.
+    static constexpr uint8_t kNextLine = 2;
+    // Where an object's last node and its distance are found. Most moves of a
+    // large program draw one segment and go as far as it is long (its length
+    // is worked out in floats from the very nodes drawn): the record holds
+    // neither. A reduced line draws none and lists its distance, a float,
+    // aside; any other object lists both aside.
+    enum class Shape : uint8_t { DrawnSegment, NoSegment, Listed };
+    // 28 bytes: a preview of ten million moves keeps little but their ends.
+    // The first node (for origins and tools their side-table index) counts
+    // on from a mark by two a record, as a run of drawn segments in one set
+    // has it; a record where that does not hold is marked.
     struct Record {
-        double endX, endY, endZ; // program position after the object
-        double distance;
-        int32_t lineRef;
-        int32_t startN; // first node; for origins and tools their side-table index
-        int32_t endN;
+        // The program position after the object: X, Y and Z, doubles held
+        // as 32-bit halves so that nothing pads the record to 32 bytes.
+        uint32_t end[6];
         Kind kind;
         LineSetKind set;
         uint8_t flags;
+        Shape shape;
+        double endAt(int axis) const {
+            double value;
+            std::memcpy(&value, end + 2 * axis, sizeof value);
+            return value;
+        }
     };
-    static_assert(sizeof(Record) == 48);
+    static_assert(sizeof(Record) == 28);
+    // The last node and distance of a record whose shape is Listed.
+    struct Span {
+        int32_t record;
+        int32_t endN;
+        double distance;
+    };
+    static_assert(sizeof(Span) == 16);
+    // The distance of a record that draws no segment.
+    struct Travel {
+        int32_t record;
+        float distance;
+    };
+    // The source line of a record that does not follow on from the last one's;
+    // those after it, up to the next, count on from it.
+    struct LineMark {
+        int32_t record;
+        int32_t lineRef;
+    };
+    // The first node of a record that is not two on from the last one's.
+    struct NodeMark {
+        int32_t record;
+        int32_t startN;
+    };
 
     template <class T> struct Change {
         int32_t from; // first record the value applies to
@@ -145,13 +190,26 @@ private:
 
     const Record& record(int32_t i) const { return records_[static_cast<size_t>(i)]; }
     int32_t append(Kind kind, LineSetKind set, int32_t lineRef, int32_t startN, int32_t endN,
-                   double distance, const TNCPosition& end);
+                   double distance, const TNCPosition& end, bool segmentLength = false);
     // Program position after record i (i = -1: the start).
     TNCPosition endPosition(int32_t i) const;
     TNCPosition offsetAt(int32_t i) const;
     double feedAt(int32_t i) const;
     int32_t toolIndexAt(int32_t i) const;
     const Arc* arcAt(int32_t i) const;
+    int32_t endNOf(int32_t i) const;
+    double distanceOf(int32_t i) const;
+    int32_t lineRefOf(int32_t i) const;
+    int32_t startNOf(int32_t i) const;
+    const Span& spanAt(int32_t i) const;
+    // The line set of a move of record i's kind and set, by its tool.
+    LineSet* linesOf(int32_t i) const;
+public:
+    // The length of the segment from node n to node n + 1 of `lines`, as a
+    // drawn straight move's is worked out.
+    static double segmentLength(const LineSet& lines, int32_t n);
+
+private:
 
     ChunkedVector<Record> records_;
     TNCPosition start_;
@@ -162,6 +220,14 @@ private:
     // One for every arc of a program of small arcs: chunked as the records
     // are, so that it never moves whole as it grows.
     ChunkedVector<Arc> arcs_;
+    // In record order: the records whose shape is Listed, those that draw no
+    // segment, and those whose line does not follow on.
+    ChunkedVector<Span> spans_;
+    ChunkedVector<Travel> travels_;
+    ChunkedVector<LineMark> lineMarks_;
+    ChunkedVector<NodeMark> nodeMarks_;
+    int32_t lastLineRef_ = 0; // the last record's source line
+    int32_t lastStartN_ = 0;  // the last record's first node
     std::vector<ToolEntry> tools_;
     DrawSettings draw_;
 };
