@@ -1,5 +1,6 @@
 #include "platform/file_bytes.h"
 
+#include "platform/file_descriptor.h"
 #include "platform/large_blocks.h"
 
 #include <algorithm>
@@ -12,25 +13,6 @@
 #include <unistd.h>
 
 namespace sparvel {
-
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
 
 std::shared_ptr<char> sharedRoom(size_t bytes, size_t& held) {
     // As the toolpath's chunks do: a large page counts whole once touched.
@@ -48,7 +30,7 @@ std::shared_ptr<char> sharedRoom(size_t bytes, size_t& held) {
 int readFileBytes(const std::string& path, size_t largest, FileBytes& out) {
     // Not blocking in the open itself: a named pipe would wait there for a
     // writer that may never come.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         return errno;
     struct stat info {};
@@ -70,14 +52,7 @@ int readFileBytes(const std::string& path, size_t largest, FileBytes& out) {
         size_t held = 0;
         std::shared_ptr<char> bytes = sharedRoom(room, held);
         size_t filled = 0;
-        // -1 on an error, else the bytes read.
-        auto readInto = [&](char* into, size_t length) -> ssize_t {
-            for (;;) {
-                const ssize_t got = ::read(file.get(), into, length);
-                if (got >= 0 || errno != EINTR)
-                    return got;
-            }
-        };
+        auto readInto = [&](char* into, size_t length) { return readSome(file.get(), into, length); };
         for (;;) {
             if (filled == room) {
                 // A file read as large as it said ends here, which one byte

@@ -1,4 +1,6 @@
-#include "text_file.h"
+#include "platform/text_file.h"
+
+#include "platform/file_descriptor.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,34 +19,6 @@ namespace fs = std::filesystem;
 
 FileWriteError::FileWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
-
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Up to `room` bytes at `into`; 0 at the end of the file, -1 on an error.
-ssize_t readSome(int fd, char* into, size_t room) {
-    for (;;) {
-        const ssize_t n = ::read(fd, into, room);
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
-} // namespace
 
 std::optional<std::string> readTextFile(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
