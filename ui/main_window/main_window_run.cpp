@@ -494,9 +494,7 @@ OriginInputs MainWindow::originInputs() {
     const TNCPosition p = takeControllerPosition();
     in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
     in.toolOffsetMm = runtime_->state().ToolOffsetValue;
-    const auto config = runtime_->config().snapshot();
-    for (size_t i = 0; i < in.g92.size(); ++i)
-        in.g92[i] = config->G92Offset[i];
+    in.g92 = readWorkOffsets(runtime_->parameters()).G92Offset;
     in.inches = runtime_->frontEnd().Active_G[5] == 200;
     in.originIndex = runtime_->frontEnd().GetOriginIndex();
     return in;
@@ -526,7 +524,6 @@ void MainWindow::ZeroExecute(int axis) {
 
 void MainWindow::Zero1Click(int axis) {
     mustCompileAgain();
-    runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
     runtime_->log().LogZeroAxis(line);
@@ -538,7 +535,6 @@ void MainWindow::ZeroAll1Click() {
                             tr("Are you sure you want to zero all axis?")))
         return;
     mustCompileAgain();
-    runtime_->config().ReadOffsets();
     const std::string line = zeroAllLine(originInputs());
     interpretOriginLine(line);
     runtime_->log().LogZeroAxis(line);
@@ -549,7 +545,6 @@ void MainWindow::ExternalZero(int axis) {
     if (axis < 0 || axis > 5 || !st_.MachineEnabled ||
         !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
         return;
-    runtime_->config().ReadOffsets();
     const std::string line = zeroAxisLine(originInputs(), axis);
     interpretOriginLine(line);
     runtime_->log().LogZeroAxis(line);
@@ -565,7 +560,6 @@ void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
 }
 
 void MainWindow::UpdateOriginPos() {
-    runtime_->config().ReadOffsets();
     if (windows_.configPages_ != nullptr)
         windows_.configPages_->refreshOffsets();
     TAxisOrigin origin{};

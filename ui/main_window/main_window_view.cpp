@@ -135,7 +135,6 @@ void MainWindow::afterCompile() {
 
 void MainWindow::Setposition1Click() {
     mustCompileAgain();
-    runtime_->config().ReadOffsets();
     windows_.FPositions->setValues(st_.ProgramPosition.get());
     windows_.FPositions->CurrentAxis = position_.AxisButton;
     windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));

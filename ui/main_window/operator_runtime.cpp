@@ -55,7 +55,6 @@ void OperatorRuntime::CheckINI() {
 std::optional<std::string> OperatorRuntime::loadSettings() {
     registry_.ReadINI();
     auto toolMessage = config_.LoadTools();
-    config_.ReadOffsets();
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName);
     maintenance_.ReadIni();
     registry_.ReadMRU(MRUI_);
