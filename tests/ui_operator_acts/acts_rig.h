@@ -1,10 +1,11 @@
 #pragma once
 // The program's objects without a window, on a simulated board served in a
-// board folder of the test's own and connected as the program connects it:
-// what the jog and origin acts run on.
+// board folder of the test's own and connected as the program connects it
+// (with the hosts of the run's board rig): what the jog and origin acts run on.
 
 #include "board_sim/simulated_board.h"
 #include "machine/connection_handler.h"
+#include "tests/run/board_session_rig.h"
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
@@ -22,40 +23,7 @@
 
 namespace sparvel::test {
 
-class QuietController final : public ControllerHost {
-public:
-    int32_t OverrideValue() override { return 100; }
-    bool takeOverrideChanged() override { return false; }
-    int32_t SoverrideValue() override { return 100; }
-    bool takeSOverrideChanged() override { return false; }
-    void raiseSOverrideChanged() override {}
-    void setHomed(int) override {}
-    void processMessages() override {}
-    void clearLineMarkers() override {}
-    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
-    double currentSpindleSpeed() override { return 0; }
-};
-
 class QuietFrontEnd final : public FrontEndHost {};
-
-class ConnectionChecks final : public ConnectionHost {
-public:
-    explicit ConnectionChecks(TControllerCom& com) : com_(com) {}
-    bool CheckVersion() override {
-        int32_t status = 0;
-        std::string found;
-        com_.CheckVersion(status, found);
-        return status == 0;
-    }
-    void CheckConfiguration() override {
-        if (!com_.CheckConfig())
-            com_.StoreConfig(false);
-    }
-    void clearHomeStatus() override {}
-
-private:
-    TControllerCom& com_;
-};
 
 class ActsRig : public ::testing::Test {
 protected:
@@ -101,11 +69,11 @@ protected:
     std::optional<board::BoardFolderServer> server_;
     test_support::TempFolder folder_{"acts-home"};
     MachineState state_;
-    QuietController controller_;
+    QuietControllerHost controller_;
     QuietFrontEnd frontEnd_;
     std::unique_ptr<OperatorRuntime> runtime_ = std::make_unique<OperatorRuntime>(
         folder_.str(), RuntimeHosts{controller_, frontEnd_}, state_);
-    ConnectionChecks checks_{runtime_->CCom()};
+    ConnHost checks_{runtime_->CCom()};
     OperatorSession session_;
     ScriptedDialogService dialogs_;
 };

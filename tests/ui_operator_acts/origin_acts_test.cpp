@@ -21,7 +21,12 @@ protected:
         acts.compile = [this] { calls.push_back("compile"); };
         acts.updateMdi = [this] { calls.push_back("mdi"); };
         acts.updatePosition = [this] { calls.push_back("position"); };
-        acts.updateActions = [this] { calls.push_back("actions"); };
+        acts.updateActions = [this] {
+            calls.push_back(session_.Homing ? "actions while homing" : "actions");
+        };
+        acts.setFeedOverrideEnabled = [this](bool on) {
+            calls.push_back(on ? "override on" : "override off");
+        };
         acts.takeControllerPosition = [this] { return machine; };
         acts.showAxisMenu = [this](int axis) { calls.push_back("menu " + std::to_string(axis)); };
         acts.askPosition = [this](int axis) {
@@ -145,6 +150,18 @@ TEST_F(OriginActsTest, AnOriginFromTheBoardShowsItsSystemAndLeavesTheColour) {
     EXPECT_EQ(shownRed, std::nullopt);
     origin->updateFromBoard({1, 2, 3, 0, 0, 0}, 3);
     EXPECT_NE(shownText.find("G56"), std::string::npos) << shownText;
+}
+
+// Homing holds the board to its end, with the feed override out of the
+// operator's hand meanwhile, and the log names the axis.
+TEST_F(OriginActsTest, HomingRunsToItsEndAndIsLogged) {
+    origin->home(1);
+    EXPECT_FALSE(session_.Homing);
+    EXPECT_EQ(calls, (std::vector<std::string>{"override off", "actions while homing",
+                                               "override on", "actions"}));
+    EXPECT_TRUE(boardIdle());
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_TRUE(logged(" Comando Home: Y"));
 }
 
 } // namespace

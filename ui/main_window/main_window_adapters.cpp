@@ -41,6 +41,7 @@ void MainWindow::buildActs() {
     origin.updateMdi = [this] { UpdateMDI(); };
     origin.updatePosition = [this] { UpdatePosition(); };
     origin.updateActions = [this] { updateActions(); };
+    origin.setFeedOverrideEnabled = [this](bool enabled) { overrides_.TBFOV->setEnabled(enabled); };
     origin.takeControllerPosition = [this] { return takeControllerPosition(); };
     origin.showAxisMenu = [this](int axis) {
         position_.AxisButton = axis;

@@ -469,20 +469,7 @@ void MainWindow::FillHomeMenu() {
 }
 
 void MainWindow::HomeClick(int axis) {
-    const QString axisText = axis < 0 ? tr("ALL") : QString(QChar(kAxisLetters[axis]));
-    overrides_.TBFOV->setEnabled(false);
-    st_.Homing = true;
-    updateActions();
-    try {
-        BoardCall lock(runtime_->state());
-        runtime_->CCom().DoHome(axis);
-    } catch (const std::exception& e) {
-        dialogs_->warning(tr("Home"), QString::fromStdString(e.what()));
-    }
-    st_.Homing = false;
-    overrides_.TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
-    runtime_->log().LogHomeCMD(axisText.toStdString());
-    updateActions();
+    originActs_->home(axis);
 }
 
 void MainWindow::ResetHome() {

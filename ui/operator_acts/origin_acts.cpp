@@ -36,6 +36,23 @@ void OriginActs::interpret(const std::string& line) {
     acts_.updatePosition();
 }
 
+void OriginActs::home(int axis) {
+    const std::string axisText = axis < 0 ? qtr("ALL").toStdString() : std::string(1, kAxisLetters[axis]);
+    acts_.setFeedOverrideEnabled(false);
+    st_.Homing = true;
+    acts_.updateActions();
+    try {
+        BoardCall lock(rt_.state());
+        rt_.CCom().DoHome(axis);
+    } catch (const std::exception& e) {
+        dialogs_.warning(qtr("Home"), QString::fromStdString(e.what()));
+    }
+    st_.Homing = false;
+    acts_.setFeedOverrideEnabled(!rt_.config().snapshot()->UseADFOverride);
+    rt_.log().LogHomeCMD(axisText);
+    acts_.updateActions();
+}
+
 void OriginActs::zeroButton(int axis) {
     // A zero writes a work origin: it has no meaning for machine coordinates.
     if (st_.MachineCoordinates) {

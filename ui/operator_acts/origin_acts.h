@@ -1,9 +1,9 @@
 #pragma once
-// The work origin, without a widget: zero one axis, zero all, set position
-// and the board's zero input, each a G10 L2 line the interpreter runs (never
-// a direct write), and the origin shown after it. The interpreter's
-// parameters hold the origin; the window shows what it is told through the
-// acts it passes in.
+// The origins, without a widget: homing, which gives the machine its own;
+// zero one axis, zero all, set position and the board's zero input, each a
+// G10 L2 line the interpreter runs (never a direct write), and the work
+// origin shown after it. The interpreter's parameters hold the work origin;
+// the window shows what it is told through the acts it passes in.
 
 #include "toolpath/command_record.h"
 #include "ui/main_window/origin_lines.h"
@@ -33,6 +33,8 @@ public:
         std::function<void()> updateMdi;
         std::function<void()> updatePosition;
         std::function<void()> updateActions;
+        // The feed override slider takes the operator's hand, or not.
+        std::function<void(bool enabled)> setFeedOverrideEnabled;
         // The machine position from the board's latest record.
         std::function<TNCPosition()> takeControllerPosition;
         // The zero menu of `axis` (zero, zero all, set position).
@@ -52,6 +54,9 @@ public:
     OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
                Acts acts);
 
+    // HomeClick: homes axis 0..5, or every axis for -1, holding the board for
+    // the whole homing; the feed override waits meanwhile.
+    void home(int axis);
     // A zero button or a click on a read-out: the axis menu, or the refusal
     // while machine coordinates are shown.
     void zeroButton(int axis);
