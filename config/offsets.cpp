@@ -1,5 +1,9 @@
 #include "offsets.h"
 
+#include "platform/text_file.h"
+
+#include <string>
+
 namespace sparvel {
 
 namespace {
@@ -27,9 +31,16 @@ WorkOffsets readWorkOffsets(InterpreterParameters& interpreter) {
 }
 
 void storeOffsets(InterpreterParameters& interpreter, const std::vector<ParameterValue>& changed) {
-    for (const ParameterValue& p : changed)
+    std::vector<ParameterValue> before;
+    for (const ParameterValue& p : changed) {
+        before.push_back({p.index, interpreter.GetRS274Parameter(p.index)});
         interpreter.SetRS274Parameter(p.index, p.value);
-    interpreter.SaveParameterFile();
+    }
+    if (!interpreter.SaveParameterFile()) {
+        for (const ParameterValue& p : before)
+            interpreter.SetRS274Parameter(p.index, p.value);
+        throw FileWriteError(std::string(varFileName));
+    }
 }
 
 } // namespace sparvel

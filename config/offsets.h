@@ -18,7 +18,8 @@ public:
     virtual double GetRS274Parameter(int index) = 0;
     virtual void SetRS274Parameter(int index, double value) = 0;
     virtual int GetOriginIndex() = 0;
-    virtual void SaveParameterFile() = 0;
+    // False when the file could not be written.
+    virtual bool SaveParameterFile() = 0;
 };
 
 struct ParameterValue {
@@ -44,6 +45,8 @@ WorkOffsets readWorkOffsets(InterpreterParameters& interpreter);
 
 // The offsets the operator changed, into the interpreter, which then saves
 // its parameter file; every other offset keeps its value to the last digit.
+// Throws FileWriteError when the file cannot be written, with the changed
+// offsets put back: the interpreter never runs on offsets its file lacks.
 void storeOffsets(InterpreterParameters& interpreter, const std::vector<ParameterValue>& changed);
 
 } // namespace sparvel

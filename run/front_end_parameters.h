@@ -16,7 +16,7 @@ public:
         frontEnd_.SetRS274Parameter(index, value);
     }
     int GetOriginIndex() override { return frontEnd_.GetOriginIndex(); }
-    void SaveParameterFile() override { frontEnd_.SaveParameterFile(); }
+    bool SaveParameterFile() override { return frontEnd_.SaveParameterFile(); }
 
 private:
     InterpreterFrontEnd& frontEnd_;

@@ -1,4 +1,5 @@
 #include "config/offsets.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,17 @@ class ParameterTable final : public InterpreterParameters {
 public:
     std::map<int, double> values;
     std::vector<std::string> acts;
+    bool saveFails = false;
     double GetRS274Parameter(int index) override { return values[index]; }
     void SetRS274Parameter(int index, double value) override {
         values[index] = value;
         acts.push_back("set " + std::to_string(index));
     }
     int GetOriginIndex() override { return 1; }
-    void SaveParameterFile() override { acts.push_back("save"); }
+    bool SaveParameterFile() override {
+        acts.push_back("save");
+        return !saveFails;
+    }
 };
 
 TEST(Offsets, TheOffsetsAreReadFromTheirParameters) {
@@ -50,6 +55,16 @@ TEST(Offsets, OnlyTheChangedOffsetsAreSetThenTheFileIsSaved) {
     table.acts.clear();
     storeOffsets(table, {});
     EXPECT_EQ(table.acts, (std::vector<std::string>{"save"}));
+}
+
+// What the file cannot keep the interpreter does not run on either.
+TEST(Offsets, AParameterFileThatCannotBeWrittenPutsTheOffsetsBack) {
+    ParameterTable table;
+    table.values = {{5221, 1.23456}};
+    table.saveFails = true;
+    EXPECT_THROW(storeOffsets(table, {{5221, 7}, {5213, 3}}), FileWriteError);
+    EXPECT_EQ(table.values[5221], 1.23456);
+    EXPECT_EQ(table.values[5213], 0);
 }
 
 } // namespace

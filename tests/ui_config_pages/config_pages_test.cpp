@@ -443,6 +443,21 @@ TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {
     EXPECT_EQ(t.ToolLib->item(0, 4)->text(), QStringLiteral("edited comment"));
 }
 
+// A parameter file that cannot be written refuses the save: the interpreter
+// keeps the offsets its file holds, the grid what the operator typed.
+TEST_F(ConfigPagesTest, AParameterFileThatCannotBeWrittenRefusesTheSave) {
+    host_.parameters.values[workOffsetParameter(1, 0)] = 1.5;
+    host_.parameters.saveFails = true;
+    window_->FormShow();
+    setCell(pages_->coordSys->WCO, 1, 1, "3");
+    EXPECT_FALSE(window_->FormClose(true));
+    EXPECT_NE(window_->lastSaveMessage().find("rs274ngc.var"), std::string::npos)
+        << window_->lastSaveMessage();
+    EXPECT_EQ(host_.parameters.values[workOffsetParameter(1, 0)], 1.5);
+    EXPECT_EQ(host_.restarts, 0);
+    EXPECT_EQ(pages_->coordSys->WCO->item(1, 1)->text(), QStringLiteral("3"));
+}
+
 TEST_F(ConfigPagesTest, OffsetsGridIsSavedAndABadCellRefused) {
     ParameterTable& parameters = host_.parameters;
     parameters.values[g92Parameter(0)] = 4;

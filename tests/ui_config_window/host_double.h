@@ -12,17 +12,22 @@
 
 namespace sparvel {
 
-// The interpreter's parameter table; a save copies it to `saved`.
+// The interpreter's parameter table; a save copies it to `saved`, unless
+// `saveFails`.
 struct ParameterTable final : InterpreterParameters {
     std::map<int, double> values;
     std::map<int, double> saved;
     int saves = 0;
+    bool saveFails = false;
     double GetRS274Parameter(int index) override { return values[index]; }
     void SetRS274Parameter(int index, double value) override { values[index] = value; }
     int GetOriginIndex() override { return 1; }
-    void SaveParameterFile() override {
+    bool SaveParameterFile() override {
+        if (saveFails)
+            return false;
         saved = values;
         ++saves;
+        return true;
     }
 };
 
