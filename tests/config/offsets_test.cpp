@@ -30,9 +30,8 @@ public:
 
 TEST(Offsets, TheOffsetsAreReadFromTheirParameters) {
     ParameterTable table;
-    table.values = {{5211, 4.25}, {5216, 5},     {5221, 10}, {5226, 11},
-                    {5241, 12},   {5381, 1.23456}, {5386, 14}, {5220, 3},
-                    {5161, 99},   {5227, 99}};
+    table.values = {{5211, 4.25},    {5216, 5},  {5221, 10}, {5226, 11}, {5241, 12},
+                    {5381, 1.23456}, {5386, 14}, {5220, 3},  {5161, 99}, {5227, 99}};
     WorkOffsets expected;
     expected.G92Offset[0] = 4.25;
     expected.G92Offset[5] = 5;

@@ -5,8 +5,8 @@
 
 #include "board_sim/simulated_board.h"
 #include "machine/connection_handler.h"
-#include "tests/run/board_session_rig.h"
 #include "platform/qt/catalogue_translator.h"
+#include "tests/run/board_session_rig.h"
 #include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/temp_folder.h"

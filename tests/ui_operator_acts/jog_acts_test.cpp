@@ -17,7 +17,9 @@ protected:
     void SetUp() override {
         ActsRig::SetUp();
         JogActs::Acts acts;
-        acts.setFeedOverrideEnabled = [this](bool on) { shown.push_back(on ? "override on" : "override off"); };
+        acts.setFeedOverrideEnabled = [this](bool on) {
+            shown.push_back(on ? "override on" : "override off");
+        };
         acts.showJogging = [this](bool on) { shown.push_back(on ? "jogging" : "not jogging"); };
         acts.releasePad = [this] { shown.push_back("pad released"); };
         acts.rememberDistance = [this] { shown.push_back("distance kept"); };
@@ -91,7 +93,8 @@ TEST_F(JogActsTest, NothingMovesWhileTheMachineIsOffOrAProgramRuns) {
     struct Case {
         bool enabled, running, runningSD;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
+    for (const Case c :
+         {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
         session_.MachineEnabled = c.enabled;
         session_.Running = c.running;
         session_.RunningSD = c.runningSD;

@@ -15,15 +15,21 @@ namespace {
 
 // The PC keys that jog: Page Up and Down move Z, the arrows Y and X.
 bool jogKey(int key, int& axis, int& dir) {
-    switch (key) {
-    case Qt::Key_PageUp: axis = 2, dir = 1; return true;
-    case Qt::Key_PageDown: axis = 2, dir = -1; return true;
-    case Qt::Key_Up: axis = 1, dir = 1; return true;
-    case Qt::Key_Down: axis = 1, dir = -1; return true;
-    case Qt::Key_Right: axis = 0, dir = 1; return true;
-    case Qt::Key_Left: axis = 0, dir = -1; return true;
-    default: return false;
+    struct JogKey {
+        int key, axis, dir;
+    };
+    static constexpr JogKey kKeys[] = {
+        {Qt::Key_PageUp, 2, 1}, {Qt::Key_PageDown, 2, -1}, {Qt::Key_Up, 1, 1},
+        {Qt::Key_Down, 1, -1},  {Qt::Key_Right, 0, 1},     {Qt::Key_Left, 0, -1},
+    };
+    for (const JogKey& k : kKeys) {
+        if (k.key == key) {
+            axis = k.axis;
+            dir = k.dir;
+            return true;
+        }
     }
+    return false;
 }
 
 AxisValues axisValues(const TNCPosition& p) {
@@ -70,7 +76,8 @@ void JogActs::JogAxisDown(int axis, int dir) {
         } else {
             rt_.maintenance().JogDistance(*d, axis);
             BoardCall lock(rt_.state());
-            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, roundSingle(dir * *d * resolution));
+            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
+                               roundSingle(dir * *d * resolution));
         }
         acts_.releasePad();
         st_.Jogging = false;

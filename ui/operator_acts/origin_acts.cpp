@@ -9,8 +9,8 @@
 
 namespace sparvel {
 
-OriginActs::OriginActs(OperatorRuntime& runtime, OperatorSession& session,
-                       DialogService& dialogs, Acts acts)
+OriginActs::OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+                       Acts acts)
     : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
 
 OriginInputs OriginActs::inputs() {
@@ -37,7 +37,8 @@ void OriginActs::interpret(const std::string& line) {
 }
 
 void OriginActs::home(int axis) {
-    const std::string axisText = axis < 0 ? qtr("ALL").toStdString() : std::string(1, kAxisLetters[axis]);
+    const std::string axisText =
+        axis < 0 ? qtr("ALL").toStdString() : std::string(1, kAxisLetters[axis]);
     acts_.setFeedOverrideEnabled(false);
     st_.Homing = true;
     acts_.updateActions();
