@@ -195,11 +195,7 @@ struct ConfigSnapshot {
     std::array<TAxis, kAxisCount + 1> Axis = factoryAxes(); // X, Y, Z, A, B, C; 6 unused
     std::array<int32_t, kOutputFunctions> OutputBits = {0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1};
     int32_t AccelOutputBit = -1;
-    std::array<std::array<double, kAxisCount>, kCoordinateSystems> CSOffsetValues{};
     std::array<TToolEntry, kToolTableSize> ToolLibrary{};
-    std::array<double, kAxisCount> G92Offset{};
-    std::array<double, kAxisCount> HomeOffset{};
-    std::array<double, kAxisCount> SecHomeOffset{};
     int32_t AAxisRotation = 1, BAxisRotation = 1, CAxisRotation = 1; // -1 when inverted
     int32_t HomeFilterValue = 32, CtrlFilterValue = 32, UserFilterValue = 48;
 

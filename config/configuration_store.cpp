@@ -155,17 +155,4 @@ std::optional<std::string> TFconfig::ConfirmTools(const std::vector<TToolEntry>&
     return std::nullopt;
 }
 
-void TFconfig::ReadOffsets() {
-    std::optional<std::string> text = readTextFile(parameterFile());
-    if (!text)
-        return;
-    edit([&](ConfigSnapshot& s) { readOffsets(s, *text); });
-}
-
-void TFconfig::WriteOffsets(InterpreterParameters& interpreter) const {
-    for (const ParameterValue& p : offsetParameters(*snapshot(), interpreter.GetOriginIndex()))
-        interpreter.SetRS274Parameter(p.index, p.value);
-    interpreter.SaveParameterFile();
-}
-
 } // namespace sparvel

@@ -1,7 +1,8 @@
 #pragma once
 // The configuration store `Fconfig`: the machine and program configuration that
 // every subsystem reads while it runs, and the files it is kept in beside the
-// program (machine profiles, tool file, the offsets of the parameter file).
+// program (machine profiles, tool file). The work offsets are the
+// interpreter's (offsets.h).
 //
 // Readers on any thread take `snapshot()`: an immutable value that stays valid
 // for as long as they hold it, so a reader never sees half of an edit. Writers
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace sparvel {
-
-// The interpreter's side of the offsets exchange.
-class InterpreterParameters {
-public:
-    virtual ~InterpreterParameters() = default;
-    virtual void SetRS274Parameter(int index, double value) = 0;
-    virtual int GetOriginIndex() = 0;
-    virtual void SaveParameterFile() = 0;
-};
 
 class TFconfig {
 public:
@@ -101,13 +93,6 @@ public:
     // entry, so IDs stay with their tools. More than 255 rows are refused with a
     // message and change nothing.
     std::optional<std::string> ConfirmTools(const std::vector<TToolEntry>& rows);
-
-    // --- Offsets
-    std::string parameterFile() const { return programPath_ + std::string(varFileName); }
-    // Offsets from the interpreter's parameter file; a missing file changes nothing.
-    void ReadOffsets();
-    // Every offset handed to the interpreter, which then saves its parameter file.
-    void WriteOffsets(InterpreterParameters& interpreter) const;
 
     // --- Tool-change and user macros
     MacroFiles& macros() { return macros_; }

@@ -1,13 +1,26 @@
 #pragma once
-// The offsets the store mirrors from the interpreter's parameter file
-// "rs274ngc.var": home positions, G92 offsets and the nine work coordinate systems.
+// The work offsets: G92 and the nine work coordinate systems. The interpreter
+// owns them, in its numbered parameters (and its parameter file
+// "rs274ngc.var"); the coordinate-systems page and the status bar only look at
+// them, and what the operator types into the page goes back as parameters.
 
-#include "config_snapshot.h"
+#include "config_types.h"
 
-#include <string_view>
+#include <array>
 #include <vector>
 
 namespace sparvel {
+
+// The interpreter's side of the offsets.
+class InterpreterParameters {
+public:
+    virtual ~InterpreterParameters() = default;
+    virtual double GetRS274Parameter(int index) = 0;
+    virtual void SetRS274Parameter(int index, double value) = 0;
+    virtual int GetOriginIndex() = 0;
+    // False when the file could not be written.
+    virtual bool SaveParameterFile() = 0;
+};
 
 struct ParameterValue {
     int index;
@@ -15,17 +28,25 @@ struct ParameterValue {
     bool operator==(const ParameterValue&) const = default;
 };
 
-// Sets the offset field that parameter `index` mirrors; false (and nothing set)
-// for any other parameter.
-bool setOffsetParameter(ConfigSnapshot& s, int index, double value);
+// The parameter that holds the G92 offset of `axis` (0 = X .. 5 = C).
+int g92Parameter(int axis);
+// The parameter that holds the origin of `axis` in system `system` (1 = G54
+// .. 9 = G59.3).
+int workOffsetParameter(int system, int axis);
 
-// Reads the parameter file's text, line by line as "%d %lf", into the offset
-// fields; every other parameter is ignored.
-void readOffsets(ConfigSnapshot& s, std::string_view parameterFileText);
+struct WorkOffsets {
+    std::array<double, kAxisCount> G92Offset{};
+    // G54 .. G59.3.
+    std::array<std::array<double, kAxisCount>, kCoordinateSystems> CSOffsetValues{};
+    bool operator==(const WorkOffsets&) const = default;
+};
 
-// Every offset as the interpreter's parameters, in the order they are handed
-// over: 5161.., 5181.., 5211.., 5220 (the active coordinate system, 1 for G54),
-// then 5221 + 20 n .. for each system n.
-std::vector<ParameterValue> offsetParameters(const ConfigSnapshot& s, int activeOriginIndex);
+WorkOffsets readWorkOffsets(InterpreterParameters& interpreter);
+
+// The offsets the operator changed, into the interpreter, which then saves
+// its parameter file; every other offset keeps its value to the last digit.
+// Throws FileWriteError when the file cannot be written, with the changed
+// offsets put back: the interpreter never runs on offsets its file lacks.
+void storeOffsets(InterpreterParameters& interpreter, const std::vector<ParameterValue>& changed);
 
 } // namespace sparvel

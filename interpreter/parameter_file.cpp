@@ -70,10 +70,24 @@ template <class Take> int32_t forEachParameterLine(std::istream& in, Take&& take
     return RS274NGC_OK;
 }
 
+// Four decimals, or as many more as the value needs to read back the same: an
+// origin set to 1.23456 must not come back as 1.2346 at the next start.
+std::string parameterValueText(double value) {
+    std::string text = formatFixed(value, 4);
+    double back = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (!std::isfinite(value) || (read.ec == std::errc{} && back == value))
+        return text;
+    std::array<char, 512> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed);
+    return written.ec == std::errc{} ? std::string(buffer.data(), written.ptr) : text;
+}
+
 void appendParameterLine(std::string& out, int32_t number, double value) {
     out += std::to_string(number);
     out += "    ";
-    out += formatFixed(value, 4);
+    out += parameterValueText(value);
     out += '\n';
 }
 

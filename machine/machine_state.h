@@ -96,8 +96,6 @@ public:
     std::atomic<uint8_t> HomeDelayValue{0};
     std::atomic<int32_t> MacroButA{0}, MacroButB{0}, MacroButC{0}, MacroButD{0};
     std::atomic<int32_t> MacroSel1{0}, MacroSel2{0}, Carriage{0};
-    std::atomic<int32_t> DROFontSize{0};
-    std::atomic<bool> ToolBarLeftPanel{false};
     std::atomic<bool> DebugButton{false};
     std::atomic<double> RadiusTolerance_MM{0.0};
     std::atomic<bool> RemoveSparvelWeb{false};

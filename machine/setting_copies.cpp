@@ -13,8 +13,6 @@ void fillSettingCopies(MachineState& state, const ConfigSnapshot& config,
     state.MacroSel2 = config.MacroSel2;
     state.Carriage = config.Carriage;
     state.LastActiveTool = config.LastActiveTool;
-    state.DROFontSize = config.DROFontSize;
-    state.ToolBarLeftPanel = config.ToolBarLeftPanel;
     state.DebugButton = settings.globals.DebugButton;
     state.RadiusTolerance_MM = settings.RadiusTolerance_MM();
 }

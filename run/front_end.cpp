@@ -272,6 +272,12 @@ void InterpreterFrontEnd::SetRS274Parameter(int32_t idx, double value) {
         ctx_.core._setup.parameters[static_cast<size_t>(idx)] = value;
 }
 
+double InterpreterFrontEnd::GetRS274Parameter(int32_t idx) const {
+    if (idx >= 0 && idx < interp::RS274NGC_MAX_PARAMETERS)
+        return ctx_.core._setup.parameters[static_cast<size_t>(idx)];
+    return 0.0;
+}
+
 void InterpreterFrontEnd::SetLanguage(int32_t l) {
     language_ = (l == 0 || l == 2) ? l : 1;
 }

@@ -114,6 +114,8 @@ public:
     // Any thread: the probe move has ended.
     void ProbeEnd();
     void SetRS274Parameter(int32_t idx, double value);
+    // 0 for an index outside the table.
+    double GetRS274Parameter(int32_t idx) const;
     bool SaveParameterFile() { return ctx_.core.rs274ngc_save_parameter_file(); }
     void SetLanguage(int32_t l);
     // The language of the message table in use, none before SetLanguage.

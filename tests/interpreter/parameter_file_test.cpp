@@ -131,7 +131,8 @@ TEST_F(ParameterFile, SavingKeepsTheListedNumbersPlusTheRequiredOnes) {
     EXPECT_EQ(saved.substr(0, 33), "100    7.2500\n5161    -1.5000\n516");
     EXPECT_EQ(saved.find("101 "), std::string::npos); // never listed, not added
     EXPECT_NE(saved.find("\n5162    0.0000\n"), std::string::npos);
-    EXPECT_NE(saved.find("\n5261    -0.0000\n"), std::string::npos);
+    // Four decimals, and more where the value needs them to read back the same.
+    EXPECT_NE(saved.find("\n5261    -0.00001\n"), std::string::npos);
     EXPECT_NE(saved.find("\n5220    1.0000\n"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.size() - 16), "\n5399    3.0000\n");
     EXPECT_EQ(readFile(dir / "rs274ngc.var.bak"), before);
@@ -140,6 +141,7 @@ TEST_F(ParameterFile, SavingKeepsTheListedNumbersPlusTheRequiredOnes) {
     ASSERT_EQ(interp.rs274ngc_init(), RS274NGC_OK);
     EXPECT_EQ(interp._setup.parameters[100], 7.25);
     EXPECT_EQ(interp._setup.parameters[5161], -1.5);
+    EXPECT_EQ(interp._setup.parameters[5261], -0.00001);
 }
 
 TEST_F(ParameterFile, AFolderWithoutTheFileGetsOneWithTheRequiredNumbers) {

@@ -21,8 +21,6 @@ void distinctiveProfile(ConfigSnapshot& c) {
     c.MacroSel1 = 150;
     c.MacroSel2 = 151;
     c.EnableCarriage = true;
-    c.DROFontSize = 33;
-    c.ToolBarLeftPanel = true;
     c.RadiusTolerance = 0.012;
     c.Axis[0].HomeVelocity1 = 20;
     c.Axis[0].resolution = 200;
@@ -61,8 +59,6 @@ TEST_F(SettingCopies, EveryCopyTakesTheProfileValue) {
         {"MacroSel2", double(state.MacroSel2), 151},
         {"Carriage", double(state.Carriage), 1},
         {"LastActiveTool", double(state.LastActiveTool), 9},
-        {"DROFontSize", double(state.DROFontSize), 33},
-        {"ToolBarLeftPanel", double(state.ToolBarLeftPanel), 1},
         {"DebugButton", double(state.DebugButton), 1},
         {"RadiusTolerance_MM", state.RadiusTolerance_MM, 0.012},
     };

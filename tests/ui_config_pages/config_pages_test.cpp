@@ -63,6 +63,7 @@ struct NoUsb final : UsbPidPort {
 // The interpreter's check stands in as: a line holding "Q" is wrong there.
 class PagesHost final : public ConfigPagesHost {
 public:
+    explicit PagesHost(InterpreterParameters& parameters) : parameters_(parameters) {}
     int origin = 1;
     int32_t tool = 0;
     ToolActionState readiness{0, true, true, true, true, 0, 0, false};
@@ -89,6 +90,7 @@ public:
         return {};
     }
     int GetOriginIndex() override { return origin; }
+    WorkOffsets workOffsets() override { return readWorkOffsets(parameters_); }
     int32_t activeTool() override { return tool; }
     ToolActionState machineReadiness() override { return readiness; }
     void showMdiPage() override { calls.push_back("MDI page"); }
@@ -107,6 +109,9 @@ public:
         }
         return answer;
     }
+
+private:
+    InterpreterParameters& parameters_;
 };
 
 class ConfigPagesTest : public ::testing::Test {
@@ -119,7 +124,7 @@ protected:
     NoUsb usb_;
     MemoryCard card_;
     ScriptedDialogService dialogs_;
-    PagesHost pagesHost_;
+    PagesHost pagesHost_{host_.parameters};
     std::unique_ptr<Fconfig> window_;
     ConfigPages* pages_ = nullptr;
 
@@ -159,8 +164,10 @@ TEST_F(ConfigPagesTest, EachPageIsPhotographed) {
     config_.edit([](ConfigSnapshot& s) {
         s.ToolLibrary[1] = {1, 1, 25.4, 6, "End mill 6", 0};
         s.ToolLibrary[2] = {2, 2, 31.25, 3, "Drill 3", 1};
-        s.CSOffsetValues[1] = {10, 20, -5, 0, 0, 0};
     });
+    host_.parameters.values[workOffsetParameter(2, 0)] = 10;
+    host_.parameters.values[workOffsetParameter(2, 1)] = 20;
+    host_.parameters.values[workOffsetParameter(2, 2)] = -5;
     config_.SaveToolFile();
     pagesHost_.origin = 2;
     window_->FormShow();
@@ -437,13 +444,40 @@ TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {
     EXPECT_EQ(t.ToolLib->item(0, 4)->text(), QStringLiteral("edited comment"));
 }
 
+// A parameter file that cannot be written refuses the save: the interpreter
+// keeps the offsets its file holds, the grid what the operator typed.
+TEST_F(ConfigPagesTest, AParameterFileThatCannotBeWrittenRefusesTheSave) {
+    host_.parameters.values[workOffsetParameter(1, 0)] = 1.5;
+    host_.parameters.saveFails = true;
+    window_->FormShow();
+    setCell(pages_->coordSys->WCO, 1, 1, "3");
+    EXPECT_FALSE(window_->FormClose(true));
+    EXPECT_NE(window_->lastSaveMessage().find("rs274ngc.var"), std::string::npos)
+        << window_->lastSaveMessage();
+    EXPECT_EQ(host_.parameters.values[workOffsetParameter(1, 0)], 1.5);
+    EXPECT_EQ(host_.restarts, 0);
+    EXPECT_EQ(pages_->coordSys->WCO->item(1, 1)->text(), QStringLiteral("3"));
+}
+
 TEST_F(ConfigPagesTest, OffsetsGridIsSavedAndABadCellRefused) {
+    ParameterTable& parameters = host_.parameters;
+    parameters.values[g92Parameter(0)] = 4;
+    parameters.values[workOffsetParameter(1, 0)] = 1.23456;  // G54 X, shown as 1.235
+    parameters.values[workOffsetParameter(1, 1)] = -7.00049; // G54 Y, shown as -7.000
+    window_->FormShow();
     QTableWidget* wco = pages_->coordSys->WCO;
     EXPECT_EQ(wco->item(2, 0)->text(), QStringLiteral("G55      (2)"));
-    setCell(wco, 2, 3, "-2.5"); // G55 Z
-    setCell(wco, 0, 1, "");     // G92 X empty gives 0
+    EXPECT_EQ(wco->item(1, 1)->text(), QStringLiteral("1.235"));
+    setCell(wco, 2, 3, "-2.5");   // G55 Z
+    setCell(wco, 0, 1, "");       // G92 X empty gives 0
+    setCell(wco, 1, 2, "-7.0000"); // G54 Y as its editor writes it back: not changed
     window_->ConfirmBtClick();
-    EXPECT_DOUBLE_EQ(config_.snapshot()->CSOffsetValues[1][2], -2.5);
+    EXPECT_EQ(parameters.saves, 1);
+    EXPECT_EQ(parameters.saved[workOffsetParameter(2, 2)], -2.5);
+    EXPECT_EQ(parameters.saved[g92Parameter(0)], 0);
+    // What the operator did not type keeps every digit the grid does not show.
+    EXPECT_EQ(parameters.saved[workOffsetParameter(1, 0)], 1.23456);
+    EXPECT_EQ(parameters.saved[workOffsetParameter(1, 1)], -7.00049);
     window_->FormShow();
     setCell(wco, 3, 2, "1-");
     EXPECT_FALSE(window_->FormCloseQuery(true));
@@ -595,7 +629,10 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
 // thousands separator, or beyond any sound offset, leaves the cell as it was
 // and says so at the cell.
 TEST_F(ConfigPagesTest, ACommaTypedInTheGridsIsTheDecimalPointInWhatIsSaved) {
-    config_.edit([](ConfigSnapshot& s) { s.CSOffsetValues[1] = {10, 20, -5, 0, 0, 0}; });
+    ParameterTable& parameters = host_.parameters;
+    parameters.values[workOffsetParameter(2, 0)] = 10; // G55
+    parameters.values[workOffsetParameter(2, 1)] = 20;
+    parameters.values[workOffsetParameter(2, 2)] = -5;
     window_->FormShow();
     ToolLibraryPage& t = *pages_->toolLibrary;
     t.setRows({{"1", "10", "6", "a", "mm", 0}});
@@ -613,10 +650,9 @@ TEST_F(ConfigPagesTest, ACommaTypedInTheGridsIsTheDecimalPointInWhatIsSaved) {
     window_->selectPage(pgToolLibrary);
     typeIntoCell(t.ToolLib, 0, 3, QStringLiteral("6,35"));
     window_->ConfirmBtClick();
-    const auto s = config_.snapshot();
-    EXPECT_DOUBLE_EQ(s->CSOffsetValues[1][0], -4.5);
-    EXPECT_DOUBLE_EQ(s->CSOffsetValues[1][1], 20);
-    EXPECT_DOUBLE_EQ(s->ToolLibrary[1].diameter, 6.35);
+    EXPECT_DOUBLE_EQ(parameters.saved[workOffsetParameter(2, 0)], -4.5);
+    EXPECT_DOUBLE_EQ(parameters.saved[workOffsetParameter(2, 1)], 20);
+    EXPECT_DOUBLE_EQ(config_.snapshot()->ToolLibrary[1].diameter, 6.35);
 }
 
 } // namespace

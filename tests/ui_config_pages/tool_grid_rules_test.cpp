@@ -48,30 +48,37 @@ TEST(ToolGridRulesTest, EditTextHasFourDecimals) {
     EXPECT_EQ(numberEditText(""), "0.0000");
 }
 
-TEST(ToolGridRulesTest, OffsetsRoundTripAndABadCellIsRefusedWithItsPlace) {
-    ConfigSnapshot s;
-    s.G92Offset[0] = 1.25;
-    s.CSOffsetValues[1][2] = -3.5; // G55 Z
-    OffsetCells cells = offsetCells(s);
-    EXPECT_EQ(cells[0][0], "1.250");
-    EXPECT_EQ(cells[2][2], "-3.500");
+TEST(ToolGridRulesTest, OnlyChangedOffsetsAreTakenAndABadCellIsRefusedWithItsPlace) {
+    WorkOffsets o;
+    o.G92Offset[0] = 1.25;
+    o.CSOffsetValues[1][2] = -3.5;       // G55 Z
+    o.CSOffsetValues[0][0] = 1.23456;    // G54 X
+    const OffsetCells shown = offsetCells(o);
+    EXPECT_EQ(shown[0][0], "1.250");
+    EXPECT_EQ(shown[2][2], "-3.500");
+    EXPECT_EQ(shown[1][0], "1.235");
     EXPECT_STREQ(offsetRowNames()[3], "G55      (2)");
     EXPECT_EQ(activeOffsetRow(2), 3); // G55 (origin 2) is drawn in row 3
-    cells[2][2] = "";
-    cells[9][5] = "7";
-    ConfigSnapshot back;
-    EXPECT_FALSE(offsetsFromCells(cells, back));
-    EXPECT_DOUBLE_EQ(back.G92Offset[0], 1.25);
-    EXPECT_DOUBLE_EQ(back.CSOffsetValues[1][2], 0);
-    EXPECT_DOUBLE_EQ(back.CSOffsetValues[8][5], 7);
+
+    std::vector<ParameterValue> changed;
+    EXPECT_FALSE(offsetsFromCells(shown, shown, changed));
+    EXPECT_TRUE(changed.empty()) << "a grid left as shown changes no offset";
+
+    OffsetCells cells = shown;
+    cells[2][2] = "";        // G55 Z emptied: 0
+    cells[9][5] = "7";       // G59.3 C
+    cells[1][0] = "1.2350";  // G54 X as its editor writes it back: the same number
+    cells[0][1] = "0.0000";  // G92 Y: the same number
+    EXPECT_FALSE(offsetsFromCells(cells, shown, changed));
+    EXPECT_EQ(changed, (std::vector<ParameterValue>{{5243, 0}, {5386, 7}}));
 
     cells[4][1] = "1-2";
-    ConfigSnapshot untouched;
-    const auto error = offsetsFromCells(cells, untouched);
+    std::vector<ParameterValue> untouched{{1, 1}};
+    const auto error = offsetsFromCells(cells, shown, untouched);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->row, 5);
     EXPECT_EQ(error->column, 2);
-    EXPECT_DOUBLE_EQ(untouched.G92Offset[0], 0) << "nothing taken from a refused grid";
+    EXPECT_EQ(untouched, (std::vector<ParameterValue>{{1, 1}})) << "nothing taken from a refused grid";
 }
 
 TEST(ToolGridRulesTest, DuplicateSlots) {

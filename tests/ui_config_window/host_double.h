@@ -6,20 +6,34 @@
 #include "ui/config_window/config_window_host.h"
 #include "ui/config_window/keypad_file.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace sparvel {
 
-struct NoParameters final : InterpreterParameters {
-    void SetRS274Parameter(int, double) override {}
+// The interpreter's parameter table; a save copies it to `saved`, unless
+// `saveFails`.
+struct ParameterTable final : InterpreterParameters {
+    std::map<int, double> values;
+    std::map<int, double> saved;
+    int saves = 0;
+    bool saveFails = false;
+    double GetRS274Parameter(int index) override { return values[index]; }
+    void SetRS274Parameter(int index, double value) override { values[index] = value; }
     int GetOriginIndex() override { return 1; }
-    void SaveParameterFile() override {}
+    bool SaveParameterFile() override {
+        if (saveFails)
+            return false;
+        saved = values;
+        ++saves;
+        return true;
+    }
 };
 
 struct RecordingHost final : ConfigWindowHost {
     std::vector<std::string> calls;
-    NoParameters parameters;
+    ParameterTable parameters;
     int droSize = 0;
     int restarts = 0;
     std::string jobFolder;

@@ -4,8 +4,10 @@
 #include "window_fixture.h"
 
 #include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/qt/wait.h"
+#include "ui/config_window/config_window.h"
 #include "ui/config_window/custom_buttons_window.h"
 #include "ui/main_window/operator_runtime.h"
 
@@ -324,6 +326,24 @@ TEST_F(MainWindowTest, TheProgramWideCopiesOfSettingsComeFromTheFilesAtStart) {
     EXPECT_EQ(state.Carriage, 1);
     EXPECT_EQ(state.RadiusTolerance_MM, 0.012);
     EXPECT_TRUE(window->action("ToolButton35")->isVisible());
+}
+
+// The interpreter keeps the work offsets: an origin set by a G10 with more
+// decimals than the coordinate systems page shows outlives a configuration
+// Save, in the interpreter and in its parameter file.
+TEST_F(MainWindowTest, AConfigurationSaveKeepsEveryDigitOfAnOriginSetByG10) {
+    makeWindow();
+    window->show();
+    InterpreterFrontEnd& interpreter = window->runtime().frontEnd();
+    ASSERT_TRUE(interpreter.InterpretLine("G10 L2 P1 X1.23456", true));
+    Fconfig* config = window->configWindow();
+    config->FormShow();
+    ASSERT_TRUE(config->FormCloseQuery(true));
+    ASSERT_TRUE(config->FormClose(true));
+    EXPECT_EQ(interpreter.GetRS274Parameter(5221), 1.23456);
+    const auto file = readTextFile(folder.str() + "rs274ngc.var");
+    ASSERT_TRUE(file);
+    EXPECT_NE(file->find("\n5221    1.23456\n"), std::string::npos) << *file;
 }
 
 // A press on an override panel or its caption hands the focus to its slider,

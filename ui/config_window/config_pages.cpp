@@ -89,6 +89,11 @@ ConfigPages::ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialo
                             return std::move(r.entries);
                         },
                         [this] { return toolLibrary->noDoubleSlot(); }, [this] { reload(); }});
+    window.setOffsetGrid([this] {
+        std::vector<ParameterValue> changed;
+        coordSys->GetOffsetFromGrid(changed);
+        return changed;
+    });
     window.setCloseQuery([this](bool ok) { return closeQuery(ok); });
     window.installEventFilter(this);
     reload();
@@ -101,7 +106,7 @@ void ConfigPages::reload() {
     reloading_ = true;
     const auto s = config_.snapshot();
     toolLibrary->UpdateToolLibrary();
-    coordSys->UpdateOffsetGrid(*s);
+    coordSys->UpdateOffsetGrid(host_.workOffsets());
     machine->fill();
     carriage->load(s->MacroSel1, s->MacroSel2);
     if (customButtons_) {
@@ -119,7 +124,7 @@ void ConfigPages::reload() {
 }
 
 void ConfigPages::refreshOffsets() {
-    coordSys->UpdateOffsetGrid(*config_.snapshot());
+    coordSys->UpdateOffsetGrid(host_.workOffsets());
 }
 
 void ConfigPages::toolLengthChanged(int32_t slot, double length) {
@@ -154,7 +159,6 @@ void ConfigPages::store(ConfigSnapshot& s) {
             s.Axis[a].Acceleration = pendingProfiles_[a]->second;
         }
     }
-    coordSys->GetOffsetFromGrid(s);
     s.MacroSel1 = carriage->MacroSel1;
     s.MacroSel2 = carriage->MacroSel2;
     if (customButtons_) {
@@ -195,7 +199,7 @@ bool ConfigPages::closeQuery(bool ok) {
         window_.selectPage(pgToolLibrary);
         return false;
     }
-    ConfigSnapshot probe;
+    std::vector<ParameterValue> probe;
     if (const auto error = coordSys->GetOffsetFromGrid(probe)) {
         dialogs_.warning(qtr("Coordinate systems"), cellErrorText(*error));
         window_.selectPage(pgCoordinateSystems);

@@ -28,8 +28,8 @@ public:
     ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs, ConfigPagesHost& host,
                 TFCustomButton* customButtons);
 
-    // ReadOffsets of the main window's zero and set-position commands: the
-    // offsets grid shows the store's offsets again.
+    // After a zero or a set position: the offsets grid shows the
+    // interpreter's offsets again.
     void refreshOffsets();
     // A tool length measured on the interpreter's thread; safe from any thread.
     void toolLengthChanged(int32_t slot, double length);

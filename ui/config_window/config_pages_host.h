@@ -17,6 +17,8 @@ public:
     // --- the interpreter
     // GetOriginIndex: the active coordinate system, 1 for G54 .. 9 for G59.3.
     virtual int GetOriginIndex() = 0;
+    // The work offsets as the interpreter's parameters hold them now.
+    virtual WorkOffsets workOffsets() = 0;
     // GET_ACTIVE_TOOL, the tool change mode aside (the page reads it itself).
     virtual int32_t activeTool() = 0;
 

@@ -85,7 +85,7 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
         services.registry.WriteINI(host.activeTool(), host.recentFiles());
         host.SetToolTreeColors();
         host.setDefaultFileExt(config.snapshot()->DefFileExt);
-        config.WriteOffsets(host.interpreterParameters());
+        storeOffsets(host.interpreterParameters(), edits.offsets);
         if (edits.tools) {
             if (auto refusal = config.ConfirmTools(*edits.tools)) {
                 return {false, *refusal};

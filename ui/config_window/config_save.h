@@ -7,6 +7,7 @@
 
 #include "config/config_snapshot.h"
 #include "config/configuration_store.h"
+#include "config/offsets.h"
 #include "config/settings/main_settings_file.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/config_window_host.h"
@@ -29,6 +30,8 @@ struct ConfigEdits {
     ConfigSnapshot values;                        // the window's controls
     std::optional<std::vector<TToolEntry>> tools; // the tool grid's rows, when it was shown
     bool storeOnFlash = false;
+    // The offsets the operator typed; every other offset stays as it is.
+    std::vector<ParameterValue> offsets{};
 };
 
 // A setting the board cannot take, as the window shows it.

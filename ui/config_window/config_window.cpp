@@ -66,7 +66,6 @@ Fconfig::~Fconfig() = default;
 
 void Fconfig::loadSettings() {
     s_.registry.ReadINI();
-    s_.config.ReadOffsets();
     edits_ = *s_.config.snapshot();
     GetInOptions(edits_);
     SetupOutputBits(edits_);
@@ -247,7 +246,8 @@ bool Fconfig::SaveConfig() {
         velocity_.store(edits_);
     }
     ConfigEdits edits{edits_, toolGrid_.rows ? toolGrid_.rows() : std::nullopt,
-                      StoreOnFlash->isChecked()};
+                      StoreOnFlash->isChecked(),
+                      offsetGrid_ ? offsetGrid_() : std::vector<ParameterValue>{}};
     const SaveOutcome outcome =
         sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
     QString message = QString::fromStdString(outcome.message);

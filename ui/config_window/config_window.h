@@ -105,6 +105,10 @@ public:
 
     void setPasswordPrompt(PasswordPrompt* prompt) { passwordPrompt_ = prompt; }
     void setToolGrid(ToolGridSeam seam) { toolGrid_ = std::move(seam); }
+    // The offsets the operator changed on the coordinate systems page.
+    void setOffsetGrid(std::function<std::vector<ParameterValue>()> changed) {
+        offsetGrid_ = std::move(changed);
+    }
     // The colour dialog of the swatches: nullopt when the operator cancels.
     void setColourChooser(std::function<std::optional<TColor>(TColor)> chooser) {
         colourChooser_ = std::move(chooser);
@@ -210,6 +214,7 @@ private:
     AxisFrameTabs axisTabs_;
     ParallelToChoices parallelTo_;
     ToolGridSeam toolGrid_;
+    std::function<std::vector<ParameterValue>()> offsetGrid_;
     std::function<std::optional<TColor>(TColor)> colourChooser_;
     VelocityEditorSeam velocity_;
     std::function<bool(bool)> closeQuery_;

@@ -53,12 +53,12 @@ const std::array<const char*, kOffsetColumns>& offsetColumnNames() {
     return names;
 }
 
-OffsetCells offsetCells(const ConfigSnapshot& s) {
+OffsetCells offsetCells(const WorkOffsets& offsets) {
     OffsetCells cells;
     for (int c = 0; c < kAxisCount; ++c) {
-        cells[0][c] = formatFixed(s.G92Offset[c], 3);
+        cells[0][c] = formatFixed(offsets.G92Offset[c], 3);
         for (int n = 0; n < kCoordinateSystems; ++n) {
-            cells[n + 1][c] = formatFixed(s.CSOffsetValues[n][c], 3);
+            cells[n + 1][c] = formatFixed(offsets.CSOffsetValues[n][c], 3);
         }
     }
     return cells;
@@ -75,18 +75,23 @@ std::optional<double> cellOrZero(const std::string& text) {
 
 } // namespace
 
-std::optional<CellError> offsetsFromCells(const OffsetCells& cells, ConfigSnapshot& s) {
-    ConfigSnapshot next = s;
+std::optional<CellError> offsetsFromCells(const OffsetCells& cells, const OffsetCells& shown,
+                                          std::vector<ParameterValue>& changed) {
+    std::vector<ParameterValue> next;
     for (int r = 0; r < kOffsetRows - 1; ++r) {
         for (int c = 0; c < kAxisCount; ++c) {
             const std::optional<double> v = cellOrZero(cells[r][c]);
             if (!v) {
                 return CellError{r + 1, c + 1, cells[r][c]};
             }
-            (r == 0 ? next.G92Offset[c] : next.CSOffsetValues[r - 1][c]) = *v;
+            // The cell's editor writes back "1.2350" for a shown "1.235".
+            if (*v == cellOrZero(shown[r][c])) {
+                continue;
+            }
+            next.push_back({r == 0 ? g92Parameter(c) : workOffsetParameter(r, c), *v});
         }
     }
-    s = std::move(next);
+    changed = std::move(next);
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // actions may run.
 
 #include "config/config_snapshot.h"
+#include "config/offsets.h"
 #include "config/tool_file.h"
 #include "config/typed_number.h"
 
@@ -50,7 +51,7 @@ const std::array<const char*, kOffsetColumns>& offsetColumnNames();
 
 using OffsetCells = std::array<std::array<std::string, 6>, kOffsetRows - 1>; // rows 1..10
 // UpdateOffsetGrid: G92 in row 1, the systems in rows 2..10, 3 decimals.
-OffsetCells offsetCells(const ConfigSnapshot& s);
+OffsetCells offsetCells(const WorkOffsets& offsets);
 
 // A cell that cannot be read back; `row` and `column` are grid positions.
 struct CellError {
@@ -58,9 +59,13 @@ struct CellError {
     int column = 0;
     std::string text;
 };
-// GetOffsetFromGrid: an empty cell gives 0; a cell that is not a number
-// refuses the whole read and names the cell, so no offset is taken half-typed.
-std::optional<CellError> offsetsFromCells(const OffsetCells& cells, ConfigSnapshot& s);
+// GetOffsetFromGrid: the cells whose number is no longer the one `shown`, as
+// the interpreter's parameters; a cell left as shown is not taken, so its offset
+// keeps every digit the 3 decimals hide. An empty cell gives 0; a cell that is
+// not a number refuses the whole read and names the cell, so no offset is
+// taken half-typed.
+std::optional<CellError> offsetsFromCells(const OffsetCells& cells, const OffsetCells& shown,
+                                          std::vector<ParameterValue>& changed);
 // The row whose name is drawn on red: the interpreter's active system.
 inline int activeOffsetRow(int originIndex) {
     return originIndex + 1;

@@ -73,8 +73,9 @@ CoordSysPage::CoordSysPage(ConfigPagesHost& host, QWidget* parent) : QWidget(par
     retranslate();
 }
 
-void CoordSysPage::UpdateOffsetGrid(const ConfigSnapshot& s) {
-    const OffsetCells cells = offsetCells(s);
+void CoordSysPage::UpdateOffsetGrid(const WorkOffsets& offsets) {
+    const OffsetCells cells = offsetCells(offsets);
+    shown_ = cells;
     for (int r = 0; r < kOffsetRows - 1; ++r) {
         for (int c = 0; c < kAxisCount; ++c) {
             setText(WCO, r, c + 1, q(cells[r][c]));
@@ -83,14 +84,14 @@ void CoordSysPage::UpdateOffsetGrid(const ConfigSnapshot& s) {
     markActiveSystem();
 }
 
-std::optional<CellError> CoordSysPage::GetOffsetFromGrid(ConfigSnapshot& s) const {
+std::optional<CellError> CoordSysPage::GetOffsetFromGrid(std::vector<ParameterValue>& changed) const {
     OffsetCells cells;
     for (int r = 0; r < kOffsetRows - 1; ++r) {
         for (int c = 0; c < kAxisCount; ++c) {
             cells[r][c] = text(WCO, r, c + 1);
         }
     }
-    return offsetsFromCells(cells, s);
+    return offsetsFromCells(cells, shown_, changed);
 }
 
 void CoordSysPage::markActiveSystem() {

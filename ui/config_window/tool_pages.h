@@ -26,10 +26,11 @@ public:
     CoordSysPage(ConfigPagesHost& host, QWidget* parent = nullptr);
 
     // UpdateOffsetGrid.
-    void UpdateOffsetGrid(const ConfigSnapshot& s);
-    // GetOffsetFromGrid: the cells into `s`; the cell that is not a number
-    // when there is one (nothing is taken then).
-    std::optional<CellError> GetOffsetFromGrid(ConfigSnapshot& s) const;
+    void UpdateOffsetGrid(const WorkOffsets& offsets);
+    // GetOffsetFromGrid: the offsets the operator changed since the grid was
+    // filled; the cell that is not a number when there is one (nothing is
+    // taken then).
+    std::optional<CellError> GetOffsetFromGrid(std::vector<ParameterValue>& changed) const;
     // The active system's name drawn on red.
     void markActiveSystem();
     void retranslate();
@@ -38,6 +39,7 @@ public:
 
 private:
     ConfigPagesHost& host_;
+    OffsetCells shown_{};
 };
 
 class ToolLibraryPage final : public QWidget {

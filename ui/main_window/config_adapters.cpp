@@ -197,16 +197,8 @@ void ConfigWindowAdapter::closeProgram() {
     QTimer::singleShot(0, w_.window, acts_.close);
 }
 
-void ConfigWindowAdapter::SetRS274Parameter(int index, double value) {
-    rt_.frontEnd().SetRS274Parameter(index, value);
-}
-
-int ConfigWindowAdapter::GetOriginIndex() {
-    return rt_.frontEnd().GetOriginIndex();
-}
-
-void ConfigWindowAdapter::SaveParameterFile() {
-    rt_.frontEnd().SaveParameterFile();
+InterpreterParameters& ConfigWindowAdapter::interpreterParameters() {
+    return rt_.parameters();
 }
 
 // --- the custom tool bar buttons -------------------------------------------------------
@@ -306,6 +298,10 @@ std::string ConfigPagesAdapter::InterpretMacroLines(const std::vector<std::strin
 
 int ConfigPagesAdapter::GetOriginIndex() {
     return rt_.frontEnd().GetOriginIndex();
+}
+
+WorkOffsets ConfigPagesAdapter::workOffsets() {
+    return readWorkOffsets(rt_.parameters());
 }
 
 int32_t ConfigPagesAdapter::activeTool() {

@@ -38,7 +38,7 @@ class MainView3D;
 // The main window's commands by name, as the tool bars show them.
 using ActionLookup = std::function<QAction*(std::string_view name)>;
 
-class ConfigWindowAdapter final : public ConfigWindowHost, public InterpreterParameters {
+class ConfigWindowAdapter final : public ConfigWindowHost {
 public:
     struct Widgets {
         QMainWindow* window = nullptr; // where the tool bars and docks sit
@@ -75,7 +75,7 @@ public:
 
     int32_t activeTool() override;
     TMRUList* recentFiles() override;
-    InterpreterParameters& interpreterParameters() override { return *this; }
+    InterpreterParameters& interpreterParameters() override;
     void fillSettingCopies() override;
     void rs274InitInterpreter() override;
     void SetLanguage(int language) override;
@@ -100,11 +100,6 @@ public:
     void DisableVant3DJob() override;
     void showUserVariables() override;
     void closeProgram() override;
-
-    // InterpreterParameters.
-    void SetRS274Parameter(int index, double value) override;
-    int GetOriginIndex() override;
-    void SaveParameterFile() override;
 
 private:
     void writeVant3DJobFolder(const std::string& folder);
@@ -178,6 +173,7 @@ public:
     std::string InterpretMacroLines(const std::vector<std::string>& lines, int32_t& linenum,
                                     int32_t& xpos) override;
     int GetOriginIndex() override;
+    WorkOffsets workOffsets() override;
     int32_t activeTool() override;
     ToolActionState machineReadiness() override;
     void showMdiPage() override;

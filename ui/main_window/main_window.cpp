@@ -88,6 +88,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     // Worker calls land in the application object's queue, which outlives every
     // window: a polling thread that would not end can still be served.
     dispatcher_ = std::make_unique<QtMainThreadDispatcher>(QCoreApplication::instance());
+    buildActs();
 
     buildActions();
     buildMenus();
@@ -237,7 +238,7 @@ void MainWindow::SetProgramCaption() {
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        stopKeyboardJog();
+        jogActs_->stopHeldJog();
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
         if (sdPage_)
@@ -267,7 +268,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (leftPageChangeRefused(watched, event))
         return true;
     if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
-        stopKeyboardJog();
+        jogActs_->stopHeldJog();
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == overrides_.TBFOV || watched == overrides_.TBSOV))
         DrawOVLed();

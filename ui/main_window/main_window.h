@@ -11,6 +11,8 @@
 #include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/jog_acts.h"
+#include "ui/operator_acts/origin_acts.h"
 #include "ui/panel/status_lights.h"
 #include "ui/session/operator_session.h"
 
@@ -331,9 +333,6 @@ private:
     void ResetHome();
     void MacroExecute(int32_t number);
     void FillHomeMenu();
-    void ExternalZero(int axis);
-    void interpretOriginLine(const std::string& line);
-    OriginInputs originInputs();
     void buildOperatorPanel();
     void buildCardPage();
     void buildView();
@@ -341,6 +340,8 @@ private:
     // The adapters get the widgets they drive once these exist; those of the
     // board once the windows they reach are made too.
     void bindAdapters();
+    // The jog and origin acts, with what the window shows of them.
+    void buildActs();
     void bindBoardAdapters();
     void buildHelpMenu();
     bool BrowseURL(const QString& url);
@@ -349,7 +350,6 @@ private:
     void applyAxisVisibility();
     void retranslateView();
     void afterCompile();
-    void Setposition1Click();
     void showLogWindow();
     void retranslatePanel();
     void loadPanelSettings();
@@ -357,10 +357,8 @@ private:
     // An operator act that would leave the left page control's page while
     // the board is busy or the simulation runs.
     bool leftPageChangeRefused(QObject* watched, QEvent* event) const;
-    bool keyboardMayJog() const;
-    static bool jogKey(int key, int& axis, int& dir);
+    // F5, and the PC keys that jog: true when the key was taken.
     bool handleJogKey(QKeyEvent* event);
-    void stopKeyboardJog();
     bool ProcessIsoRow();
 
     int32_t compileOffWindow();
@@ -394,6 +392,8 @@ private:
     std::unique_ptr<ControllerOutputPort> outputPort_;
     ControlButtonsPanel* outputButtons_ = nullptr;
     JogPanel jog_;
+    std::unique_ptr<JogActs> jogActs_;
+    std::unique_ptr<OriginActs> originActs_;
 };
 
 } // namespace sparvel

@@ -3,13 +3,72 @@
 
 #include "ui/main_window/main_window.h"
 
+#include "ui/config_window/config_pages.h"
+#include "ui/dialogs/position_dialog.h"
+#include "ui/kit/widget_style.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
+#include "ui/panel/jog_distance_box.h"
+#include "ui/panel/jog_pad.h"
+#include "ui/scene/main_view_3d.h"
 #include "wizards/scanner/scanner_window.h"
 
+#include <QCursor>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+
 namespace sparvel {
+
+void MainWindow::buildActs() {
+    JogActs::Acts jog;
+    jog.setFeedOverrideEnabled = [this](bool enabled) { overrides_.TBFOV->setEnabled(enabled); };
+    jog.showJogging = [this](bool jogging) { jog_.JogImage->setJogging(jogging); };
+    jog.releasePad = [this] { jog_.JogImage->releasePad(); };
+    jog.rememberDistance = [this] { jog_.CBJogDist->AddJogDistance(); };
+    jog.showVelocityMode = [this] { jog_.PGJVD->setCurrentIndex(0); };
+    jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, std::move(jog));
+
+    OriginActs::Acts origin;
+    origin.compiling = [this] { return compiling(); };
+    origin.synchronizeInterpreter = [this] { SynchronizeInterpreter(); };
+    origin.mustCompileAgain = [this] { mustCompileAgain(); };
+    origin.compile = [this] { ProcessIsoFile1(); };
+    origin.updateMdi = [this] { UpdateMDI(); };
+    origin.updatePosition = [this] { UpdatePosition(); };
+    origin.updateActions = [this] { updateActions(); };
+    origin.setFeedOverrideEnabled = [this](bool enabled) { overrides_.TBFOV->setEnabled(enabled); };
+    origin.takeControllerPosition = [this] { return takeControllerPosition(); };
+    origin.showAxisMenu = [this](int axis) {
+        position_.AxisButton = axis;
+        ownMenus_.axisMenu_->popup(QCursor::pos());
+    };
+    origin.askPosition = [this](int axis) -> std::optional<std::array<double, 6>> {
+        windows_.FPositions->setValues(st_.ProgramPosition.get());
+        windows_.FPositions->CurrentAxis = axis;
+        windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
+        if (windows_.FPositions->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return windows_.FPositions->values();
+    };
+    origin.showOrigin = [this](const std::string& text, std::optional<bool> red,
+                               const TNCPosition& at) {
+        SB2[0]->setText(QString::fromStdString(text));
+        GLScene->setWorkOrigin(at);
+        if (red)
+            setStyleOnChange(*SB2[0], *red ? QStringLiteral("color: red;") : QString());
+    };
+    origin.refreshOffsets = [this] {
+        if (windows_.configPages_ != nullptr)
+            windows_.configPages_->refreshOffsets();
+    };
+    origin.showError = [this](const QString& text) { showMessage(text, true); };
+    originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, std::move(origin));
+}
 
 void MainWindow::bindAdapters() {
     adapters_->frontEnd->bind({PB1, IsoEdit, WrkTree, MsgBar}, [this] { StopPExecute(); });
@@ -46,7 +105,7 @@ void MainWindow::bindBoardAdapters() {
     acts.showOverrides = [this] { showOverrides(); };
     acts.fileChanged = [this] { FileChanged(); };
     acts.run = [this] { RunPExecute(); };
-    acts.externalZero = [this](int axis) { ExternalZero(axis); };
+    acts.externalZero = [this](int axis) { originActs_->externalZero(axis); };
     acts.boardSilent = [this] { dropSilentBoard(); };
     acts.boardReturned = [this](BoardReturn how) { takeReturnedBoard(how); };
     adapters_->polling = std::make_unique<PollingAdapter>(

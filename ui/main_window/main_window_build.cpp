@@ -133,7 +133,7 @@ void MainWindow::buildActions() {
             [this] { Zero1Click(position_.AxisButton); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
-            [this] { Setposition1Click(); });
+            [this] { originActs_->setPosition(position_.AxisButton); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
     for (int i = 0; i < 6; ++i)
         connect(action(zeros[i]), &QAction::triggered, this, [this, i] { ZeroExecute(i); });

@@ -63,12 +63,10 @@ void MainWindow::buildOperatorPanel() {
     jog_.JogImage->setObjectName("JogImage");
     jog_.JogImage->setMinimumSize(180, 180);
     jogLayout->addWidget(jog_.JogImage, 1);
-    connect(jog_.JogImage, &JogPad::jogStarted, this, [this](int axis, int dir) {
-        st_.JogAxis = axis;
-        st_.JogDir = dir;
-        JogAxisDown(axis, dir);
-    });
-    connect(jog_.JogImage, &JogPad::jogStopped, this, [this](int axis, int dir) { JogAxisUp(axis, dir); });
+    connect(jog_.JogImage, &JogPad::jogStarted, this,
+            [this](int axis, int dir) { jogActs_->press(axis, dir); });
+    connect(jog_.JogImage, &JogPad::jogStopped, this,
+            [this](int axis, int dir) { jogActs_->JogAxisUp(axis, dir); });
     auto* rotary = new QHBoxLayout();
     const char* names[] = {"btJogAm", "btJogAp", "BtJogBm", "btJogBp", "BtJogCm", "btJogCp"};
     const char* captions[] = {"A-", "A+", "B-", "B+", "C-", "C+"};
@@ -77,14 +75,9 @@ void MainWindow::buildOperatorPanel() {
         b->setObjectName(names[i]);
         const int axis = 3 + i / 2;
         const int dir = i % 2 == 0 ? -1 : 1;
-        connect(b, &QPushButton::pressed, this, [this, axis, dir] {
-            if (st_.Jogging)
-                return;
-            st_.JogAxis = axis;
-            st_.JogDir = dir;
-            JogAxisDown(axis, dir);
-        });
-        connect(b, &QPushButton::released, this, [this, axis, dir] { JogAxisUp(axis, dir); });
+        connect(b, &QPushButton::pressed, this, [this, axis, dir] { jogActs_->press(axis, dir); });
+        connect(b, &QPushButton::released, this,
+                [this, axis, dir] { jogActs_->JogAxisUp(axis, dir); });
         jog_.rotaryJog_[static_cast<size_t>(i)] = b;
         rotary->addWidget(b);
     }
@@ -120,12 +113,7 @@ void MainWindow::buildOperatorPanel() {
                 std::array<double, 5> distances{};
                 std::copy_n(values.begin(), std::min<qsizetype>(values.size(), 5),
                             distances.begin());
-                try {
-                    runtime_->config().WriteOperatorJogDistances(distances);
-                } catch (const IniWriteError&) {
-                    // The store holds them; the settings written at the close
-                    // take them, and report a folder that cannot be written.
-                }
+                jogActs_->keepOperatorDistances(distances);
             });
     jog_.distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
     dl->addWidget(jog_.distanceUnit_);
@@ -240,65 +228,16 @@ void MainWindow::DrawLedAndButtons() {
 // --- jogging ---------------------------------------------------------------------------
 
 void MainWindow::TBJSChange() {
-    const double speed = st_.jogSpeedMmPerMin(*runtime_->config().snapshot());
+    const double speed = jogActs_->speedMmPerMin();
     jog_.LJS->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
 }
 
 void MainWindow::JogAxisDown(int axis, int dir) {
-    // A jog pressed while a program moves the machine would mix its moves
-    // into the run's.
-    if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
-        return;
-    const auto config = runtime_->config().snapshot();
-    const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
-    st_.OverrideChanged = false;
-    overrides_.TBFOV->setEnabled(false);
-    const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
-    const TNCPosition p = st_.ControllerPosition.get();
-    const AxisValues at = {p.x, p.y, p.z, p.a, p.b, p.c};
-    if (st_.jogMode == JogMode::Velocity) {
-        runtime_->maintenance().StartJog(at);
-        BoardCall lock(runtime_->state());
-        st_.Jogging = true;
-        const int32_t steps =
-            GetJogDistance(axis, dir, runtime_->state().CInfo().Position, *config);
-        runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
-    } else {
-        jog_.CBJogDist->AddJogDistance();
-        st_.Jogging = true;
-        const auto d = jogDistanceValue(st_.jogDistanceText);
-        const MVCInfo info = runtime_->state().CInfo();
-        if (!d || !CheckJogDist(axis, dir, *d, info.Position, info.MStatus, *config)) {
-            dialogs_->warning(tr("Jog"), tr("Distance is out of limit"));
-        } else {
-            runtime_->maintenance().JogDistance(*d, axis);
-            BoardCall lock(runtime_->state());
-            runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
-                                     roundSingle(dir * *d * resolution));
-        }
-        jog_.JogImage->releasePad();
-        st_.Jogging = false;
-    }
-    jog_.JogImage->setJogging(st_.Jogging);
-    overrides_.TBFOV->setEnabled(!config->UseADFOverride);
+    jogActs_->JogAxisDown(axis, dir);
 }
 
-void MainWindow::JogAxisUp(int axis, int /*dir*/) {
-    if (st_.jogMode == JogMode::Velocity) {
-        if (st_.Jogging) {
-            {
-                BoardCall lock(runtime_->state());
-                runtime_->CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0);
-            }
-            const TNCPosition p = st_.ControllerPosition.get();
-            runtime_->maintenance().Endjog({p.x, p.y, p.z, p.a, p.b, p.c});
-        }
-        st_.Jogging = false;
-        jog_.JogImage->releasePad();
-        jog_.JogImage->setJogging(false);
-    } else {
-        jog_.PGJVD->setCurrentIndex(0);
-    }
+void MainWindow::JogAxisUp(int axis, int dir) {
+    jogActs_->JogAxisUp(axis, dir);
 }
 
 bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
@@ -319,52 +258,13 @@ bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
            !PGControlChanging(st_.SimON, runtime_->state().CInfo().MStatus, st_.Jogging);
 }
 
-bool MainWindow::keyboardMayJog() const {
-    return st_.controlPage == ControlPage::Jog && !st_.Running && st_.MachineEnabled &&
-           runtime_->config().snapshot()->cbENAPCKeyJog;
-}
-
-bool MainWindow::jogKey(int key, int& axis, int& dir) {
-    switch (key) {
-    case Qt::Key_PageUp: axis = 2, dir = 1; return true;
-    case Qt::Key_PageDown: axis = 2, dir = -1; return true;
-    case Qt::Key_Up: axis = 1, dir = 1; return true;
-    case Qt::Key_Down: axis = 1, dir = -1; return true;
-    case Qt::Key_Right: axis = 0, dir = 1; return true;
-    case Qt::Key_Left: axis = 0, dir = -1; return true;
-    default: return false;
-    }
-}
-
 bool MainWindow::handleJogKey(QKeyEvent* event) {
-    int axis = 0;
-    int dir = 0;
     if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_F5) {
         if (!event->isAutoRepeat())
             AppendPositionToFile();
         return true;
     }
-    if (!jogKey(event->key(), axis, dir) || !keyboardMayJog())
-        return false;
-    if (event->type() == QEvent::KeyPress) {
-        if (!event->isAutoRepeat() && !st_.Jogging) {
-            st_.JogAxis = axis;
-            st_.JogDir = dir;
-            JogAxisDown(axis, dir);
-        }
-        return true;
-    }
-    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat()) {
-        JogAxisUp(st_.JogAxis, st_.JogDir);
-        return true;
-    }
-    return true;
-}
-
-void MainWindow::stopKeyboardJog() {
-    // A jog never runs on with no key held: losing the keyboard ends it.
-    if (st_.Jogging && st_.jogMode == JogMode::Velocity)
-        JogAxisUp(st_.JogAxis, st_.JogDir);
+    return jogActs_->key(event->key(), event->type() == QEvent::KeyPress, event->isAutoRepeat());
 }
 
 void MainWindow::AppendPositionToFile() {

@@ -497,121 +497,31 @@ void MainWindow::FillHomeMenu() {
 }
 
 HomingEnd MainWindow::HomeClick(int axis) {
-    const QString axisText = axis < 0 ? tr("ALL") : QString(QChar(kAxisLetters[axis]));
-    overrides_.TBFOV->setEnabled(false);
-    st_.Homing = true;
-    updateActions();
-    HomingEnd end = HomingEnd::Ended;
-    try {
-        BoardCall lock(runtime_->state());
-        end = runtime_->CCom().DoHome(axis);
-    } catch (const std::exception& e) {
-        // Thrown before anything was sent.
-        dialogs_->warning(tr("Home"), QString::fromStdString(e.what()));
-    }
-    st_.Homing = false;
-    overrides_.TBFOV->setEnabled(!runtime_->config().snapshot()->UseADFOverride);
-    runtime_->log().LogHomeCMD(axisText.toStdString());
-    updateActions();
-    if (end == HomingEnd::NoAnswer) {
-        // The board may still move when it answers again: nothing waits for an OK.
-        const QString text = tr("Homing stopped: the board did not answer. It was sent a stop and "
-                                "no further move; no axis counts as homed.");
-        showMessage(text, true);
-        dialogs_->notice(DialogService::Icon::Warning, tr("Home"), text);
-    }
-    return end;
+    return originActs_->home(axis);
 }
 
 void MainWindow::ResetHome() {
     st_.HomeStatus.set({});
 }
 
-OriginInputs MainWindow::originInputs() {
-    OriginInputs in;
-    const TNCPosition p = takeControllerPosition();
-    in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
-    in.toolOffsetMm = runtime_->state().ToolOffsetValue;
-    const auto config = runtime_->config().snapshot();
-    for (size_t i = 0; i < in.g92.size(); ++i)
-        in.g92[i] = config->G92Offset[i];
-    in.inches = runtime_->frontEnd().Active_G[5] == 200;
-    in.originIndex = runtime_->frontEnd().GetOriginIndex();
-    return in;
-}
-
-void MainWindow::interpretOriginLine(const std::string& line) {
-    // The interpreter belongs to the compile's thread meanwhile: a zero
-    // pressed on the board or the panel then does nothing.
-    if (compiling())
-        return;
-    SynchronizeInterpreter();
-    runtime_->frontEnd().InterpretLine(line, true);
-    UpdateMDI();
-    UpdateOriginPos();
-    UpdatePosition();
-}
-
 void MainWindow::ZeroExecute(int axis) {
-    // A zero writes a work origin: it has no meaning for machine coordinates.
-    if (st_.MachineCoordinates) {
-        dialogs_->information(QString(), tr("Use Home to zero machine coordinates"));
-        return;
-    }
-    position_.AxisButton = axis;
-    ownMenus_.axisMenu_->popup(QCursor::pos());
+    originActs_->zeroButton(axis);
 }
 
 void MainWindow::Zero1Click(int axis) {
-    mustCompileAgain();
-    runtime_->config().ReadOffsets();
-    const std::string line = zeroAxisLine(originInputs(), axis);
-    interpretOriginLine(line);
-    runtime_->log().LogZeroAxis(line);
-    updateActions();
+    originActs_->zero(axis);
 }
 
 void MainWindow::ZeroAll1Click() {
-    if (!dialogs_->askYesNo(DialogService::Icon::Question, tr("Referencing all axis"),
-                            tr("Are you sure you want to zero all axis?")))
-        return;
-    mustCompileAgain();
-    runtime_->config().ReadOffsets();
-    const std::string line = zeroAllLine(originInputs());
-    interpretOriginLine(line);
-    runtime_->log().LogZeroAxis(line);
-    updateActions();
-}
-
-void MainWindow::ExternalZero(int axis) {
-    if (axis < 0 || axis > 5 || !st_.MachineEnabled ||
-        !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
-        return;
-    runtime_->config().ReadOffsets();
-    const std::string line = zeroAxisLine(originInputs(), axis);
-    interpretOriginLine(line);
-    runtime_->log().LogZeroAxis(line);
-    if (!st_.IsoEmpty)
-        ProcessIsoFile1();
+    originActs_->zeroAll();
 }
 
 void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
-    const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
-                                          offset.a, offset.b, offset.c};
-    SB2[0]->setText(QString::fromStdString(workOriginText(coSys == 0 ? 1 : coSys, origin, true)));
-    GLScene->setWorkOrigin(offset);
+    originActs_->updateFromBoard(offset, coSys);
 }
 
 void MainWindow::UpdateOriginPos() {
-    runtime_->config().ReadOffsets();
-    if (windows_.configPages_ != nullptr)
-        windows_.configPages_->refreshOffsets();
-    TAxisOrigin origin{};
-    runtime_->frontEnd().GetOrigin(origin);
-    st_.CurrentOffset.set({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
-    SB2[0]->setText(QString::fromStdString(workOriginText(runtime_->frontEnd().GetOriginIndex(), origin)));
-    GLScene->setWorkOrigin({origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]});
-    setStyleOnChange(*SB2[0], workOriginShownRed(origin) ? QStringLiteral("color: red;") : QString());
+    originActs_->update();
 }
 
 } // namespace sparvel

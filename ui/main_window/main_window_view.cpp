@@ -133,21 +133,6 @@ void MainWindow::afterCompile() {
     }
 }
 
-void MainWindow::Setposition1Click() {
-    mustCompileAgain();
-    runtime_->config().ReadOffsets();
-    windows_.FPositions->setValues(st_.ProgramPosition.get());
-    windows_.FPositions->CurrentAxis = position_.AxisButton;
-    windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
-    if (windows_.FPositions->exec() != QDialog::Accepted)
-        return;
-    const std::string line = setPositionLine(originInputs(), windows_.FPositions->values());
-    runtime_->log().LogCmd(line);
-    interpretOriginLine(line);
-    runtime_->log().LogSetPosition(line);
-    updateActions();
-}
-
 void MainWindow::showLogWindow() {
     windows_.FLog->load(runtime_->log());
     windows_.FLog->exec();

@@ -56,7 +56,6 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
     LoadMessages messages;
     const TFconfig::ToolFileLoad tools = config_.loadToolFile();
-    config_.ReadOffsets();
     std::vector<RefusedFileLine> refused;
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
     maintenance_.ReadIni();

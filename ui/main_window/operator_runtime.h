@@ -10,6 +10,7 @@
 #include "config/settings/main_settings_file.h"
 #include "config/settings/maintenance_counters.h"
 #include "config/settings/recent_files.h"
+#include "run/front_end_parameters.h"
 #include "run/interpreter_session.h"
 #include "machine/controller_com.h"
 #include "machine/event_log.h"
@@ -68,6 +69,8 @@ public:
     TControllerCom& CCom() { return CCom_; }
     InterpreterSession& session() { return session_; }
     InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
+    // The interpreter's parameters, which own the work offsets.
+    InterpreterParameters& parameters() { return parameters_; }
     TMaintenanceCounters& maintenance() { return maintenance_; }
     TMRUList& MRUI() { return MRUI_; }
 
@@ -85,6 +88,7 @@ private:
     TMaintenanceCounters maintenance_;
     TControllerCom CCom_;
     InterpreterSession session_;
+    FrontEndParameters parameters_{session_.frontEnd()};
     TMRUList MRUI_;
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+// The program's objects without a window, on a simulated board served in a
+// board folder of the test's own and connected as the program connects it
+// (with the hosts of the run's board rig): what the jog and origin acts run on.
+
+#include "board_sim/simulated_board.h"
+#include "machine/connection_handler.h"
+#include "platform/qt/catalogue_translator.h"
+#include "tests/run/board_session_rig.h"
+#include "tests/support/eventually.h"
+#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "ui/kit/scripted_dialog_service.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/session/operator_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparvel::test {
+
+class QuietFrontEnd final : public FrontEndHost {};
+
+class ActsRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::installBoardFolderLink();
+        ASSERT_TRUE(test_support::serveBoard(server_, board_, boards_.path(), "ACT0001"));
+        board_.startRunning(realClock(), 20.0);
+        runtime_->loadSettings();
+        runtime_->frontEnd().rs274InitInterpreter();
+        ConnectionContext connection{state_, runtime_->CCom(), checks_, runtime_->log()};
+        ASSERT_TRUE(USBConnect(connection));
+        ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
+        session_.MachineEnabled = true;
+    }
+    void TearDown() override {
+        runtime_->CCom().CloseUSB();
+        board_.stopRunning();
+        server_.reset();
+    }
+
+    std::array<int32_t, 6> boardSteps() {
+        return board_.withMachine([](board::BoardMachine& m) {
+            const auto p = m.status().position;
+            return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
+        });
+    }
+    bool boardIdle() {
+        return board_.withMachine(
+            [](board::BoardMachine& m) { return m.status().state == TControllerStatus::csIdle; });
+    }
+    double resolution(int axis) {
+        return runtime_->config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
+    }
+    bool logged(const std::string& text) {
+        for (const std::string& line : runtime_->log().pendingLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    test_support::TemporaryBoardFolder boards_{"acts"};
+    board::SimulatedBoard board_{board::BoardOptions{}};
+    std::optional<board::BoardFolderServer> server_;
+    test_support::TempFolder folder_{"acts-home"};
+    MachineState state_;
+    QuietControllerHost controller_;
+    QuietFrontEnd frontEnd_;
+    std::unique_ptr<OperatorRuntime> runtime_ = std::make_unique<OperatorRuntime>(
+        folder_.str(), RuntimeHosts{controller_, frontEnd_}, state_);
+    ConnHost checks_{runtime_->CCom()};
+    OperatorSession session_;
+    ScriptedDialogService dialogs_;
+};
+
+} // namespace sparvel::test

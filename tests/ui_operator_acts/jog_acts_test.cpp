@@ -1,0 +1,141 @@
+// Jogging without a window: held and step jogs on the simulated board, the
+// soft limits, the PC keys, the travel counters and what the window is told.
+
+#include "acts_rig.h"
+
+#include "ui/operator_acts/jog_acts.h"
+
+#include <Qt>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventually;
+
+class JogActsTest : public ActsRig {
+protected:
+    void SetUp() override {
+        ActsRig::SetUp();
+        JogActs::Acts acts;
+        acts.setFeedOverrideEnabled = [this](bool on) {
+            shown.push_back(on ? "override on" : "override off");
+        };
+        acts.showJogging = [this](bool on) { shown.push_back(on ? "jogging" : "not jogging"); };
+        acts.releasePad = [this] { shown.push_back("pad released"); };
+        acts.rememberDistance = [this] { shown.push_back("distance kept"); };
+        acts.showVelocityMode = [this] {
+            shown.push_back("velocity mode");
+            session_.jogMode = JogMode::Velocity;
+        };
+        jog = std::make_unique<JogActs>(*runtime_, session_, dialogs_, std::move(acts));
+    }
+    bool settled() {
+        return eventually([&] { return boardIdle(); });
+    }
+    double travel(int axis) { return runtime_->maintenance().record(kCounterAxisX + axis).Total; }
+
+    std::vector<std::string> shown;
+    std::unique_ptr<JogActs> jog;
+};
+
+// A held jog runs until its release, stops where it was released and counts
+// the way the axis went; a second press meanwhile starts nothing.
+TEST_F(JogActsTest, AHeldJogRunsUntilItsReleaseAndCountsTheTravel) {
+    jog->press(0, 1);
+    EXPECT_TRUE(session_.Jogging);
+    EXPECT_EQ(shown, (std::vector<std::string>{"override off", "jogging", "override on"}));
+    ASSERT_TRUE(eventually([&] { return boardSteps()[0] > 0; }));
+    jog->press(1, 1);
+    EXPECT_EQ(session_.JogAxis, 0) << "a press while a jog is held is ignored";
+
+    // The counters take the way between the positions the read-outs showed
+    // at the press and at the release.
+    session_.ControllerPosition.set({3, 0, 0, 0, 0, 0});
+    jog->JogAxisUp(0, 1);
+    EXPECT_FALSE(session_.Jogging);
+    EXPECT_EQ(shown.back(), "not jogging");
+    EXPECT_DOUBLE_EQ(travel(0), 3);
+    ASSERT_TRUE(settled());
+    EXPECT_GT(boardSteps()[0], 0);
+    EXPECT_EQ(boardSteps()[1], 0);
+}
+
+TEST_F(JogActsTest, AStepJogGoesThatFarWithinTheSoftLimitsAndIsRefusedBeyond) {
+    runtime_->config().edit([](ConfigSnapshot& s) {
+        s.Axis[0].MinLim = 0;
+        s.Axis[0].MaxLim = 5;
+    });
+    session_.jogMode = JogMode::Distance;
+    session_.jogDistanceText = "10";
+    jog->JogAxisDown(0, 1);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown.back().text, qtr("Distance is out of limit"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"override off", "distance kept", "pad released",
+                                               "not jogging", "override on"}));
+    EXPECT_EQ(travel(0), 0);
+
+    session_.jogDistanceText = "2.5";
+    jog->JogAxisDown(0, 1);
+    EXPECT_FALSE(session_.Jogging) << "a step jog holds nothing";
+    ASSERT_TRUE(eventually([&] { return boardSteps()[0] > 0 && boardIdle(); }));
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2.5 * resolution(0)));
+    EXPECT_DOUBLE_EQ(travel(0), 2.5);
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+
+    // Its release turns the mode back to velocity: the next press jogs held.
+    jog->JogAxisUp(0, 1);
+    EXPECT_EQ(shown.back(), "velocity mode");
+    EXPECT_EQ(session_.jogMode, JogMode::Velocity);
+}
+
+// A jog never mixes into a program's moves or moves a machine that is off.
+TEST_F(JogActsTest, NothingMovesWhileTheMachineIsOffOrAProgramRuns) {
+    struct Case {
+        bool enabled, running, runningSD;
+    };
+    for (const Case c :
+         {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
+        session_.MachineEnabled = c.enabled;
+        session_.Running = c.running;
+        session_.RunningSD = c.runningSD;
+        jog->press(0, 1);
+        EXPECT_FALSE(session_.Jogging);
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(boardSteps()[0], 0);
+}
+
+TEST_F(JogActsTest, ThePcKeysJogOnlyOnTheJogPageWhenAllowedAndARepeatChangesNothing) {
+    // Not on the JOG page, or keyboard jogging not allowed: the keys keep
+    // their own meaning.
+    EXPECT_FALSE(jog->key(Qt::Key_Right, true, false));
+    session_.controlPage = ControlPage::Jog;
+    EXPECT_FALSE(jog->key(Qt::Key_Right, true, false));
+    runtime_->config().edit([](ConfigSnapshot& s) { s.cbENAPCKeyJog = true; });
+    EXPECT_FALSE(jog->key(Qt::Key_Home, true, false)) << "not a jog key";
+    EXPECT_FALSE(session_.Jogging);
+
+    EXPECT_TRUE(jog->key(Qt::Key_Up, true, false));
+    EXPECT_TRUE(session_.Jogging);
+    EXPECT_EQ(session_.JogAxis, 1);
+    EXPECT_EQ(session_.JogDir, 1);
+    EXPECT_TRUE(jog->key(Qt::Key_Up, false, true)) << "a repeated release is taken";
+    EXPECT_TRUE(jog->key(Qt::Key_Up, true, true)) << "and so is a repeated press";
+    EXPECT_TRUE(session_.Jogging) << "neither stops the jog";
+    ASSERT_TRUE(eventually([&] { return boardSteps()[1] > 0; }));
+    EXPECT_TRUE(jog->key(Qt::Key_Up, false, false));
+    EXPECT_FALSE(session_.Jogging);
+    ASSERT_TRUE(settled());
+
+    // Losing the keyboard ends a held jog.
+    jog->key(Qt::Key_PageUp, true, false);
+    ASSERT_TRUE(session_.Jogging);
+    EXPECT_EQ(session_.JogAxis, 2);
+    EXPECT_EQ(session_.JogDir, 1);
+    jog->stopHeldJog();
+    EXPECT_FALSE(session_.Jogging);
+    ASSERT_TRUE(settled());
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,168 @@
+// The work origin without a window: each act is a G10 L2 line the
+// interpreter runs, from the machine position, the interpreter's units, G92
+// offsets and active system; the board hears nothing of it.
+
+#include "acts_rig.h"
+
+#include "config/offsets.h"
+#include "ui/operator_acts/origin_acts.h"
+
+namespace sparvel::test {
+namespace {
+
+class OriginActsTest : public ActsRig {
+protected:
+    void SetUp() override {
+        ActsRig::SetUp();
+        OriginActs::Acts acts;
+        acts.compiling = [this] { return compiling; };
+        acts.synchronizeInterpreter = [this] { calls.push_back("synchronize"); };
+        acts.mustCompileAgain = [this] { calls.push_back("compile again"); };
+        acts.compile = [this] { calls.push_back("compile"); };
+        acts.updateMdi = [this] { calls.push_back("mdi"); };
+        acts.updatePosition = [this] { calls.push_back("position"); };
+        acts.updateActions = [this] {
+            calls.push_back(session_.Homing ? "actions while homing" : "actions");
+        };
+        acts.setFeedOverrideEnabled = [this](bool on) {
+            calls.push_back(on ? "override on" : "override off");
+        };
+        acts.takeControllerPosition = [this] { return machine; };
+        acts.showAxisMenu = [this](int axis) { calls.push_back("menu " + std::to_string(axis)); };
+        acts.askPosition = [this](int axis) {
+            calls.push_back("ask " + std::to_string(axis));
+            return entered;
+        };
+        acts.showOrigin = [this](const std::string& text, std::optional<bool> red,
+                                 const TNCPosition& at) {
+            shownText = text;
+            shownRed = red;
+            shownAt = at;
+        };
+        acts.refreshOffsets = [this] { calls.push_back("offsets"); };
+        origin = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, std::move(acts));
+    }
+    double parameter(int index) { return runtime_->frontEnd().GetRS274Parameter(index); }
+
+    bool compiling = false;
+    TNCPosition machine{12.5, -4, 20, 0, 0, 0};
+    std::optional<std::array<double, 6>> entered;
+    std::vector<std::string> calls;
+    std::string shownText;
+    std::optional<bool> shownRed;
+    TNCPosition shownAt{};
+    std::unique_ptr<OriginActs> origin;
+};
+
+TEST_F(OriginActsTest, ZeroSetsTheActiveSystemsOriginAndShowsIt) {
+    origin->zero(0);
+    EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 12.5);
+    EXPECT_EQ(parameter(workOffsetParameter(1, 1)), 0) << "the other axes keep their origin";
+    EXPECT_TRUE(logged("G10L2P1X12.50000"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "synchronize", "mdi", "offsets",
+                                               "position", "actions"}));
+    EXPECT_EQ(session_.CurrentOffset.get().x, 12.5);
+    EXPECT_NE(shownText.find("G54"), std::string::npos) << shownText;
+    EXPECT_NE(shownText.find("X:12.500"), std::string::npos) << shownText;
+    EXPECT_EQ(shownRed, true);
+    EXPECT_EQ(shownAt.x, 12.5);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{})) << "the board hears nothing";
+}
+
+TEST_F(OriginActsTest, ZeroUnderG20TakesInchesInTheActiveSystem) {
+    ASSERT_TRUE(runtime_->frontEnd().InterpretLine("G55", true));
+    runtime_->frontEnd().Active_G[5] = 200; // as the MDI read-outs take it after G20
+    machine = {25.4, 0, 0, 0, 0, 0};
+    origin->zero(0);
+    EXPECT_TRUE(logged("G10L2P2X1.00000"));
+}
+
+// Set position takes off the G92 offset the interpreter holds and the tool
+// length offset on Z, whatever the configuration once read from the file.
+TEST_F(OriginActsTest, SetPositionTakesTheInterpretersG92AndTheToolOffset) {
+    runtime_->frontEnd().SetRS274Parameter(g92Parameter(2), 5);
+    state_.ToolOffsetValue = 2;
+    entered = std::array<double, 6>{1, 2, 0, 0, 0, 0};
+    origin->setPosition(2);
+    EXPECT_EQ(calls.front(), "compile again");
+    EXPECT_EQ(calls[1], "ask 2");
+    EXPECT_TRUE(logged("X11.50000Y-6.00000Z13.00000")); // Z: 20 - 0 - 5 - 2
+
+    // A cancelled dialog interprets nothing, yet the program must be compiled again.
+    calls.clear();
+    entered.reset();
+    origin->setPosition(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "ask 0"}));
+}
+
+TEST_F(OriginActsTest, WhatIsRefusedOrIgnoredChangesNoOrigin) {
+    // Machine coordinates: no menu, only the hint to home.
+    session_.MachineCoordinates = true;
+    origin->zeroButton(1);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, qtr("Use Home to zero machine coordinates"));
+    session_.MachineCoordinates = false;
+    origin->zeroButton(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"menu 1"}));
+
+    // Zero All answered No.
+    calls.clear();
+    origin->zeroAll();
+    EXPECT_TRUE(calls.empty());
+    // A zero while the program compiles leaves the interpreter alone.
+    compiling = true;
+    origin->zero(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "actions"}));
+    compiling = false;
+
+    // The board's zero input on an axis not homed, or with the machine off.
+    calls.clear();
+    origin->externalZero(0);
+    session_.HomeStatus.set({{true, false, false, false, false, false}});
+    session_.MachineEnabled = false;
+    origin->externalZero(0);
+    origin->externalZero(7);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
+}
+
+TEST_F(OriginActsTest, TheBoardsZeroInputZeroesAHomedAxisAndCompilesTheProgramAgain) {
+    session_.HomeStatus.set({{false, true, false, false, false, false}});
+    session_.IsoEmpty = false;
+    origin->externalZero(1);
+    EXPECT_EQ(parameter(workOffsetParameter(1, 1)), -4);
+    EXPECT_EQ(calls.back(), "compile");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "compile again"), 0);
+}
+
+TEST_F(OriginActsTest, ZeroAllConfirmedSetsAllSixAxes) {
+    dialogs_.answers = {QMessageBox::Yes};
+    machine = {1, 2, 3, 4, 5, 6};
+    origin->zeroAll();
+    EXPECT_EQ(dialogs_.shown.back().caption, qtr("Referencing all axis"));
+    for (int a = 0; a < 6; ++a)
+        EXPECT_EQ(parameter(workOffsetParameter(1, a)), a + 1) << a;
+}
+
+TEST_F(OriginActsTest, AnOriginFromTheBoardShowsItsSystemAndLeavesTheColour) {
+    origin->updateFromBoard({1, 2, 3, 0, 0, 0}, 0);
+    EXPECT_NE(shownText.find("G54"), std::string::npos) << "system 0 is taken as G54";
+    EXPECT_EQ(shownRed, std::nullopt);
+    origin->updateFromBoard({1, 2, 3, 0, 0, 0}, 3);
+    EXPECT_NE(shownText.find("G56"), std::string::npos) << shownText;
+}
+
+// Homing holds the board to its end, with the feed override out of the
+// operator's hand meanwhile, and the log names the axis.
+TEST_F(OriginActsTest, HomingRunsToItsEndAndIsLogged) {
+    origin->home(1);
+    EXPECT_FALSE(session_.Homing);
+    EXPECT_EQ(calls, (std::vector<std::string>{"override off", "actions while homing",
+                                               "override on", "actions"}));
+    EXPECT_TRUE(boardIdle());
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_TRUE(logged(" Comando Home: Y"));
+}
+
+} // namespace
+} // namespace sparvel::test

@@ -1,0 +1,143 @@
+#include "ui/operator_acts/jog_acts.h"
+
+#include "platform/numbers.h"
+#include "platform/qt/catalogue_translator.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/panel/jog_distances.h"
+#include "ui/session/operator_session.h"
+
+#include <Qt>
+
+namespace sparvel {
+
+namespace {
+
+// The PC keys that jog: Page Up and Down move Z, the arrows Y and X.
+bool jogKey(int key, int& axis, int& dir) {
+    struct JogKey {
+        int key, axis, dir;
+    };
+    static constexpr JogKey kKeys[] = {
+        {Qt::Key_PageUp, 2, 1}, {Qt::Key_PageDown, 2, -1}, {Qt::Key_Up, 1, 1},
+        {Qt::Key_Down, 1, -1},  {Qt::Key_Right, 0, 1},     {Qt::Key_Left, 0, -1},
+    };
+    for (const JogKey& k : kKeys) {
+        if (k.key == key) {
+            axis = k.axis;
+            dir = k.dir;
+            return true;
+        }
+    }
+    return false;
+}
+
+AxisValues axisValues(const TNCPosition& p) {
+    return {p.x, p.y, p.z, p.a, p.b, p.c};
+}
+
+} // namespace
+
+JogActs::JogActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+                 Acts acts)
+    : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
+
+void JogActs::press(int axis, int dir) {
+    if (st_.Jogging)
+        return;
+    st_.JogAxis = axis;
+    st_.JogDir = dir;
+    JogAxisDown(axis, dir);
+}
+
+void JogActs::JogAxisDown(int axis, int dir) {
+    // A jog pressed while a program moves the machine would mix its moves
+    // into the run's.
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
+        return;
+    const auto config = rt_.config().snapshot();
+    const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
+    st_.OverrideChanged = false;
+    acts_.setFeedOverrideEnabled(false);
+    const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
+    if (st_.jogMode == JogMode::Velocity) {
+        rt_.maintenance().StartJog(axisValues(st_.ControllerPosition.get()));
+        BoardCall lock(rt_.state());
+        st_.Jogging = true;
+        const int32_t steps = GetJogDistance(axis, dir, rt_.state().CInfo().Position, *config);
+        rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
+    } else {
+        acts_.rememberDistance();
+        st_.Jogging = true;
+        const auto d = jogDistanceValue(st_.jogDistanceText);
+        const MVCInfo info = rt_.state().CInfo();
+        if (!d || !CheckJogDist(axis, dir, *d, info.Position, info.MStatus, *config)) {
+            dialogs_.warning(qtr("Jog"), qtr("Distance is out of limit"));
+        } else {
+            rt_.maintenance().JogDistance(*d, axis);
+            BoardCall lock(rt_.state());
+            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
+                               roundSingle(dir * *d * resolution));
+        }
+        acts_.releasePad();
+        st_.Jogging = false;
+    }
+    acts_.showJogging(st_.Jogging);
+    acts_.setFeedOverrideEnabled(!config->UseADFOverride);
+}
+
+void JogActs::JogAxisUp(int axis, int /*dir*/) {
+    if (st_.jogMode != JogMode::Velocity) {
+        acts_.showVelocityMode();
+        return;
+    }
+    if (st_.Jogging) {
+        {
+            BoardCall lock(rt_.state());
+            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0);
+        }
+        rt_.maintenance().Endjog(axisValues(st_.ControllerPosition.get()));
+    }
+    st_.Jogging = false;
+    acts_.releasePad();
+    acts_.showJogging(false);
+}
+
+bool JogActs::keyboardMayJog() const {
+    return st_.controlPage == ControlPage::Jog && !st_.Running && st_.MachineEnabled &&
+           rt_.config().snapshot()->cbENAPCKeyJog;
+}
+
+bool JogActs::key(int qtKey, bool pressed, bool autoRepeat) {
+    int axis = 0;
+    int dir = 0;
+    if (!jogKey(qtKey, axis, dir) || !keyboardMayJog())
+        return false;
+    if (pressed) {
+        if (!autoRepeat)
+            press(axis, dir);
+    } else if (!autoRepeat) {
+        JogAxisUp(st_.JogAxis, st_.JogDir);
+    }
+    return true;
+}
+
+void JogActs::stopHeldJog() {
+    if (st_.Jogging && st_.jogMode == JogMode::Velocity)
+        JogAxisUp(st_.JogAxis, st_.JogDir);
+}
+
+double JogActs::speedMmPerMin() const {
+    return st_.jogSpeedMmPerMin(*rt_.config().snapshot());
+}
+
+void JogActs::keepOperatorDistances(const std::array<double, 5>& distances) {
+    try {
+        rt_.config().WriteOperatorJogDistances(distances);
+    } catch (const IniWriteError&) {
+        // The store holds them; the settings written at the close take them,
+        // and report a folder that cannot be written.
+    }
+}
+
+} // namespace sparvel

@@ -1,0 +1,67 @@
+#pragma once
+// Jogging, without a widget: a press and a release of the jog pad, the A, B
+// and C buttons or the PC keys; the held jog at the chosen speed up to the
+// soft limit, or the step jog by the chosen distance within the limits; the
+// maintenance counters' travel; the operator's distances kept with the
+// machine profile. The window binds its controls here and shows what it is
+// told through the acts it passes in.
+
+#include <array>
+#include <functional>
+
+namespace sparvel {
+
+class DialogService;
+class OperatorRuntime;
+class OperatorSession;
+
+class JogActs {
+public:
+    // What the window shows of a jog.
+    struct Acts {
+        // The feed override slider takes the operator's hand, or not.
+        std::function<void(bool enabled)> setFeedOverrideEnabled;
+        // The pad shows a held jog (no hover meanwhile), or none.
+        std::function<void(bool jogging)> showJogging;
+        // The pad shows no key pressed.
+        std::function<void()> releasePad;
+        // The distance box keeps the distance just typed among its list.
+        std::function<void()> rememberDistance;
+        // The jog mode goes back to "Velocity".
+        std::function<void()> showVelocityMode;
+    };
+
+    JogActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs, Acts acts);
+
+    // A press of the pad or of an axis button: ignored while a jog is held.
+    void press(int axis, int dir);
+    // JogAxisDown: the held jog starts (velocity mode) or the step jog is made
+    // (distance mode). Nothing while the machine is off or a program runs.
+    void JogAxisDown(int axis, int dir);
+    // JogAxisUp: the held jog stops; after a step jog, velocity mode again.
+    void JogAxisUp(int axis, int dir);
+
+    // Whether the PC keys jog now: on the JOG page, no program running, the
+    // machine enabled and keyboard jogging allowed by the configuration.
+    bool keyboardMayJog() const;
+    // A press or release of a PC key (Qt's key code): true when it is a jog
+    // key taken here. A repeated press never starts another jog, a repeated
+    // release never stops one.
+    bool key(int qtKey, bool pressed, bool autoRepeat);
+    // The keyboard went elsewhere: a held jog never runs on with no key held.
+    void stopHeldJog();
+
+    // The speed of the speed slider's step, mm/min.
+    double speedMmPerMin() const;
+    // The operator's distances, oldest first (0: an empty place), into the
+    // machine profile at once.
+    void keepOperatorDistances(const std::array<double, 5>& distances);
+
+private:
+    OperatorRuntime& rt_;
+    OperatorSession& st_;
+    DialogService& dialogs_;
+    Acts acts_;
+};
+
+} // namespace sparvel

@@ -1,0 +1,136 @@
+#include "ui/operator_acts/origin_acts.h"
+
+#include "config/offsets.h"
+#include "platform/qt/catalogue_translator.h"
+#include "ui/kit/dialog_service.h"
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/readout_format.h"
+#include "ui/session/operator_session.h"
+
+namespace sparvel {
+
+OriginActs::OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+                       Acts acts)
+    : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
+
+OriginInputs OriginActs::inputs() {
+    OriginInputs in;
+    const TNCPosition p = acts_.takeControllerPosition();
+    in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
+    in.toolOffsetMm = rt_.state().ToolOffsetValue;
+    in.g92 = readWorkOffsets(rt_.parameters()).G92Offset;
+    in.inches = rt_.frontEnd().Active_G[5] == 200;
+    in.originIndex = rt_.frontEnd().GetOriginIndex();
+    return in;
+}
+
+void OriginActs::interpret(const std::string& line) {
+    // The interpreter belongs to the compile's thread meanwhile: a zero
+    // pressed on the board or the panel then does nothing.
+    if (acts_.compiling())
+        return;
+    acts_.synchronizeInterpreter();
+    rt_.frontEnd().InterpretLine(line, true);
+    acts_.updateMdi();
+    update();
+    acts_.updatePosition();
+}
+
+HomingEnd OriginActs::home(int axis) {
+    const std::string axisText =
+        axis < 0 ? qtr("ALL").toStdString() : std::string(1, kAxisLetters[axis]);
+    acts_.setFeedOverrideEnabled(false);
+    st_.Homing = true;
+    acts_.updateActions();
+    HomingEnd end = HomingEnd::Ended;
+    try {
+        BoardCall lock(rt_.state());
+        end = rt_.CCom().DoHome(axis);
+    } catch (const std::exception& e) {
+        // Thrown before anything was sent.
+        dialogs_.warning(qtr("Home"), QString::fromStdString(e.what()));
+    }
+    st_.Homing = false;
+    acts_.setFeedOverrideEnabled(!rt_.config().snapshot()->UseADFOverride);
+    rt_.log().LogHomeCMD(axisText);
+    acts_.updateActions();
+    if (end == HomingEnd::NoAnswer) {
+        // The board may still move when it answers again: nothing waits for an OK.
+        const QString text = qtr("Homing stopped: the board did not answer. It was sent a stop and "
+                                 "no further move; no axis counts as homed.");
+        if (acts_.showError)
+            acts_.showError(text);
+        dialogs_.notice(DialogService::Icon::Warning, qtr("Home"), text);
+    }
+    return end;
+}
+
+void OriginActs::zeroButton(int axis) {
+    // A zero writes a work origin: it has no meaning for machine coordinates.
+    if (st_.MachineCoordinates) {
+        dialogs_.information(QString(), qtr("Use Home to zero machine coordinates"));
+        return;
+    }
+    acts_.showAxisMenu(axis);
+}
+
+void OriginActs::zero(int axis) {
+    acts_.mustCompileAgain();
+    const std::string line = zeroAxisLine(inputs(), axis);
+    interpret(line);
+    rt_.log().LogZeroAxis(line);
+    acts_.updateActions();
+}
+
+void OriginActs::zeroAll() {
+    if (!dialogs_.askYesNo(DialogService::Icon::Question, qtr("Referencing all axis"),
+                           qtr("Are you sure you want to zero all axis?")))
+        return;
+    acts_.mustCompileAgain();
+    const std::string line = zeroAllLine(inputs());
+    interpret(line);
+    rt_.log().LogZeroAxis(line);
+    acts_.updateActions();
+}
+
+void OriginActs::externalZero(int axis) {
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled ||
+        !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
+        return;
+    const std::string line = zeroAxisLine(inputs(), axis);
+    interpret(line);
+    rt_.log().LogZeroAxis(line);
+    if (!st_.IsoEmpty)
+        acts_.compile();
+}
+
+void OriginActs::setPosition(int axis) {
+    // Even a cancelled dialog leaves the program to be compiled again.
+    acts_.mustCompileAgain();
+    const std::optional<std::array<double, 6>> values = acts_.askPosition(axis);
+    if (!values)
+        return;
+    const std::string line = setPositionLine(inputs(), *values);
+    rt_.log().LogCmd(line);
+    interpret(line);
+    rt_.log().LogSetPosition(line);
+    acts_.updateActions();
+}
+
+void OriginActs::update() {
+    acts_.refreshOffsets();
+    TAxisOrigin origin{};
+    rt_.frontEnd().GetOrigin(origin);
+    const TNCPosition offset{origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]};
+    st_.CurrentOffset.set(offset);
+    acts_.showOrigin(workOriginText(rt_.frontEnd().GetOriginIndex(), origin),
+                     workOriginShownRed(origin), offset);
+}
+
+void OriginActs::updateFromBoard(const TNCPosition& offset, int32_t coSys) {
+    const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
+                                          offset.a, offset.b, offset.c};
+    acts_.showOrigin(workOriginText(coSys == 0 ? 1 : coSys, origin, true), std::nullopt, offset);
+}
+
+} // namespace sparvel
