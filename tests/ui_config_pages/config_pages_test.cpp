@@ -125,7 +125,8 @@ protected:
     void SetUp() override {
         host_.toolFile = config_.toolFile();
         window_ = std::make_unique<Fconfig>(
-            ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
+            ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
+                                 board_, usb_, card_, dialogs_});
         pages_ = installConfigPages(*window_, config_, dialogs_, pagesHost_);
         window_->FormShow();
     }

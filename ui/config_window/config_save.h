@@ -9,7 +9,8 @@
 #include "config/configuration_store.h"
 #include "config/settings/main_settings_file.h"
 #include "ui/config_window/board_config_port.h"
-#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/config_program_host.h"
+#include "ui/config_window/config_views_host.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ namespace sparvel {
 struct ConfigSaveServices {
     TFconfig& config;
     RegistryUnit& registry;
-    ConfigWindowHost& host;
+    ConfigProgramHost& program;
+    ConfigViewsHost& views;
     BoardConfigPort& board;
 };
 
