@@ -29,11 +29,14 @@ inline bool eventuallyWithEvents(const std::function<bool()>& done, int limitMs 
 
 // Handles events until those posted before the call are handled: the queued
 // calls and zero-time timers an act leaves behind (they run in the order they
-// were posted). False when that took longer than `limitMs`.
+// were posted), and the widgets it left to delete. False when that took longer
+// than `limitMs`.
 inline bool postedEventsHandled(int limitMs = 5000) {
     auto reached = std::make_shared<bool>(false);
     QTimer::singleShot(0, QCoreApplication::instance(), [reached] { *reached = true; });
-    return eventuallyWithEvents([&] { return *reached; }, limitMs);
+    const bool handled = eventuallyWithEvents([&] { return *reached; }, limitMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return handled;
 }
 
 // Shows `window` and handles events until the window system shows it, then
