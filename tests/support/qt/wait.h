@@ -51,6 +51,16 @@ inline bool showSettled(QWidget& window, int limitMs = 5000) {
     return exposed;
 }
 
+// Resizes the shown `window` and handles events until the window system gave
+// it that size, then lays it out. False when that took longer than `limitMs`.
+inline bool resizeSettled(QWidget& window, QSize size, int limitMs = 5000) {
+    window.resize(size);
+    const bool resized = eventuallyWithEvents(
+        [&] { return window.windowHandle() != nullptr && window.windowHandle()->size() == size; },
+        limitMs);
+    return postedEventsHandled(limitMs) && resized;
+}
+
 // Handles events for `ms` milliseconds.
 inline void pumpEvents(int ms) {
     eventuallyWithEvents([] { return false; }, ms);
