@@ -47,8 +47,7 @@ inline bool showSettled(QWidget& window, int limitMs = 5000) {
     const bool exposed = eventuallyWithEvents(
         [&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); },
         limitMs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return exposed;
+    return postedEventsHandled(limitMs) && exposed;
 }
 
 // Resizes the shown `window` and handles events until the window system gave
