@@ -71,7 +71,10 @@ TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPa
     Fconfig* config = window->configWindow();
     auto* frame = config->findChild<InputFrame*>("Frame11");
     ASSERT_NE(frame, nullptr);
-    test_support::pumpEvents(700);
+    // Three polls, and the lights each of them brought drawn.
+    const int polls = requests("CM_GETPOS");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return requests("CM_GETPOS") >= polls + 3; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(requests("CM_READ_INPUT"), 0) << "no input is read while the window is closed";
 
     board_->withMachine([](board::BoardMachine& m) {
@@ -131,7 +134,9 @@ TEST_F(BoardStateTest, AJogMovesTheToolToTheMachinePosition) {
     QTest::mousePress(pad, Qt::LeftButton, {}, yPlus);
     ASSERT_TRUE(window->isJogging());
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[1] > 0; }));
-    test_support::pumpEvents(150);
+    // Held for two more polls of the moving board.
+    const int polls = requests("CM_GETPOS");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return requests("CM_GETPOS") >= polls + 2; }));
     QTest::mouseRelease(pad, Qt::LeftButton, {}, yPlus);
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const double y = boardSteps()[1] / resolution(1);
