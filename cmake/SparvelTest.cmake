@@ -51,25 +51,29 @@ function(sparvel_add_test name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_gtest ${name})")
 endfunction()
 
-# Registers the whole-program test NAME running COMMAND... on a display of its own.
+# Registers the cases of the test program NAME one by one, each run on a display
+# of its own: the wrapper starts a fresh Xvfb for the listing of the cases after
+# the build and for every case, so a failure names its case and no case sees
+# what another left on the display. The wrapper is the target's launcher
+# (CROSSCOMPILING_EMULATOR, which gtest_discover_tests and add_test read on
+# CMake before 3.28; TEST_LAUNCHER on later ones).
 function(_sparvel_register_xvfb_test name)
   _sparvel_test_wanted(${name} wanted)
   if(NOT wanted)
     return()
   endif()
   add_dependencies(sparvel_tests ${name})
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set(launcher ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh)
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${launcher} TEST_LAUNCHER ${launcher})
   get_property(properties DIRECTORY PROPERTY _sparvel_xvfb_properties_${name})
-  if(properties)
-    set_tests_properties(${name} PROPERTIES ${properties})
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${properties})
 endfunction()
 
 # sparvel_add_xvfb_test(NAME src... LIBS lib... [PROPERTIES prop value...]): a test
-# program of windows run whole on a display of its own (Xvfb, Qt on X11), for what
-# needs a real window system or OpenGL. PROPERTIES are further test properties.
+# program of windows whose cases each run on a display of their own (Xvfb, Qt on
+# X11), for what needs a real window system or OpenGL. PROPERTIES are further
+# properties of every case.
 function(sparvel_add_xvfb_test name)
   if(NOT SPARVEL_BUILD_TESTS)
     return()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every quoted #include of the sources points down the layer table,
-and that only the port files call the controller library's exports.
+that only the port files call the controller library's exports, and that
+platform/ includes Qt only in platform/qt/.
 
 The table is the one in the tree's ARCHITECTURE.md: a Markdown table whose first
 column is the layer number and whose second names its folders in backticks
@@ -15,8 +16,11 @@ only machine/library_*_port.cpp may call them; a call anywhere else is reported
 with its file and line. A member function that carries an export's name (the
 ports' interfaces keep the library's names) is not a call of the export.
 
+The rest of platform/ serves the headless core, so a Qt header included there
+(<QString>, <QtCore/QTimer>, <qglobal.h>) is reported with its file and line.
+
 Usage: check_layers.py [ROOT]   (default: the current folder)
-Exit status 0 when every include points down, 1 otherwise.
+Exit status 0 when every rule holds, 1 otherwise.
 """
 
 import fnmatch
@@ -37,6 +41,13 @@ NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n
 # Words after which a name followed by "(" is called rather than declared.
 CALLING_WORDS = {"return", "co_return", "throw", "else", "case", "do", "not", "and", "or"}
 NAME = re.compile(r"`([^`]+)`")
+QT_BARRED = "platform/"
+QT_ALLOWED = "platform/qt/"
+# Qt's headers: a module or a header in one (<QtCore>, <QtCore/QTimer>),
+# a class (<QTimer>), or the lower-case form (<qglobal.h>).
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:Qt\w*|Qsci)(?:/[^>"]+)?|Q[A-Z]\w*|q[a-z0-9_]+\.h)[>"]')
+# The compiler's own headers that share that lower-case form.
+NOT_QT = {"quadmath.h", "quadmath_weak.h"}
 
 
 class Entry:
@@ -141,6 +152,18 @@ def may_call_exports(path):
     return path.startswith(LIBRARY_FOLDER) or fnmatch.fnmatchcase(path, PORT_FILES)
 
 
+def bars_qt(path):
+    return path.startswith(QT_BARRED) and not path.startswith(QT_ALLOWED)
+
+
+def qt_header(root, path, line):
+    """The Qt header a line includes; None for any other line."""
+    found = QT_INCLUDE.match(line)
+    if not found or found.group(1) in NOT_QT or resolve(root, path, found.group(1)):
+        return None
+    return found.group(1)
+
+
 def check(root):
     """The faults found under root, one message each."""
     entries = read_table(os.path.join(root, "ARCHITECTURE.md"))
@@ -159,6 +182,10 @@ def check(root):
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
+                qt = qt_header(root, path, line) if bars_qt(path) else None
+                if qt:
+                    faults.append(f"{path}:{number}: includes Qt's {qt}, which in "
+                                  f"{QT_BARRED} only {QT_ALLOWED} may include")
                 include = INCLUDE.match(line)
                 if not include:
                     continue
@@ -181,8 +208,8 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} fault(s) against the layer table of ARCHITECTURE.md "
-              "or the library's ports")
+        print(f"{len(faults)} fault(s) against the layer table of ARCHITECTURE.md, "
+              "the library's ports or Qt's place in platform/")
         return 1
     return 0
 

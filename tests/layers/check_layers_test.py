@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The include check on a small tree (fixture/) whose table, includes and calls
 show each rule: it must flag exactly the includes that point up, the file of a
-folder the table does not name, and the calls of the library's exports outside
-its ports."""
+folder the table does not name, the calls of the library's exports outside
+its ports, and Qt included in platform/ outside platform/qt/."""
 
 import os
 import subprocess
@@ -31,6 +31,15 @@ class CheckLayersTest(unittest.TestCase):
             # Resolved beside the including file; the sub-folder's own layer
             # is above its parent's.
             "mid/middle.h:4: layer 1 (mid/) includes mid/sub/deeper.h of the higher layer 2 (mid/sub/)",
+            # Qt in platform/ beside platform/qt/, in each form of its headers;
+            # the commented line, the compiler's quadmath.h, the tree's own
+            # QueueLimits.h, platform/qt/ and high/ (outside platform/) pass.
+            "platform/clock.cpp:3: includes Qt's QElapsedTimer, "
+            "which in platform/ only platform/qt/ may include",
+            "platform/usb/device.h:2: includes Qt's QtCore/QByteArray, "
+            "which in platform/ only platform/qt/ may include",
+            "platform/usb/device.h:4: includes Qt's qglobal.h, "
+            "which in platform/ only platform/qt/ may include",
             "stray/odd.cpp: its folder has no layer in ARCHITECTURE.md",
         ])
 

@@ -131,7 +131,8 @@ protected:
     void SetUp() override {
         host_.toolFile = config_.toolFile();
         window_ = std::make_unique<Fconfig>(
-            ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
+            ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
+                                 board_, usb_, card_, dialogs_});
         pages_ = installConfigPages(*window_, config_, dialogs_, pagesHost_);
         window_->FormShow();
     }
@@ -200,7 +201,7 @@ TEST_F(ConfigPagesTest, EachPageIsPhotographed) {
             axisTabs->setCurrentIndex(i);
         }
     }
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     screenshot("velocity_profile");
     // The active system's name is on red.
     EXPECT_EQ(pages_->coordSys->WCO->item(2, 0)->background().color(), QColor(Qt::red));
@@ -379,7 +380,7 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     ASSERT_NE(machine, nullptr);
     const int staying = window_->currentPage();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(machine).center());
-    test_support::pumpEvents(20);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window_->currentPage(), staying);
     ASSERT_EQ(tree->selectedItems().size(), 1);
     EXPECT_EQ(tree->selectedItems().front()->data(0, Qt::UserRole).toInt(), staying);
@@ -543,16 +544,16 @@ std::string fileText(const std::filesystem::path& path) {
 }
 
 TEST_F(ConfigPagesTest, ALanguageSwitchRetranslatesTheWindowAndLosesNothingTyped) {
-    window_->show();
     // The placeholder pages the real ones replaced are gone by now.
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::showSettled(*window_));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     window_->findChild<TPBNumEdit*>(QStringLiteral("GridStep"))->setText(QStringLiteral("12.5"));
     auto* language = window_->findChild<QComboBox*>(QStringLiteral("CBLang"));
     const std::pair<int, const char*> switches[] = {
         {0, "Configurazione"}, {2, "Konfiguration"}, {1, "Configuration"}};
     for (const auto& [index, title] : switches) {
         language->setCurrentIndex(index);
-        test_support::pumpEvents(20);
+        ASSERT_TRUE(test_support::postedEventsHandled());
         EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(title));
     }
     QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("ConfirmBt")),
@@ -730,7 +731,7 @@ TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTh
     }
     labels.removeDuplicates();
     EXPECT_EQ(labels.size(), time->tickCount()) << labels.join(' ').toStdString();
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     screenshot("velocity_steep_ramp");
 
     window_->ConfirmBtClick();
@@ -792,7 +793,8 @@ TEST_F(ConfigPagesTest, ASaveRefusalNamesTheAxisAndFieldAndShowsIt) {
         ASSERT_TRUE(window_->selectPage(pgOptions));
         dialogs_.shown.clear();
         QTest::mouseClick(save, Qt::LeftButton);
-        test_support::pumpEvents(20); // a frame moved onto another tab shows itself then
+        // A frame moved onto another tab shows itself then.
+        ASSERT_TRUE(test_support::postedEventsHandled());
         EXPECT_TRUE(window_->isVisible()) << c.what;
         ASSERT_EQ(dialogs_.shown.size(), 1u) << c.what;
         EXPECT_EQ(dialogs_.shown[0].text.toStdString(), c.message.toStdString()) << c.what;
@@ -821,8 +823,7 @@ namespace sparvel {
 namespace {
 
 TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) {
-    window_->show();
-    test_support::pumpEvents(20);
+    ASSERT_TRUE(test_support::showSettled(*window_));
     auto* language = window_->findChild<QComboBox*>(QStringLiteral("CBLang"));
     for (const auto& [index, name] : {std::pair{0, "it"}, std::pair{1, "en"}}) {
         language->setCurrentIndex(index);
@@ -847,7 +848,7 @@ TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) 
             for (QTabWidget* t : tabs) {
                 t->setCurrentIndex(0);
             }
-            test_support::pumpEvents(5);
+            ASSERT_TRUE(test_support::postedEventsHandled());
             screenshot(QLatin1String(name) + QStringLiteral("_page_") +
                        QString::number(page).rightJustified(2, QLatin1Char('0')));
         }

@@ -33,7 +33,8 @@ protected:
         connectAndConfigure();
         state_.CommStatus = TSparvelComm::ccConnected;
         window_ = std::make_unique<Fconfig>(
-            ConfigWindowServices{config_, registry_, host_, boardConfig_, usb_, card_, dialogs_});
+            ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
+                                 boardConfig_, usb_, card_, dialogs_});
         window_->CBLangChange(1);
     }
     void TearDown() override {

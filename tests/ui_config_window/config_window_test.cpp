@@ -68,7 +68,8 @@ protected:
     MemoryCard card_;
     ScriptedDialogService dialogs_;
     std::unique_ptr<Fconfig> window_ = std::make_unique<Fconfig>(
-        ConfigWindowServices{config_, registry_, host_, board_, usb_, card_, dialogs_});
+        ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
+                             board_, usb_, card_, dialogs_});
 
     void SetUp() override { host_.toolFile = config_.toolFile(); }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The main window as the configuration window sees it: it records what it is
-// told and does nothing else.
+// The main window and the program as the configuration window sees them, all
+// in one: it records what it is told and does nothing else.
 
 #include "platform/text_file.h"
-#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/config_exit_host.h"
+#include "ui/config_window/config_layout_host.h"
+#include "ui/config_window/config_program_host.h"
+#include "ui/config_window/config_views_host.h"
+#include "ui/config_window/job_folder_host.h"
 #include "ui/config_window/keypad_file.h"
 
 #include <map>
@@ -31,7 +35,11 @@ struct ParameterTable final : InterpreterParameters {
     }
 };
 
-struct RecordingHost final : ConfigWindowHost {
+struct RecordingHost final : ConfigProgramHost,
+                             ConfigViewsHost,
+                             ConfigLayoutHost,
+                             JobFolderHost,
+                             ConfigExitHost {
     std::vector<std::string> calls;
     ParameterTable parameters;
     int droSize = 0;

@@ -9,11 +9,11 @@
 #include "ui/editor/gcode_editor.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "tests/support/qt/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -30,8 +30,9 @@ TEST(EditorDialogsLanguageTest, ASwitchRetranslatesEveryWindowAndBack) {
     PositionDialog position;
     LogWindow log(dialogs);
 
+    // A switch posts the change to every window: they take it now.
     ASSERT_TRUE(switchLanguage("de_DE"));
-    test_support::pumpEvents(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(find.windowTitle(), "Suchen");
     EXPECT_EQ(find.findNext()->text(), "Weitersuchen");
     EXPECT_EQ(replace.replaceAll()->text(), "Alle ersetzen");
@@ -47,7 +48,7 @@ TEST(EditorDialogsLanguageTest, ASwitchRetranslatesEveryWindowAndBack) {
     EXPECT_GE(find.matchCase()->width(), find.matchCase()->sizeHint().width());
 
     ASSERT_TRUE(switchLanguage("en_US"));
-    test_support::pumpEvents(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(find.windowTitle(), "Find");
     EXPECT_EQ(replace.replaceAll()->text(), "Replace All");
     EXPECT_EQ(feeds.list()->headerItem()->text(0), "Tool");

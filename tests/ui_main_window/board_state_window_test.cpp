@@ -71,7 +71,10 @@ TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPa
     Fconfig* config = window->configWindow();
     auto* frame = config->findChild<InputFrame*>("Frame11");
     ASSERT_NE(frame, nullptr);
-    test_support::pumpEvents(700);
+    // Three polls, and the lights each of them brought drawn.
+    const int polls = requests("CM_GETPOS");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return requests("CM_GETPOS") >= polls + 3; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(requests("CM_READ_INPUT"), 0) << "no input is read while the window is closed";
 
     board_->withMachine([](board::BoardMachine& m) {
@@ -131,7 +134,9 @@ TEST_F(BoardStateTest, AJogMovesTheToolToTheMachinePosition) {
     QTest::mousePress(pad, Qt::LeftButton, {}, yPlus);
     ASSERT_TRUE(window->isJogging());
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[1] > 0; }));
-    test_support::pumpEvents(150);
+    // Held for two more polls of the moving board.
+    const int polls = requests("CM_GETPOS");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return requests("CM_GETPOS") >= polls + 2; }));
     QTest::mouseRelease(pad, Qt::LeftButton, {}, yPlus);
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const double y = boardSteps()[1] / resolution(1);
@@ -170,7 +175,7 @@ TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << "the origin stays";
 
     window->configWindow()->CBLangChange(0);
-    test_support::pumpEvents(100);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->findChild<QRadioButton*>("RBMachine")->text(), "Macchina");
     screenshot(panel(), "readouts_machine_it");
     QTest::mouseClick(window->findChild<QRadioButton*>("RBProgram"), Qt::LeftButton);

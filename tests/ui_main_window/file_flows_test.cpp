@@ -527,7 +527,7 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     QWidget* view = window->view();
     ASSERT_NE(view, nullptr);
     window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     QWindow* top = window->windowHandle();
     ASSERT_NE(top, nullptr);
     const QPoint centre = view->mapTo(window.get(), view->rect().center());
@@ -559,7 +559,7 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
 // window; it is not text to insert.
 TEST_F(FileFlows, AFileDroppedOnTheEditorOpens) {
     window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     QWidget* viewport = editor().viewport();
     const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
     EXPECT_TRUE(dragAndDrop(window->windowHandle(), at, file("onto_editor.nc", "G0 X4\n")));
@@ -601,7 +601,7 @@ TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
     window->ProcessIsoFile1();
     EXPECT_EQ(editor().markedLine(), 4);
     window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
-    test_support::pumpEvents(100);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/editor_start_block_error.png"));
 }
@@ -617,13 +617,13 @@ TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
     ASSERT_TRUE(window->frm().CompiledOK);
     window->updateActions();
     ASSERT_TRUE(window->action("Simulate")->isEnabled());
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     auto* leftPanel = window->findChild<QWidget*>("Panel2");
     ASSERT_NE(leftPanel, nullptr);
     const int panelWidth = leftPanel->width();
     window->action("Simulate")->trigger();
     EXPECT_TRUE(window->frm().SimON);
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     // The replay's controls fit the panel: it need not widen over the 3D view.
     EXPECT_LE(leftPanel->minimumSizeHint().width(), panelWidth);
     EXPECT_LE(leftPanel->width(), panelWidth);

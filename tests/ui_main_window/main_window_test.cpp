@@ -135,22 +135,21 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     ASSERT_EQ(english, "Compile");
 
     switchLanguage("it_IT");
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), "Compila");
-    window->show();
-    test_support::pumpEvents(100);
+    ASSERT_TRUE(test_support::showSettled(*window));
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_italian.png"));
     EXPECT_EQ(window->menu("FileMenu")->title(), "&File");
     EXPECT_EQ(window->action("StopP")->text(), "Stop");
     EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), "Lavoro");
     switchLanguage("de_DE");
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), "Kompilieren");
     EXPECT_EQ(window->menu("FileMenu")->title(), "&Datei");
 
     switchLanguage("en_US");
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), english);
     EXPECT_EQ(window->menu("FileMenu")->title(), fileMenu);
     EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), workTab);
@@ -213,7 +212,7 @@ TEST_F(MainWindowTest, AnMdiLineWithoutABoardSaysNoBoardIsConnected) {
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text, "Controller not detected");
     EXPECT_FALSE(window->frm().Running);
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     for (const std::string& line : window->runtime().log().pendingLines())
         EXPECT_EQ(line.find("Comando MDI"), std::string::npos) << line;
     EXPECT_EQ(mdi->count(), 0) << "a refused line is not kept in the history";
@@ -224,7 +223,7 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsAndTheLayout) {
     makeWindow();
     window->show();
     window->resize(1100, 800);
-    test_support::pumpEvents(30);
+    ASSERT_TRUE(test_support::showSettled(*window));
     ASSERT_TRUE(window->close());
     std::ifstream in(folder.path() / "Sparvel.ini");
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -372,7 +371,7 @@ TEST_F(MainWindowTest, AClickOnAnOverridePanelFocusesItsSliderAndLightsItsIndica
     // A disabled slider (the feed override read from AD0) takes no focus.
     feed->setEnabled(false);
     QTest::mouseClick(window->findChild<QLabel*>("LFeedOvr"), Qt::LeftButton);
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_TRUE(spindle->hasFocus());
 }
 
@@ -542,7 +541,7 @@ TEST_F(OperatorActs, TheChangelogAndTheFeedFinderOpenOverTheWindowAndOnTheScreen
         poll.start(20);
         window->action(command)->trigger();
         if (auto* feeds = window->findChild<QWidget*>("FFeedFind"); feeds && feeds->isVisible()) {
-            test_support::pumpEvents(50);
+            EXPECT_TRUE(test_support::showSettled(*feeds));
             frame = feeds->frameGeometry();
             feeds->close();
         }
@@ -560,7 +559,9 @@ TEST_F(OperatorActs, TheChangelogAndTheFeedFinderOpenOverTheWindowAndOnTheScreen
     };
     for (const auto& place : places) {
         window->move(place.at);
-        test_support::pumpEvents(50);
+        // The display takes the move after a round trip.
+        ASSERT_TRUE(test_support::eventuallyWithEvents(
+            [&] { return window->windowHandle()->framePosition() == place.at; }, 5000));
         for (const char* command : {"changelog", "ToolButton14"}) {
             SCOPED_TRACE(std::string(place.where) + ", " + command);
             const QRect frame = opened(command);
@@ -644,8 +645,7 @@ TEST_F(ItalianStart, AtItsFirstSizeTheEditorShowsEveryCommandInEitherLanguage) {
     for (const auto& [language, index] : {std::pair{"it", 0}, std::pair{"en", 1}}) {
         SCOPED_TRACE(language);
         makeWindow("[Settings]\nLanguage=" + std::to_string(index) + "\nCheckForUpdates=0\n");
-        window->show();
-        test_support::pumpEvents(100);
+        ASSERT_TRUE(test_support::showSettled(*window));
         QToolBar* bar = window->toolBar("EditorToolBar");
         for (QAction* a : bar->actions()) {
             if (a->isSeparator() || !a->isVisible())
@@ -659,12 +659,12 @@ TEST_F(ItalianStart, AtItsFirstSizeTheEditorShowsEveryCommandInEitherLanguage) {
         auto* pages = window->findChild<QTabWidget*>("PGControl");
         for (int page = 0; page < pages->count(); ++page) {
             pages->setCurrentIndex(page);
-            test_support::pumpEvents(50);
+            ASSERT_TRUE(test_support::postedEventsHandled());
             window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
                                 language + "_page" + QString::number(page) + ".png");
         }
         window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
-        test_support::pumpEvents(50);
+        ASSERT_TRUE(test_support::postedEventsHandled());
         window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_first_size_") +
                             language + "_card.png");
         window->close();

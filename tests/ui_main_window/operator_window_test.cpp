@@ -133,7 +133,7 @@ TEST_F(OperatorWindowTest, TheProgramsTimeAndDistanceStandAfterTheirCaptions) {
     EXPECT_TRUE(QTime::fromString(text("LEstTime"), "HH:mm:ss").isValid()) << text("LEstTime").toStdString();
 
     switchLanguage("it_IT");
-    test_support::pumpEvents(50);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(text("LEstTimeCaption"), "Tempo stimato:");
     EXPECT_EQ(text("LTotalLengthCaption"), "Lunghezza percorso:");
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
@@ -172,7 +172,7 @@ TEST_F(OperatorWindowTest, RecentFilesAreShortenedToTheMenusWidthAndStillOpen) {
 TEST_F(OperatorWindowTest, TheTubeWizardKeepsItsItalianTextsInEveryLanguage) {
     for (const char* language : {"de_DE", "en_US", "it_IT"}) {
         switchLanguage(language);
-        test_support::pumpEvents(20);
+        ASSERT_TRUE(test_support::postedEventsHandled());
         const auto seen = modalOpenedBy([&] { window->action("TaglioTubi")->trigger(); });
         ASSERT_TRUE(seen.has_value()) << language;
         EXPECT_EQ(seen->title, "Taglio Tubi") << language;

@@ -310,8 +310,7 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
     // sent when it answered, the last word says which.
     EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board.png"));
-    window->resize(1280, 800);
-    test_support::pumpEvents(200);
+    ASSERT_TRUE(test_support::resizeSettled(*window, QSize(1280, 800)));
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board_1280x800.png"));
 }
 

@@ -121,8 +121,7 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     const QSize first = window->size();
     const auto shots = [&](const QString& stage) {
         for (const QSize& size : {first, QSize(1280, 800)}) {
-            window->resize(size);
-            test_support::pumpEvents(100);
+            ASSERT_TRUE(test_support::resizeSettled(*window, size));
             EXPECT_GE(window->editor()->width(), readableLine) << stage.toStdString();
             screenshot(*window, QStringLiteral("looks_main_%1_%2x%3")
                                     .arg(stage)
@@ -137,9 +136,8 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
 
         config->FormShow();
         config->selectPage(pgToolLibrary);
-        config->show();
-        config->resize(config->minimumSizeHint());
-        test_support::pumpEvents(100);
+        ASSERT_TRUE(test_support::showSettled(*config));
+        ASSERT_TRUE(test_support::resizeSettled(*config, config->minimumSizeHint()));
         auto* tree = config->findChild<QTreeWidget*>("TVconfig");
         const QFontMetrics treeFont(tree->font());
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -207,7 +205,8 @@ TEST_F(WalkThroughTest, AfterALimitStopResetAndAJogTheDemoRunsAgain) {
     QWidget* pad = window->findChild<QWidget*>("JogImage");
     const int32_t y = boardSteps()[1];
     QTest::keyPress(pad, Qt::Key_Up);
-    test_support::pumpEvents(300);
+    // Held until the board moves Y.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[1] > y; }));
     QTest::keyRelease(pad, Qt::Key_Up);
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardState() == TControllerStatus::csIdle; }));
     EXPECT_GT(boardSteps()[1], y) << "the jog moved Y";
@@ -276,7 +275,7 @@ TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
     window->action("RunP")->trigger();
     EXPECT_FALSE(window->frm().Running);
     EXPECT_TRUE(dialogs.texts().contains("The toolpath is out of limits")) << dialogs.texts().join("|").toStdString();
-    test_support::pumpEvents(200);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 

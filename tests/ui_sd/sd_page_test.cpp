@@ -287,8 +287,7 @@ TEST_F(SdPageTest, ALongNameScrollsSidewaysInsteadOfBeingCut) {
     page.RefreshSDExecute();
     page.tree()->expandAll();
     page.resize(180, 300);
-    page.show();
-    pumpEvents(20);
+    ASSERT_TRUE(showSettled(page));
     QTreeView* tree = page.tree();
     const std::string name = "front panel with the long engraving.nc";
     const SdNode* file = findNode(page.files().root(), "Jobs/Week 12/" + name);
@@ -379,8 +378,7 @@ protected:
             return dialog.result();
         };
         ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
-        dialog.show();
-        pumpEvents(20);
+        ASSERT_TRUE(showSettled(dialog));
         ASSERT_FALSE(statuses.isEmpty());
         for (const QString& m : statuses)
             EXPECT_LE(dialog.FupdSB->fontMetrics().horizontalAdvance(m) + 18,

@@ -20,13 +20,19 @@ public:
     explicit MainWindowJobHost(MainWindow& window) : window_(window) {}
     bool programIdle() override {
         const OperatorSession& f = window_.frm();
-        return !f.Running && !f.Homing && !f.RunningSD && !f.RunningMDI && !f.SimON &&
-               f.ScannerStatus == TScannerStatus::scsIdle &&
-               QApplication::activeModalWidget() == nullptr;
+        const bool idle = !f.Running && !f.Homing && !f.RunningSD && !f.RunningMDI && !f.SimON &&
+                          f.ScannerStatus == TScannerStatus::scsIdle &&
+                          QApplication::activeModalWidget() == nullptr;
+        if (!idle)
+            ++refused;
+        return idle;
     }
     bool openJobFile(const std::string& path) override {
         return window_.CheckFileSave() && window_.OpenFile(path);
     }
+
+    // How often a complete job found the program busy.
+    int refused = 0;
 
 private:
     MainWindow& window_;
@@ -77,8 +83,11 @@ TEST_F(CamJobWindow, AJobDroppedWhileTheProgramRunsIsOpenedAndNamedInTheCaption)
 
     // A second job of the same run is taken too, but not while a program runs.
     window->frm().Running = true;
+    host->refused = 0;
     drop("JOB_42.iso", "G0 X5\nM30\n");
-    test_support::pumpEvents(2500);
+    // Complete at the second look, the job waits on the program: refused
+    // twice, it is still not taken.
+    ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return host->refused >= 2; }, 10000));
     EXPECT_TRUE(window->windowTitle().endsWith("JOB_41.iso"));
     window->frm().Running = false;
     ASSERT_TRUE(test_support::eventuallyWithEvents(

@@ -24,7 +24,7 @@
 namespace sparvel {
 namespace {
 
-using test_support::pumpEvents;
+using test_support::showSettled;
 using test_support::TempFolder;
 
 class MaintenanceWindow : public ::testing::Test {
@@ -110,8 +110,7 @@ TEST_F(MaintenanceWindow, AResetAsksTheCommentKeepsTheTotalAndListsIt) {
 TEST_F(MaintenanceWindow, ALimitIsEditedInPlaceEnterKeepsItEscapeDropsIt) {
     counters_.NewMaintenanceValues({0, 7});
     TFMaintenance w(counters_, dialogs_);
-    w.show();
-    pumpEvents(20);
+    ASSERT_TRUE(showSettled(w));
     QTest::mouseClick(w.limitText(kCounterWorks), Qt::LeftButton);
     ASSERT_TRUE(w.limitEdit()->isVisible());
     EXPECT_EQ(w.limitEdit()->text(), "1000");
@@ -183,8 +182,7 @@ TEST_F(MaintenanceWindow, HistoryDeleteNeedsASelectedRowAndAYes) {
 TEST_F(MaintenanceWindow, TheCountersPage) {
     counters_.NewMaintenanceValues({120.25, 42, 1500.5, 80, 12.25, 0, 0, 3});
     TFMaintenance w(counters_, dialogs_);
-    w.show();
-    pumpEvents(20);
+    ASSERT_TRUE(showSettled(w));
     saveScreenshot(w, "maintenance_counters");
     EXPECT_EQ(w.partialText(kCounterAxisX)->text(), "1500.5");
     EXPECT_EQ(w.partialText(kCounterAxisX + 5)->text(), "3.0");

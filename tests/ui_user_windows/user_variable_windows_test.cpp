@@ -25,7 +25,8 @@
 namespace sparvel {
 namespace {
 
-using test_support::pumpEvents;
+using test_support::postedEventsHandled;
+using test_support::showSettled;
 using test_support::TempFolder;
 
 class CountingHost final : public UserVariablesHost {
@@ -64,7 +65,7 @@ protected:
         delegate.editor()->selectAll();
         delegate.editor()->insert(text);
         QTest::keyClick(delegate.editor(), key);
-        pumpEvents(20);
+        ASSERT_TRUE(postedEventsHandled());
     }
 
     TempFolder folder_{"user-windows"};
@@ -86,8 +87,7 @@ TEST_F(UserVariableWindows, TheViewerListsTheDefinedVariablesWithTheirValues) {
         EXPECT_EQ(m.index(r, kViewerValueColumn).data(), std::get<2>(rows[r]))
             << "a volatile variable starts with its default";
     }
-    viewer.show();
-    pumpEvents(20);
+    ASSERT_TRUE(showSettled(viewer));
     saveScreenshot(viewer, "user_variables_viewer");
 }
 
@@ -132,14 +132,14 @@ TEST_F(UserVariableWindows, TheViewerKeepsAValueOutsideItsLimitsOutAndMovesOnWit
     // A comma is the decimal point; Enter takes it and goes on editing the next row.
     viewer.delegate().editor()->setText("3,5");
     QTest::keyClick(viewer.delegate().editor(), Qt::Key_Return);
-    pumpEvents(30);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(viewer.model().variable(0).current, 3.5);
     EXPECT_EQ(viewer.grid()->currentIndex().row(), 1);
     EXPECT_TRUE(viewer.delegate().editing());
     // Speed has no limits.
     QTest::keyClicks(viewer.delegate().editor(), "-123456");
     QTest::keyClick(viewer.delegate().editor(), Qt::Key_Up);
-    pumpEvents(30);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(viewer.model().variable(1).current, -123456.0);
     EXPECT_EQ(viewer.grid()->currentIndex().row(), 0);
     EXPECT_FALSE(viewer.delegate().editing()) << "Up moves without editing";
@@ -217,7 +217,7 @@ TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
     editor.delegate().CancelEdit();
     // Tab goes on to the next column, editing it.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDecimalsColumn, "3", Qt::Key_Tab);
-    pumpEvents(20);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(editor.model().variable(0).decimals, 3);
     EXPECT_EQ(editor.grid()->currentIndex().column(), kEditorMaxColumn);
     EXPECT_TRUE(editor.delegate().editing());
@@ -240,7 +240,7 @@ TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
     editor.delegate().CancelEdit();
     // Tab from the default goes to the next row's name.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDefaultColumn, "6", Qt::Key_Tab);
-    pumpEvents(20);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(editor.grid()->currentIndex(), editor.model().index(1, kEditorNameColumn));
     EXPECT_TRUE(editor.delegate().editing());
     editor.delegate().CancelEdit();
@@ -257,7 +257,7 @@ TEST_F(UserVariableWindows, SavingTheEditorChecksDefaultsAndResetsChangedValues)
     typeInto(editor.grid(), editor.delegate(), 0, kEditorMaxColumn, "3");
     const std::string before = fileText();
     editor.saveButton()->click();
-    pumpEvents(20);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(editor.grid()->currentIndex(), editor.model().index(0, kEditorDefaultColumn));
@@ -286,7 +286,7 @@ TEST_F(UserVariableWindows, TheEditorsKeyboardInThePermanentColumn) {
     EXPECT_TRUE(editor.model().variable(2).permanent);
     EXPECT_TRUE(editor.DataChanged());
     QTest::keyClick(grid, Qt::Key_Return);
-    pumpEvents(20);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(grid->currentIndex(), editor.model().index(3, kEditorNameColumn));
     ASSERT_TRUE(editor.delegate().editing());
     editor.delegate().CancelEdit();
@@ -295,7 +295,7 @@ TEST_F(UserVariableWindows, TheEditorsKeyboardInThePermanentColumn) {
     QTest::keyClick(grid, Qt::Key_Q, Qt::NoModifier);
     ASSERT_TRUE(editor.delegate().editing());
     QTest::keyClick(editor.delegate().editor(), Qt::Key_Return);
-    pumpEvents(20);
+    ASSERT_TRUE(postedEventsHandled());
     EXPECT_EQ(editor.model().variable(7).name, "q");
     // Closing with changes asks; Cancel keeps the window.
     dialogs_.answers = {QMessageBox::Cancel};

@@ -71,7 +71,8 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
         return {false, refusal->message, refusal->setting};
     }
     TFconfig& config = services.config;
-    ConfigWindowHost& host = services.host;
+    ConfigProgramHost& program = services.program;
+    ConfigViewsHost& views = services.views;
     const std::shared_ptr<const ConfigSnapshot> before = config.snapshot();
 
     config.edit([&](ConfigSnapshot& s) {
@@ -82,10 +83,10 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
         s = std::move(next);
     });
     try {
-        services.registry.WriteINI(host.activeTool(), host.recentFiles());
-        host.SetToolTreeColors();
-        host.setDefaultFileExt(config.snapshot()->DefFileExt);
-        storeOffsets(host.interpreterParameters(), edits.offsets);
+        services.registry.WriteINI(program.activeTool(), program.recentFiles());
+        views.SetToolTreeColors();
+        views.setDefaultFileExt(config.snapshot()->DefFileExt);
+        storeOffsets(program.interpreterParameters(), edits.offsets);
         if (edits.tools) {
             if (auto refusal = config.ConfirmTools(*edits.tools)) {
                 return {false, *refusal};
@@ -98,19 +99,19 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
         config.edit([&](ConfigSnapshot& s) { s = *before; });
         return {false, _("The configuration could not be saved.") + std::string("\n") + e.what()};
     }
-    host.fillSettingCopies();
-    host.rs274InitInterpreter();
-    host.UpdateOriginPos();
-    host.SetupGrid();
-    host.FillHomeMenu();
-    host.applyAxisVisibility();
-    host.InitDistCombo();
+    program.fillSettingCopies();
+    program.rs274InitInterpreter();
+    views.UpdateOriginPos();
+    views.SetupGrid();
+    views.FillHomeMenu();
+    views.applyAxisVisibility();
+    views.InitDistCombo();
 
     SaveOutcome outcome{true, {}};
     if (services.board.storeIfDifferent(edits.storeOnFlash) == BoardStore::Refused) {
         outcome.message = _("The controller did not accept the configuration.");
     }
-    host.applyPanelOptions();
+    views.applyPanelOptions();
     return outcome;
 }
 

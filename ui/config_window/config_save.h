@@ -10,7 +10,8 @@
 #include "config/offsets.h"
 #include "config/settings/main_settings_file.h"
 #include "ui/config_window/board_config_port.h"
-#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/config_program_host.h"
+#include "ui/config_window/config_views_host.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ namespace sparvel {
 struct ConfigSaveServices {
     TFconfig& config;
     RegistryUnit& registry;
-    ConfigWindowHost& host;
+    ConfigProgramHost& program;
+    ConfigViewsHost& views;
     BoardConfigPort& board;
 };
 

@@ -49,14 +49,13 @@ Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent) : QDialog(paren
     loadSettings();
     buildTree();
     CBLangChange(edits_.CBLang);
-    ConfigWindowHost& host = s_.host;
-    host.InitDistCombo();
-    host.FillHomeMenu();
-    host.applyAxisVisibility();
-    host.applyPanelOptions();
-    host.SetDROSize(edits_.DROFontSize);
-    host.setToolBarOnPanel(edits_.ToolBarLeftPanel);
-    host.InitVant3DJob();
+    s_.views.InitDistCombo();
+    s_.views.FillHomeMenu();
+    s_.views.applyAxisVisibility();
+    s_.views.applyPanelOptions();
+    s_.layout.SetDROSize(edits_.DROFontSize);
+    s_.layout.setToolBarOnPanel(edits_.ToolBarLeftPanel);
+    s_.jobFolder.InitVant3DJob();
     // Only now is the tree gated: the selections of creation are not.
     gateConnected_ = true;
     gates_.InCreation = false;
@@ -86,8 +85,8 @@ void Fconfig::FormShow() {
     if (toolGrid_.reload) {
         toolGrid_.reload();
     }
-    ToolBarOnPanel->setEnabled(!s_.host.positionPanelOnPanel2());
-    showJobFolder(s_.host.Vant3DFileFolder());
+    ToolBarOnPanel->setEnabled(!s_.layout.positionPanelOnPanel2());
+    showJobFolder(s_.jobFolder.Vant3DFileFolder());
     ShowPID();
 }
 
@@ -200,8 +199,8 @@ bool Fconfig::FormClose(bool ok) {
     }
     // The two controls that act at once go back to the saved values.
     const auto saved = s_.config.snapshot();
-    s_.host.SetDROSize(saved->DROFontSize);
-    s_.host.setToolBarOnPanel(saved->ToolBarLeftPanel);
+    s_.layout.SetDROSize(saved->DROFontSize);
+    s_.layout.setToolBarOnPanel(saved->ToolBarLeftPanel);
     AxisPage->setCurrentIndex(0);
     const int shownLanguage = edits_.CBLang;
     loadSettings();
@@ -216,8 +215,8 @@ bool Fconfig::FormClose(bool ok) {
             toolGrid_.reload();
         }
     }
-    s_.host.applyPanelOptions();
-    s_.host.afterConfigClosed();
+    s_.views.applyPanelOptions();
+    s_.exit.afterConfigClosed();
     return true;
 }
 
@@ -249,7 +248,7 @@ bool Fconfig::SaveConfig() {
                       StoreOnFlash->isChecked(),
                       offsetGrid_ ? offsetGrid_() : std::vector<ParameterValue>{}};
     const SaveOutcome outcome =
-        sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.host, s_.board}, edits);
+        sparvel::SaveConfig(ConfigSaveServices{s_.config, s_.registry, s_.program, s_.views, s_.board}, edits);
     QString message = QString::fromStdString(outcome.message);
     QWidget* refusedField = nullptr;
     if (const std::optional<RefusedSetting>& refused = outcome.refused) {
@@ -426,21 +425,21 @@ void Fconfig::storeControls() {
 
 void Fconfig::CBLangChange(int language) {
     language = fields::CBLang.load(language);
-    s_.host.SetLanguage(language);
+    s_.program.SetLanguage(language);
     // Every window retranslates through Qt's LanguageChange, this one included.
     switchLanguage(kCatalogues[language]);
     // At once, not only when the event arrives: the window may be shown first.
     retranslate();
-    s_.host.retranslateCodeTexts();
+    s_.views.retranslateCodeTexts();
     {
         const QSignalBlocker block(CBLang);
         CBLang->setCurrentIndex(language);
     }
     edits_.CBLang = language;
-    s_.host.FillHomeMenu();
-    s_.host.clearMessageBar();
-    s_.host.UpdateOriginPos();
-    s_.host.SetProgramCaption();
+    s_.views.FillHomeMenu();
+    s_.views.clearMessageBar();
+    s_.views.UpdateOriginPos();
+    s_.views.SetProgramCaption();
     selectPage(pgOptions);
 }
 

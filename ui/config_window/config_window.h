@@ -13,10 +13,13 @@
 #include "config/config_snapshot.h"
 #include "config/setting_fields.h"
 #include "ui/config_window/axis_frame.h"
+#include "ui/config_window/config_exit_host.h"
 #include "ui/config_window/config_gates.h"
+#include "ui/config_window/config_layout_host.h"
 #include "ui/config_window/config_save.h"
 #include "ui/config_window/controller_page.h"
 #include "ui/config_window/io_rules.h"
+#include "ui/config_window/job_folder_host.h"
 #include "ui/config_window/keypad_file.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/panel/input_leds.h"
@@ -51,7 +54,11 @@ class TPBNumEdit;
 struct ConfigWindowServices {
     TFconfig& config;
     RegistryUnit& registry;
-    ConfigWindowHost& host;
+    ConfigProgramHost& program;
+    ConfigViewsHost& views;
+    ConfigLayoutHost& layout;
+    JobFolderHost& jobFolder;
+    ConfigExitHost& exit;
     BoardConfigPort& board;
     UsbPidPort& usb;
     KeypadCard& keypad;

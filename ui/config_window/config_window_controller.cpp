@@ -86,7 +86,7 @@ void Fconfig::updatePid(bool revert) {
                : qtr("Update Success. Now the application will close. You need to restart the "
                      "controller."));
     reject();
-    s_.host.closeProgram();
+    s_.exit.closeProgram();
 }
 
 QWidget* Fconfig::buildKeypad() {
@@ -220,7 +220,7 @@ void Fconfig::showJobFolder(const std::string& folder) {
 
 void Fconfig::chooseJobFolder() {
     const QString folder =
-        Vant3DJobsBrowseDialog(s_.dialogs, QString::fromStdString(s_.host.Vant3DFileFolder()));
+        Vant3DJobsBrowseDialog(s_.dialogs, QString::fromStdString(s_.jobFolder.Vant3DFileFolder()));
     if (folder.isEmpty()) {
         return;
     }
@@ -230,7 +230,7 @@ void Fconfig::chooseJobFolder() {
         return;
     }
     showJobFolder(folder.toStdString());
-    s_.host.ChangeVant3DJobFolder(folder.toStdString());
+    s_.jobFolder.ChangeVant3DJobFolder(folder.toStdString());
 }
 
 void Fconfig::disableJobFolder() {
@@ -239,7 +239,7 @@ void Fconfig::disableJobFolder() {
     }
     EditVant3Dfolder->clear();
     EditVant3Dfolder->setToolTip(QString());
-    s_.host.DisableVant3DJob();
+    s_.jobFolder.DisableVant3DJob();
 }
 
 } // namespace sparvel

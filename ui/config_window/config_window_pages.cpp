@@ -273,7 +273,7 @@ QWidget* Fconfig::buildOptions() {
     connect(disable, &QPushButton::clicked, this, &Fconfig::disableJobFolder);
     c->addRow(job);
     auto* params = button(QT_TR_NOOP("Parameters Editor"), "Button2");
-    connect(params, &QPushButton::clicked, this, [this] { s_.host.showUserVariables(); });
+    connect(params, &QPushButton::clicked, this, [this] { s_.exit.showUserVariables(); });
     c->addRow(params);
     addTab(tabs, gcode, QT_TR_NOOP("G-Code"));
 
@@ -358,14 +358,14 @@ QWidget* Fconfig::buildColors() {
     // The main window's position display follows the track bar at once.
     connect(DROSIze, &QSlider::valueChanged, this, [this](int v) {
         if (!loading_) {
-            s_.host.SetDROSize(v);
+            s_.layout.SetDROSize(v);
         }
     });
     ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on panel"), &ConfigSnapshot::ToolBarOnPanel,
                            "ToolBarOnPanel");
     connect(ToolBarOnPanel, &QCheckBox::toggled, this, [this](bool on) {
         if (!loading_) {
-            s_.host.setToolBarOnPanel(on);
+            s_.layout.setToolBarOnPanel(on);
         }
     });
     check(form, QT_TR_NOOP("Show F and S on scene"), &ConfigSnapshot::ShowFSScene, "ShowFSScene");

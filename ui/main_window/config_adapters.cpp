@@ -30,64 +30,70 @@
 
 namespace sparvel {
 
-// --- the configuration window --------------------------------------------------------
+// --- the program's objects ----------------------------------------------------------
 
-void ConfigWindowAdapter::bind(Widgets widgets, Acts acts) {
-    w_ = widgets;
-    acts_ = std::move(acts);
-}
-
-int32_t ConfigWindowAdapter::activeTool() {
+int32_t ConfigProgramAdapter::activeTool() {
     return rt_.state().ActiveTool;
 }
 
-TMRUList* ConfigWindowAdapter::recentFiles() {
+TMRUList* ConfigProgramAdapter::recentFiles() {
     return &rt_.MRUI();
 }
 
-void ConfigWindowAdapter::fillSettingCopies() {
+void ConfigProgramAdapter::fillSettingCopies() {
     sparvel::fillSettingCopies(rt_.state(), *rt_.config().snapshot(), rt_.registry());
     rt_.session().applyRadiusTolerance();
 }
 
-void ConfigWindowAdapter::rs274InitInterpreter() {
+void ConfigProgramAdapter::rs274InitInterpreter() {
     rt_.frontEnd().rs274InitInterpreter();
 }
 
-void ConfigWindowAdapter::SetLanguage(int language) {
+void ConfigProgramAdapter::SetLanguage(int language) {
     rt_.frontEnd().SetLanguage(language);
 }
 
-void ConfigWindowAdapter::SetToolTreeColors() {
+InterpreterParameters& ConfigProgramAdapter::interpreterParameters() {
+    return rt_.parameters();
+}
+
+// --- the main window's views of the settings ------------------------------------------
+
+void ConfigViewsAdapter::bind(Widgets widgets, Acts acts) {
+    w_ = widgets;
+    acts_ = std::move(acts);
+}
+
+void ConfigViewsAdapter::SetToolTreeColors() {
     w_.view->applyConfiguration();
 }
 
-void ConfigWindowAdapter::setDefaultFileExt(const std::string&) {
+void ConfigViewsAdapter::setDefaultFileExt(const std::string&) {
     // The save dialog reads the extension from the configuration each time.
 }
 
-void ConfigWindowAdapter::UpdateOriginPos() {
+void ConfigViewsAdapter::UpdateOriginPos() {
     acts_.updateOrigin();
 }
 
-void ConfigWindowAdapter::SetupGrid() {
+void ConfigViewsAdapter::SetupGrid() {
     w_.view->applyConfiguration();
 }
 
-void ConfigWindowAdapter::FillHomeMenu() {
+void ConfigViewsAdapter::FillHomeMenu() {
     acts_.fillHomeMenu();
 }
 
-void ConfigWindowAdapter::applyAxisVisibility() {
+void ConfigViewsAdapter::applyAxisVisibility() {
     acts_.applyAxisVisibility();
 }
 
-void ConfigWindowAdapter::InitDistCombo() {
+void ConfigViewsAdapter::InitDistCombo() {
     acts_.loadPanelSettings();
 }
 
-void ConfigWindowAdapter::applyPanelOptions() {
-    const auto config = rt_.config().snapshot();
+void ConfigViewsAdapter::applyPanelOptions() {
+    const auto config = config_.snapshot();
     w_.controlPages->setVisible(!config->HideWorkJogMdi);
     w_.editorPages->setTabVisible(w_.editorPages->indexOf(w_.editor->parentWidget()),
                                   !config->HideGcodeEditor);
@@ -114,15 +120,21 @@ void ConfigWindowAdapter::applyPanelOptions() {
     readout->setPalette(palette);
 }
 
-void ConfigWindowAdapter::afterConfigClosed() {
-    const auto config = rt_.config().snapshot();
-    actions_("THCbt")->setVisible(config->EnableTHC);
-    acts_.mustCompileAgain();
-    w_.feedOverride->setEnabled(!config->UseADFOverride);
-    acts_.updateActions();
+void ConfigViewsAdapter::retranslateCodeTexts() {
+    // The window retranslates itself on the language-change event.
 }
 
-void ConfigWindowAdapter::SetDROSize(int size) {
+void ConfigViewsAdapter::clearMessageBar() {
+    w_.messages->showInfo(QString());
+}
+
+void ConfigViewsAdapter::SetProgramCaption() {
+    acts_.setCaption();
+}
+
+// --- the main window's layout ---------------------------------------------------------
+
+void ConfigLayoutAdapter::SetDROSize(int size) {
     for (QLabel* readout : w_.readouts) {
         QFont f = readout->font();
         f.setPixelSize(std::clamp(size, 10, 60));
@@ -130,7 +142,7 @@ void ConfigWindowAdapter::SetDROSize(int size) {
     }
 }
 
-void ConfigWindowAdapter::setToolBarOnPanel(bool onPanel) {
+void ConfigLayoutAdapter::setToolBarOnPanel(bool onPanel) {
     QToolBar* bar = w_.fileBar;
     const Qt::ToolBarArea area = onPanel ? Qt::LeftToolBarArea : Qt::TopToolBarArea;
     if (w_.window->toolBarArea(bar) == area)
@@ -141,45 +153,35 @@ void ConfigWindowAdapter::setToolBarOnPanel(bool onPanel) {
         w_.window->insertToolBar(w_.machineBar, bar);
 }
 
-bool ConfigWindowAdapter::positionPanelOnPanel2() {
+bool ConfigLayoutAdapter::positionPanelOnPanel2() {
     return !w_.readoutDock->isFloating() &&
            w_.window->dockWidgetArea(w_.readoutDock) == Qt::LeftDockWidgetArea;
 }
 
-void ConfigWindowAdapter::retranslateCodeTexts() {
-    // The window retranslates itself on the language-change event.
-}
+// --- the job folder -------------------------------------------------------------------
 
-void ConfigWindowAdapter::clearMessageBar() {
-    w_.messages->showInfo(QString());
-}
-
-void ConfigWindowAdapter::SetProgramCaption() {
-    acts_.setCaption();
-}
-
-std::string ConfigWindowAdapter::Vant3DFileFolder() {
+std::string ConfigJobFolderAdapter::Vant3DFileFolder() {
     return rt_.state().Vant3DFileFolder.get();
 }
 
-void ConfigWindowAdapter::InitVant3DJob() {
-    if (w_.jobs != nullptr)
-        w_.jobs->InitVant3DJob();
+void ConfigJobFolderAdapter::InitVant3DJob() {
+    if (jobs_ != nullptr)
+        jobs_->InitVant3DJob();
 }
 
-void ConfigWindowAdapter::ChangeVant3DJobFolder(const std::string& folder) {
-    if (w_.jobs != nullptr)
-        w_.jobs->ChangeVant3DJobFolder(folder);
+void ConfigJobFolderAdapter::ChangeVant3DJobFolder(const std::string& folder) {
+    if (jobs_ != nullptr)
+        jobs_->ChangeVant3DJobFolder(folder);
     writeVant3DJobFolder(folder);
 }
 
-void ConfigWindowAdapter::DisableVant3DJob() {
-    if (w_.jobs != nullptr)
-        w_.jobs->DisableVant3DJob();
+void ConfigJobFolderAdapter::DisableVant3DJob() {
+    if (jobs_ != nullptr)
+        jobs_->DisableVant3DJob();
     writeVant3DJobFolder({});
 }
 
-void ConfigWindowAdapter::writeVant3DJobFolder(const std::string& folder) {
+void ConfigJobFolderAdapter::writeVant3DJobFolder(const std::string& folder) {
     // Written when chosen: the next start must find the exchange as the
     // operator left it, even after a crash.
     try {
@@ -189,16 +191,28 @@ void ConfigWindowAdapter::writeVant3DJobFolder(const std::string& folder) {
     }
 }
 
-void ConfigWindowAdapter::showUserVariables() {
+// --- what follows the configuration window --------------------------------------------
+
+void ConfigExitAdapter::bind(QWidget* window, QSlider* feedOverride, Acts acts) {
+    window_ = window;
+    feedOverride_ = feedOverride;
+    acts_ = std::move(acts);
+}
+
+void ConfigExitAdapter::afterConfigClosed() {
+    const auto config = config_.snapshot();
+    actions_("THCbt")->setVisible(config->EnableTHC);
+    acts_.mustCompileAgain();
+    feedOverride_->setEnabled(!config->UseADFOverride);
+    acts_.updateActions();
+}
+
+void ConfigExitAdapter::showUserVariables() {
     acts_.showUserVariables();
 }
 
-void ConfigWindowAdapter::closeProgram() {
-    QTimer::singleShot(0, w_.window, acts_.close);
-}
-
-InterpreterParameters& ConfigWindowAdapter::interpreterParameters() {
-    return rt_.parameters();
+void ConfigExitAdapter::closeProgram() {
+    QTimer::singleShot(0, window_, acts_.close);
 }
 
 // --- the custom tool bar buttons -------------------------------------------------------

@@ -1,13 +1,19 @@
 #pragma once
-// The configuration window's view of the main window, and the views of the
-// windows it opens: its pages (profiles, macros, tools, offsets), the custom
-// tool bar buttons and the tool library's measuring. One adapter per window,
-// each holding the program's objects and the few widgets it drives.
+// The configuration window's views of the main window and the program, one
+// adapter per purpose (the program's objects, the window's views and layout,
+// the job folder, what follows the window), and the views of the windows it
+// opens: its pages (profiles, macros, tools, offsets), the custom tool bar
+// buttons and the tool library's measuring. Each holds the program's objects
+// and the few widgets it drives.
 
 #include "config/configuration_store.h"
 #include "ui/config_window/config_pages_host.h"
-#include "ui/config_window/config_window_host.h"
+#include "ui/config_window/config_exit_host.h"
+#include "ui/config_window/config_layout_host.h"
+#include "ui/config_window/config_program_host.h"
+#include "ui/config_window/config_views_host.h"
 #include "ui/config_window/custom_buttons_window.h"
+#include "ui/config_window/job_folder_host.h"
 #include "ui/dialogs/tool_measure_sequence.h"
 #include "ui/session/operator_session.h"
 
@@ -38,40 +44,10 @@ class MainView3D;
 // The main window's commands by name, as the tool bars show them.
 using ActionLookup = std::function<QAction*(std::string_view name)>;
 
-class ConfigWindowAdapter final : public ConfigWindowHost {
+// The running program's objects a save writes and restarts: no widgets.
+class ConfigProgramAdapter final : public ConfigProgramHost {
 public:
-    struct Widgets {
-        QMainWindow* window = nullptr; // where the tool bars and docks sit
-        QToolBar* fileBar = nullptr;
-        QToolBar* machineBar = nullptr;
-        scene::MainView3D* view = nullptr;
-        QTabWidget* controlPages = nullptr;
-        QTabWidget* editorPages = nullptr;
-        GCodeEditor* editor = nullptr;
-        QSlider* feedOverride = nullptr;
-        QSlider* spindleOverride = nullptr;
-        QDockWidget* readoutDock = nullptr;
-        std::array<QLabel*, 6> readouts{};
-        MessageBar* messages = nullptr;
-        Vant3DJobFolder* jobs = nullptr;
-    };
-    // The window's acts a changed configuration leads to.
-    struct Acts {
-        std::function<void()> updateOrigin;
-        std::function<void()> fillHomeMenu;
-        std::function<void()> applyAxisVisibility;
-        std::function<void()> loadPanelSettings;
-        std::function<void()> updateActions;
-        std::function<void()> setCaption;
-        std::function<void()> showUserVariables;
-        std::function<void()> close;
-        std::function<void()> mustCompileAgain;
-    };
-
-    ConfigWindowAdapter(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                        ActionLookup actions)
-        : rt_(runtime), session_(session), dialogs_(dialogs), actions_(std::move(actions)) {}
-    void bind(Widgets widgets, Acts acts);
+    explicit ConfigProgramAdapter(OperatorRuntime& runtime) : rt_(runtime) {}
 
     int32_t activeTool() override;
     TMRUList* recentFiles() override;
@@ -79,6 +55,37 @@ public:
     void fillSettingCopies() override;
     void rs274InitInterpreter() override;
     void SetLanguage(int language) override;
+
+private:
+    OperatorRuntime& rt_;
+};
+
+// The main window's views of the settings: the 3D view, the pages and panels
+// a setting hides, the read-outs' colours, the message bar, and the window's
+// own acts that show the origin, the home menu, the axes and the caption.
+class ConfigViewsAdapter final : public ConfigViewsHost {
+public:
+    struct Widgets {
+        scene::MainView3D* view = nullptr;
+        QTabWidget* controlPages = nullptr;
+        QTabWidget* editorPages = nullptr;
+        GCodeEditor* editor = nullptr;
+        QSlider* feedOverride = nullptr;
+        QSlider* spindleOverride = nullptr;
+        QDockWidget* readoutDock = nullptr;
+        MessageBar* messages = nullptr;
+    };
+    struct Acts {
+        std::function<void()> updateOrigin;
+        std::function<void()> fillHomeMenu;
+        std::function<void()> applyAxisVisibility;
+        std::function<void()> loadPanelSettings;
+        std::function<void()> setCaption;
+    };
+
+    explicit ConfigViewsAdapter(const TFconfig& config) : config_(config) {}
+    void bind(Widgets widgets, Acts acts);
+
     void SetToolTreeColors() override;
     void setDefaultFileExt(const std::string& extension) override;
     void UpdateOriginPos() override;
@@ -87,28 +94,84 @@ public:
     void applyAxisVisibility() override;
     void InitDistCombo() override;
     void applyPanelOptions() override;
-    void afterConfigClosed() override;
-    void SetDROSize(int size) override;
-    void setToolBarOnPanel(bool onPanel) override;
-    bool positionPanelOnPanel2() override;
     void retranslateCodeTexts() override;
     void clearMessageBar() override;
     void SetProgramCaption() override;
+
+private:
+    const TFconfig& config_;
+    Widgets w_;
+    Acts acts_;
+};
+
+// The main window's layout: the read-outs' size and the file tool bar's place.
+// The window's own layout code uses it too.
+class ConfigLayoutAdapter final : public ConfigLayoutHost {
+public:
+    struct Widgets {
+        QMainWindow* window = nullptr; // where the tool bars and docks sit
+        QToolBar* fileBar = nullptr;
+        QToolBar* machineBar = nullptr;
+        QDockWidget* readoutDock = nullptr;
+        std::array<QLabel*, 6> readouts{};
+    };
+
+    void bind(Widgets widgets) { w_ = widgets; }
+
+    void SetDROSize(int size) override;
+    void setToolBarOnPanel(bool onPanel) override;
+    bool positionPanelOnPanel2() override;
+
+private:
+    Widgets w_;
+};
+
+// The CAM job folder's exchange, started, moved or turned off, and the folder
+// kept in the settings.
+class ConfigJobFolderAdapter final : public JobFolderHost {
+public:
+    // `jobs` may be null: no exchange to start or move, the settings still kept.
+    ConfigJobFolderAdapter(OperatorRuntime& runtime, DialogService& dialogs, Vant3DJobFolder* jobs)
+        : rt_(runtime), dialogs_(dialogs), jobs_(jobs) {}
+
     std::string Vant3DFileFolder() override;
     void InitVant3DJob() override;
     void ChangeVant3DJobFolder(const std::string& folder) override;
     void DisableVant3DJob() override;
-    void showUserVariables() override;
-    void closeProgram() override;
 
 private:
     void writeVant3DJobFolder(const std::string& folder);
 
     OperatorRuntime& rt_;
-    OperatorSession& session_;
     DialogService& dialogs_;
+    Vant3DJobFolder* jobs_;
+};
+
+// What follows the configuration window: the main window's commands once it
+// closed, the user variables' editor, the program's end.
+class ConfigExitAdapter final : public ConfigExitHost {
+public:
+    struct Acts {
+        std::function<void()> updateActions;
+        std::function<void()> mustCompileAgain;
+        std::function<void()> showUserVariables;
+        std::function<void()> close;
+    };
+
+    ConfigExitAdapter(const TFconfig& config, ActionLookup actions)
+        : config_(config), actions_(std::move(actions)) {}
+    // `window` carries the program's end to after the window's own handling.
+    void bind(QWidget* window, QSlider* feedOverride, Acts acts);
+
+    void afterConfigClosed() override;
+    void showUserVariables() override;
+    void closeProgram() override;
+
+private:
+    const TFconfig& config_;
     ActionLookup actions_;
-    Widgets w_;
+    QWidget* window_ = nullptr;
+    QSlider* feedOverride_ = nullptr;
     Acts acts_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// TMainFrm: the operator's main window and the hub of the running program. It
+// The operator's main window and the hub of the running program. It
 // owns the program's objects (OperatorRuntime), connects the board at its first
 // show and on USB plug events, and runs the polling thread. It builds its
 // widgets and binds them to the session and to the adapters (window_adapters.h)
@@ -83,8 +83,8 @@ struct MainWindowOptions {
     // the first show (tests of the bare window turn it off).
     bool connectBoard = true;
     // The firmware update the version check hands a board with another
-    // version: true when the board was updated. Until the update window
-    // exists, no update can succeed.
+    // version: true when the board was updated. Unset, the firmware-update
+    // window runs it; tests set it so that no window waits on them.
     std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate;
     // The program-wide machine state; tests give each window its own.
     MachineState* state = nullptr;

@@ -129,8 +129,8 @@ void MainWindow::Panel7EndDock() {
         s.DROFontSize = kDefaultDroSize;
         s.ToolBarLeftPanel = false;
     });
-    adapters_->configWindow->SetDROSize(kDefaultDroSize);
-    adapters_->configWindow->setToolBarOnPanel(false);
+    adapters_->configLayout->SetDROSize(kDefaultDroSize);
+    adapters_->configLayout->setToolBarOnPanel(false);
     try {
         runtime_->registry().WriteDROToolBar();
     } catch (const IniWriteError& e) {

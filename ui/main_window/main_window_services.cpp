@@ -62,25 +62,32 @@ void MainWindow::buildServices() {
     windows_.FCheckUpdates = new TFCheckUpdates(*dialogs_, *a.updates, updateOptions, this);
     connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { windows_.FCheckUpdates->exec(); });
 
-    a.configWindow = std::make_unique<ConfigWindowAdapter>(rt, st_, *dialogs_, actions);
-    ConfigWindowAdapter::Acts configActs;
-    configActs.updateOrigin = [this] { UpdateOriginPos(); };
-    configActs.fillHomeMenu = [this] { FillHomeMenu(); };
-    configActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
-    configActs.loadPanelSettings = [this] { loadPanelSettings(); };
-    configActs.updateActions = [this] { updateActions(); };
-    configActs.setCaption = [this] { SetProgramCaption(); };
-    configActs.mustCompileAgain = [this] { mustCompileAgain(); };
-    configActs.showUserVariables = [this] { windows_.GridForm->exec(); };
-    configActs.close = [this] { close(); };
-    a.configWindow->bind({this, toolBar("ToolBar1"), toolBar("MachineToolBar"), GLScene, PGControl,
-                          PageControl1, IsoEdit, overrides_.TBFOV, overrides_.TBSOV, readoutDock_, readouts_, MsgBar,
-                          windows_.jobs_.get()},
-                         std::move(configActs));
+    a.configProgram = std::make_unique<ConfigProgramAdapter>(rt);
+    a.configViews = std::make_unique<ConfigViewsAdapter>(rt.config());
+    ConfigViewsAdapter::Acts viewActs;
+    viewActs.updateOrigin = [this] { UpdateOriginPos(); };
+    viewActs.fillHomeMenu = [this] { FillHomeMenu(); };
+    viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
+    viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
+    viewActs.setCaption = [this] { SetProgramCaption(); };
+    a.configViews->bind({GLScene, PGControl, PageControl1, IsoEdit, overrides_.TBFOV, overrides_.TBSOV,
+                         readoutDock_, MsgBar},
+                        std::move(viewActs));
+    a.configLayout = std::make_unique<ConfigLayoutAdapter>();
+    a.configLayout->bind({this, toolBar("ToolBar1"), toolBar("MachineToolBar"), readoutDock_, readouts_});
+    a.configJobFolder = std::make_unique<ConfigJobFolderAdapter>(rt, *dialogs_, windows_.jobs_.get());
+    a.configExit = std::make_unique<ConfigExitAdapter>(rt.config(), actions);
+    ConfigExitAdapter::Acts exitActs;
+    exitActs.updateActions = [this] { updateActions(); };
+    exitActs.mustCompileAgain = [this] { mustCompileAgain(); };
+    exitActs.showUserVariables = [this] { windows_.GridForm->exec(); };
+    exitActs.close = [this] { close(); };
+    a.configExit->bind(this, overrides_.TBFOV, std::move(exitActs));
     windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
     windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
     windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
-    windows_.Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *a.configWindow,
+    windows_.Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *a.configProgram, *a.configViews,
+                                                *a.configLayout, *a.configJobFolder, *a.configExit,
                                                 *windows_.boardConfig_, *windows_.usbPid_, *windows_.keypadCard_, *dialogs_},
                            this);
     // The pages of profiles, macros, tools, offsets and velocity profiles.

@@ -11,8 +11,10 @@
 //   run thread (one per run)           RunAdapter              run_adapter.*
 //   card page                          CardPageAdapter         card_page_adapter.*
 //   3D view                            ViewAdapter             view_adapter.*
-//   configuration window and pages     ConfigWindowAdapter,    config_adapters.*
-//   custom buttons, tool measuring     ConfigPagesAdapter, ...
+//   configuration window: program,     ConfigProgramAdapter,   config_adapters.*
+//   views, layout, job folder, exit    ConfigViewsAdapter, ...
+//   configuration pages, custom        ConfigPagesAdapter, ...
+//   buttons, tool measuring
 //   job folder, update check, user     JobFolderAdapter, ...   tool_window_adapters.*
 //   variables, scanner, tube wizard,
 //   simulation panel
@@ -37,7 +39,11 @@ struct WindowAdapters {
     std::unique_ptr<CardPageAdapter> cardPage;
     std::unique_ptr<ViewAdapter> view;
     std::unique_ptr<SimPanelAdapter> simPanel;
-    std::unique_ptr<ConfigWindowAdapter> configWindow;
+    std::unique_ptr<ConfigProgramAdapter> configProgram;
+    std::unique_ptr<ConfigViewsAdapter> configViews;
+    std::unique_ptr<ConfigLayoutAdapter> configLayout;
+    std::unique_ptr<ConfigJobFolderAdapter> configJobFolder;
+    std::unique_ptr<ConfigExitAdapter> configExit;
     std::unique_ptr<ConfigPagesAdapter> configPages;
     std::unique_ptr<CustomButtonsAdapter> customButtons;
     std::unique_ptr<ToolMeasureAdapter> toolMeasure;

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
+#include <memory>
 
 namespace sparvel::test_support {
 
@@ -21,6 +25,39 @@ inline bool eventuallyWithEvents(const std::function<bool()>& done, int limitMs 
         QThread::msleep(2);
     }
     return true;
+}
+
+// Handles events until those posted before the call are handled: the queued
+// calls and zero-time timers an act leaves behind (they run in the order they
+// were posted), and the widgets it left to delete. False when that took longer
+// than `limitMs`.
+inline bool postedEventsHandled(int limitMs = 5000) {
+    auto reached = std::make_shared<bool>(false);
+    QTimer::singleShot(0, QCoreApplication::instance(), [reached] { *reached = true; });
+    const bool handled = eventuallyWithEvents([&] { return *reached; }, limitMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return handled;
+}
+
+// Shows `window` and handles events until the window system shows it, then
+// lays out what its showing asked for: geometry read next is what the
+// operator sees. False when it was not shown within `limitMs`.
+inline bool showSettled(QWidget& window, int limitMs = 5000) {
+    window.show();
+    const bool exposed = eventuallyWithEvents(
+        [&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); },
+        limitMs);
+    return postedEventsHandled(limitMs) && exposed;
+}
+
+// Resizes the shown `window` and handles events until the window system gave
+// it that size, then lays it out. False when that took longer than `limitMs`.
+inline bool resizeSettled(QWidget& window, QSize size, int limitMs = 5000) {
+    window.resize(size);
+    const bool resized = eventuallyWithEvents(
+        [&] { return window.windowHandle() != nullptr && window.windowHandle()->size() == size; },
+        limitMs);
+    return postedEventsHandled(limitMs) && resized;
 }
 
 // Handles events for `ms` milliseconds.
