@@ -15,7 +15,7 @@ void ScriptedDialogService::message(Icon icon, const QString& caption, const QSt
 }
 
 void ScriptedDialogService::notice(Icon icon, const QString& caption, const QString& text) {
-    shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner(), {}, false});
+    shown.push_back({Shown::Kind::Message, icon, caption, text, {}, owner(), {}, {}, false});
 }
 
 QMessageBox::StandardButton ScriptedDialogService::question(Icon icon, const QString& caption,

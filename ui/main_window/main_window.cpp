@@ -22,6 +22,7 @@
 #include "ui/main_window/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/session/run_acts.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
 #include "wizards/scanner/scanner_window.h"
@@ -107,13 +108,7 @@ MainWindow::~MainWindow() {
     stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
-    if (run_.InterpreterThread)
-        run_.InterpreterThread->Terminate();
-    if (run_.RunThread)
-        run_.RunThread->Terminate();
-    run_.InterpreterThread.reset();
-    run_.runSide_.reset();
-    run_.RunThread.reset();
+    run_.acts_.reset();
     stopPolling();
     runtime_->log().setStatusSink({});
     if (life_.pollingLeft_) {

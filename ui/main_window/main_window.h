@@ -69,7 +69,6 @@ class TComponentUSB;
 class TFormUpdaterThread;
 enum class BoardReturn;
 enum class HomingEnd;
-struct RunEndFacts;
 struct TMainWindowLayout;
 
 struct MainWindowOptions {
@@ -319,15 +318,8 @@ private:
 
     // The run.
     void SynchronizeInterpreter();
-    void startRunThreads(bool mdi);
-    void EndExecFile();
-    void EndExecMDI();
-    void EndInterpreterThread(int generation);
-    void waitForInterpreterThread();
-    void CheckEndThreads();
-    RunEndFacts runEndFacts() const;
-    void reportRunEnd(const RunEndFacts& facts);
-    void ToolChangeError();
+    // The run's acts get the window's acts they lead to.
+    void bindRunActs();
     void ResetHome();
     void MacroExecute(int32_t number);
     void FillHomeMenu();
@@ -361,7 +353,6 @@ private:
     static bool jogKey(int key, int& axis, int& dir);
     bool handleJogKey(QKeyEvent* event);
     void stopKeyboardJog();
-    bool ProcessIsoRow();
 
     int32_t compileOffWindow();
     // IsoFile made to read the bytes held, indexed afresh.

@@ -19,6 +19,7 @@ void MainWindow::bindAdapters() {
                              });
     adapters_->cardPage->bind({PageControl1, PGControl, WorkPage, GLScene, action("StopP")},
                            [this] { return ProcessIsoFile1(); });
+    bindRunActs();
 }
 
 void MainWindow::bindBoardAdapters() {
