@@ -625,13 +625,8 @@ void MainWindow::UpdatePosition(bool paced) {
     }
     if (figuresShown)
         BufProgress->setValue(bufferPercent(info.CMDInBuffer));
-    if (!runtime_->CCom().InStop() && st_.Running) {
-        int32_t progress = 0;
-        {
-            BoardCall lock(state);
-            progress = runtime_->CCom().GetProgramProgress();
-        }
-        progress = std::min(progress, 100);
+    if (const std::optional<int32_t> shown = run_.acts_->progress()) {
+        const int32_t progress = *shown;
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace sparvel {
 
 namespace {
@@ -396,6 +398,13 @@ void RunActs::pause() {
 void RunActs::stop() {
     BoardCall lock(s_.state);
     s_.controller.DoStop();
+}
+
+std::optional<int32_t> RunActs::progress() {
+    if (s_.controller.InStop() || !s_.session.Running)
+        return std::nullopt;
+    BoardCall lock(s_.state);
+    return std::min(s_.controller.GetProgramProgress(), 100);
 }
 
 } // namespace sparvel

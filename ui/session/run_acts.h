@@ -105,6 +105,9 @@ public:
     HomingEnd home(int axis);
     void pause();
     void stop();
+    // The share of the program the board has run, in percent up to 100,
+    // while a run goes and the board is not stopped.
+    std::optional<int32_t> progress();
 
     // Both threads of the last run have ended and the queue is cleared.
     bool idle() const { return threadsRunning_ == 0; }
