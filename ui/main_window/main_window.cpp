@@ -108,7 +108,7 @@ MainWindow::~MainWindow() {
     stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
-    run_.acts_.reset();
+    run_.acts_->endThreads();
     stopPolling();
     runtime_->log().setStatusSink({});
     if (life_.pollingLeft_) {

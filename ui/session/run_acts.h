@@ -109,6 +109,9 @@ public:
     // while a run goes and the board is not stopped.
     std::optional<int32_t> progress();
 
+    // Ends a run still going, the interpreter thread first; what the window
+    // asks afterwards is still answered.
+    void endThreads();
     // Both threads of the last run have ended and the queue is cleared.
     bool idle() const { return threadsRunning_ == 0; }
 
@@ -126,7 +129,6 @@ private:
     // Queues `call` to the window's thread, dropped when these acts have gone first.
     void post(std::function<void()> call);
     void startThreads(bool mdi);
-    void endThreads();
     void endFileRun();
     void endMdiRun();
     void interpreterEnded(int generation);
