@@ -63,7 +63,8 @@ protected:
         });
     }
     void SetUp() override {
-        startBoard("ACTS01", [](double, double) { return -40.0; }, kBoardSpeed);
+        startBoard(
+            "ACTS01", [](double, double) { return -40.0; }, kBoardSpeed);
         if (HasFatalFailure())
             return;
         RunWindowActs a;
@@ -85,10 +86,10 @@ protected:
         a.showCodesAndOrigin = [] {};
         a.homingShown = [](bool) {};
         a.boardSilent = [] {};
-        acts_ = std::make_unique<RunActs>(
-            RunActsServices{st_, state_, config_, log_, com_, session_, boardPort_, runPort_,
-                            clock_, nullptr, directDispatcher(), dialogs_},
-            std::move(a));
+        acts_ = std::make_unique<RunActs>(RunActsServices{st_, state_, config_, log_, com_,
+                                                          session_, boardPort_, runPort_, clock_,
+                                                          nullptr, directDispatcher(), dialogs_},
+                                          std::move(a));
     }
     void TearDown() override {
         acts_.reset();
@@ -112,8 +113,12 @@ protected:
             return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
         });
     }
-    int32_t stepsX(double mm) { return static_cast<int32_t>(mm * config_.snapshot()->Axis[0].resolution); }
-    std::string logFile() { return test_support::readFile(programFolder_.path() / EventLog::kFileName); }
+    int32_t stepsX(double mm) {
+        return static_cast<int32_t>(mm * config_.snapshot()->Axis[0].resolution);
+    }
+    std::string logFile() {
+        return test_support::readFile(programFolder_.path() / EventLog::kFileName);
+    }
 
     OperatorSession st_;
     ScriptedDialogService dialogs_;
@@ -129,8 +134,8 @@ TEST_F(RunActsTest, AProgramRunsToItsEndAndTheWindowIsToldInOrder) {
     ASSERT_TRUE(runEnds());
     EXPECT_EQ(boardSteps()[0], stepsX(20));
     EXPECT_EQ(window_.acts, (std::vector<std::string>{"fileRunStarting", "updateActions running",
-                                                       "releaseProgram running", "fileRunEnded",
-                                                       "updateActions"}));
+                                                      "releaseProgram running", "fileRunEnded",
+                                                      "updateActions"}));
     EXPECT_TRUE(dialogs_.shown.empty());
     EXPECT_FALSE(session_.queue().exists()) << "the queue is cleared";
     const std::string log = logFile();
@@ -150,9 +155,9 @@ TEST_F(RunActsTest, AStopALimitAndALostBoardEndTheRunEachWithItsReason) {
     } cases[] = {
         {"stop", [this] { acts_->stop(); }, nullptr, nullptr},
         {"limit", [this] { board_.withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
-         "Limit have been reached. Program terminated", " Lavorazione interrotta: raggiunto un finecorsa"},
-        {"lost board", [this] { server_.reset(); },
-         "Program ended for USB communication failure",
+         "Limit have been reached. Program terminated",
+         " Lavorazione interrotta: raggiunto un finecorsa"},
+        {"lost board", [this] { server_.reset(); }, "Program ended for USB communication failure",
          " Lavorazione interrotta: persa la comunicazione USB con la scheda"},
     };
     for (const auto& c : cases) {
@@ -204,9 +209,9 @@ TEST_F(RunActsTest, AnMdiLineMovesTheBoardJoinsTheHistoryOnceAndEnds) {
         EXPECT_EQ(boardSteps()[0], stepsX(12));
     }
     EXPECT_EQ(st_.mdiHistory(), std::vector<std::string>{"G0 X12"});
-    EXPECT_EQ(window_.acts,
-              (std::vector<std::string>{"mdiRunStarting G0 X12 added", "mdiRunEnded", "updateActions",
-                                        "mdiRunStarting G0 X12", "mdiRunEnded", "updateActions"}));
+    EXPECT_EQ(window_.acts, (std::vector<std::string>{"mdiRunStarting G0 X12 added", "mdiRunEnded",
+                                                      "updateActions", "mdiRunStarting G0 X12",
+                                                      "mdiRunEnded", "updateActions"}));
     const auto lines = test_support::logTexts(log_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando MDI eseguito"), 2);
 }
@@ -224,7 +229,8 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
     EXPECT_EQ(dialogs_.texts(), QStringList{"The toolpath is out of limits"});
 
     state_.CommStatus = TSparvelComm::ccLost;
-    window_.program = std::make_shared<const interp::ProgramText>(interp::ProgramText{"G0 X1", "M30"});
+    window_.program =
+        std::make_shared<const interp::ProgramText>(interp::ProgramText{"G0 X1", "M30"});
     EXPECT_FALSE(acts_->run({}));
     EXPECT_EQ(dialogs_.texts().last(), "Controller not detected");
     state_.CommStatus = TSparvelComm::ccConnected;

@@ -690,10 +690,8 @@ void MainWindow::OVRTimerTimer() {
     }
     // During a scan or a card run no run thread sends the overrides: this timer does.
     const bool scanning = st_.ScannerStatus == TScannerStatus::scsScanning;
-    if (scanning || st_.RunningSD) {
-        BoardCall lock(runtime_->state());
-        runtime_->CCom().ProcessOverride(st_.RunningSD.load());
-    }
+    if (scanning || st_.RunningSD)
+        run_.acts_->sendOverrides();
 }
 
 void MainWindow::showBoardVersion() {

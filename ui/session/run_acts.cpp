@@ -1,6 +1,7 @@
 #include "ui/session/run_acts.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
 #include "run/interpreter_session.h"
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
@@ -140,7 +141,7 @@ bool RunActs::checkMdiLine() {
     if (!accepted)
         return false;
     if (!s_.state.IsHomeCMD && session.generator().CheckIposLimits()) {
-        s_.dialogs.warning(qtr("MDI"), qtr("The toolpath is out of limits"));
+        s_.dialogs.warning(qtr(N_("MDI")), qtr(N_("The toolpath is out of limits")));
         return false;
     }
     return true;
@@ -152,7 +153,7 @@ bool RunActs::runMdiLine() {
         return false;
     // As for a run: a line no board can carry out is never taken for done.
     if (s_.state.CommStatus != TSparvelComm::ccConnected) {
-        s_.dialogs.warning(QString(), qtr("Controller not detected"));
+        s_.dialogs.warning(QString(), qtr(N_("Controller not detected")));
         return false;
     }
     if (!checkMdiLine())
@@ -178,8 +179,8 @@ void RunActs::macro(int32_t number) {
     if (!line)
         return;
     if (s_.config.snapshot()->FCustomButton.chAskBeforeMacroButton &&
-        !s_.dialogs.askYesNo(DialogService::Icon::Question, qtr("Macro start"),
-                             qtr("Confirm") + " " + QString::fromStdString(*line) + "?"))
+        !s_.dialogs.askYesNo(DialogService::Icon::Question, qtr(N_("Macro start")),
+                             qtr(N_("Confirm")) + " " + QString::fromStdString(*line) + "?"))
         return;
     s_.session.setMdiLine(*line);
     acts_.setMdiLine(*line);
@@ -331,22 +332,22 @@ void RunActs::endMdiRun() {
 // board fault the board may still be moving, and neither Stop nor the polling
 // thread's watch for the board's return may wait behind a message.
 void RunActs::report(const RunEndFacts& facts) {
-    const auto tell = [this](const char* text) {
+    const auto tell = [this](std::string_view text) {
         s_.dialogs.notice(DialogService::Icon::Information, QString(), qtr(text));
     };
     for (const RunEndReport report : runEndReports(facts)) {
         switch (report) {
         case RunEndReport::Limit:
-            tell("Limit have been reached. Program terminated");
+            tell(N_("Limit have been reached. Program terminated"));
             break;
         case RunEndReport::ProbeError:
-            tell("Probe command error.");
+            tell(N_("Probe command error."));
             break;
         case RunEndReport::ToolChangeError:
             toolChangeError();
             break;
         case RunEndReport::LinkFailed:
-            tell("Program ended for USB communication failure");
+            tell(N_("Program ended for USB communication failure"));
             break;
         }
     }
@@ -354,8 +355,8 @@ void RunActs::report(const RunEndFacts& facts) {
 
 void RunActs::toolChangeError() {
     s_.dialogs.notice(DialogService::Icon::Warning, QString(),
-                      qtr("Emergency stop during toolchange.\nIt may be necessary to "
-                          "load the tool manually.\nCheck the current inserted Tool"));
+                      qtr(N_("Emergency stop during toolchange.\nIt may be necessary to "
+                             "load the tool manually.\nCheck the current inserted Tool")));
     s_.session.ToolChangeErrFlag = false;
 }
 
@@ -363,7 +364,7 @@ void RunActs::toolChangeError() {
 
 HomingEnd RunActs::home(int axis) {
     static constexpr char kAxisNames[] = "XYZABC";
-    const std::string axisText = axis < 0 ? qtr("ALL").toStdString()
+    const std::string axisText = axis < 0 ? qtr(N_("ALL")).toStdString()
                                           : std::string(1, kAxisNames[static_cast<size_t>(axis)]);
     acts_.homingShown(true);
     s_.session.Homing = true;
@@ -374,7 +375,7 @@ HomingEnd RunActs::home(int axis) {
         end = s_.controller.DoHome(axis);
     } catch (const std::exception& e) {
         // Thrown before anything was sent.
-        s_.dialogs.warning(qtr("Home"), QString::fromStdString(e.what()));
+        s_.dialogs.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
     }
     s_.session.Homing = false;
     acts_.homingShown(false);
@@ -382,10 +383,11 @@ HomingEnd RunActs::home(int axis) {
     acts_.updateActions();
     if (end == HomingEnd::NoAnswer) {
         // The board may still move when it answers again: nothing waits for an OK.
-        const QString text = qtr("Homing stopped: the board did not answer. It was sent a stop and "
-                                 "no further move; no axis counts as homed.");
+        const QString text =
+            qtr(N_("Homing stopped: the board did not answer. It was sent a stop and "
+                   "no further move; no axis counts as homed."));
         acts_.showMessage(text, true);
-        s_.dialogs.notice(DialogService::Icon::Warning, qtr("Home"), text);
+        s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
     }
     return end;
 }
@@ -398,6 +400,11 @@ void RunActs::pause() {
 void RunActs::stop() {
     BoardCall lock(s_.state);
     s_.controller.DoStop();
+}
+
+void RunActs::sendOverrides() {
+    BoardCall lock(s_.state);
+    s_.controller.ProcessOverride(s_.session.RunningSD.load());
 }
 
 std::optional<int32_t> RunActs::progress() {

@@ -105,6 +105,9 @@ public:
     HomingEnd home(int axis);
     void pause();
     void stop();
+    // The overrides to the board, where no run thread sends them (a scan, a
+    // program the board runs from its card).
+    void sendOverrides();
     // The share of the program the board has run, in percent up to 100,
     // while a run goes and the board is not stopped.
     std::optional<int32_t> progress();
