@@ -84,7 +84,7 @@ struct RunRequest {
     bool cycleStarted = false;    // a working cycle runs this program again
 };
 
-class RunActs final : RunThreadHost {
+class RunActs final : private RunThreadHost {
 public:
     RunActs(RunActsServices services, RunWindowActs acts);
     // Ends a run still going, the interpreter thread first.
@@ -97,8 +97,6 @@ public:
     bool run(const RunRequest& request);
     // The MDI line of the session: checked, then run. True when it started.
     bool runMdiLine();
-    // Checks the MDI line without moving (the interpreter and the soft limits).
-    bool checkMdiLine();
     // A macro button: its line, asked for when configured, run as an MDI line.
     void macro(int32_t number);
     // Homes axis 0..5, or every axis for -1, holding the board throughout.
@@ -131,6 +129,8 @@ private:
 
     // Queues `call` to the window's thread, dropped when these acts have gone first.
     void post(std::function<void()> call);
+    // Checks the MDI line without moving (the interpreter and the soft limits).
+    bool checkMdiLine();
     void startThreads(bool mdi);
     void endFileRun();
     void endMdiRun();
