@@ -241,5 +241,18 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 
+// A macro button's line is asked for when the configuration says so; the
+// operator's No, or a number outside the macros', starts nothing.
+TEST_F(RunActsTest, AMacroButtonAsksFirstAndANoStartsNothing) {
+    config_.edit([](ConfigSnapshot& s) { s.FCustomButton.chAskBeforeMacroButton = true; });
+    acts_->macro(99);
+    EXPECT_TRUE(dialogs_.shown.empty());
+    acts_->macro(150); // the script answers No
+    EXPECT_EQ(dialogs_.texts(), QStringList{"Confirm M150?"});
+    EXPECT_FALSE(st_.Running);
+    EXPECT_TRUE(st_.mdiHistory().empty());
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
 } // namespace
 } // namespace sparvel::test
