@@ -217,6 +217,17 @@ void EventLog::LogUnpause() {
     add(Prefix::Time, " Rilascio Pausa");
 }
 
+void EventLog::LogRunEndReason(RunEndCause cause, bool mdi) {
+    const char* why = "";
+    switch (cause) {
+    case RunEndCause::Limit: why = "raggiunto un finecorsa"; break;
+    case RunEndCause::ProbeError: why = "errore nel comando di tastatura"; break;
+    case RunEndCause::ToolChangeError: why = "arresto di emergenza durante il cambio utensile"; break;
+    case RunEndCause::LinkFailed: why = "persa la comunicazione USB con la scheda"; break;
+    }
+    add(Prefix::Time, std::string(mdi ? " Comando MDI interrotto: " : " Lavorazione interrotta: ") + why);
+}
+
 void EventLog::LogEndExec() {
     add(Prefix::Time, " Fine lavorazione");
     UpdateLogFile();

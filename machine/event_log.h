@@ -22,6 +22,9 @@
 
 namespace sparvel {
 
+// Why a program run or an MDI line ended other than by its own end.
+enum class RunEndCause { Limit, ProbeError, ToolChangeError, LinkFailed };
+
 class EventLog {
 public:
     using Translator = std::function<std::string(std::string_view)>;
@@ -70,6 +73,8 @@ public:
     void LogPause();
     void LogStop();
     void LogUnpause();
+    // Why a run (or, with `mdi`, an MDI line) ended; logged before its end.
+    void LogRunEndReason(RunEndCause cause, bool mdi);
     // Ends a run: logs, then writes the buffer to the file.
     void LogEndExec();
     void LogEndExecMDI();

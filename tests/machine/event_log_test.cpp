@@ -182,6 +182,31 @@ TEST_F(LogFixture, EachRunAppendsItsLinesAndOneEmptyLine) {
     EXPECT_EQ(readFile(file).substr(readFile(file).size() - 6), "\r\n\r\n\r\n");
 }
 
+// A run cut short says why, in the operator's words, for a program run and
+// for an MDI line alike; the end line others read stays as it was.
+TEST_F(LogFixture, WhyARunEndedStandsBeforeItsEnd) {
+    const struct {
+        RunEndCause cause;
+        const char* why;
+    } cases[] = {
+        {RunEndCause::Limit, "raggiunto un finecorsa"},
+        {RunEndCause::ProbeError, "errore nel comando di tastatura"},
+        {RunEndCause::ToolChangeError, "arresto di emergenza durante il cambio utensile"},
+        {RunEndCause::LinkFailed, "persa la comunicazione USB con la scheda"},
+    };
+    for (const auto& c : cases) {
+        log.LogRunEndReason(c.cause, true);
+        EXPECT_EQ(lastLine(), std::string("09:05:04  Comando MDI interrotto: ") + c.why);
+        log.LogRunEndReason(c.cause, false);
+        EXPECT_EQ(lastLine(), std::string("09:05:04  Lavorazione interrotta: ") + c.why);
+    }
+    log.LogEndExec();
+    const std::string file = readFile(folder.path() / "Sparvel.log");
+    EXPECT_NE(file.find("interrotta: persa la comunicazione USB con la scheda\r\n09:05:04  Fine lavorazione\r\n"),
+              std::string::npos)
+        << file;
+}
+
 TEST(EventLogFile, KeepsOlderContentAndClosesAnUnfinishedLastLine) {
     TempFolder folder;
     const fs::path file = folder.path() / "Sparvel.log";

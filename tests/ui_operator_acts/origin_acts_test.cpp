@@ -152,17 +152,5 @@ TEST_F(OriginActsTest, AnOriginFromTheBoardShowsItsSystemAndLeavesTheColour) {
     EXPECT_NE(shownText.find("G56"), std::string::npos) << shownText;
 }
 
-// Homing holds the board to its end, with the feed override out of the
-// operator's hand meanwhile, and the log names the axis.
-TEST_F(OriginActsTest, HomingRunsToItsEndAndIsLogged) {
-    origin->home(1);
-    EXPECT_FALSE(session_.Homing);
-    EXPECT_EQ(calls, (std::vector<std::string>{"override off", "actions while homing",
-                                               "override on", "actions"}));
-    EXPECT_TRUE(boardIdle());
-    EXPECT_TRUE(dialogs_.shown.empty());
-    EXPECT_TRUE(logged(" Comando Home: Y"));
-}
-
 } // namespace
 } // namespace sparvel::test

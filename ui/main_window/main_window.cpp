@@ -22,6 +22,7 @@
 #include "ui/main_window/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui/session/run_acts.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
 #include "wizards/scanner/scanner_window.h"
@@ -108,13 +109,7 @@ MainWindow::~MainWindow() {
     stopWorkingCycle();
     // A run still going when the window goes (the program is being ended)
     // is ended with it: the interpreter thread first, then the run thread.
-    if (run_.InterpreterThread)
-        run_.InterpreterThread->Terminate();
-    if (run_.RunThread)
-        run_.RunThread->Terminate();
-    run_.InterpreterThread.reset();
-    run_.runSide_.reset();
-    run_.RunThread.reset();
+    run_.acts_->endThreads();
     stopPolling();
     runtime_->log().setStatusSink({});
     if (life_.pollingLeft_) {
@@ -631,13 +626,8 @@ void MainWindow::UpdatePosition(bool paced) {
     }
     if (figuresShown)
         BufProgress->setValue(bufferPercent(info.CMDInBuffer));
-    if (!runtime_->CCom().InStop() && st_.Running) {
-        int32_t progress = 0;
-        {
-            BoardCall lock(state);
-            progress = runtime_->CCom().GetProgramProgress();
-        }
-        progress = std::min(progress, 100);
+    if (const std::optional<int32_t> shown = run_.acts_->progress()) {
+        const int32_t progress = *shown;
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
@@ -701,10 +691,8 @@ void MainWindow::OVRTimerTimer() {
     }
     // During a scan or a card run no run thread sends the overrides: this timer does.
     const bool scanning = st_.ScannerStatus == TScannerStatus::scsScanning;
-    if (scanning || st_.RunningSD) {
-        BoardCall lock(runtime_->state());
-        runtime_->CCom().ProcessOverride(st_.RunningSD.load());
-    }
+    if (scanning || st_.RunningSD)
+        run_.acts_->sendOverrides();
 }
 
 void MainWindow::showBoardVersion() {

@@ -71,7 +71,6 @@ class TComponentUSB;
 class TFormUpdaterThread;
 enum class BoardReturn;
 enum class HomingEnd;
-struct RunEndFacts;
 struct TMainWindowLayout;
 
 struct MainWindowOptions {
@@ -321,15 +320,8 @@ private:
 
     // The run.
     void SynchronizeInterpreter();
-    void startRunThreads(bool mdi);
-    void EndExecFile();
-    void EndExecMDI();
-    void EndInterpreterThread(int generation);
-    void waitForInterpreterThread();
-    void CheckEndThreads();
-    RunEndFacts runEndFacts() const;
-    void reportRunEnd(const RunEndFacts& facts);
-    void ToolChangeError();
+    // The run's acts get the window's acts they lead to.
+    void bindRunActs();
     void ResetHome();
     void MacroExecute(int32_t number);
     void FillHomeMenu();
@@ -359,7 +351,7 @@ private:
     bool leftPageChangeRefused(QObject* watched, QEvent* event) const;
     // F5, and the PC keys that jog: true when the key was taken.
     bool handleJogKey(QKeyEvent* event);
-    bool ProcessIsoRow();
+    void stopKeyboardJog();
 
     int32_t compileOffWindow();
     // IsoFile made to read the bytes held, indexed afresh.

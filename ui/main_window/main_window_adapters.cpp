@@ -66,7 +66,6 @@ void MainWindow::buildActs() {
         if (windows_.configPages_ != nullptr)
             windows_.configPages_->refreshOffsets();
     };
-    origin.showError = [this](const QString& text) { showMessage(text, true); };
     originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, std::move(origin));
 }
 
@@ -78,6 +77,7 @@ void MainWindow::bindAdapters() {
                              });
     adapters_->cardPage->bind({PageControl1, PGControl, WorkPage, GLScene, action("StopP")},
                            [this] { return ProcessIsoFile1(); });
+    bindRunActs();
 }
 
 void MainWindow::bindBoardAdapters() {

@@ -8,7 +8,7 @@
 #include "ui/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/run_checks.h"
+#include "ui/session/run_checks.h"
 #include "ui/main_window/status_light.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/panel/action_states_view.h"

@@ -29,7 +29,6 @@ namespace sparvel {
 class ChangeLogWindow;
 class ConfigPages;
 class ControllerBoardConfig;
-class ExecuteThreadRunSide;
 class FeedFinderWindow;
 class Fconfig;
 class FindReplace;
@@ -38,11 +37,11 @@ class JogPad;
 class LibraryUsbPid;
 class LogWindow;
 class PositionDialog;
+class RunActs;
 class SdKeypadCard;
 class SimPanel;
 class StatusLight;
 class TCycleThread;
-class TExecuteThread;
 class TFCheckUpdates;
 class TFCustomButton;
 class TFFwUpdate;
@@ -52,7 +51,6 @@ class TFUserVar;
 class TFWCycles;
 class TGridForm;
 class Vant3DJobFolder;
-class WorkerThread;
 namespace drilling {
 class FormForature;
 class FormLineari;
@@ -110,12 +108,8 @@ struct ProgramRun {
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
-    int ThreadsRunning = 0;
-    // Counts runs, so that a late end notice of an earlier run is ignored.
-    int runGeneration_ = 0;
-    std::unique_ptr<TExecuteThread> RunThread;
-    std::unique_ptr<ExecuteThreadRunSide> runSide_;
-    std::unique_ptr<WorkerThread> InterpreterThread;
+    // The run's acts and threads.
+    std::unique_ptr<RunActs> acts_;
     // The working cycle's thread while it runs.
     std::unique_ptr<TCycleThread> cycleThread_;
     std::atomic<int32_t> CycleNumber{0};

@@ -19,7 +19,7 @@
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/run_checks.h"
+#include "ui/session/run_checks.h"
 #include "ui/main_window/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/working_cycle.h"

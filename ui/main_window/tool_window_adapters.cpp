@@ -2,7 +2,7 @@
 
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/run_checks.h"
+#include "ui/session/run_checks.h"
 #include "ui/main_window/view_adapter.h"
 #include "ui/panel/message_bar.h"
 #include "ui/scene/main_view_3d.h"

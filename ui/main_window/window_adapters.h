@@ -8,7 +8,6 @@
 //   controller object                  ControllerAdapter       controller_adapter.*
 //   connection handler                 ConnectionAdapter       connection_adapter.*
 //   polling thread                     PollingAdapter          polling_adapter.*
-//   run thread (one per run)           RunAdapter              run_adapter.*
 //   card page                          CardPageAdapter         card_page_adapter.*
 //   3D view                            ViewAdapter             view_adapter.*
 //   configuration window: program,     ConfigProgramAdapter,   config_adapters.*
@@ -25,7 +24,6 @@
 #include "ui/main_window/controller_adapter.h"
 #include "ui/main_window/front_end_adapter.h"
 #include "ui/main_window/polling_adapter.h"
-#include "ui/main_window/run_adapter.h"
 #include "ui/main_window/tool_window_adapters.h"
 #include "ui/main_window/view_adapter.h"
 
@@ -54,8 +52,6 @@ struct WindowAdapters {
     std::unique_ptr<CutFormAdapter> cutForm;
     std::unique_ptr<ConnectionAdapter> connection;
     std::unique_ptr<PollingAdapter> polling;
-    // The adapter of the run under way, or of the last one.
-    std::unique_ptr<RunAdapter> run;
 };
 
 } // namespace sparvel

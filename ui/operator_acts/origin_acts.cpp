@@ -36,35 +36,6 @@ void OriginActs::interpret(const std::string& line) {
     acts_.updatePosition();
 }
 
-HomingEnd OriginActs::home(int axis) {
-    const std::string axisText =
-        axis < 0 ? qtr("ALL").toStdString() : std::string(1, kAxisLetters[axis]);
-    acts_.setFeedOverrideEnabled(false);
-    st_.Homing = true;
-    acts_.updateActions();
-    HomingEnd end = HomingEnd::Ended;
-    try {
-        BoardCall lock(rt_.state());
-        end = rt_.CCom().DoHome(axis);
-    } catch (const std::exception& e) {
-        // Thrown before anything was sent.
-        dialogs_.warning(qtr("Home"), QString::fromStdString(e.what()));
-    }
-    st_.Homing = false;
-    acts_.setFeedOverrideEnabled(!rt_.config().snapshot()->UseADFOverride);
-    rt_.log().LogHomeCMD(axisText);
-    acts_.updateActions();
-    if (end == HomingEnd::NoAnswer) {
-        // The board may still move when it answers again: nothing waits for an OK.
-        const QString text = qtr("Homing stopped: the board did not answer. It was sent a stop and "
-                                 "no further move; no axis counts as homed.");
-        if (acts_.showError)
-            acts_.showError(text);
-        dialogs_.notice(DialogService::Icon::Warning, qtr("Home"), text);
-    }
-    return end;
-}
-
 void OriginActs::zeroButton(int axis) {
     // A zero writes a work origin: it has no meaning for machine coordinates.
     if (st_.MachineCoordinates) {

@@ -1,11 +1,10 @@
 #pragma once
-// The origins, without a widget: homing, which gives the machine its own;
-// zero one axis, zero all, set position and the board's zero input, each a
+// The work origin, without a widget: zero one axis, zero all, set position
+// and the board's zero input, each a
 // G10 L2 line the interpreter runs (never a direct write), and the work
 // origin shown after it. The interpreter's parameters hold the work origin;
 // the window shows what it is told through the acts it passes in.
 
-#include "machine/controller_com.h"
 #include "toolpath/command_record.h"
 #include "ui/main_window/origin_lines.h"
 
@@ -50,17 +49,11 @@ public:
             showOrigin;
         // The coordinate systems page, when open, shows the offsets again.
         std::function<void()> refreshOffsets;
-        // A fault into the message bar, in red.
-        std::function<void(const QString& text)> showError;
     };
 
     OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
                Acts acts);
 
-    // HomeClick: homes axis 0..5, or every axis for -1, holding the board for
-    // the whole homing; the feed override waits meanwhile. A board that stops
-    // answering ends it (NoAnswer), told without waiting for an OK.
-    HomingEnd home(int axis);
     // A zero button or a click on a read-out: the axis menu, or the refusal
     // while machine coordinates are shown.
     void zeroButton(int axis);

@@ -4,6 +4,8 @@
 // end of a run (a probe finds nothing, a move is never acknowledged): the
 // operator is told the link failed, not that the probe did.
 
+#include "machine/event_log.h"
+
 #include <vector>
 
 namespace sparvel {
@@ -15,7 +17,8 @@ struct RunEndFacts {
     bool linkFailed = false;      // the board was lost or stopped answering
 };
 
-enum class RunEndReport { Limit, ProbeError, ToolChangeError, LinkFailed };
+// The operator is told each cause the event log records.
+using RunEndReport = RunEndCause;
 
 std::vector<RunEndReport> runEndReports(const RunEndFacts& facts);
 

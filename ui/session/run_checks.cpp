@@ -1,4 +1,4 @@
-#include "ui/main_window/run_checks.h"
+#include "ui/session/run_checks.h"
 
 #include "platform/translation.h"
 
