@@ -10,11 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
-#include "controller_library/usb_link.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -28,16 +26,12 @@ class BoardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         board_.withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, folder_.path(), "CMD0001"));
-        test_support::installBoardFolderLink();
-        ASSERT_EQ(MVOpenUSB(), TC_OK);
+        ASSERT_TRUE(rig_.plugIn("CMD0001"));
+        ASSERT_TRUE(rig_.openLibrary());
     }
     void TearDown() override {
         MVStop(&info_);
         MVClearPath();
-        board_.stopRunning();
-        MVCloseUSB();
-        server_.reset();
     }
 
     // Advances machine time in steps until a position read shows `state`.
@@ -55,9 +49,8 @@ protected:
         return MVGetPathInfo(&pathInfo, &done) == 1;
     }
 
-    test_support::TemporaryBoardFolder folder_{"cmd"};
-    SimulatedBoard board_{BoardOptions{8, "0049", std::nullopt}};
-    std::optional<BoardFolderServer> server_;
+    test_support::SimulatedBoardRig rig_{"cmd", BoardOptions{8, "0049", std::nullopt}};
+    SimulatedBoard& board_ = *rig_.board;
     MVCInfo info_{};
 };
 

@@ -12,10 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
-#include "controller_library/usb_link.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -32,31 +30,17 @@ ShortString ss(std::string_view s) {
 class SdEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sparvel-sd-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        fs::create_directories(root_ / "boards");
         fs::create_directories(root_ / "card");
-        ::setenv("SPARVEL_BOARD_DIR", (root_ / "boards").c_str(), 1);
         CardOptions card;
         card.folder = root_ / "card";
         FirmwareOptions firmware;
         firmware.restartSilenceMs = 300;
         BoardOptions options;
         options.version = "0048";
-        board_.emplace(options, card, firmware);
+        rig_.makeBoard(options, card, firmware);
         board_->withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ASSERT_TRUE(test_support::serveBoard(server_, *board_, root_ / "boards", "SD00001"));
-        test_support::installBoardFolderLink();
-        ASSERT_EQ(MVOpenUSB(), TC_OK);
-    }
-    void TearDown() override {
-        board_->stopRunning();
-        MVCloseUSB();
-        server_.reset();
-        board_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        ASSERT_TRUE(rig_.plugIn("SD00001"));
+        ASSERT_TRUE(rig_.openLibrary());
     }
 
     // Copies bytes into the current card folder as the file manager does: 32
@@ -132,9 +116,10 @@ protected:
         return all;
     }
 
-    fs::path root_;
-    std::optional<SimulatedBoard> board_;
-    std::optional<BoardFolderServer> server_;
+    test_support::TempFolder work_{"sd"};
+    const fs::path& root_ = work_.path();
+    test_support::SimulatedBoardRig rig_{"sd-boards"};
+    std::unique_ptr<SimulatedBoard>& board_ = rig_.board;
 };
 
 Bytes pattern(size_t n) {
