@@ -262,7 +262,7 @@ TEST_F(BoardCommands, PathPauseResumeAndStop) {
     for (int i = 1; i <= 20; ++i)
         MVAddPositionToPath(i * 1000, 0, 0);
     ASSERT_EQ(MVExecutePath(4000, 0.5f), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(eventually([&] { return rig_.steps()[0] > 0; })) << "the path never got going";
 
     // Restart while the path runs unpaused is refused and sends nothing.
     info_.ErrNo = 1234;
@@ -306,7 +306,7 @@ TEST_F(BoardCommands, PathStopWhilePausedReleasesTheThread) {
     for (int i = 1; i <= 20; ++i)
         MVAddPositionToPath(i * 1000, 0, 0);
     ASSERT_EQ(MVExecutePath(4000, 0.5f), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return rig_.steps()[0] > 0; })) << "the path never got going";
     ASSERT_EQ(MVPause(&info_), 1);
     ASSERT_EQ(MVStop(&info_), 1);
     EXPECT_FALSE(pathRunning());

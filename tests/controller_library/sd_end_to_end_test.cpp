@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "controller_library/MorvaneController.h"
+#include "tests/support/eventually.h"
 #include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
@@ -229,11 +230,7 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(MVStartFromSD(&name, &info)) << info.ErrNo;
     ASSERT_TRUE(MVGetPosition(&info));
     EXPECT_EQ(info.MStatus, csExecuteSD);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (info.MStatus != csIdle && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(MVGetPosition(&info));
-    }
+    test_support::eventually([&] { return MVGetPosition(&info) && info.MStatus == csIdle; }, 10000);
     EXPECT_EQ(info.MStatus, csIdle);
     EXPECT_EQ(info.Position.x, -200);
     EXPECT_EQ(info.Position.y, 100);
@@ -249,10 +246,8 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(MVReprogramFirmware(&info));
     // Silent while it restarts, then the new version.
     EXPECT_FALSE(MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info));
-    bool answered = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answered && std::chrono::steady_clock::now() < deadline)
-        answered = MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info);
+    const bool answered = test_support::eventually(
+        [&] { return MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info) != 0; }, 10000);
     ASSERT_TRUE(answered);
     EXPECT_EQ(std::string(v, 4), "0050");
 }

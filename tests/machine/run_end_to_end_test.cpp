@@ -284,7 +284,9 @@ TEST_F(RunEndToEnd, PauseHoldsTheRunAndResumeFinishesIt) {
     }
     ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csPause; }));
     const int32_t atPause = sent();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The polling thread's next few looks at the board, all within the pause.
+    const size_t reads = boardRig_.trace.statusReads();
+    ASSERT_TRUE(eventually([&] { return boardRig_.trace.statusReads() >= reads + 3; }));
     EXPECT_LE(sent() - atPause, 1) << "records went on while paused";
     {
         BoardCall call(state_);

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,26 +23,9 @@
 #include "platform/usb/board_folder_backend.h"
 #include "tests/support/board_process.h"
 #include "tests/support/board_trace.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temporary_board_folder.h"
 
 namespace sparvel::test_support {
-
-// A board folder of the test's own, named by SPARVEL_BOARD_DIR while the
-// object lives, so that nothing ever sees the user's boards.
-class TemporaryBoardFolder {
-public:
-    explicit TemporaryBoardFolder(const std::string& name) : folder_(name) {
-        ::setenv("SPARVEL_BOARD_DIR", folder_.path().c_str(), 1);
-    }
-    ~TemporaryBoardFolder() { ::unsetenv("SPARVEL_BOARD_DIR"); }
-    TemporaryBoardFolder(const TemporaryBoardFolder&) = delete;
-    TemporaryBoardFolder& operator=(const TemporaryBoardFolder&) = delete;
-
-    const std::filesystem::path& path() const { return folder_.path(); }
-
-private:
-    TempFolder folder_;
-};
 
 // The library's link on the board folder alone, on the wall clock: a simulated
 // board answers in microseconds.

@@ -159,7 +159,8 @@ TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << "the origin stays";
 
     window->configWindow()->CBLangChange(0);
-    test_support::pumpEvents(100);
+    eventuallyWithEvents(
+        [&] { return window->findChild<QRadioButton*>("RBMachine")->text() == "Macchina"; }, 5000);
     EXPECT_EQ(window->findChild<QRadioButton*>("RBMachine")->text(), "Macchina");
     screenshot(panel(), "readouts_machine_it");
     QTest::mouseClick(window->findChild<QRadioButton*>("RBProgram"), Qt::LeftButton);
