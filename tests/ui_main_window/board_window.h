@@ -84,6 +84,7 @@ protected:
     const test_support::TraceRecorder& trace = rig_.trace;
     std::unique_ptr<board::SimulatedBoard>& board_ = rig_.board;
     std::optional<board::BoardFolderServer>& server_ = rig_.server;
+    test_support::TemporaryBoardFolder& boards_ = rig_.folder;
 };
 
 // A program run from the operator's side: machine mode, open, compile with

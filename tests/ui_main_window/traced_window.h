@@ -91,6 +91,7 @@ protected:
     const TraceRecorder& trace = rig_.trace;
     std::unique_ptr<board::SimulatedBoard>& board_ = rig_.board;
     std::optional<board::BoardFolderServer>& server_ = rig_.server;
+    test_support::TemporaryBoardFolder& boards_ = rig_.folder;
 };
 
 } // namespace sparvel::test
