@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -36,9 +34,13 @@ TEST(BoardSimProcess, OutputReaderGoingAwayNeitherKillsTheBoardNorLeavesItsEntri
     BoardProcess& board = *rig.process;
     board.closeStdout();
     ASSERT_TRUE(board.writeLine("status"));
-    // Give the board time to answer the line into the closed pipe.
-    for (int i = 0; i < 20 && board.running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A line after it whose effect the library sees: the board read on past
+    // the answer it could not write.
+    ASSERT_TRUE(board.writeLine("inputs 5"));
+    ASSERT_TRUE(rig.openLibrary());
+    MVCInfo info{};
+    EXPECT_TRUE(eventually([&] { return MVReadInputs(&info) && info.inbits == 5; }, 10000));
+    rig.closeLibrary();
     EXPECT_TRUE(board.running());
     int status = board.stop();
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
