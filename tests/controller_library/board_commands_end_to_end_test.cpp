@@ -277,7 +277,7 @@ TEST_F(BoardCommands, PathPauseResumeAndStop) {
         return MVGetPathInfo(&i, &done) && done > 0;
     }));
     // The thread is suspended: the link is free for a status read.
-    ASSERT_TRUE(eventually([&] { return MVGetPosition(&info_) && info_.MStatus == csPause; }));
+    ASSERT_TRUE(test_support::statusReaches(info_, csPause, 60000));
     int32_t held = info_.Position.x;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(MVGetPosition(&info_), 1);

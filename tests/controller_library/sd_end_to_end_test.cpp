@@ -230,7 +230,7 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(MVStartFromSD(&name, &info)) << info.ErrNo;
     ASSERT_TRUE(MVGetPosition(&info));
     EXPECT_EQ(info.MStatus, csExecuteSD);
-    test_support::eventually([&] { return MVGetPosition(&info) && info.MStatus == csIdle; }, 10000);
+    test_support::statusReaches(info, csIdle, 10000);
     EXPECT_EQ(info.MStatus, csIdle);
     EXPECT_EQ(info.Position.x, -200);
     EXPECT_EQ(info.Position.y, 100);

@@ -89,9 +89,7 @@ inline std::vector<uint8_t> twoMoveSdProgram() {
 
 // Reads the board's status until it is idle again; true when it got there.
 inline bool boardBecomesIdle(MVCInfo& info) {
-    return eventually([&] {
-        return MVGetPosition(&info) && info.MStatus == TControllerStatus::csIdle;
-    }, 20000);
+    return statusReaches(info, TControllerStatus::csIdle);
 }
 
 // The node at `path` below `root` ("Sparvel/Work/JOB.SPV", by node text), or null.

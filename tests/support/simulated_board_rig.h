@@ -23,6 +23,7 @@
 #include "platform/usb/board_folder_backend.h"
 #include "tests/support/board_process.h"
 #include "tests/support/board_trace.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temporary_board_folder.h"
 
 namespace sparvel::test_support {
@@ -49,6 +50,12 @@ inline ::testing::AssertionResult serveBoard(std::optional<board::BoardFolderSer
     if (!server->start(error))
         return ::testing::AssertionFailure() << "the board did not start: " << error;
     return ::testing::AssertionSuccess();
+}
+
+// Reads the board's status through the library until it shows `state`; false
+// when `limitMs` passed first. `info` holds the last reading.
+inline bool statusReaches(MVCInfo& info, TControllerStatus state, int limitMs = 20000) {
+    return eventually([&] { return MVGetPosition(&info) && info.MStatus == state; }, limitMs);
 }
 
 // The sparvel-board-sim the test target was built with, where it names one.
