@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
 #include "controller_library/byte_order.h"
 #include "controller_library/record_codec.h"
 #include "controller_library/usb_link.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -46,14 +45,9 @@ class BoardEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         board_.withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, folder_.path(), "E2E0001"));
-        test_support::installBoardFolderLink();
+        ASSERT_TRUE(rig_.plugIn("E2E0001"));
         ASSERT_EQ(MVGetUSBController(), 1);
-        ASSERT_EQ(MVOpenUSB(), TC_OK);
-    }
-    void TearDown() override {
-        MVCloseUSB();
-        server_.reset();
+        ASSERT_TRUE(rig_.openLibrary());
     }
 
     std::optional<Reply> call(uint8_t code, const Bytes& payload = {}) {
@@ -100,9 +94,8 @@ protected:
         return b;
     }
 
-    test_support::TemporaryBoardFolder folder_{"e2e"};
-    SimulatedBoard board_{BoardOptions{8, "0049", std::nullopt}};
-    std::optional<BoardFolderServer> server_;
+    test_support::SimulatedBoardRig rig_{"e2e", BoardOptions{8, "0049", std::nullopt}};
+    SimulatedBoard& board_ = *rig_.board;
 };
 
 TEST_F(BoardEndToEnd, ConnectionThroughTheLibrary) {

@@ -10,11 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
-#include "controller_library/usb_link.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -28,16 +26,12 @@ class BoardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         board_.withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, folder_.path(), "CMD0001"));
-        test_support::installBoardFolderLink();
-        ASSERT_EQ(MVOpenUSB(), TC_OK);
+        ASSERT_TRUE(rig_.plugIn("CMD0001"));
+        ASSERT_TRUE(rig_.openLibrary());
     }
     void TearDown() override {
         MVStop(&info_);
         MVClearPath();
-        board_.stopRunning();
-        MVCloseUSB();
-        server_.reset();
     }
 
     // Advances machine time in steps until a position read shows `state`.
@@ -55,9 +49,8 @@ protected:
         return MVGetPathInfo(&pathInfo, &done) == 1;
     }
 
-    test_support::TemporaryBoardFolder folder_{"cmd"};
-    SimulatedBoard board_{BoardOptions{8, "0049", std::nullopt}};
-    std::optional<BoardFolderServer> server_;
+    test_support::SimulatedBoardRig rig_{"cmd", BoardOptions{8, "0049", std::nullopt}};
+    SimulatedBoard& board_ = *rig_.board;
     MVCInfo info_{};
 };
 
@@ -269,7 +262,7 @@ TEST_F(BoardCommands, PathPauseResumeAndStop) {
     for (int i = 1; i <= 20; ++i)
         MVAddPositionToPath(i * 1000, 0, 0);
     ASSERT_EQ(MVExecutePath(4000, 0.5f), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(eventually([&] { return rig_.steps()[0] > 0; })) << "the path never got going";
 
     // Restart while the path runs unpaused is refused and sends nothing.
     info_.ErrNo = 1234;
@@ -284,7 +277,7 @@ TEST_F(BoardCommands, PathPauseResumeAndStop) {
         return MVGetPathInfo(&i, &done) && done > 0;
     }));
     // The thread is suspended: the link is free for a status read.
-    ASSERT_TRUE(eventually([&] { return MVGetPosition(&info_) && info_.MStatus == csPause; }));
+    ASSERT_TRUE(test_support::statusReaches(info_, csPause, 60000));
     int32_t held = info_.Position.x;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(MVGetPosition(&info_), 1);
@@ -313,7 +306,7 @@ TEST_F(BoardCommands, PathStopWhilePausedReleasesTheThread) {
     for (int i = 1; i <= 20; ++i)
         MVAddPositionToPath(i * 1000, 0, 0);
     ASSERT_EQ(MVExecutePath(4000, 0.5f), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(eventually([&] { return rig_.steps()[0] > 0; })) << "the path never got going";
     ASSERT_EQ(MVPause(&info_), 1);
     ASSERT_EQ(MVStop(&info_), 1);
     EXPECT_FALSE(pathRunning());

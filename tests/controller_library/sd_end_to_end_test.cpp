@@ -12,10 +12,9 @@
 #include <optional>
 #include <thread>
 
-#include "board_sim/board_folder_server.h"
 #include "controller_library/MorvaneController.h"
-#include "controller_library/usb_link.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/simulated_board_rig.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -32,31 +31,17 @@ ShortString ss(std::string_view s) {
 class SdEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sparvel-sd-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        fs::create_directories(root_ / "boards");
         fs::create_directories(root_ / "card");
-        ::setenv("SPARVEL_BOARD_DIR", (root_ / "boards").c_str(), 1);
         CardOptions card;
         card.folder = root_ / "card";
         FirmwareOptions firmware;
         firmware.restartSilenceMs = 300;
         BoardOptions options;
         options.version = "0048";
-        board_.emplace(options, card, firmware);
+        rig_.makeBoard(options, card, firmware);
         board_->withMachine([](BoardMachine& m) { m.setSurface(nullptr); });
-        ASSERT_TRUE(test_support::serveBoard(server_, *board_, root_ / "boards", "SD00001"));
-        test_support::installBoardFolderLink();
-        ASSERT_EQ(MVOpenUSB(), TC_OK);
-    }
-    void TearDown() override {
-        board_->stopRunning();
-        MVCloseUSB();
-        server_.reset();
-        board_.reset();
-        ::unsetenv("SPARVEL_BOARD_DIR");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        ASSERT_TRUE(rig_.plugIn("SD00001"));
+        ASSERT_TRUE(rig_.openLibrary());
     }
 
     // Copies bytes into the current card folder as the file manager does: 32
@@ -132,9 +117,10 @@ protected:
         return all;
     }
 
-    fs::path root_;
-    std::optional<SimulatedBoard> board_;
-    std::optional<BoardFolderServer> server_;
+    test_support::TempFolder work_{"sd"};
+    const fs::path& root_ = work_.path();
+    test_support::SimulatedBoardRig rig_{"sd-boards"};
+    std::unique_ptr<SimulatedBoard>& board_ = rig_.board;
 };
 
 Bytes pattern(size_t n) {
@@ -244,11 +230,7 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(MVStartFromSD(&name, &info)) << info.ErrNo;
     ASSERT_TRUE(MVGetPosition(&info));
     EXPECT_EQ(info.MStatus, csExecuteSD);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (info.MStatus != csIdle && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(MVGetPosition(&info));
-    }
+    test_support::statusReaches(info, csIdle, 10000);
     EXPECT_EQ(info.MStatus, csIdle);
     EXPECT_EQ(info.Position.x, -200);
     EXPECT_EQ(info.Position.y, 100);
@@ -264,10 +246,8 @@ TEST_F(SdEndToEnd, ACardProgramRunsAndTheBoardIsReprogrammedFromTheCard) {
     ASSERT_TRUE(MVReprogramFirmware(&info));
     // Silent while it restarts, then the new version.
     EXPECT_FALSE(MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info));
-    bool answered = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answered && std::chrono::steady_clock::now() < deadline)
-        answered = MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info);
+    const bool answered = test_support::eventually(
+        [&] { return MVGetVersion(&v[0], &v[1], &v[2], &v[3], &info) != 0; }, 10000);
     ASSERT_TRUE(answered);
     EXPECT_EQ(std::string(v, 4), "0050");
 }

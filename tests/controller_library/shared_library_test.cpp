@@ -2,6 +2,7 @@
 // in the folder named by SPARVEL_BOARD_DIR is found, opened and closed.
 
 #include "controller_library/MorvaneController.h"
+#include "tests/support/temporary_board_folder.h"
 #include "tests/usb/fake_board_server.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,10 @@
 
 using sparvel::usb::BoardDescriptor;
 using sparvel::usb::testing::FakeBoardServer;
-using sparvel::usb::testing::TempBoardFolder;
+using sparvel::test_support::TemporaryBoardFolder;
 
 TEST(SharedLibrary, FindsOpensAndClosesABoardOfTheBoardFolder) {
-    TempBoardFolder folder;
-    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    TemporaryBoardFolder folder("shared-library");
     BoardDescriptor board;
     board.serialNumber = "SVSO0001";
     board.description = "Sparvel CNC controller";
@@ -34,14 +34,12 @@ TEST(SharedLibrary, FindsOpensAndClosesABoardOfTheBoardFolder) {
 
     EXPECT_EQ(MVCloseUSB(), TC_OK);
     EXPECT_EQ(MVGetUSBPID(), 0u);
-    ::unsetenv("SPARVEL_BOARD_DIR");
 }
 
 // Another user who made the board folder, or may write in it, could serve a
 // board of theirs there: the library neither finds nor opens it, and says why.
 TEST(SharedLibrary, ABoardInAFolderOthersMayWriteIsNeitherFoundNorOpened) {
-    TempBoardFolder folder;
-    ::setenv("SPARVEL_BOARD_DIR", folder.path().c_str(), 1);
+    TemporaryBoardFolder folder("shared-library");
     BoardDescriptor board;
     board.serialNumber = "SVFOREIGN";
     board.description = "Sparvel CNC controller";
@@ -57,5 +55,4 @@ TEST(SharedLibrary, ABoardInAFolderOthersMayWriteIsNeitherFoundNorOpened) {
               std::string::npos)
         << log;
     EXPECT_TRUE(server.received().empty()) << "nothing was sent to that board";
-    ::unsetenv("SPARVEL_BOARD_DIR");
 }

@@ -4,8 +4,6 @@
 
 #include "controller_test_support.h"
 
-#include "board_sim/board_folder_server.h"
-#include "controller_library/usb_link.h"
 #include "machine/connection_handler.h"
 #include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
@@ -13,7 +11,7 @@
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
 
@@ -148,7 +146,6 @@ protected:
         config_.edit([](ConfigSnapshot& s) { s.Axis[2].MinLim = -100; });
     }
     void SetUp() override {
-        test_support::installBoardFolderLink();
         plugIn();
         ASSERT_TRUE(USBConnect(connection_));
         ASSERT_EQ(state_.CommStatus, CC::ccConnected);
@@ -167,14 +164,9 @@ protected:
             run_->WaitFor();
         poller_.WaitEndUpdater(clock_);
         com_.CloseUSB();
-        board_.stopRunning();
-        server_.reset();
     }
 
-    void plugIn() {
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), "RUN0001"));
-        board_.startRunning(realClock(), kBoardSpeed);
-    }
+    void plugIn() { ASSERT_TRUE(boardRig_.plugInRunning("RUN0001", kBoardSpeed)); }
 
     // Starts a run: the run thread, and a producer that queues `records` as
     // the interpreter thread does (throttled at 5000 waiting) and then marks
@@ -223,9 +215,10 @@ protected:
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
     std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
 
-    test_support::TemporaryBoardFolder boardFolder_{"run"};
-    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
-    std::optional<board::BoardFolderServer> server_;
+    test_support::SimulatedBoardRig boardRig_{"run", board::BoardOptions{64, "0049", std::nullopt}};
+    test_support::TemporaryBoardFolder& boardFolder_ = boardRig_.folder;
+    board::SimulatedBoard& board_ = *boardRig_.board;
+    std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
     TFconfig config_{programFolder_.str()};
@@ -291,7 +284,9 @@ TEST_F(RunEndToEnd, PauseHoldsTheRunAndResumeFinishesIt) {
     }
     ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csPause; }));
     const int32_t atPause = sent();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The polling thread's next few looks at the board, all within the pause.
+    const size_t reads = boardRig_.trace.statusReads();
+    ASSERT_TRUE(eventually([&] { return boardRig_.trace.statusReads() >= reads + 3; }));
     EXPECT_LE(sent() - atPause, 1) << "records went on while paused";
     {
         BoardCall call(state_);

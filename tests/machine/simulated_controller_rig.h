@@ -5,9 +5,8 @@
 
 #include "controller_test_support.h"
 
-#include "board_sim/board_folder_server.h"
 #include "machine/library_board_port.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "tests/support/test_event_log.h"
 
 #include <optional>
@@ -16,17 +15,16 @@
 namespace sparvel::test {
 
 struct SimulatedControllerRig {
-    explicit SimulatedControllerRig(const std::string& folderName) : boardFolder_(folderName) {}
+    explicit SimulatedControllerRig(const std::string& folderName) : boardRig_(folderName) {}
 
     // Serves the board as `serialNumber`: from now on it is plugged in.
     ::testing::AssertionResult plugIn(const std::string& serialNumber) {
-        test_support::installBoardFolderLink();
-        return test_support::serveBoard(server_, board_, boardFolder_.path(), serialNumber);
+        return boardRig_.plugIn(serialNumber);
     }
     // Closes the link and unplugs the board.
     void unplug() {
         com_.CloseUSB();
-        server_.reset();
+        boardRig_.unplug();
     }
     // Connected and configured, as the connection handler leaves a new board.
     void connectAndConfigure() {
@@ -36,9 +34,10 @@ struct SimulatedControllerRig {
         }
     }
 
-    test_support::TemporaryBoardFolder boardFolder_;
-    board::SimulatedBoard board_;
-    std::optional<board::BoardFolderServer> server_;
+    test_support::SimulatedBoardRig boardRig_;
+    test_support::TemporaryBoardFolder& boardFolder_ = boardRig_.folder;
+    board::SimulatedBoard& board_ = *boardRig_.board;
+    std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
     TFconfig config_{programFolder_.str()};

@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "board_sim/board_folder_server.h"
-#include "board_sim/simulated_board.h"
 #include "machine/controller_com.h"
 #include "machine/library_board_port.h"
 #include "machine/sd_card_port.h"
 #include "machine/sd_file_manager.h"
 #include "tests/machine/controller_test_support.h"
 #include "tests/support/eventually.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_event_log.h"
 
@@ -91,9 +89,7 @@ inline std::vector<uint8_t> twoMoveSdProgram() {
 
 // Reads the board's status until it is idle again; true when it got there.
 inline bool boardBecomesIdle(MVCInfo& info) {
-    return eventually([&] {
-        return MVGetPosition(&info) && info.MStatus == TControllerStatus::csIdle;
-    }, 20000);
+    return statusReaches(info, TControllerStatus::csIdle);
 }
 
 // The node at `path` below `root` ("Sparvel/Work/JOB.SPV", by node text), or null.
@@ -115,8 +111,7 @@ inline SdNode* findNode(const SdNode& root, const std::string& path) {
 
 class SdCardRig {
 public:
-    explicit SdCardRig(std::string version = "0049", bool cardPresent = true)
-        : boards_("sd-boards") {
+    explicit SdCardRig(std::string version = "0049", bool cardPresent = true) {
         fs::create_directories(cardFolder());
         fs::create_directories(pcFolder());
         fs::create_directories(tempFolder());
@@ -127,18 +122,11 @@ public:
         firmware.restartSilenceMs = 5000;
         board::BoardOptions options;
         options.version = std::move(version);
-        board.emplace(options, card, firmware);
+        boards_.makeBoard(options, card, firmware);
         board->withMachine([](board::BoardMachine& m) { m.setSurface(nullptr); });
-        started = static_cast<bool>(serveBoard(server, *board, boards_.path(), "SDM0001"));
-        installBoardFolderLink();
-        opened = MVOpenUSB() == TC_OK;
+        started = static_cast<bool>(boards_.plugIn("SDM0001"));
+        opened = static_cast<bool>(boards_.openLibrary());
         state.USBConnected = opened;
-    }
-    ~SdCardRig() {
-        board->stopRunning();
-        MVCloseUSB();
-        server.reset();
-        board.reset();
     }
     SdCardRig(const SdCardRig&) = delete;
     SdCardRig& operator=(const SdCardRig&) = delete;
@@ -159,11 +147,11 @@ public:
 
 private:
     TempFolder work_{"sd-rig"};
-    TemporaryBoardFolder boards_;
+    SimulatedBoardRig boards_{"sd-boards"};
 
 public:
-    std::optional<board::SimulatedBoard> board;
-    std::optional<board::BoardFolderServer> server;
+    std::unique_ptr<board::SimulatedBoard>& board = boards_.board;
+    std::optional<board::BoardFolderServer>& server = boards_.server;
     bool started = false, opened = false;
     MachineState state;
     TFconfig config{work_.str()};

@@ -7,9 +7,6 @@
 
 #include "tests/run/frontend_fixture.h"
 
-#include "board_sim/board_folder_server.h"
-#include "board_sim/simulated_board.h"
-#include "controller_library/usb_link.h"
 #include "machine/connection_handler.h"
 #include "machine/controller_com.h"
 #include "machine/library_board_port.h"
@@ -18,7 +15,7 @@
 #include "run/front_end.h"
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "tests/support/test_event_log.h"
 
 #include <atomic>
@@ -87,7 +84,8 @@ private:
 };
 
 struct BoardSessionRig {
-    explicit BoardSessionRig(const std::string& folderName) : boardFolder_(folderName) {}
+    explicit BoardSessionRig(const std::string& folderName)
+        : boardRig_(folderName, board::BoardOptions{64, "0049", std::nullopt}) {}
 
     // Serves the board as `serialNumber` with the work surface `surface`,
     // runs it `speed` times faster than real time, connects it as a newly
@@ -95,10 +93,8 @@ struct BoardSessionRig {
     // retires what the board executed, as the main window's position updates
     // do. Check HasFatalFailure() after it.
     void startBoard(const std::string& serialNumber, board::SurfaceFunction surface, double speed) {
-        test_support::installBoardFolderLink();
-        ASSERT_TRUE(test_support::serveBoard(server_, board_, boardFolder_.path(), serialNumber));
         board_.withMachine([&](board::BoardMachine& m) { m.setSurface(std::move(surface)); });
-        board_.startRunning(realClock(), speed);
+        ASSERT_TRUE(boardRig_.plugInRunning(serialNumber, speed));
         ASSERT_TRUE(USBConnect(connection_));
         ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
         readStatus();
@@ -122,7 +118,7 @@ struct BoardSessionRig {
         }
         com_.CloseUSB();
         board_.stopRunning();
-        server_.reset();
+        boardRig_.unplug();
     }
 
     InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
@@ -171,9 +167,10 @@ struct BoardSessionRig {
         readStatus();
     }
 
-    test_support::TemporaryBoardFolder boardFolder_;
-    board::SimulatedBoard board_{board::BoardOptions{64, "0049", std::nullopt}};
-    std::optional<board::BoardFolderServer> server_;
+    test_support::SimulatedBoardRig boardRig_;
+    test_support::TemporaryBoardFolder& boardFolder_ = boardRig_.folder;
+    board::SimulatedBoard& board_ = *boardRig_.board;
+    std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
     TFconfig config_{programFolder_.str()};

@@ -11,22 +11,10 @@ class BoardStateTest : public RunWindowTest {
 protected:
     void SetUp() override {
         RunWindowTest::SetUp();
-        board_->setTrace([this](double, const std::string& line) {
-            std::lock_guard lock(traceMutex_);
-            trace_.push_back(line);
-        });
+        traceStart_ = trace.mark();
     }
-    void TearDown() override {
-        if (board_)
-            board_->setTrace({});
-        RunWindowTest::TearDown();
-    }
-    int requests(const std::string& name) {
-        std::lock_guard lock(traceMutex_);
-        return static_cast<int>(std::count_if(trace_.begin(), trace_.end(), [&](const std::string& l) {
-            return l.rfind(name, 0) == 0;
-        }));
-    }
+    // The requests since the window was up whose text begins with `name`.
+    int requests(const std::string& name) { return static_cast<int>(trace.count(name, traceStart_)); }
     void mdi(const QString& line) {
         window->mdiBox()->setCurrentText(line);
         QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
@@ -46,8 +34,7 @@ protected:
         return window->runtime().config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
     }
 
-    std::mutex traceMutex_;
-    std::vector<std::string> trace_;
+    size_t traceStart_ = 0;
 };
 
 TEST_F(BoardStateTest, TheSpindleButtonFollowsTheBoardThroughMdi) {
@@ -71,10 +58,9 @@ TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPa
     Fconfig* config = window->configWindow();
     auto* frame = config->findChild<InputFrame*>("Frame11");
     ASSERT_NE(frame, nullptr);
-    // Three polls, and the lights each of them brought drawn.
-    const int polls = requests("CM_GETPOS");
-    ASSERT_TRUE(eventuallyWithEvents([&] { return requests("CM_GETPOS") >= polls + 3; }));
-    ASSERT_TRUE(test_support::postedEventsHandled());
+    // A good number of the polling thread's rounds.
+    const size_t reads = trace.statusReads();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return trace.statusReads() >= reads + 10; }));
     EXPECT_EQ(requests("CM_READ_INPUT"), 0) << "no input is read while the window is closed";
 
     board_->withMachine([](board::BoardMachine& m) {
@@ -175,7 +161,8 @@ TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << "the origin stays";
 
     window->configWindow()->CBLangChange(0);
-    ASSERT_TRUE(test_support::postedEventsHandled());
+    eventuallyWithEvents(
+        [&] { return window->findChild<QRadioButton*>("RBMachine")->text() == "Macchina"; }, 5000);
     EXPECT_EQ(window->findChild<QRadioButton*>("RBMachine")->text(), "Macchina");
     screenshot(panel(), "readouts_machine_it");
     QTest::mouseClick(window->findChild<QRadioButton*>("RBProgram"), Qt::LeftButton);

@@ -17,7 +17,7 @@
 #include "machine/polling_thread.h"
 #include "platform/ini_file.h"
 #include "tests/support/qt/wait.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
@@ -72,29 +72,19 @@ inline void answerNextModal(QTimer& poll, const std::function<void(QDialog&)>& a
 
 class BoardWindowTest : public WindowFixture {
 protected:
-    void SetUp() override { test_support::installBoardFolderLink(); }
+    // A board of `options` plugged in, running 20 times faster than real time.
     void plugBoard(board::BoardOptions options = {}) {
-        board_ = std::make_unique<board::SimulatedBoard>(options);
-        ASSERT_TRUE(test_support::serveBoard(server_, *board_, boards_.path(), "SIM0001"));
-        board_->startRunning(realClock(), 20.0);
+        rig_.makeBoard(options);
+        ASSERT_TRUE(rig_.plugInRunning("SIM0001", 20.0));
     }
     // Where the board stands, in steps.
-    std::array<int32_t, 6> boardSteps() {
-        return board_->withMachine([](board::BoardMachine& m) {
-            const auto p = m.status().position;
-            return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
-        });
-    }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        server_.reset();
-        if (board_)
-            board_->stopRunning();
-    }
+    std::array<int32_t, 6> boardSteps() { return rig_.steps(); }
 
-    test_support::TemporaryBoardFolder boards_{"ui-boards"};
-    std::unique_ptr<board::SimulatedBoard> board_;
-    std::optional<board::BoardFolderServer> server_;
+    test_support::SimulatedBoardRig rig_{"ui-boards"};
+    const test_support::TraceRecorder& trace = rig_.trace;
+    std::unique_ptr<board::SimulatedBoard>& board_ = rig_.board;
+    std::optional<board::BoardFolderServer>& server_ = rig_.server;
+    test_support::TemporaryBoardFolder& boards_ = rig_.folder;
 };
 
 // A program run from the operator's side: machine mode, open, compile with
@@ -125,8 +115,7 @@ protected:
         })) << name;
         window->action(name)->trigger();
     }
-    bool idle() { return !window->frm().Running && board_->withMachine([](board::BoardMachine& m) {
-        return m.status().state == TControllerStatus::csIdle; }); }
+    bool idle() { return !window->frm().Running && rig_.idle(); }
 };
 
 } // namespace sparvel::test

@@ -97,24 +97,21 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
     window->frm().MachineEnabled = true;
     board::BoardOptions options;
     options.version = "0048";
-    std::atomic<int> requests{0};
-    const auto plugCounted = [&] {
-        plugBoard(options);
-        board_->setTrace([&](double, const std::string&) { ++requests; });
-    };
+    // What both boards were asked, the restarted one's after the first's.
+    const auto requests = [&] { return trace.mark(); };
     int updates = 0;
-    int requestsAtFailure = -1;
+    size_t requestsAtFailure = 0;
     firmwareUpdate = [&](const std::string&, const std::string&) {
         if (++updates == 1) {
             server_.reset();
             test_support::pumpEvents(400);
-            plugCounted();
+            plugBoard(options);
             test_support::pumpEvents(400);
         }
-        requestsAtFailure = requests;
+        requestsAtFailure = requests();
         return false;
     };
-    plugCounted();
+    plugBoard(options);
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }, 10000));
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(dialogs.texts().count("Firmware update failed. The application must be closed."), 1)
@@ -122,8 +119,7 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
     for (const auto& shown : dialogs.shown)
         EXPECT_NE(shown.kind, ScriptedDialogService::Shown::Kind::Question) << shown.text.toStdString();
     test_support::pumpEvents(300);
-    EXPECT_EQ(requests.load(), requestsAtFailure) << "the failed board got requests";
-    board_->setTrace({});
+    EXPECT_EQ(requests(), requestsAtFailure) << "the failed board got requests";
 }
 
 // Unsaved edits are the one thing the forced close offers to keep, and no

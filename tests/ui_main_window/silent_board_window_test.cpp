@@ -11,7 +11,7 @@
 #include "machine/machine_state.h"
 #include "machine/sd_file_manager.h"
 #include "tests/support/qt/wait.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 #include "ui/dialogs/tool_lib_window.h"
 #include "ui/sd/sd_page.h"
 #include "ui/sd/sd_tree_model.h"
@@ -39,75 +39,10 @@
 namespace sparvel::test {
 namespace {
 
+using test_support::BoardProcess;
 using test_support::eventuallyWithEvents;
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
-
-// The simulated board as its own process, in real time, with a card and a
-// trace of every request it reads.
-class BoardProcess {
-public:
-    BoardProcess(const fs::path& folder, const std::string& serial, const fs::path& card,
-                 const fs::path& trace) {
-        std::vector<std::string> args = {BOARD_SIM_EXE, "--dir",   folder.string(),
-                                         "--serial",    serial,    "--card",
-                                         card.string(), "--trace", trace.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Its control lines would come from standard input: it gets none.
-            ::execv(BOARD_SIM_EXE, argv.data());
-            ::_exit(127);
-        }
-    }
-    ~BoardProcess() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    void signal(int number) const { ::kill(pid_, number); }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// A request as the board's trace has it, with the wall-clock time it was read.
-struct Request {
-    int64_t ms; // since the start of the month, UTC
-    std::string text;
-};
-
-// "2026-12-13T17:05:00.123Z 12.000 CM_STOP": day, hour, minute, second, ms.
-std::vector<Request> readTrace(const fs::path& path) {
-    std::vector<Request> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() < 25 || line[10] != 'T')
-            continue;
-        const int64_t day = std::stoi(line.substr(8, 2));
-        const int64_t h = std::stoi(line.substr(11, 2));
-        const int64_t m = std::stoi(line.substr(14, 2));
-        const int64_t s = std::stoi(line.substr(17, 2));
-        const int64_t ms = std::stoi(line.substr(20, 3));
-        const size_t request = line.find(' ', line.find(' ') + 1);
-        out.push_back({(((day * 24 + h) * 60 + m) * 60 + s) * 1000 + ms, line.substr(request + 1)});
-    }
-    return out;
-}
-
-int64_t traceMs(Clock::time_point t) {
-    const std::time_t seconds = Clock::to_time_t(t);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    const int64_t ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-    return (((int64_t{utc.tm_mday} * 24 + utc.tm_hour) * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000 + ms;
-}
 
 bool moves(TControllerStatus status) {
     return status != TControllerStatus::csIdle && status != TControllerStatus::csStop &&
@@ -167,10 +102,8 @@ private:
 class SilentBoardWindow : public WindowFixture {
 protected:
     void SetUp() override {
-        test_support::installBoardFolderLink();
         fs::create_directory(card_);
-        board_ = std::make_unique<BoardProcess>(boards_.path(), "SIL0001", card_, trace_);
-        ASSERT_TRUE(eventuallyWithEvents([&] { return fs::exists(boards_.path() / "SIL0001.sock"); }, 10000));
+        ASSERT_TRUE(rig_.startProcess("SIL0001", {"--card", card_.string()}));
         std::string settings = "[Settings]\nLanguage=1\nCheckForUpdates=0\nEnablePCKeyboardJog=1\n";
         if (!machineProfile_.empty()) {
             std::ofstream(folder.path() / "Machines.ini") << machineProfile_;
@@ -188,7 +121,6 @@ protected:
     void TearDown() override {
         freeze_.reset();
         WindowFixture::TearDown();
-        board_.reset();
     }
     int32_t x() { return state.CInfo().Position.x; }
     bool movingX() { return x() > 0 && moves(state.CInfo().MStatus); }
@@ -214,45 +146,59 @@ protected:
             << "the board never moved";
         ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->reconnected; }, 60000))
             << "the board that answers again is never found";
-        const int64_t continued = traceMs(*freeze_->continuedAt);
+        const auto continued = std::chrono::floor<std::chrono::milliseconds>(*freeze_->continuedAt);
         std::optional<int64_t> answered, stopped;
-        for (const Request& r : readTrace(trace_)) {
-            if (r.ms < continued)
+        for (const test_support::TracedRequest& r : rig_.trace.requests()) {
+            if (r.at < continued)
                 continue;
+            const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   r.at.time_since_epoch()).count();
             if (!answered)
-                answered = r.ms;
+                answered = ms;
             if (!stopped && r.text.starts_with("CM_STOP"))
-                stopped = r.ms;
+                stopped = ms;
         }
         ASSERT_TRUE(answered);
         ASSERT_TRUE(stopped) << "no stop reached the board";
         EXPECT_LE(*stopped - *answered, 2000) << "the stop came late";
 
         ASSERT_TRUE(eventuallyWithEvents([&] { return !moves(state.CInfo().MStatus); }, 5000));
-        test_support::pumpEvents(1000); // the axes ramp down
+        ASSERT_TRUE(holdsStillFor(3)) << "the axes never ramp down";
         const int32_t stoppedAt = x();
-        test_support::pumpEvents(1000);
+        waitForStatusReads(7); // a second of the window's watch over a board at rest
         EXPECT_EQ(x(), stoppedAt) << "the board goes on moving";
         EXPECT_FALSE(moves(state.CInfo().MStatus));
         for (const auto& shown : dialogs.shown)
             EXPECT_FALSE(shown.kind == ScriptedDialogService::Shown::Kind::Message && shown.modal)
                 << "waits for an OK: " << shown.text.toStdString();
     }
+    // Until the window has read the board's status `reads` more times.
+    void waitForStatusReads(size_t reads) {
+        const size_t from = rig_.trace.statusReads();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return rig_.trace.statusReads() >= from + reads; }, 10000))
+            << "the window stopped reading the board";
+    }
+    // X as the window shows it stays where it is over `reads` status reads.
+    bool holdsStillFor(size_t reads) {
+        int32_t at = x();
+        size_t from = rig_.trace.statusReads();
+        return eventuallyWithEvents([&] {
+            if (x() != at) {
+                at = x();
+                from = rig_.trace.statusReads();
+            }
+            return rig_.trace.statusReads() >= from + reads;
+        }, 10000);
+    }
     // The requests the board read after it was continued.
     std::vector<std::string> requestsAfterContinue() {
-        std::vector<std::string> out;
-        const int64_t continued = traceMs(*freeze_->continuedAt);
-        for (const Request& r : readTrace(trace_))
-            if (r.ms >= continued)
-                out.push_back(r.text);
-        return out;
+        return rig_.trace.since(*freeze_->continuedAt);
     }
     QStringList texts() const { return dialogs.texts(); }
 
-    test_support::TemporaryBoardFolder boards_{"silent-boards"};
-    fs::path card_ = boards_.path() / "card";
-    fs::path trace_ = boards_.path() / "trace.txt";
-    std::unique_ptr<BoardProcess> board_;
+    test_support::SimulatedBoardRig rig_{"silent-boards"};
+    fs::path card_ = rig_.folder.path() / "card";
+    std::unique_ptr<BoardProcess>& board_ = rig_.process;
     std::unique_ptr<Freeze> freeze_;
     std::string machineProfile_; // "Machines.ini", when the test needs one
 };

@@ -5,11 +5,9 @@
 
 #include "window_fixture.h"
 
-#include "board_sim/request_trace.h"
-#include "board_sim/simulated_board.h"
 #include "platform/numbers.h"
 #include "tests/support/qt/wait.h"
-#include "tests/support/simulated_board_fixture.h"
+#include "tests/support/simulated_board_rig.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,62 +22,8 @@
 
 namespace sparvel::test {
 
-// The board's requests as it read them, safe to read while the board runs.
-class TraceRecorder {
-public:
-    board::RequestTrace sink() {
-        return [this](double, const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        };
-    }
-    // Where the next request will land.
-    size_t mark() const {
-        std::lock_guard lock(mutex_);
-        return lines_.size();
-    }
-    // The operator's requests from `from` on: the status reads that the
-    // polling thread and every wait make all the time are left out.
-    std::vector<std::string> acts(size_t from = 0) const {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> out;
-        for (size_t i = from; i < lines_.size(); ++i)
-            if (!isStatusRead(lines_[i]))
-                out.push_back(lines_[i]);
-        return out;
-    }
-    // How many status reads the board has answered so far.
-    size_t statusReads() const {
-        std::lock_guard lock(mutex_);
-        return size_t(std::count(lines_.begin(), lines_.end(), "CM_GETPOS"));
-    }
-    // The requests from `from` on whose name is `name`.
-    std::vector<std::string> named(std::string_view name, size_t from = 0) const {
-        std::vector<std::string> out;
-        for (const std::string& line : acts(from))
-            if (line.compare(0, line.find(' '), name) == 0)
-                out.push_back(line);
-        return out;
-    }
-
-private:
-    static bool isStatusRead(const std::string& line) {
-        return line == "CM_GETPOS" || line == "CM_READ_INPUT" || line == "CM_READ_SPINDLE";
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-// The value of `field` in a traced request ("homeDelay" in "CM_HOME ...
-// homeDelay=50" is "50"), empty when it has none.
-inline std::string fieldOf(const std::string& line, std::string_view field) {
-    const std::string key = " " + std::string(field) + "=";
-    size_t at = line.find(key);
-    if (at == std::string::npos)
-        return {};
-    at += key.size();
-    return line.substr(at, line.find(' ', at) - at);
-}
+using test_support::fieldOf;
+using test_support::TraceRecorder;
 
 // A profile a user would make, every value off its factory setting.
 inline constexpr const char* kBenchProfile =
@@ -106,19 +50,7 @@ inline constexpr const char* kBenchProfile =
 
 class TracedWindowTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        test_support::installBoardFolderLink();
-        board_ = std::make_unique<board::SimulatedBoard>();
-        board_->setTrace(trace.sink());
-        ASSERT_TRUE(test_support::serveBoard(server_, *board_, boards_.path(), "SIM0001"));
-        board_->startRunning(realClock(), 20.0);
-    }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        server_.reset();
-        board_->stopRunning();
-        board_->setTrace({});
-    }
+    void SetUp() override { ASSERT_TRUE(rig_.plugInRunning("SIM0001", 20.0)); }
 
     // The window on the profile `profile` (a Machines.ini section named Bench),
     // connected and with the machine enabled.
@@ -136,20 +68,8 @@ protected:
     }
 
     // Nothing left to do: idle, or stopped by the operator.
-    bool boardIdle() {
-        return board_->withMachine([](board::BoardMachine& m) {
-            const auto s = m.status().state;
-            return m.status().commandsInBuffer == 0 &&
-                   (s == TControllerStatus::csIdle || s == TControllerStatus::csStop ||
-                    s == TControllerStatus::csStopPause);
-        });
-    }
-    std::array<int32_t, 6> boardSteps() {
-        return board_->withMachine([](board::BoardMachine& m) {
-            const auto p = m.status().position;
-            return std::array<int32_t, 6>{p[0], p[1], p[2], p[3], p[4], p[5]};
-        });
-    }
+    bool boardIdle() { return rig_.atRest(); }
+    std::array<int32_t, 6> boardSteps() { return rig_.steps(); }
     // The read-out of axis 0..5 as the operator sees it.
     QString readout(int axis) const {
         static const char* const names[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
@@ -167,10 +87,11 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    TraceRecorder trace;
-    test_support::TemporaryBoardFolder boards_{"traced-boards"};
-    std::unique_ptr<board::SimulatedBoard> board_;
-    std::optional<board::BoardFolderServer> server_;
+    test_support::SimulatedBoardRig rig_{"traced-boards"};
+    const TraceRecorder& trace = rig_.trace;
+    std::unique_ptr<board::SimulatedBoard>& board_ = rig_.board;
+    std::optional<board::BoardFolderServer>& server_ = rig_.server;
+    test_support::TemporaryBoardFolder& boards_ = rig_.folder;
 };
 
 } // namespace sparvel::test

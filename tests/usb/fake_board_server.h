@@ -4,6 +4,7 @@
 // of bytes it receives through a responder (echo by default).
 
 #include "platform/usb/board_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <atomic>
 #include <cstring>
@@ -115,20 +116,9 @@ private:
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.
-class TempBoardFolder {
+class TempBoardFolder : public test_support::TempFolder {
 public:
-    TempBoardFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "boards-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempBoardFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempBoardFolder() : TempFolder("boards") {}
 };
 
 } // namespace sparvel::usb::testing
