@@ -246,12 +246,20 @@ private:
     // The same for a box on the plane's first two axes widened by `stray`.
     bool boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1, double to1,
                                  double from2, double to2) const;
-    // Whether sending the piece would only write the record before it.
-    bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
+    // Whether sending the piece would only write the record before it (and
+    // perhaps mark that one to stop): if so, whether its corner stops.
+    std::optional<bool> pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
+                                        bool firstOfPiece);
     // The same for every piece the halving of p0..p1 would make; counts them
     // when so. (d1, d2) is the chord, p1 less p0 in the plane.
-    bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double d1,
-                           double d2, double sagitta);
+    std::optional<bool> halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+                                          double d1, double d2, double sagitta);
+    // What a piece whose corner stops does besides writing the record before
+    // it, when that one is only counted: the stop clears a forced one.
+    void stopCounted() {
+        if (!SkipContouring_)
+            ForceStop_ = false;
+    }
     // The cosine and sine of a halving's turns (see halvingOnlyCounts), and how
     // far from its own they may be, in radians.
     struct Turns {

@@ -429,9 +429,11 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         SkipContouring_ = true;
         return stopped;
     }
-    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta)) {
-        SkipContouring_ = true; // as after any piece of the arc
-        return false;
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        if (const std::optional<bool> stopped = halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta)) {
+            SkipContouring_ = true; // as after any piece of the arc
+            return *stopped;
+        }
     }
     return halveArc(arc, p0, p1, sagitta);
 }
@@ -447,12 +449,14 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
 bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
     arc.settle();
     const bool firstOfPiece = std::exchange(arc.firstOfPiece, false);
-    if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end, firstOfPiece)) {
-        arc.remember(end);
-        ++arc.counted;
-        arc.countedLref = arc.lref;
-        ++arc.movedInRow;
-        return false;
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        if (const std::optional<bool> stopped = pieceOnlyCounts(arc, end, firstOfPiece)) {
+            arc.remember(end);
+            ++arc.counted;
+            arc.countedLref = arc.lref;
+            ++arc.movedInRow;
+            return *stopped;
+        }
     }
     if (arc.counted > 0)
         sendCountedPieces(arc);
@@ -503,8 +507,9 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
     return {turnCos, turnSin, 0};
 }
 
-bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
-                                    double d1, double d2, double sagitta) {
+std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0,
+                                                   const TVector3f& p1, double d1, double d2,
+                                                   double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
@@ -516,10 +521,10 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // stray of its ends, tilted by at most 2s/c, doubled for safety.
     // Only halvings in one plane (the third axis stays) with a bulge outwards.
     if (p0.z != p1.z || !(sagitta > 0))
-        return false;
+        return std::nullopt;
     const double chord = std::sqrt(d1 * d1 + d2 * d2);
     if (!(chord > 0))
-        return false;
+        return std::nullopt;
     // The ends in double precision once (exactly): the float forms, each
     // widened where it is used, kept the processor busy moving them about.
     const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
@@ -536,7 +541,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // The sagitta halves (see CreateArc), a number, and stays one as it quarters.
     for (double s = sagitta; s >= kSagittaLimit; s /= 4) {
         if (levels == 24)
-            return false;
+            return std::nullopt;
         stray = stray * (1 + 4 * slope) + rounding;
         reach += s;
         shortest /= 2;
@@ -548,7 +553,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // so the last level's test holds for every level above (and fails where
     // a stray that is not a number came up on the way).
     if (!(shortest > 4 * stray))
-        return false;
+        return std::nullopt;
     // How far a piece's direction, as the analysis measures it from the
     // single-precision points, can be from the exact one.
     const double error = 4 * stray / shortest + 0x1p-21;
@@ -558,7 +563,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
     if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
           1 + 0x1p-20 * largest + 0x1p-100))
-        return false;
+        return std::nullopt;
     // Where the pieces can lie. Within reach of the chord, as every level's
     // bulge is; and, as each level turns by more than all the levels below it
     // together (tan of a level's turn is at most half the sine of the turn
@@ -589,7 +594,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         // The sine and cosine of a turn up to `slack` larger are at most
         // `slack` further out.
         if (!(turnCos - slack > 0))
-            return false;
+            return std::nullopt;
         const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
         const double apex1 = (x0 + x1) / 2 + rise * n1;
         const double apex2 = (y0 + y1) / 2 + rise * n2;
@@ -597,11 +602,12 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                                      std::min(high1 + reach, std::max(high1, apex1)),
                                      std::max(low2 - reach, std::min(low2, apex2)),
                                      std::min(high2 + reach, std::max(high2, apex2))))
-            return false;
+            return std::nullopt;
     }
 
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
+    bool stops = false;
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
@@ -616,9 +622,17 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         // levels' turns.
         const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
-        if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
-                                                        error + inError + slack + 0x1p-40))
-            return false;
+        if (!(inLength > 0))
+            return std::nullopt;
+        // A corner that surely stops marks the record before to stop, which
+        // is counted all the same.
+        const double cosine = (in1 * first1 + in2 * first2) / inLength;
+        const double cosineError = error + inError + slack + 0x1p-40;
+        if (!path_.cosineSurelyFlows(cosine, cosineError)) {
+            if (!path_.cosineSurelyStops(cosine, cosineError))
+                return std::nullopt;
+            stops = true;
+        }
     }
     ArcProgress::Halving& halving =
         arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
@@ -632,7 +646,9 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
     arc.firstOfPiece = false;
-    return true;
+    if (stops)
+        stopCounted();
+    return stops;
 }
 
 std::array<double, 2> NCGenerator::ArcProgress::Halving::turn() const {
@@ -656,8 +672,8 @@ void NCGenerator::ArcProgress::settle() {
     recent = {before, from, h.to};
 }
 
-bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
-                                  bool firstOfPiece) const {
+std::optional<bool> NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
+                                                 bool firstOfPiece) {
     // Sending the piece would write the record of the piece before, and
     // nothing else the preview can see, when: it moves the machine by a step
     // at least (its target differs from the last, whose piece moved), it
@@ -675,7 +691,7 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
         const double x = arc.position(to[slot], slot) * arc.resolution[slot];
         const double y = arc.position(from[slot], slot) * arc.resolution[slot];
         if (!surelyInReachedRange(slots[slot], x, x))
-            return false;
+            return std::nullopt;
         moves = moves || std::fabs(x - y) >
                              1 + kProductSlack * (std::fabs(x) + std::fabs(y)) + 2 * kProductFloor;
     }
@@ -683,7 +699,16 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
     // piece of a 45-degree piece reports it (CreateArc passes on the first
     // answer of its halves, addArc joins those of the 45-degree pieces); at
     // any other, the stop it could ask for is skipped with SkipContouring_.
-    return moves && (!firstOfPiece || path_.cornerSurelyFlows(last - arc.recent[1], end - last));
+    // A corner that surely stops marks the record before to stop, which is
+    // counted all the same.
+    if (!moves)
+        return std::nullopt;
+    if (!firstOfPiece || path_.cornerSurelyFlows(last - arc.recent[1], end - last))
+        return false;
+    if (!path_.cornerSurelyStops(last - arc.recent[1], end - last))
+        return std::nullopt;
+    stopCounted();
+    return true;
 }
 
 void NCGenerator::sendCountedPieces(ArcPiece& arc) {
