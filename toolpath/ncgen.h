@@ -319,12 +319,13 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
-    // The turns last worked out, for t = 2s/c and a number of levels.
-    struct {
+    // The turns last worked out for t = 2s/c, by the number of levels (a
+    // halving counted whole has 24 at most).
+    struct TurnsMemo {
         double t = -1;
-        int levels = -1;
         double cos = 1, sin = 0;
-    } lastTurns_;
+    };
+    std::array<TurnsMemo, 25> lastTurns_{};
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once
     std::unique_ptr<ArcPiece> lastArc_;      // the arc cut last: made once

@@ -495,15 +495,19 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
     // than twice as much: a level's turn atan(t_k) grows by at most as much as
     // t_k, and each level's t grows by at most half as much as the one above.
     // Arcs cut the same way have all but the same t in every piece: the turns
-    // of the last halving worked out stand for them, the difference bounded.
+    // of the last halving worked out with as many levels stand for them, the
+    // difference bounded. Points in single precision a hundred times the
+    // radius out move t by some 2^-17 of itself from arc to arc; arcs of a few
+    // sizes alternate between two or three counts of levels.
     const double t = 2 * sagitta / chord;
-    if (levels == lastTurns_.levels && std::fabs(t - lastTurns_.t) <= 0x1p-20 * t) {
+    TurnsMemo& memo = lastTurns_[static_cast<size_t>(levels)];
+    if (std::fabs(t - memo.t) <= 0x1p-12 * t) {
         // Each t is 2^-52 of itself from the exact one at most.
-        const double slack = 2 * (std::fabs(t - lastTurns_.t) + 0x1p-50 * (t + lastTurns_.t));
-        return {lastTurns_.cos, lastTurns_.sin, slack};
+        const double slack = 2 * (std::fabs(t - memo.t) + 0x1p-50 * (t + memo.t));
+        return {memo.cos, memo.sin, slack};
     }
     const auto [turnCos, turnSin] = levelTurns(sagitta, chord, levels);
-    lastTurns_ = {t, levels, turnCos, turnSin};
+    memo = {t, turnCos, turnSin};
     return {turnCos, turnSin, 0};
 }
 
