@@ -252,8 +252,9 @@ private:
                                         bool firstOfPiece);
     // The same for every piece the halving of p0..p1 would make; counts them
     // when so. (d1, d2) is the chord, p1 less p0 in the plane.
-    std::optional<bool> halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
-                                          double d1, double d2, double sagitta);
+    enum class OnlyCounted : uint8_t { no, flowing, stopping };
+    OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+                                  double d1, double d2, double sagitta);
     // What a piece whose corner stops does besides writing the record before
     // it, when that one is only counted: the stop clears a forced one.
     void stopCounted() {

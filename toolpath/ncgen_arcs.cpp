@@ -430,9 +430,10 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         return stopped;
     }
     if (arc.countOnly && arc.movedInRow >= 2) {
-        if (const std::optional<bool> stopped = halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta)) {
+        if (const OnlyCounted counted = halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta);
+            counted != OnlyCounted::no) {
             SkipContouring_ = true; // as after any piece of the arc
-            return *stopped;
+            return counted == OnlyCounted::stopping;
         }
     }
     return halveArc(arc, p0, p1, sagitta);
@@ -511,9 +512,9 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
     return {turnCos, turnSin, 0};
 }
 
-std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0,
-                                                   const TVector3f& p1, double d1, double d2,
-                                                   double sagitta) {
+NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0,
+                                                        const TVector3f& p1, double d1,
+                                                        double d2, double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
@@ -525,10 +526,10 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
     // stray of its ends, tilted by at most 2s/c, doubled for safety.
     // Only halvings in one plane (the third axis stays) with a bulge outwards.
     if (p0.z != p1.z || !(sagitta > 0))
-        return std::nullopt;
+        return OnlyCounted::no;
     const double chord = std::sqrt(d1 * d1 + d2 * d2);
     if (!(chord > 0))
-        return std::nullopt;
+        return OnlyCounted::no;
     // The ends in double precision once (exactly): the float forms, each
     // widened where it is used, kept the processor busy moving them about.
     const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
@@ -545,7 +546,7 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
     // The sagitta halves (see CreateArc), a number, and stays one as it quarters.
     for (double s = sagitta; s >= kSagittaLimit; s /= 4) {
         if (levels == 24)
-            return std::nullopt;
+            return OnlyCounted::no;
         stray = stray * (1 + 4 * slope) + rounding;
         reach += s;
         shortest /= 2;
@@ -557,7 +558,7 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
     // so the last level's test holds for every level above (and fails where
     // a stray that is not a number came up on the way).
     if (!(shortest > 4 * stray))
-        return std::nullopt;
+        return OnlyCounted::no;
     // How far a piece's direction, as the analysis measures it from the
     // single-precision points, can be from the exact one.
     const double error = 4 * stray / shortest + 0x1p-21;
@@ -567,7 +568,7 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
     const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
     if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
           1 + 0x1p-20 * largest + 0x1p-100))
-        return std::nullopt;
+        return OnlyCounted::no;
     // Where the pieces can lie. Within reach of the chord, as every level's
     // bulge is; and, as each level turns by more than all the levels below it
     // together (tan of a level's turn is at most half the sine of the turn
@@ -598,7 +599,7 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
         // The sine and cosine of a turn up to `slack` larger are at most
         // `slack` further out.
         if (!(turnCos - slack > 0))
-            return std::nullopt;
+            return OnlyCounted::no;
         const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
         const double apex1 = (x0 + x1) / 2 + rise * n1;
         const double apex2 = (y0 + y1) / 2 + rise * n2;
@@ -606,8 +607,13 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
                                      std::min(high1 + reach, std::max(high1, apex1)),
                                      std::max(low2 - reach, std::min(low2, apex2)),
                                      std::min(high2 + reach, std::max(high2, apex2))))
-            return std::nullopt;
+            return OnlyCounted::no;
     }
+
+    // The first piece turns from the chord towards the bulge by all the
+    // levels' turns, the last as far the other way: they share the products.
+    const double along1 = turnCos * u1, along2 = turnCos * u2;
+    const double across1 = turnSin * n1, across2 = turnSin * n2;
 
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
@@ -622,26 +628,24 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
             const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
             in1 = in.x, in2 = in.y, in3 = in.z;
         }
-        // The first piece turns from the chord towards the bulge by all the
-        // levels' turns.
-        const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
+        const double first1 = along1 + across1, first2 = along2 + across2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
         if (!(inLength > 0))
-            return std::nullopt;
+            return OnlyCounted::no;
         // A corner that surely stops marks the record before to stop, which
         // is counted all the same.
         const double cosine = (in1 * first1 + in2 * first2) / inLength;
         const double cosineError = error + inError + slack + 0x1p-40;
-        if (!path_.cosineSurelyFlows(cosine, cosineError)) {
+        if (!path_.cosineSurelyFlows(cosine, cosineError)) [[unlikely]] {
             if (!path_.cosineSurelyStops(cosine, cosineError))
-                return std::nullopt;
+                return OnlyCounted::no;
             stops = true;
         }
     }
     ArcProgress::Halving& halving =
         arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
-    if (turned) { // the last piece turns as far the other way
-        halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
+    if (turned) {
+        halving.last = {along1 - across1, along2 - across2};
         halving.error = error + slack;
     }
 
@@ -650,9 +654,11 @@ std::optional<bool> NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
     arc.firstOfPiece = false;
-    if (stops)
+    if (stops) [[unlikely]] {
         stopCounted();
-    return stops;
+        return OnlyCounted::stopping;
+    }
+    return OnlyCounted::flowing;
 }
 
 std::array<double, 2> NCGenerator::ArcProgress::Halving::turn() const {
