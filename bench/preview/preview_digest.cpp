@@ -11,10 +11,9 @@
 // Usage: preview_digest FILE [--records]
 
 #include "bench/support/bench_config.h"
+#include "bench/support/preview_run.h"
 #include "interpreter/canon.h"
-#include "interpreter/error_codes.h"
 #include "interpreter/program_text.h"
-#include "interpreter/rs274ngc.h"
 #include "toolpath/model/preview_session.h"
 #include "toolpath/model/toolpath_summary.h"
 
@@ -82,18 +81,7 @@ int main(int argc, char** argv) {
     RecordDigest records;
     if (watch)
         session.generator().setRecordObserver(&records);
-    interp::Rs274ngc interp(canon);
-    session.begin();
-    int32_t result = interp.rs274ngc_init();
-    if (result == interp::RS274NGC_OK)
-        result = interp.rs274ngc_open_stream(program);
-    while (result == interp::RS274NGC_OK) {
-        result = interp.rs274ngc_read("");
-        if (result == interp::RS274NGC_OK)
-            result = interp.rs274ngc_execute("");
-    }
-    session.end();
-    interp.rs274ngc_close();
+    const int32_t result = bench::interpretIntoPreview(canon, session, program);
 
     TGCodeLines& model = session.model();
     Digest nodes, objects;
