@@ -102,7 +102,7 @@ public:
 
     // The next point, at the angle the caller summed to `degrees` and turned
     // into `radians`.
-    std::array<double, 2> next(double degrees, double radians) {
+    [[gnu::always_inline]] std::array<double, 2> next(double degrees, double radians) {
         if (turns_ > 0 && turns_ < kFreshEvery) {
             const double c = cos_ * stepCos_ - sin_ * stepSin_;
             sin_ = sin_ * stepCos_ + cos_ * stepSin_;

@@ -246,12 +246,21 @@ private:
     // The same for a box on the plane's first two axes widened by `stray`.
     bool boxSurelyInReachedRange(const ArcPiece& arc, double stray, double from1, double to1,
                                  double from2, double to2) const;
-    // Whether sending the piece would only write the record before it.
-    bool pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end, bool firstOfPiece) const;
+    // Whether sending the piece would only write the record before it (and
+    // perhaps mark that one to stop): if so, whether its corner stops.
+    std::optional<bool> pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
+                                        bool firstOfPiece);
     // The same for every piece the halving of p0..p1 would make; counts them
     // when so. (d1, d2) is the chord, p1 less p0 in the plane.
-    bool halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1, double d1,
-                           double d2, double sagitta);
+    enum class OnlyCounted : uint8_t { no, flowing, stopping };
+    OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
+                                  double d1, double d2, double sagitta);
+    // What a piece whose corner stops does besides writing the record before
+    // it, when that one is only counted: the stop clears a forced one.
+    void stopCounted() {
+        if (!SkipContouring_)
+            ForceStop_ = false;
+    }
     // The cosine and sine of a halving's turns (see halvingOnlyCounts), and how
     // far from its own they may be, in radians.
     struct Turns {
@@ -311,12 +320,13 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
-    // The turns last worked out, for t = 2s/c and a number of levels.
-    struct {
+    // The turns last worked out for t = 2s/c, by the number of levels (a
+    // halving counted whole has 24 at most).
+    struct TurnsMemo {
         double t = -1;
-        int levels = -1;
         double cos = 1, sin = 0;
-    } lastTurns_;
+    };
+    std::array<TurnsMemo, 25> lastTurns_{};
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once
     std::unique_ptr<ArcPiece> lastArc_;      // the arc cut last: made once

@@ -429,9 +429,12 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
         SkipContouring_ = true;
         return stopped;
     }
-    if (arc.countOnly && arc.movedInRow >= 2 && halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta)) {
-        SkipContouring_ = true; // as after any piece of the arc
-        return false;
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        if (const OnlyCounted counted = halvingOnlyCounts(arc, p0, p1, d1, d2, sagitta);
+            counted != OnlyCounted::no) {
+            SkipContouring_ = true; // as after any piece of the arc
+            return counted == OnlyCounted::stopping;
+        }
     }
     return halveArc(arc, p0, p1, sagitta);
 }
@@ -447,12 +450,14 @@ bool NCGenerator::CreateArc(ArcPiece& arc, const TVector3f& p0, const TVector3f&
 bool NCGenerator::addArcPiece(ArcPiece& arc, const TVector3f& end) {
     arc.settle();
     const bool firstOfPiece = std::exchange(arc.firstOfPiece, false);
-    if (arc.countOnly && arc.movedInRow >= 2 && pieceOnlyCounts(arc, end, firstOfPiece)) {
-        arc.remember(end);
-        ++arc.counted;
-        arc.countedLref = arc.lref;
-        ++arc.movedInRow;
-        return false;
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        if (const std::optional<bool> stopped = pieceOnlyCounts(arc, end, firstOfPiece)) {
+            arc.remember(end);
+            ++arc.counted;
+            arc.countedLref = arc.lref;
+            ++arc.movedInRow;
+            return *stopped;
+        }
     }
     if (arc.counted > 0)
         sendCountedPieces(arc);
@@ -491,20 +496,25 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
     // than twice as much: a level's turn atan(t_k) grows by at most as much as
     // t_k, and each level's t grows by at most half as much as the one above.
     // Arcs cut the same way have all but the same t in every piece: the turns
-    // of the last halving worked out stand for them, the difference bounded.
+    // of the last halving worked out with as many levels stand for them, the
+    // difference bounded. Points in single precision a hundred times the
+    // radius out move t by some 2^-17 of itself from arc to arc; arcs of a few
+    // sizes alternate between two or three counts of levels.
     const double t = 2 * sagitta / chord;
-    if (levels == lastTurns_.levels && std::fabs(t - lastTurns_.t) <= 0x1p-20 * t) {
+    TurnsMemo& memo = lastTurns_[static_cast<size_t>(levels)];
+    if (std::fabs(t - memo.t) <= 0x1p-12 * t) {
         // Each t is 2^-52 of itself from the exact one at most.
-        const double slack = 2 * (std::fabs(t - lastTurns_.t) + 0x1p-50 * (t + lastTurns_.t));
-        return {lastTurns_.cos, lastTurns_.sin, slack};
+        const double slack = 2 * (std::fabs(t - memo.t) + 0x1p-50 * (t + memo.t));
+        return {memo.cos, memo.sin, slack};
     }
     const auto [turnCos, turnSin] = levelTurns(sagitta, chord, levels);
-    lastTurns_ = {t, levels, turnCos, turnSin};
+    memo = {t, turnCos, turnSin};
     return {turnCos, turnSin, 0};
 }
 
-bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
-                                    double d1, double d2, double sagitta) {
+NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0,
+                                                        const TVector3f& p1, double d1,
+                                                        double d2, double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
@@ -516,10 +526,10 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // stray of its ends, tilted by at most 2s/c, doubled for safety.
     // Only halvings in one plane (the third axis stays) with a bulge outwards.
     if (p0.z != p1.z || !(sagitta > 0))
-        return false;
+        return OnlyCounted::no;
     const double chord = std::sqrt(d1 * d1 + d2 * d2);
     if (!(chord > 0))
-        return false;
+        return OnlyCounted::no;
     // The ends in double precision once (exactly): the float forms, each
     // widened where it is used, kept the processor busy moving them about.
     const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
@@ -536,7 +546,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // The sagitta halves (see CreateArc), a number, and stays one as it quarters.
     for (double s = sagitta; s >= kSagittaLimit; s /= 4) {
         if (levels == 24)
-            return false;
+            return OnlyCounted::no;
         stray = stray * (1 + 4 * slope) + rounding;
         reach += s;
         shortest /= 2;
@@ -548,7 +558,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     // so the last level's test holds for every level above (and fails where
     // a stray that is not a number came up on the way).
     if (!(shortest > 4 * stray))
-        return false;
+        return OnlyCounted::no;
     // How far a piece's direction, as the analysis measures it from the
     // single-precision points, can be from the exact one.
     const double error = 4 * stray / shortest + 0x1p-21;
@@ -558,7 +568,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
     if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
           1 + 0x1p-20 * largest + 0x1p-100))
-        return false;
+        return OnlyCounted::no;
     // Where the pieces can lie. Within reach of the chord, as every level's
     // bulge is; and, as each level turns by more than all the levels below it
     // together (tan of a level's turn is at most half the sine of the turn
@@ -589,7 +599,7 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
         // The sine and cosine of a turn up to `slack` larger are at most
         // `slack` further out.
         if (!(turnCos - slack > 0))
-            return false;
+            return OnlyCounted::no;
         const double rise = chord / 2 * ((turnSin + slack) / (turnCos - slack)) * (1 + 0x1p-30);
         const double apex1 = (x0 + x1) / 2 + rise * n1;
         const double apex2 = (y0 + y1) / 2 + rise * n2;
@@ -597,11 +607,17 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
                                      std::min(high1 + reach, std::max(high1, apex1)),
                                      std::max(low2 - reach, std::min(low2, apex2)),
                                      std::min(high2 + reach, std::max(high2, apex2))))
-            return false;
+            return OnlyCounted::no;
     }
+
+    // The first piece turns from the chord towards the bulge by all the
+    // levels' turns, the last as far the other way: they share the products.
+    const double along1 = turnCos * u1, along2 = turnCos * u2;
+    const double across1 = turnSin * n1, across2 = turnSin * n2;
 
     // Only the corner at the start of each 45-degree piece counts (see
     // pieceOnlyCounts); the halving's own corners are never asked about.
+    bool stops = false;
     if (arc.firstOfPiece) {
         double in1, in2, in3 = 0, inError = 0;
         if (arc.pending) {
@@ -612,18 +628,24 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
             const TVector3f in = p0 - arc.recent[1]; // as the analysis measures it
             in1 = in.x, in2 = in.y, in3 = in.z;
         }
-        // The first piece turns from the chord towards the bulge by all the
-        // levels' turns.
-        const double first1 = turnCos * u1 + turnSin * n1, first2 = turnCos * u2 + turnSin * n2;
+        const double first1 = along1 + across1, first2 = along2 + across2;
         const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
-        if (!(inLength > 0) || !path_.cosineSurelyFlows((in1 * first1 + in2 * first2) / inLength,
-                                                        error + inError + slack + 0x1p-40))
-            return false;
+        if (!(inLength > 0))
+            return OnlyCounted::no;
+        // A corner that surely stops marks the record before to stop, which
+        // is counted all the same.
+        const double cosine = (in1 * first1 + in2 * first2) / inLength;
+        const double cosineError = error + inError + slack + 0x1p-40;
+        if (!path_.cosineSurelyFlows(cosine, cosineError)) [[unlikely]] {
+            if (!path_.cosineSurelyStops(cosine, cosineError))
+                return OnlyCounted::no;
+            stops = true;
+        }
     }
     ArcProgress::Halving& halving =
         arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
-    if (turned) { // the last piece turns as far the other way
-        halving.last = {turnCos * u1 - turnSin * n1, turnCos * u2 - turnSin * n2};
+    if (turned) {
+        halving.last = {along1 - across1, along2 - across2};
         halving.error = error + slack;
     }
 
@@ -632,7 +654,11 @@ bool NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TV
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
     arc.firstOfPiece = false;
-    return true;
+    if (stops) [[unlikely]] {
+        stopCounted();
+        return OnlyCounted::stopping;
+    }
+    return OnlyCounted::flowing;
 }
 
 std::array<double, 2> NCGenerator::ArcProgress::Halving::turn() const {
@@ -656,8 +682,8 @@ void NCGenerator::ArcProgress::settle() {
     recent = {before, from, h.to};
 }
 
-bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
-                                  bool firstOfPiece) const {
+std::optional<bool> NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
+                                                 bool firstOfPiece) {
     // Sending the piece would write the record of the piece before, and
     // nothing else the preview can see, when: it moves the machine by a step
     // at least (its target differs from the last, whose piece moved), it
@@ -675,7 +701,7 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
         const double x = arc.position(to[slot], slot) * arc.resolution[slot];
         const double y = arc.position(from[slot], slot) * arc.resolution[slot];
         if (!surelyInReachedRange(slots[slot], x, x))
-            return false;
+            return std::nullopt;
         moves = moves || std::fabs(x - y) >
                              1 + kProductSlack * (std::fabs(x) + std::fabs(y)) + 2 * kProductFloor;
     }
@@ -683,7 +709,16 @@ bool NCGenerator::pieceOnlyCounts(const ArcPiece& arc, const TVector3f& end,
     // piece of a 45-degree piece reports it (CreateArc passes on the first
     // answer of its halves, addArc joins those of the 45-degree pieces); at
     // any other, the stop it could ask for is skipped with SkipContouring_.
-    return moves && (!firstOfPiece || path_.cornerSurelyFlows(last - arc.recent[1], end - last));
+    // A corner that surely stops marks the record before to stop, which is
+    // counted all the same.
+    if (!moves)
+        return std::nullopt;
+    if (!firstOfPiece || path_.cornerSurelyFlows(last - arc.recent[1], end - last))
+        return false;
+    if (!path_.cornerSurelyStops(last - arc.recent[1], end - last))
+        return std::nullopt;
+    stopCounted();
+    return true;
 }
 
 void NCGenerator::sendCountedPieces(ArcPiece& arc) {

@@ -69,19 +69,20 @@ public:
     bool cosineSurelyFlows(double cosine, double error) const {
         return std::isnan(stopCosine_) || cosine - error > stopCosine_ + 0x1p-17;
     }
+    // And whether it surely stops, with the same room either side.
+    bool cosineSurelyStops(double cosine, double error) const {
+        return cosine + error < stopCosine_ - 0x1p-17; // never where no corner stops (NaN)
+    }
     // The same for the corner from `incoming` to `outgoing`, two moves that
     // turn nothing; one of no length is measured as a straight run.
     bool cornerSurelyFlows(const TVector3f& incoming, const TVector3f& outgoing) const {
         if (isZero(incoming) || isZero(outgoing))
             return cosineSurelyFlows(1, 0);
-        auto dot3 = [](const TVector3f& p, const TVector3f& q) {
-            return static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y +
-                   static_cast<double>(p.z) * q.z;
-        };
-        // Products of floats are exact in doubles; the root and the division
-        // add a unit or two of 2^-53.
-        const double lengths = std::sqrt(dot3(incoming, incoming) * dot3(outgoing, outgoing));
-        return cosineSurelyFlows(dot3(incoming, outgoing) / lengths, 0x1p-40);
+        return cosineSurelyFlows(cornerCosine(incoming, outgoing), 0x1p-40);
+    }
+    bool cornerSurelyStops(const TVector3f& incoming, const TVector3f& outgoing) const {
+        return !isZero(incoming) && !isZero(outgoing) &&
+               cosineSurelyStops(cornerCosine(incoming, outgoing), 0x1p-40);
     }
     // Takes up a run of points that turn nothing as if it had been added
     // point by point, when only two of its points are given, `before` and
@@ -116,6 +117,16 @@ public:
     const TVertexInfo& vertexFromEnd(size_t back) const;
 
 private:
+    static double cornerCosine(const TVector3f& incoming, const TVector3f& outgoing) {
+        auto dot3 = [](const TVector3f& p, const TVector3f& q) {
+            return static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y +
+                   static_cast<double>(p.z) * q.z;
+        };
+        // Products of floats are exact in doubles; the root and the division
+        // add a unit or two of 2^-53.
+        const double lengths = std::sqrt(dot3(incoming, incoming) * dot3(outgoing, outgoing));
+        return dot3(incoming, outgoing) / lengths;
+    }
     struct Angles {
         double aa = 0, bb = 0, cc = 0;
     };

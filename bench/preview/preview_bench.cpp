@@ -21,6 +21,7 @@
 //   peak_rss_MB   the process's peak resident size so far
 
 #include "bench/support/bench_config.h"
+#include "bench/support/preview_run.h"
 #include "interpreter/canon.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/program_text.h"
@@ -62,18 +63,7 @@ void preview(benchmark::State& state, const fs::path& file) {
         canon.setProgramFolder("/nonexistent-sparvel-bench/");
         canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);
         PreviewSession session(canon, benchConfig());
-        interp::Rs274ngc interp(canon);
-        session.begin();
-        int32_t result = interp.rs274ngc_init();
-        if (result == interp::RS274NGC_OK)
-            result = interp.rs274ngc_open_stream(program);
-        while (result == interp::RS274NGC_OK) {
-            result = interp.rs274ngc_read("");
-            if (result == interp::RS274NGC_OK)
-                result = interp.rs274ngc_execute("");
-        }
-        session.end();
-        interp.rs274ngc_close();
+        const int32_t result = bench::interpretIntoPreview(canon, session, program);
         if (result != interp::RS274NGC_EXIT && result != interp::RS274NGC_ENDFILE) {
             state.SkipWithError(("program stopped with " + std::to_string(result)).c_str());
             return;

@@ -26,6 +26,37 @@ void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
 // The library's cosine and sine the drawn arcs of this thread met last.
 thread_local CircleCosSinMemo drawnArcCosSin;
 
+// The same for one plane known when compiled: 1 XY, 2 YZ, any other ZX.
+template <int32_t Plane>
+TVector3f planePointToXYZ(double first, double second, double third) {
+    if constexpr (Plane == 1)
+        return toVector3f(first, second, third);
+    else if constexpr (Plane == 2)
+        return toVector3f(third, first, second);
+    else
+        return toVector3f(second, third, first);
+}
+
+// The inner points of an arc drawn unwrapped, into the set's room from `out`
+// on: the loop of TNCArc::Create with the plane settled once, not per point.
+template <int32_t Plane>
+[[gnu::always_inline]] inline void drawnArcRun(CirclePoints& points, TVector3f* out, int32_t segcnt, double angle, double step,
+                 double third, double dz, double offThird, TExtent& box) {
+    // Widened in a local box: the stores of the points could reach one held
+    // elsewhere, which would then go through memory at every point.
+    TExtent widened = box;
+    for (int32_t i = 1; i <= segcnt; ++i) {
+        angle += step;
+        third += dz;
+        const double rad = angle * std::numbers::pi / 180.0;
+        const auto [first, second] = points.next(angle, rad);
+        const TVector3f p = planePointToXYZ<Plane>(first, second, third + offThird);
+        std::construct_at(out++, p);
+        widened.add(p);
+    }
+    box = widened;
+}
+
 // X, Y, Z of a plane's first, second and third coordinates.
 TVector3f planeToXYZ(int32_t plane, double first, double second, double third) {
     switch (plane) {
@@ -231,14 +262,29 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     double third = start.third;
     CirclePoints points(drawnArcCosSin, step * std::numbers::pi / 180.0, c1, c2, radius, from1,
                         from2, true, off.first, off.second);
-    for (int32_t i = 1; i <= segcnt; ++i) {
-        angle += step;
-        third += dz;
-        const double rad = angle * std::numbers::pi / 180.0;
-        // What c + radius * cos(rad) and the like round to once the offset is
-        // added and the point goes to single precision.
-        const auto [first, second] = points.next(angle, rad);
-        place(first, second, third + off.third, 2);
+    if (out && !wraps && segcnt > 0) {
+        switch (plane) {
+        case 1:
+            drawnArcRun<1>(points, out, segcnt, angle, step, third, dz, off.third, g.box);
+            break;
+        case 2:
+            drawnArcRun<2>(points, out, segcnt, angle, step, third, dz, off.third, g.box);
+            break;
+        default:
+            drawnArcRun<3>(points, out, segcnt, angle, step, third, dz, off.third, g.box);
+            break;
+        }
+        out += segcnt;
+    } else {
+        for (int32_t i = 1; i <= segcnt; ++i) {
+            angle += step;
+            third += dz;
+            const double rad = angle * std::numbers::pi / 180.0;
+            // What c + radius * cos(rad) and the like round to once the offset
+            // is added and the point goes to single precision.
+            const auto [first, second] = points.next(angle, rad);
+            place(first, second, third + off.third, 2);
+        }
     }
     node(e1, e2, e3, 1);
     if (room)

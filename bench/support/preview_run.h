@@ -1,0 +1,34 @@
+#pragma once
+// A program file interpreted into a preview session, as the main window
+// compiles one for the view: the session starts afresh, then every block is
+// read and executed until the program ends or fails.
+
+#include "interpreter/canon.h"
+#include "interpreter/error_codes.h"
+#include "interpreter/program_text.h"
+#include "interpreter/rs274ngc.h"
+#include "toolpath/model/preview_session.h"
+
+#include <cstdint>
+
+namespace sparvel::bench {
+
+// The interpreter's last result (RS274NGC_EXIT or RS274NGC_ENDFILE when whole).
+inline int32_t interpretIntoPreview(interp::Canon& canon, PreviewSession& session,
+                                    const interp::ProgramText& program) {
+    interp::Rs274ngc interp(canon);
+    session.begin();
+    int32_t result = interp.rs274ngc_init();
+    if (result == interp::RS274NGC_OK)
+        result = interp.rs274ngc_open_stream(program);
+    while (result == interp::RS274NGC_OK) {
+        result = interp.rs274ngc_read("");
+        if (result == interp::RS274NGC_OK)
+            result = interp.rs274ngc_execute("");
+    }
+    session.end();
+    interp.rs274ngc_close();
+    return result;
+}
+
+} // namespace sparvel::bench
