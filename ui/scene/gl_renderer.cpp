@@ -51,6 +51,24 @@ void main() {
 }
 )";
 
+// Solid lines of one colour: nothing to interpolate, which keeps what a
+// software renderer stores for each line it draws small.
+const char* kPlainVertex = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+uniform mat4 mvp;
+void main() {
+    gl_Position = mvp * vec4(pos, 1.0);
+}
+)";
+
+const char* kPlainFragment = R"(#version 330 core
+uniform vec4 colour;
+out vec4 fragColour;
+void main() {
+    fragColour = colour;
+}
+)";
+
 const char* kPointVertex = R"(#version 330 core
 layout(location = 0) in vec3 pos;
 uniform mat4 mvp;
@@ -111,7 +129,7 @@ void setMatrix(QOpenGLShaderProgram& p, const char* name, const Mat4& m) {
 } // namespace
 
 struct GLRenderer::Impl {
-    QOpenGLShaderProgram lines, points, meshes;
+    QOpenGLShaderProgram lines, plain, points, meshes;
     GLuint streamVao = 0, streamVbo = 0;
     GLuint pathVao = 0, pathPos = 0, pathColour = 0, pathIndex = 0;
     struct PathSet {
@@ -158,7 +176,7 @@ bool GLRenderer::initialize() {
         return p.addShaderFromSourceCode(QOpenGLShader::Vertex, vs) &&
                p.addShaderFromSourceCode(QOpenGLShader::Fragment, fs) && p.link();
     };
-    if (!build(d_->lines, kLineVertex, kLineFragment) ||
+    if (!build(d_->lines, kLineVertex, kLineFragment) || !build(d_->plain, kPlainVertex, kPlainFragment) ||
         !build(d_->points, kPointVertex, kPointFragment) ||
         !build(d_->meshes, kMeshVertex, kMeshFragment))
         return false;
@@ -385,21 +403,31 @@ void GLRenderer::drawPath(const RenderFrame& f) {
     stats_.drawnPathSegments = 0;
     if (d_->sets.empty())
         return;
-    QOpenGLShaderProgram& p = d_->lines;
-    setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
+    const Mat4 mvp = f.camera.viewProjection(f.viewport) * f.pathModel;
+    setMatrix(d_->lines, "mvp", mvp);
+    d_->plain.bind();
+    setMatrix(d_->plain, "mvp", mvp);
     const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
     gl_->glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
         const auto tool = static_cast<size_t>(s.tool);
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
             continue;
-        p.setUniformValue("dashed", s.dashed);
-        p.setUniformValue("useFixed", s.colour.has_value());
-        if (s.colour) {
-            setColour(p, "fixedColour", *s.colour);
+        if (s.colour && !s.dashed) {
+            d_->plain.bind();
+            setColour(d_->plain, "colour", *s.colour);
             gl_->glDisableVertexAttribArray(1);
         } else {
-            gl_->glEnableVertexAttribArray(1);
+            QOpenGLShaderProgram& p = d_->lines;
+            p.bind();
+            p.setUniformValue("dashed", s.dashed);
+            p.setUniformValue("useFixed", s.colour.has_value());
+            if (s.colour) {
+                setColour(p, "fixedColour", *s.colour);
+                gl_->glDisableVertexAttribArray(1);
+            } else {
+                gl_->glEnableVertexAttribArray(1);
+            }
         }
         const Impl::PathSet::Level* level = nullptr;
         for (const auto& l : s.lod)
@@ -419,6 +447,7 @@ void GLRenderer::drawPath(const RenderFrame& f) {
         }
     }
     gl_->glBindVertexArray(0);
+    d_->lines.bind();
 }
 
 void GLRenderer::render(const RenderFrame& f) {
