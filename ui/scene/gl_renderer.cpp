@@ -434,15 +434,25 @@ void GLRenderer::drawPath(const RenderFrame& f) {
             if (f.lodPixels > 0 && l.tolerance <= maxWorld)
                 level = &l;
         if (!level) {
-            if (s.stripFirst.empty())
-                gl_->glDrawArrays(GL_LINES, s.first, s.vertices);
-            else
-                gl_->glMultiDrawArrays(GL_LINE_STRIP, s.stripFirst.data(), s.stripCount.data(),
-                                       static_cast<GLsizei>(s.stripFirst.size()));
+            if (s.stripFirst.empty()) {
+                forEachPiece(static_cast<size_t>(s.vertices), kDrawPieceVertices, [&](size_t first, size_t count) {
+                    gl_->glDrawArrays(GL_LINES, s.first + static_cast<GLint>(first), static_cast<GLsizei>(count));
+                    gl_->glFlush();
+                });
+            } else {
+                forEachStripPiece(s.stripCount, kDrawPieceVertices, [&](size_t from, size_t to) {
+                    gl_->glMultiDrawArrays(GL_LINE_STRIP, s.stripFirst.data() + from, s.stripCount.data() + from,
+                                           static_cast<GLsizei>(to - from));
+                    gl_->glFlush();
+                });
+            }
             stats_.drawnPathSegments += s.segments;
         } else {
-            gl_->glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(level->offset * sizeof(uint32_t)));
+            forEachPiece(static_cast<size_t>(level->count), kDrawPieceVertices, [&](size_t first, size_t count) {
+                gl_->glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>((level->offset + first) * sizeof(uint32_t)));
+                gl_->glFlush();
+            });
             stats_.drawnPathSegments += level->count / 2;
         }
     }
