@@ -10,6 +10,8 @@ program folder seeded with the example machine, as scripts/run seeds one.
   stream    CPU over 10 s while the board executes a program of 100k short moves
   open      open + compile of the 1M- and 10M-line files from the recent-files
             menu, and the 10M file opened again over itself; peak memory (VmHWM)
+            once the window's memory has settled after the compile (the new
+            picture is drawn after the window says the compile succeeded)
 
 CPU is the process's utime+stime from /proc over the wall time, as % of one
 core; the X server's share is shown beside it (with software rendering the
@@ -100,6 +102,22 @@ def peak_mb(pid):
     with open("/proc/%d/status" % pid) as f:
         m = re.search(r"^VmHWM:\s+(\d+) kB", f.read(), re.M)
     return int(m.group(1)) / 1024
+
+
+def settled_peak_mb(pid, quiet=1.0, limit=60):
+    """The peak once the window's memory has held still for `quiet` seconds:
+    the window draws the new picture (and the software renderer takes its
+    memory for it) after it says the compile succeeded."""
+    def rss():
+        with open("/proc/%d/status" % pid) as f:
+            return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M).group(1))
+    last, still, end = rss(), time.monotonic(), time.monotonic() + limit
+    while time.monotonic() < end and time.monotonic() - still < quiet:
+        time.sleep(0.1)
+        now = rss()
+        if now != last:
+            last, still = now, time.monotonic()
+    return peak_mb(pid)
 
 
 def x_server_pid():
@@ -431,10 +449,9 @@ def measure_rest_and_1m(rows, straight_1m):
 def measure_10m(rows, straight_10m):
     with Session(recent=[straight_10m, "demo.nc"]) as s, MessageBar(s) as bar:
         took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
-        rows.append(("open + compile 10M lines", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
-        time.sleep(1)
+        rows.append(("open + compile 10M lines", "%.2f s" % took, "peak %.0f MB" % settled_peak_mb(s.pid)))
         took, _ = bar.timed_compile(s.pressing("menu item", contains="huge_straight.ngc"))
-        rows.append(("the same 10M opened again", "%.2f s" % took, "peak %.0f MB" % peak_mb(s.pid)))
+        rows.append(("the same 10M opened again", "%.2f s" % took, "peak %.0f MB" % settled_peak_mb(s.pid)))
 
 
 def measure_stream(rows, path):

@@ -508,6 +508,33 @@ TEST(StripTest, JoinedSegmentsShareTheirNodeAndEveryNodeFindsItsVertex) {
     }
 }
 
+// The pieces a long path is drawn in: every vertex and every strip exactly
+// once, in order, none beyond the limit but a strip longer than it alone.
+TEST(StripTest, PiecesCoverThePathInOrderWithinTheLimit) {
+    struct Case {
+        const char* what;
+        std::vector<int> counts;
+        std::vector<std::pair<size_t, size_t>> pieces;
+    };
+    for (const Case& c : {Case{"fits", {3, 4, 3}, {{0, 3}}}, Case{"splits", {6, 4, 2, 8, 1}, {{0, 2}, {2, 4}, {4, 5}}},
+                          Case{"one too long", {4, 12, 4}, {{0, 1}, {1, 2}, {2, 3}}}, Case{"none", {}, {}}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<size_t, size_t>> pieces;
+        forEachStripPiece(c.counts, 10, [&](size_t from, size_t to) { pieces.emplace_back(from, to); });
+        EXPECT_EQ(pieces, c.pieces);
+    }
+    for (const size_t total : {size_t{0}, size_t{8}, size_t{10}, size_t{11}, size_t{25}}) {
+        size_t next = 0;
+        forEachPiece(total, 10, [&](size_t first, size_t count) {
+            EXPECT_EQ(first, next) << total;
+            EXPECT_GT(count, 0u) << total;
+            EXPECT_LE(count, 10u) << total;
+            next = first + count;
+        });
+        EXPECT_EQ(next, total);
+    }
+}
+
 class PickTest : public sparvel::testing::ModelTest {};
 
 TEST_F(PickTest, NearestVisibleMoveUnderThePointer) {

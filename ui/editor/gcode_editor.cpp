@@ -13,6 +13,11 @@ namespace {
 
 enum Marker { kBreakpoint = 1, kBookmark = 2 };
 
+// Above this many bytes a program is loaded into a document that keeps no
+// style byte a character: for ten million lines those bytes alone would be
+// as large as the text.
+constexpr size_t kStyledBytesLimit = size_t{64} << 20;
+
 } // namespace
 
 GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -44,8 +49,10 @@ GCodeEditor::GCodeEditor(QWidget* parent) : QsciScintilla(parent) {
     // Large programs: no per-keystroke work beyond styling what is shown.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
-        if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
+        if ((type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0) {
             ++textVersion_;
+            lexer_->forgetShownColours();
+        }
     });
 }
 
@@ -135,9 +142,31 @@ bool GCodeEditor::loadText(const QString& content) {
     return loadUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
+bool GCodeEditor::keepsStyles() const {
+    return (SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE) == 0;
+}
+
+void GCodeEditor::useDocument(bool styles) {
+    if (styles == keepsStyles())
+        return;
+    // A document's options are fixed when it is made: a new one replaces the
+    // old (the view holds the only reference), and takes the settings that
+    // belong to the document rather than to the view.
+    const long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL,
+                                        styles ? 0L : static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, reinterpret_cast<void*>(document));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void*>(document));
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
+    setUtf8(true);
+    lexer_->forgetShownColours();
+}
+
 bool GCodeEditor::loadUtf8(std::string_view text) {
     if (held())
         return false;
+    useDocument(text.size() <= kStyledBytesLimit);
     // A load replaces even a document the simulation keeps from edits.
     QsciScintilla::setReadOnly(false);
     // No change notices while the text goes out and in: each would carry the
@@ -189,6 +218,7 @@ void GCodeEditor::setStartBlock(int row) {
     if (row > 1)
         markerAdd(startBlockLine_, kBookmark);
     lexer_->setFirstRunLine(startBlockLine_);
+    lexer_->forgetShownColours();
     // Only the lines between the old and the new start change colour.
     const int first = std::min(before, startBlockLine_);
     const int last = std::min(std::max(before, startBlockLine_) + 1, lines());

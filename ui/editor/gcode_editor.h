@@ -69,6 +69,9 @@ public:
     // The same from UTF-8 bytes, taken as they are: a large program passes
     // through no wide copy on its way in.
     bool loadUtf8(std::string_view text);
+    // False for a program loaded too large to keep a style byte a character:
+    // its colours are put on the lines in view only, in the plain font.
+    bool keepsStyles() const;
     // Empties the document without undo (not while the text is held).
     bool clearDocument();
     // Adds `text` as lines of their own at the document's end (a last line
@@ -114,6 +117,7 @@ private:
     void putMark(int line, bool error);
     void fitLineNumbers();
     void applyReadOnly();
+    void useDocument(bool styles);
 
     GCodeLexer* lexer_ = nullptr;
     int lineNumberDigits_ = 0;

@@ -51,6 +51,24 @@ void main() {
 }
 )";
 
+// Solid lines of one colour: nothing to interpolate, which keeps what a
+// software renderer stores for each line it draws small.
+const char* kPlainVertex = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+uniform mat4 mvp;
+void main() {
+    gl_Position = mvp * vec4(pos, 1.0);
+}
+)";
+
+const char* kPlainFragment = R"(#version 330 core
+uniform vec4 colour;
+out vec4 fragColour;
+void main() {
+    fragColour = colour;
+}
+)";
+
 const char* kPointVertex = R"(#version 330 core
 layout(location = 0) in vec3 pos;
 uniform mat4 mvp;
@@ -111,7 +129,7 @@ void setMatrix(QOpenGLShaderProgram& p, const char* name, const Mat4& m) {
 } // namespace
 
 struct GLRenderer::Impl {
-    QOpenGLShaderProgram lines, points, meshes;
+    QOpenGLShaderProgram lines, plain, points, meshes;
     GLuint streamVao = 0, streamVbo = 0;
     GLuint pathVao = 0, pathPos = 0, pathColour = 0, pathIndex = 0;
     struct PathSet {
@@ -158,7 +176,7 @@ bool GLRenderer::initialize() {
         return p.addShaderFromSourceCode(QOpenGLShader::Vertex, vs) &&
                p.addShaderFromSourceCode(QOpenGLShader::Fragment, fs) && p.link();
     };
-    if (!build(d_->lines, kLineVertex, kLineFragment) ||
+    if (!build(d_->lines, kLineVertex, kLineFragment) || !build(d_->plain, kPlainVertex, kPlainFragment) ||
         !build(d_->points, kPointVertex, kPointFragment) ||
         !build(d_->meshes, kMeshVertex, kMeshFragment))
         return false;
@@ -385,40 +403,61 @@ void GLRenderer::drawPath(const RenderFrame& f) {
     stats_.drawnPathSegments = 0;
     if (d_->sets.empty())
         return;
-    QOpenGLShaderProgram& p = d_->lines;
-    setMatrix(p, "mvp", f.camera.viewProjection(f.viewport) * f.pathModel);
+    const Mat4 mvp = f.camera.viewProjection(f.viewport) * f.pathModel;
+    setMatrix(d_->lines, "mvp", mvp);
+    d_->plain.bind();
+    setMatrix(d_->plain, "mvp", mvp);
     const double maxWorld = f.lodPixels / f.camera.pixelsPerUnit();
     gl_->glBindVertexArray(d_->pathVao);
     for (const Impl::PathSet& s : d_->sets) {
         const auto tool = static_cast<size_t>(s.tool);
         if (tool < f.toolVisible.size() && !f.toolVisible[tool])
             continue;
-        p.setUniformValue("dashed", s.dashed);
-        p.setUniformValue("useFixed", s.colour.has_value());
-        if (s.colour) {
-            setColour(p, "fixedColour", *s.colour);
+        if (s.colour && !s.dashed) {
+            d_->plain.bind();
+            setColour(d_->plain, "colour", *s.colour);
             gl_->glDisableVertexAttribArray(1);
         } else {
-            gl_->glEnableVertexAttribArray(1);
+            QOpenGLShaderProgram& p = d_->lines;
+            p.bind();
+            p.setUniformValue("dashed", s.dashed);
+            p.setUniformValue("useFixed", s.colour.has_value());
+            if (s.colour) {
+                setColour(p, "fixedColour", *s.colour);
+                gl_->glDisableVertexAttribArray(1);
+            } else {
+                gl_->glEnableVertexAttribArray(1);
+            }
         }
         const Impl::PathSet::Level* level = nullptr;
         for (const auto& l : s.lod)
             if (f.lodPixels > 0 && l.tolerance <= maxWorld)
                 level = &l;
         if (!level) {
-            if (s.stripFirst.empty())
-                gl_->glDrawArrays(GL_LINES, s.first, s.vertices);
-            else
-                gl_->glMultiDrawArrays(GL_LINE_STRIP, s.stripFirst.data(), s.stripCount.data(),
-                                       static_cast<GLsizei>(s.stripFirst.size()));
+            if (s.stripFirst.empty()) {
+                forEachPiece(static_cast<size_t>(s.vertices), kDrawPieceVertices, [&](size_t first, size_t count) {
+                    gl_->glDrawArrays(GL_LINES, s.first + static_cast<GLint>(first), static_cast<GLsizei>(count));
+                    gl_->glFlush();
+                });
+            } else {
+                forEachStripPiece(s.stripCount, kDrawPieceVertices, [&](size_t from, size_t to) {
+                    gl_->glMultiDrawArrays(GL_LINE_STRIP, s.stripFirst.data() + from, s.stripCount.data() + from,
+                                           static_cast<GLsizei>(to - from));
+                    gl_->glFlush();
+                });
+            }
             stats_.drawnPathSegments += s.segments;
         } else {
-            gl_->glDrawElements(GL_LINES, level->count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(level->offset * sizeof(uint32_t)));
+            forEachPiece(static_cast<size_t>(level->count), kDrawPieceVertices, [&](size_t first, size_t count) {
+                gl_->glDrawElements(GL_LINES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>((level->offset + first) * sizeof(uint32_t)));
+                gl_->glFlush();
+            });
             stats_.drawnPathSegments += level->count / 2;
         }
     }
     gl_->glBindVertexArray(0);
+    d_->lines.bind();
 }
 
 void GLRenderer::render(const RenderFrame& f) {

@@ -75,4 +75,29 @@ template <class Take> void forEachVertexNode(const PathStrips& plan, Take take) 
     }
 }
 
+// A path of millions of segments is drawn a piece at a time, each piece
+// handed on to the renderer before the next: a software renderer then holds
+// what it keeps for each line of one piece, not of the whole path.
+inline constexpr size_t kDrawPieceVertices = 131072;
+
+// Consecutive ranges [first, first + count) covering [0, total), none longer
+// than `limit`.
+template <class Draw> void forEachPiece(size_t total, size_t limit, Draw draw) {
+    for (size_t first = 0; first < total; first += limit)
+        draw(first, std::min(limit, total - first));
+}
+
+// Consecutive groups of strips [from, to) covering `counts` (vertices a
+// strip), each as many strips as fit in `limit` vertices, and at least one.
+template <class Draw> void forEachStripPiece(const std::vector<int>& counts, size_t limit, Draw draw) {
+    size_t from = 0;
+    while (from < counts.size()) {
+        size_t to = from, vertices = 0;
+        while (to < counts.size() && (to == from || vertices + static_cast<size_t>(counts[to]) <= limit))
+            vertices += static_cast<size_t>(counts[to++]);
+        draw(from, to);
+        from = to;
+    }
+}
+
 } // namespace sparvel::scene
