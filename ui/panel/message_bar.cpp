@@ -19,6 +19,8 @@ void MessageBar::SetMsgBar(const QString& text, const QColor& backg) {
     pal.setColor(QPalette::Window, backg);
     setPalette(pal);
     setText(text);
+    // A long message is cut at the bar's end: the whole of it on hovering.
+    setToolTip(text);
 }
 
 void MessageBar::showBoardError(const QString& text) {
