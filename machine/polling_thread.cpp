@@ -154,8 +154,16 @@ uint32_t TFormUpdaterThread::pass() {
 }
 
 void TFormUpdaterThread::watchForReturn(bool movingAtDrop) {
-    movingAtDrop_ = movingAtDrop;
-    lastReturnTryMs_.reset();
+    // Under the board lock, as the thread ends a watch: a drop that comes
+    // just as the last one was taken up is never lost.
+    BoardCall call(ctx_.state);
+    // A board the watch has already stopped stays one that moved, whatever a
+    // later drop of it finds.
+    if (movingAtDrop)
+        movingAtDrop_ = true;
+    // The time of the last try is the polling thread's alone; the first try
+    // follows at once.
+    tryReturnNow_ = true;
     returnWatch_ = true;
 }
 
@@ -171,19 +179,26 @@ BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
 // jog whose release it never heard) once it answers: it is stopped before
 // anyone may use it again. A run, a homing or a card transfer that held the
 // board has lost it with the drop, so none of them holds this up.
+//
+// The watch ends only once the main window has taken the board up. A drop
+// that was already on its way to the window when the board answered (the
+// run's own notice of the silence, queued behind other work) closes the link
+// this thread had just opened: the window then refuses the board, and it is
+// opened and handed over again rather than left lost with nobody watching.
 void TFormUpdaterThread::checkBoardReturn() {
     if (!returnWatch_ || ctx_.host.SimON())
         return;
     const uint32_t now = ctx_.clock.tickCountMs();
-    if (lastReturnTryMs_ && elapsedMs(*lastReturnTryMs_, now) < kPollReturnTryMs)
+    const bool tryNow = tryReturnNow_.exchange(false);
+    if (!tryNow && lastReturnTryMs_ && elapsedMs(*lastReturnTryMs_, now) < kPollReturnTryMs)
         return;
     lastReturnTryMs_ = now;
     BoardReturn how;
     {
         BoardCall call(ctx_.state);
-        // Connected meanwhile by an arrival: nothing left to watch.
-        if (ctx_.state.CommStatus == TSparvelComm::ccConnected || ctx_.state.USBConnected) {
-            returnWatch_ = false;
+        // Taken up meanwhile, by an arrival or by the window: nothing left to watch.
+        if (ctx_.state.CommStatus == TSparvelComm::ccConnected) {
+            endReturnWatch();
             return;
         }
         if (!ctx_.CCom.ConnectBoard())
@@ -197,10 +212,22 @@ void TFormUpdaterThread::checkBoardReturn() {
         if (how == BoardReturn::Stopped) {
             ctx_.CCom.DoStop();
             ctx_.CCom.GetUpdatePosition();
+            stoppedOnReturn_ = true;
+        } else if (stoppedOnReturn_) {
+            // At rest because an earlier hand-over stopped it.
+            how = BoardReturn::Stopped;
         }
     }
-    returnWatch_ = false;
     onMainThread([this, how] { ctx_.host.boardReturned(how); });
+    BoardCall call(ctx_.state);
+    if (ctx_.state.CommStatus == TSparvelComm::ccConnected)
+        endReturnWatch();
+}
+
+void TFormUpdaterThread::endReturnWatch() {
+    returnWatch_ = false;
+    movingAtDrop_ = false;
+    stoppedOnReturn_ = false;
 }
 
 void TFormUpdaterThread::HandleEvent(uint8_t event) {

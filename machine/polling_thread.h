@@ -92,7 +92,8 @@ public:
     virtual void boardSilent() = 0;
     // Main thread: a board dropped as silent answers again; the link is open
     // and the connection handler must take it up. `how` says what was found
-    // (and done) when it answered, for the operator to be told.
+    // (and done) when it answered, for the operator to be told. A link closed
+    // again meanwhile is not taken up: the thread opens it and calls again.
     virtual void boardReturned(BoardReturn how) = 0;
 };
 
@@ -144,9 +145,10 @@ public:
     // Main thread, after a silent board was dropped: the thread tries it
     // again until it answers, then stops it first when it moves, or holds
     // moves in a pause and `movingAtDrop` (it may go on with what it held),
-    // and hands it to the main window (PollingHost::boardReturned). Nothing
-    // else the program does (a run ending, a message waiting for its OK)
-    // holds this up: the dropped board belongs to no one meanwhile.
+    // and hands it to the main window (PollingHost::boardReturned) until the
+    // window has taken it up (CommStatus ccConnected). Nothing else the
+    // program does (a run ending, a message waiting for its OK) holds this
+    // up: the dropped board belongs to no one meanwhile.
     void watchForReturn(bool movingAtDrop);
     bool watchingForReturn() const { return returnWatch_; }
 
@@ -159,6 +161,7 @@ private:
     void CheckUpdatePosition();
     void checkFile();
     void checkBoardReturn();
+    void endReturnWatch();
     // Runs `call` on the main thread; never with coCCom held by this thread.
     void onMainThread(const std::function<void()>& call);
     std::optional<std::filesystem::file_time_type> fileTime() const;
@@ -176,7 +179,10 @@ private:
     SilentBoardWatch silentWatch_;
     std::atomic<bool> returnWatch_{false};
     std::atomic<bool> movingAtDrop_{false};
-    std::optional<uint32_t> lastReturnTryMs_;
+    std::atomic<bool> tryReturnNow_{false};
+    // This watch has sent the returned board a stop (polling thread only).
+    bool stoppedOnReturn_ = false;
+    std::optional<uint32_t> lastReturnTryMs_; // polling thread only
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;
     // A status read was answered since the board was connected: until then the

@@ -37,6 +37,11 @@ bool isLinkFailure(int32_t errNo) {
     }
 }
 
+// A command whose answer never came, as against a link that was not open.
+bool isUnanswered(int32_t errNo) {
+    return errNo == ER_NONE || errNo == ER_USB_TIMEOUT || errNo == TC_TIMEOUT;
+}
+
 } // namespace
 
 TExecuteThread::TExecuteThread(RunThreadContext context, MainThreadDispatcher& dispatcher)
@@ -63,6 +68,10 @@ bool TExecuteThread::mayContinue() const {
 void TExecuteThread::noteStatusRead(bool answered) {
     if (FBoardSilent || !silentWatch_.statusRead(answered, ctx_.clock.tickCountMs()))
         return;
+    reportBoardSilent();
+}
+
+void TExecuteThread::reportBoardSilent() {
     FBoardSilent = true;
     ctx_.host.boardSilent();
 }
@@ -221,6 +230,7 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         // that is hung, busy past the answer time-out or gone.
         FCommandFailed = true;
         FLinkFailed = isLinkFailure(answer.ErrNo);
+        FCommandUnanswered = isUnanswered(answer.ErrNo);
         ctx_.log.LogCommandNotSent(commandName(record.CMD), answer.ErrNo, record.lref);
         return SendResult::Failed;
     }
@@ -345,6 +355,14 @@ void TExecuteThread::Execute() {
             break;
     }
 
+    // A command that got no answer leaves a board that is hung or busy past
+    // the answer time-out, still holding the moves sent before it. It is
+    // dropped as silent now, so that the polling thread watches for its
+    // answer and stops it first: left connected, the polling thread would
+    // find it silent only seconds later, and a board answering again before
+    // that would go on with those moves with nobody stopping it.
+    if (FCommandUnanswered && connected())
+        reportBoardSilent();
     // A run that failed ends now: the board's answers can no longer be trusted
     // to bring it to rest.
     if (!boardStopped() && connected() && !FCommandFailed)

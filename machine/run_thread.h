@@ -52,7 +52,8 @@ public:
     // window hands this on to its own thread without waiting.
     virtual void runEnded() = 0;
     // The board has failed every status read for longer than a board can be
-    // busy (kSilentBoardMs): it counts as lost though nothing was unplugged.
+    // busy (kSilentBoardMs), or left a command unanswered: it counts as lost
+    // though nothing was unplugged.
     // Called on the run thread before the run ends; the main window drops the
     // board on its own thread (USBDropSilentBoard) without waiting.
     virtual void boardSilent() = 0;
@@ -120,6 +121,8 @@ private:
     // coCCom, and watches for a silent board.
     void readStatus(bool withOverrides);
     void noteStatusRead(bool answered);
+    // The board is lost though nothing unplugged it: the main window drops it.
+    void reportBoardSilent();
     bool connected() const;
     void WaitInPosition();
     void GetProbePosition();
@@ -140,6 +143,7 @@ private:
     std::atomic<bool> FCommandFailed{false};
     std::atomic<bool> FBoardSilent{false};
     std::atomic<bool> FLinkFailed{false};
+    bool FCommandUnanswered = false; // the failed command got no answer at all
     SilentBoardWatch silentWatch_;
     double zResolution_ = 0; // steps per mm of Z, read at the start of the run
 };

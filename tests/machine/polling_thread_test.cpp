@@ -65,10 +65,18 @@ public:
     }
     void SaveScan() override { calls.push_back("SaveScan"); }
     void boardSilent() override { calls.push_back("boardSilent"); }
+    // Runs first when the board is handed back (a late drop, say).
+    std::function<void()> onReturned;
+    MachineState* state = nullptr;
     void boardReturned(BoardReturn how) override {
         calls.push_back(how == BoardReturn::Stopped      ? "boardReturned stopped"
                         : how == BoardReturn::CameToRest ? "boardReturned at rest after moving"
                                                          : "boardReturned");
+        if (onReturned)
+            std::exchange(onReturned, {})();
+        // The main window takes up a board whose link is open.
+        if (state != nullptr && state->USBConnected)
+            state->CommStatus = TSparvelComm::ccConnected;
     }
 
     // The calls other than the ones every pass makes.
@@ -117,6 +125,7 @@ struct PollRig {
     TFormUpdaterThread poller{PollingContext{state, com, config, pollHost, clock}, dispatcher};
 
     PollRig() {
+        pollHost.state = &state;
         state.USBConnected = true;
         state.CommStatus = TSparvelComm::ccConnected;
         // The board's feed override knob stands where the window's slider does.
@@ -225,6 +234,35 @@ TEST(PollingReturn, ADroppedSilentBoardIsTriedUntilItAnswersAndStoppedWhenItMove
         EXPECT_TRUE(rig.state.USBConnected);
         EXPECT_FALSE(rig.poller.watchingForReturn());
     }
+}
+
+// The run's own notice of the silence can reach the main window only after
+// this thread has opened the answering board again: that drop closes the link
+// once more, and its new watch may come just as the thread ends the last one.
+// The board is then opened and handed over again, never left lost with nobody
+// watching, and the operator still hears that it was stopped.
+TEST(PollingReturn, ABoardWhoseHandOverALateDropUndidIsHandedOverAgain) {
+    PollRig rig;
+    rig.state.USBConnected = false;
+    rig.state.CommStatus = TSparvelComm::ccLost;
+    rig.board.readStates.assign(1000, std::nullopt);
+    rig.poller.watchForReturn(true);
+    rig.pollHost.running = true;
+    for (int i = 0; i < 20; ++i)
+        rig.step();
+    rig.board.readStates.clear();
+    rig.board.restState = CS::csExecute;
+    rig.pollHost.onReturned = [&] {
+        rig.state.USBConnected = false;
+        rig.com.CloseUSB();
+    };
+    for (int i = 0; i < 20; ++i)
+        rig.step();
+    EXPECT_EQ(boardNotices(rig),
+              (std::vector<std::string>{"boardReturned stopped", "boardReturned stopped"}));
+    EXPECT_EQ(rig.state.CommStatus, TSparvelComm::ccConnected);
+    EXPECT_TRUE(rig.state.USBConnected);
+    EXPECT_FALSE(rig.poller.watchingForReturn());
 }
 
 TEST_F(PollingTest, PausesLongerWhenNothingChanged) {

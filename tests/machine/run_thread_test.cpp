@@ -267,6 +267,34 @@ TEST_F(RunFixture, ManualToolChangeShowsTheMessageWithoutTheBoardLockAndProbes) 
     EXPECT_EQ(board.accepted.back(), "MVMoveXYZABC(2,0,0,0,0,0,1000,1000,0)");
 }
 
+// A board that left a command unanswered is hung or busy past the time-out
+// and still holds the moves sent before it: it is reported silent with the
+// run's end, not left connected for the polling thread to find silent seconds
+// later, by when it may be answering again and moving on with nobody to stop it.
+TEST_F(RunFixture, ACommandLeftUnansweredHasTheBoardDroppedAsSilentBeforeTheRunEnds) {
+    board.failOnCommand = 1;
+    int silentAtEnd = -1;
+    struct EndHost : RunHost {
+        int* silentAtEnd = nullptr;
+        void runEnded() override {
+            *silentAtEnd = silent;
+            RunHost::runEnded();
+        }
+    };
+    EndHost endHost;
+    endHost.silentAtEnd = &silentAtEnd;
+    state.TotalCmdCount = 3;
+    for (const auto& r : {feed(1, 10), feed(2, 11), feed(3, 12)})
+        queue.push(r);
+    TExecuteThread thread(RunThreadContext{state, queue, board, board, com, config, endHost, log, clock},
+                          dispatcher);
+    thread.setEndQueue();
+    thread.Execute();
+    EXPECT_TRUE(thread.LinkFailed());
+    EXPECT_EQ(silentAtEnd, 1) << "reported with the run's end, once";
+    EXPECT_EQ(endHost.silent, 1);
+}
+
 // The message waits for an OK on the window's thread: shown to a board that
 // fell silent on its way, it would keep Stop out of reach while the board may
 // still be moving. The run ends as a lost link instead.

@@ -482,6 +482,10 @@ void MainWindow::takeReturnedBoard(BoardReturn how) {
     bool ok = true;
     {
         BoardCall call(runtime_->state());
+        // A drop that was on its way when the board answered has closed the
+        // link again: the polling thread opens it and hands it over anew.
+        if (!runtime_->state().USBConnected)
+            return;
         ok = USBHandleConnection(ctx, true);
     }
     showBoardVersion();
