@@ -96,8 +96,6 @@ struct ConfigSnapshot {
     TColor clToolTip = RGBToInt(255, 255, 0);
     TColor clScanPoints = RGBToInt(255, 255, 255);
     TColor clDROPanel = RGBToInt(192, 192, 192);
-    int DROSIze = 20;
-    bool ToolBarOnPanel = false;
     bool ShowFSScene = false;
 
     // Machine profiles: the names in file order and the selected profile
