@@ -34,6 +34,7 @@ struct FakeBoard final : BoardConfigPort {
         ++stores;
         return answer;
     }
+    BoardInputs readInputs() override { return {}; }
 };
 
 struct FakeUsb final : UsbPidPort {
