@@ -204,8 +204,8 @@ struct ConfigSnapshot {
     int32_t MacroSel1 = 0, MacroSel2 = 0;
     int32_t Carriage = 0;
     std::array<double, 5> IniJogDistValues{};
-    int32_t DROFontSize = 20;
-    bool ToolBarLeftPanel = false;
+    int32_t DROFontSize = 20;      // the "DRO size" track bar edits it directly
+    bool ToolBarLeftPanel = false; // and the "Tool bar on panel" box this one
     TCustomButtonOptions FCustomButton;
     // The keys of the profile last read that were refused, in the order found.
     std::vector<RefusedProfileKey> refusedProfileKeys;
