@@ -96,8 +96,6 @@ struct ConfigSnapshot {
     TColor clToolTip = RGBToInt(255, 255, 0);
     TColor clScanPoints = RGBToInt(255, 255, 255);
     TColor clDROPanel = RGBToInt(192, 192, 192);
-    int DROSIze = 20;
-    bool ToolBarOnPanel = false;
     bool ShowFSScene = false;
 
     // Machine profiles: the names in file order and the selected profile
@@ -206,8 +204,8 @@ struct ConfigSnapshot {
     int32_t MacroSel1 = 0, MacroSel2 = 0;
     int32_t Carriage = 0;
     std::array<double, 5> IniJogDistValues{};
-    int32_t DROFontSize = 20;
-    bool ToolBarLeftPanel = false;
+    int32_t DROFontSize = 20;      // the "DRO size" track bar edits it directly
+    bool ToolBarLeftPanel = false; // and the "Tool bar on panel" box this one
     TCustomButtonOptions FCustomButton;
     // The keys of the profile last read that were refused, in the order found.
     std::vector<RefusedProfileKey> refusedProfileKeys;

@@ -52,6 +52,7 @@ namespace {
 
 struct NoBoard final : BoardConfigPort {
     BoardStore storeIfDifferent(bool) override { return BoardStore::NotConnected; }
+    BoardInputs readInputs() override { return {}; }
 };
 struct NoUsb final : UsbPidPort {
     bool connected() override { return false; }

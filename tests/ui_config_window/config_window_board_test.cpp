@@ -119,5 +119,28 @@ TEST_F(ConfigWindowBoard, ABoardThatDoesNotTakeTheBlockIsReportedAndNotLoggedAsS
     EXPECT_EQ(host_.restarts, 1);
 }
 
+// The inputs page follows the board: what the board reads on its inputs is
+// asked for and shown, and a board no longer connected is not asked.
+TEST_F(ConfigWindowBoard, TheInputsPageShowsWhatTheBoardReads) {
+    window_->FormShow();
+    board_.withMachine([](board::BoardMachine& m) {
+        m.setInputs(0x05);
+        m.setAnalogInput(2, 1023);
+    });
+    window_->readBoardInputs();
+    EXPECT_EQ(find<QLabel>("ADReg2")->text(), "5.00V");
+    const BoardInputs read = boardConfig_.readInputs();
+    EXPECT_EQ(read.inbits, 0x05);
+    EXPECT_EQ(read.analog[2], 1023);
+    EXPECT_TRUE(read.connected);
+
+    board_.withMachine([](board::BoardMachine& m) { m.setAnalogInput(2, 0); });
+    state_.USBConnected = false;
+    state_.CommStatus = TSparvelComm::ccLost;
+    const BoardInputs last = boardConfig_.readInputs();
+    EXPECT_FALSE(last.connected);
+    EXPECT_EQ(last.analog[2], 1023) << "the last reading stays";
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -33,6 +34,7 @@ struct FakeBoard final : BoardConfigPort {
         ++stores;
         return answer;
     }
+    BoardInputs readInputs() override { return {}; }
 };
 
 struct FakeUsb final : UsbPidPort {
@@ -164,6 +166,31 @@ TEST_F(ConfigWindowTest, CancelLeavesNothingOfTheEditsAndRestoresTheDisplaySize)
     EXPECT_EQ(config_.snapshot()->OutBitsCombo, before.OutBitsCombo);
     EXPECT_EQ(host_.droSize, before.DROFontSize);
     EXPECT_EQ(board_.stores, 0);
+}
+
+// The display size and the tool-bar box act at once and are held in one
+// stored value each: what the controls show is what Save writes.
+TEST_F(ConfigWindowTest, TheDisplaySizeAndToolBarBoxShowAndSaveTheStoredValues) {
+    config_.edit([](ConfigSnapshot& s) {
+        s.DROFontSize = 28;
+        s.ToolBarLeftPanel = true;
+    });
+    registry_.WriteDROToolBar();
+    window_->FormShow();
+    auto* size = find<QSlider>("DROSIze");
+    auto* toolBar = find<QCheckBox>("ToolBarOnPanel");
+    EXPECT_EQ(size->value(), 28);
+    EXPECT_TRUE(toolBar->isChecked());
+
+    size->setValue(35);
+    toolBar->setChecked(false);
+    EXPECT_EQ(host_.droSize, 35);
+    window_->ConfirmBtClick();
+    EXPECT_EQ(config_.snapshot()->DROFontSize, 35);
+    EXPECT_FALSE(config_.snapshot()->ToolBarLeftPanel);
+    IniFile ini(folder_.str() + kMainSettingsFileName);
+    EXPECT_EQ(ini.ReadInteger("Settings", "DROSize", 0), 35);
+    EXPECT_FALSE(ini.ReadBool("Settings", "ToolBarOnPanel", true));
 }
 
 TEST_F(ConfigWindowTest, CancelTakesTheToolTableBackToTheToolFile) {

@@ -390,7 +390,6 @@ TEST_F(MainWindowTest, DockingTheReadoutPanelOnTheLeftResetsItsSizeAndSavesIt) {
     dock->setFloating(false);
     const auto config = window->runtime().config().snapshot();
     EXPECT_EQ(config->DROFontSize, 20);
-    EXPECT_EQ(config->DROSIze, 20);
     EXPECT_FALSE(config->ToolBarLeftPanel);
     EXPECT_EQ(x->font().pixelSize(), 20);
     IniFile ini((folder.path() / "Sparvel.ini").string());

@@ -26,4 +26,14 @@ BoardStore ControllerBoardConfig::storeIfDifferent(bool onFlash) {
     return result;
 }
 
+BoardInputs ControllerBoardConfig::readInputs() {
+    com_.ReadInputs();
+    const MVCInfo info = state_.CInfo();
+    return {info.inbits,
+            info.homebits,
+            info.ctrlbits,
+            {info.ADReg0, info.ADReg1, info.ADReg2, info.ADReg3},
+            state_.CommStatus == TSparvelComm::ccConnected};
+}
+
 } // namespace sparvel

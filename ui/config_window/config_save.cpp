@@ -8,8 +8,6 @@
 namespace sparvel {
 
 ConfigSnapshot settingsToSave(ConfigSnapshot s) {
-    s.DROFontSize = s.DROSIze;
-    s.ToolBarLeftPanel = s.ToolBarOnPanel;
     s.Carriage = s.EnableCarriage ? 1 : 0;
     GetInOptions(s);
     GetOutputBits(s);

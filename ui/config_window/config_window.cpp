@@ -70,8 +70,6 @@ void Fconfig::loadSettings() {
     SetupOutputBits(edits_);
     GetFilterValues(edits_);
     SetRotationBoxes(edits_);
-    edits_.DROSIze = edits_.DROFontSize;
-    edits_.ToolBarOnPanel = edits_.ToolBarLeftPanel;
     edits_.EnableCarriage = edits_.Carriage == 1;
     edits_.StoreOnFlash = false;
     axisTabs_.AxisNumberChange(edits_);

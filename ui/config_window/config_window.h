@@ -139,6 +139,8 @@ public:
     // the four analog inputs in volts.
     void showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
                          bool connected);
+    // Asks the board for its inputs and shows them.
+    void readBoardInputs();
 
 protected:
     void done(int result) override;

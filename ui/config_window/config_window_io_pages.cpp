@@ -183,6 +183,11 @@ void Fconfig::showBoardInputs(const InputBits& bits, const std::array<uint16_t, 
         ADReg_[i]->setText(QString::fromStdString(analogVolts(analog[i])));
 }
 
+void Fconfig::readBoardInputs() {
+    const BoardInputs in = s_.board.readInputs();
+    showBoardInputs({in.inbits, in.homebits, in.ctrlbits}, in.analog, in.connected);
+}
+
 QWidget* Fconfig::buildInputsOutputs() {
     QWidget* page = heading(QT_TR_NOOP("Inputs and outputs configuration"));
     auto* tabs = new QTabWidget;

@@ -353,7 +353,7 @@ QWidget* Fconfig::buildColors() {
 
     QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
-    DROSIze = trackBar(form, QT_TR_NOOP("DRO size"), &ConfigSnapshot::DROSIze, fields::DROSIze,
+    DROSIze = trackBar(form, QT_TR_NOOP("DRO size"), &ConfigSnapshot::DROFontSize, fields::DROSIze,
                        "DROSIze", [](int v) { return QString::number(v); });
     // The main window's position display follows the track bar at once.
     connect(DROSIze, &QSlider::valueChanged, this, [this](int v) {
@@ -361,7 +361,7 @@ QWidget* Fconfig::buildColors() {
             s_.layout.SetDROSize(v);
         }
     });
-    ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on panel"), &ConfigSnapshot::ToolBarOnPanel,
+    ToolBarOnPanel = check(form, QT_TR_NOOP("Tool bar on panel"), &ConfigSnapshot::ToolBarLeftPanel,
                            "ToolBarOnPanel");
     connect(ToolBarOnPanel, &QCheckBox::toggled, this, [this](bool on) {
         if (!loading_) {

@@ -19,7 +19,7 @@
 #include "ui/scene/main_view_3d.h"
 #include "ui/scene/tool_tree.h"
 #include "ui/main_window/close_decision.h"
-#include "ui/main_window/sd_keypad_card.h"
+#include "ui/sd/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/session/run_acts.h"

@@ -125,7 +125,6 @@ void MainWindow::Panel7EndDock() {
     // Docked above the left pages the panel has only their width: the
     // read-outs go back to their first size and the tool bar leaves the panel.
     runtime_->config().edit([](ConfigSnapshot& s) {
-        s.DROSIze = kDefaultDroSize;
         s.DROFontSize = kDefaultDroSize;
         s.ToolBarLeftPanel = false;
     });

@@ -216,13 +216,8 @@ void MainWindow::DrawLedAndButtons() {
     applyButtonPosition(*action("StopP"), f.stop);
     // The operator wiring or checking inputs sees them live on the
     // configuration's inputs page.
-    if (windows_.Fconfig_ != nullptr && windows_.Fconfig_->isActiveWindow()) {
-        runtime_->CCom().ReadInputs();
-        const MVCInfo info = state.CInfo();
-        windows_.Fconfig_->showBoardInputs({info.inbits, info.homebits, info.ctrlbits},
-                                  {info.ADReg0, info.ADReg1, info.ADReg2, info.ADReg3},
-                                  state.CommStatus == TSparvelComm::ccConnected);
-    }
+    if (windows_.Fconfig_ != nullptr && windows_.Fconfig_->isActiveWindow())
+        windows_.Fconfig_->readBoardInputs();
 }
 
 // --- jogging ---------------------------------------------------------------------------

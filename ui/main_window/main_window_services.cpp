@@ -20,7 +20,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/session/run_checks.h"
-#include "ui/main_window/sd_keypad_card.h"
+#include "ui/sd/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/working_cycle.h"
 #include "ui/scene/main_view_3d.h"

@@ -1,4 +1,4 @@
-#include "ui/main_window/sd_keypad_card.h"
+#include "ui/sd/sd_keypad_card.h"
 
 #include "machine/machine_state.h"
 #include "machine/sd_file_manager.h"
