@@ -6,7 +6,7 @@
 
 namespace sparvel {
 
-TFconfig::TFconfig(std::string programPath)
+ConfigurationStore::ConfigurationStore(std::string programPath)
     : programPath_(std::move(programPath)), macros_(programPath_),
       current_(std::make_shared<const ConfigSnapshot>()) {
     // A save cut short by a crash or a kill leaves its temporary file beside
@@ -15,23 +15,23 @@ TFconfig::TFconfig(std::string programPath)
         removeStaleTemporaries(programPath_);
 }
 
-std::shared_ptr<const ConfigSnapshot> TFconfig::snapshot() const {
+std::shared_ptr<const ConfigSnapshot> ConfigurationStore::snapshot() const {
     std::lock_guard lock(publishMutex_);
     return current_;
 }
 
-void TFconfig::publish(ConfigSnapshot next) {
+void ConfigurationStore::publish(ConfigSnapshot next) {
     auto published = std::make_shared<const ConfigSnapshot>(std::move(next));
     std::lock_guard lock(publishMutex_);
     current_ = std::move(published);
 }
 
-void TFconfig::ReadMachineData() {
+void ConfigurationStore::ReadMachineData() {
     IniFile machines(machinesFile());
     edit([&](ConfigSnapshot& s) { ruReadMachineData(machines, s.CurrentMachine, s); });
 }
 
-void TFconfig::WriteMachineData(int32_t activeTool) {
+void ConfigurationStore::WriteMachineData(int32_t activeTool) {
     std::lock_guard lock(writerMutex_);
     ConfigSnapshot next = *snapshot();
     GetOutputBits(next);
@@ -42,7 +42,7 @@ void TFconfig::WriteMachineData(int32_t activeTool) {
     ruWriteMachineData(machines, next.CurrentMachine, next, activeTool);
 }
 
-void TFconfig::WriteOperatorJogDistances(const std::array<double, 5>& distances) {
+void ConfigurationStore::WriteOperatorJogDistances(const std::array<double, 5>& distances) {
     std::lock_guard lock(writerMutex_);
     ConfigSnapshot next = *snapshot();
     next.IniJogDistValues = distances;
@@ -51,7 +51,7 @@ void TFconfig::WriteOperatorJogDistances(const std::array<double, 5>& distances)
     ruWriteOperatorJogDistances(machines, next.CurrentMachine, next);
 }
 
-MachineList TFconfig::FillMachines() {
+MachineList ConfigurationStore::FillMachines() {
     IniFile machines(machinesFile());
     MachineList list;
     edit([&](ConfigSnapshot& s) {
@@ -64,12 +64,12 @@ MachineList TFconfig::FillMachines() {
     return list;
 }
 
-void TFconfig::CreateNewMachine(const std::string& name, int32_t activeTool) {
+void ConfigurationStore::CreateNewMachine(const std::string& name, int32_t activeTool) {
     edit([&](ConfigSnapshot& s) { s.CurrentMachine = name; });
     WriteMachineData(activeTool);
 }
 
-void TFconfig::CreateNewMachine(const std::string& name, ConfigSnapshot values,
+void ConfigurationStore::CreateNewMachine(const std::string& name, ConfigSnapshot values,
                                 int32_t activeTool) {
     std::lock_guard lock(writerMutex_);
     GetOutputBits(values);
@@ -82,28 +82,28 @@ void TFconfig::CreateNewMachine(const std::string& name, ConfigSnapshot values,
     publish(std::move(next));
 }
 
-void TFconfig::DeleteMachine(const std::string& name) {
+void ConfigurationStore::DeleteMachine(const std::string& name) {
     IniFile machines(machinesFile());
     sparvel::DeleteMachine(machines, name);
 }
 
-bool TFconfig::MachineNameExists(const std::string& name) const {
+bool ConfigurationStore::MachineNameExists(const std::string& name) const {
     IniFile machines(machinesFile());
     return sparvel::MachineNameExists(machines, name);
 }
 
-TToolEntry TFconfig::GetToolByID(int32_t index) const {
+TToolEntry ConfigurationStore::GetToolByID(int32_t index) const {
     return snapshot()->GetToolByID(index);
 }
 
-TFconfig::ToolFileLoad TFconfig::loadToolsInto(ConfigSnapshot& s) const {
+ConfigurationStore::ToolFileLoad ConfigurationStore::loadToolsInto(ConfigSnapshot& s) const {
     std::optional<std::string> text = readTextFile(toolFile());
     ParsedToolFile parsed = parseToolFile(text.value_or(""));
     rebuildToolTable(s.ToolLibrary, parsed.tools);
     return {std::move(parsed.refused), parsed.tooMany};
 }
 
-std::optional<std::string> TFconfig::ToolFileLoad::message() const {
+std::optional<std::string> ConfigurationStore::ToolFileLoad::message() const {
     std::string text = refusedLinesMessage(ToolFileName, refused);
     if (tooMany) {
         if (!text.empty())
@@ -115,22 +115,22 @@ std::optional<std::string> TFconfig::ToolFileLoad::message() const {
     return text;
 }
 
-TFconfig::ToolFileLoad TFconfig::loadToolFile() {
+ConfigurationStore::ToolFileLoad ConfigurationStore::loadToolFile() {
     ToolFileLoad load;
     edit([&](ConfigSnapshot& s) { load = loadToolsInto(s); });
     return load;
 }
 
-std::optional<std::string> TFconfig::LoadTools() {
+std::optional<std::string> ConfigurationStore::LoadTools() {
     return loadToolFile().message();
 }
 
-void TFconfig::SaveToolFile() const {
+void ConfigurationStore::SaveToolFile() const {
     std::lock_guard lock(writerMutex_);
     writeTextFileAtomically(toolFile(), formatToolFile(snapshot()->ToolLibrary));
 }
 
-void TFconfig::SetToolLength(int32_t index, double Value) {
+void ConfigurationStore::SetToolLength(int32_t index, double Value) {
     if (index <= 0)
         return;
     std::lock_guard lock(writerMutex_);
@@ -148,7 +148,7 @@ void TFconfig::SetToolLength(int32_t index, double Value) {
     publish(std::move(next));
 }
 
-std::optional<std::string> TFconfig::ConfirmTools(const std::vector<TToolEntry>& rows) {
+std::optional<std::string> ConfigurationStore::ConfirmTools(const std::vector<TToolEntry>& rows) {
     if (rows.size() > static_cast<size_t>(kMaxTools))
         return _("The tool table holds at most 255 tools.");
     edit([&](ConfigSnapshot& s) { rebuildToolTable(s.ToolLibrary, rows); });

@@ -1,5 +1,5 @@
 #pragma once
-// The configuration store `Fconfig`: the machine and program configuration that
+// The configuration store `ConfigWindow`: the machine and program configuration that
 // every subsystem reads while it runs, and the files it is kept in beside the
 // program (machine profiles, tool file). The work offsets are the
 // interpreter's (offsets.h).
@@ -24,10 +24,10 @@
 
 namespace sparvel {
 
-class TFconfig {
+class ConfigurationStore {
 public:
     // `programPath` is the program folder with its trailing separator.
-    explicit TFconfig(std::string programPath);
+    explicit ConfigurationStore(std::string programPath);
 
     const std::string& ProgramPath() const { return programPath_; }
 

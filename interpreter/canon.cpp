@@ -101,14 +101,14 @@ void Canon::STRAIGHT_TRAVERSE(uint8_t axisflags, double x, double y, double z, d
     traceCall("STRAIGHT_TRAVERSE",
               {A::i(axisflags), A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
     if (forwarding())
-        _path_container->AddStraigthTraverse(x, y, z, a, b, c, GetRs274LineNumber(), axisflags);
+        _path_container->AddStraightTraverse(x, y, z, a, b, c, GetRs274LineNumber(), axisflags);
     _program_position = {x, y, z, a, b, c};
 }
 
 void Canon::STRAIGHT_FEED(double x, double y, double z, double a, double b, double c) {
     traceCall("STRAIGHT_FEED", {A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
     if (forwarding())
-        _path_container->AddStraigthFeed(x, y, z, a, b, c, GetRs274LineNumber());
+        _path_container->AddStraightFeed(x, y, z, a, b, c, GetRs274LineNumber());
     _program_position = {x, y, z, a, b, c};
 }
 
@@ -167,7 +167,7 @@ void Canon::END_PROBE() {
     _program_position[2] = _probe_position[2] + dz * k;
     if (forwarding()) {
         const auto& p = _program_position;
-        _path_container->AddStraigthTraverse(p[0], p[1], p[2], p[3], p[4], p[5],
+        _path_container->AddStraightTraverse(p[0], p[1], p[2], p[3], p[4], p[5],
                                              GetRs274LineNumber(), 0);
     }
 }
@@ -298,13 +298,13 @@ void Canon::CHANGE_TOOL(int32_t slot) {
 void Canon::USE_TOOL_LENGTH_OFFSET(double offset) {
     traceCall("USE_TOOL_LENGTH_OFFSET", {A::r(offset)});
     if (forwarding())
-        _path_container->UseToolLenghtOffset(offset, GetRs274LineNumber());
+        _path_container->UseToolLengthOffset(offset, GetRs274LineNumber());
 }
 
 void Canon::USE_LENGTH_UNITS(int32_t units) {
     traceCall("USE_LENGTH_UNITS", {A::i(units)});
     if (forwarding())
-        _path_container->UseLenghtUnits(units);
+        _path_container->UseLengthUnits(units);
     double factor = 0;
     if (units == CANON_UNITS_INCHES && _length_unit_type == CANON_UNITS_MM) {
         _length_unit_type = CANON_UNITS_INCHES;

@@ -19,9 +19,9 @@ namespace sparvel::interp {
 class ToolpathSink {
 public:
     virtual ~ToolpathSink() = default;
-    virtual void AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+    virtual void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
                                      int32_t linenum, uint8_t axisFlags) = 0;
-    virtual void AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+    virtual void AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                  int32_t linenum) = 0;
     virtual void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
                         double aae, double bbe, double cce, int32_t plane, int32_t linenum) = 0;
@@ -45,8 +45,8 @@ public:
     virtual void SetOriginOffset(double x, double y, double z, double a, double b, double c,
                                  int32_t cosys, int32_t lr) = 0;
     virtual void SetFeedRate(double feedrate, int32_t lr) = 0;
-    virtual void UseLenghtUnits(int32_t units) = 0;
-    virtual void UseToolLenghtOffset(double tlov, int32_t lr) = 0;
+    virtual void UseLengthUnits(int32_t units) = 0;
+    virtual void UseToolLengthOffset(double tlov, int32_t lr) = 0;
     virtual void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) = 0;
     virtual void AddInternalCMD(int32_t cmd, int32_t lr) = 0;
     // Whether a move or arc passed on since the last call was refused because
@@ -64,9 +64,9 @@ public:
 // A sink that drops everything: the default downstream and the benchmark's.
 class NullToolpathSink : public ToolpathSink {
 public:
-    void AddStraigthTraverse(double, double, double, double, double, double, int32_t,
+    void AddStraightTraverse(double, double, double, double, double, double, int32_t,
                              uint8_t) override {}
-    void AddStraigthFeed(double, double, double, double, double, double, int32_t) override {}
+    void AddStraightFeed(double, double, double, double, double, double, int32_t) override {}
     void AddArc(double, double, double, double, int32_t, double, double, double, double, int32_t,
                 int32_t) override {}
     void AddProbe(double, double, double, double, int32_t) override {}
@@ -88,8 +88,8 @@ public:
     void SetOriginOffset(double, double, double, double, double, double, int32_t,
                          int32_t) override {}
     void SetFeedRate(double, int32_t) override {}
-    void UseLenghtUnits(int32_t) override {}
-    void UseToolLenghtOffset(double, int32_t) override {}
+    void UseLengthUnits(int32_t) override {}
+    void UseToolLengthOffset(double, int32_t) override {}
     void AddWaitInputCMD(uint8_t, uint8_t, int32_t) override {}
     void AddInternalCMD(int32_t, int32_t) override {}
 };

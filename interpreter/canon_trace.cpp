@@ -34,12 +34,12 @@ namespace {
 using A = CanonArg;
 }
 
-void RecordingToolpathSink::AddStraigthTraverse(double x, double y, double z, double a, double b,
+void RecordingToolpathSink::AddStraightTraverse(double x, double y, double z, double a, double b,
                                                 double c, int32_t linenum, uint8_t axisFlags) {
     record(linenum, "AddStraigthTraverse",
            {A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c), A::i(axisFlags)});
 }
-void RecordingToolpathSink::AddStraigthFeed(double x, double y, double z, double a, double b,
+void RecordingToolpathSink::AddStraightFeed(double x, double y, double z, double a, double b,
                                             double c, int32_t linenum) {
     record(linenum, "AddStraigthFeed", {A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
 }
@@ -107,10 +107,10 @@ void RecordingToolpathSink::SetOriginOffset(double x, double y, double z, double
 void RecordingToolpathSink::SetFeedRate(double feedrate, int32_t lr) {
     record(lr, "SetFeedRate", {A::r(feedrate)});
 }
-void RecordingToolpathSink::UseLenghtUnits(int32_t units) {
+void RecordingToolpathSink::UseLengthUnits(int32_t units) {
     record(-1, "UseLenghtUnits", {A::i(units)});
 }
-void RecordingToolpathSink::UseToolLenghtOffset(double tlov, int32_t lr) {
+void RecordingToolpathSink::UseToolLengthOffset(double tlov, int32_t lr) {
     record(lr, "UseToolLenghtOffset", {A::r(tlov)});
 }
 void RecordingToolpathSink::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {

@@ -2,7 +2,7 @@
 # entry in the English catalogue (and so, through the locale_*_matches_* tests,
 # in none): that text would stay English in Italian and German.
 # Usage: cmake -DROOT=<source dir> -DOUT=<work file> -P check_source_texts.cmake
-set(folders platform controller_library board_sim interpreter toolpath machine config ui
+set(folders platform controller_library board_sim interpreter toolpath machine config ui_base ui
     wizards tools)
 set(sources)
 foreach(folder IN LISTS folders)

@@ -40,7 +40,7 @@ enum class HomingEnd {
 // Everything the controller object talks to.
 struct ControllerComContext {
     MachineState& state;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     BoardPort& board;
     ControllerHost& host;
     EventLog& log;
@@ -215,7 +215,7 @@ private:
     void abandonHoming();
 
     MachineState& state_;
-    const TFconfig& config_;
+    const ConfigurationStore& config_;
     BoardPort& board_;
     ControllerHost& host_;
     EventLog& log_;

@@ -315,10 +315,10 @@ void EventLog::LogSetPosition(std::string_view pos) {
     add(Prefix::Time, " Imposta posizione: " + std::string(pos));
 }
 
-void EventLog::LogStartScan(double xresol, double yresol, double xlenght, double ylenght,
+void EventLog::LogStartScan(double xresol, double yresol, double xLength, double yLength,
                             double height) {
     add(Prefix::Time, " Inizio scansione " + formatFixed(xresol, 3) + " " + formatFixed(yresol, 3) +
-                          " " + formatFixed(xlenght, 3) + " " + formatFixed(ylenght, 3) + " " +
+                          " " + formatFixed(xLength, 3) + " " + formatFixed(yLength, 3) + " " +
                           formatFixed(height, 3));
 }
 

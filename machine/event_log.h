@@ -92,7 +92,7 @@ public:
     void LogConfigSaved();
     void LogZeroAxis(std::string_view axis);
     void LogSetPosition(std::string_view pos);
-    void LogStartScan(double xresol, double yresol, double xlenght, double ylenght, double height);
+    void LogStartScan(double xresol, double yresol, double xLength, double yLength, double height);
     void LogEndScan();
 
     // Appends the buffered lines and one empty line to the file, creating it

@@ -11,15 +11,15 @@ namespace sparvel {
 
 namespace fs = std::filesystem;
 
-TFormUpdaterThread::TFormUpdaterThread(PollingContext context, MainThreadDispatcher& dispatcher)
+PollingThread::PollingThread(PollingContext context, MainThreadDispatcher& dispatcher)
     : WorkerThread(dispatcher), ctx_(context), FileChangeTime(context.clock.tickCountMs()) {}
 
-TFormUpdaterThread::~TFormUpdaterThread() {
+PollingThread::~PollingThread() {
     Terminate();
     WaitFor();
 }
 
-std::optional<fs::file_time_type> TFormUpdaterThread::fileTime() const {
+std::optional<fs::file_time_type> PollingThread::fileTime() const {
     const std::string name = ctx_.host.IsoFileName();
     if (name.empty())
         return std::nullopt;
@@ -30,24 +30,24 @@ std::optional<fs::file_time_type> TFormUpdaterThread::fileTime() const {
     return time;
 }
 
-void TFormUpdaterThread::InitFilename() {
+void PollingThread::InitFilename() {
     auto time = fileTime();
     std::lock_guard lock(fileMutex_);
     FFileDate = time;
 }
 
-void TFormUpdaterThread::onMainThread(const std::function<void()>& call) {
+void PollingThread::onMainThread(const std::function<void()>& call) {
     // Waiting for the main thread with the board lock held would deadlock as
     // soon as the main thread wants the board (pause, stop, a plug event).
     assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());
     Synchronize(call);
 }
 
-bool TFormUpdaterThread::boardInExclusiveUse() {
+bool PollingThread::boardInExclusiveUse() {
     return ctx_.host.Running() || ctx_.host.Homing() || ctx_.CCom.USBBusy();
 }
 
-void TFormUpdaterThread::UpdateLedandButtons() {
+void PollingThread::UpdateLedandButtons() {
     ctx_.state.UpdateStatus = TUpdateStatus::usUpdateLed;
     const uint32_t now = ctx_.clock.tickCountMs();
     if (!firstLedPass_ && elapsedMs(FLastUpdateLED, now) <= kPollLedEveryMs)
@@ -86,7 +86,7 @@ void TFormUpdaterThread::UpdateLedandButtons() {
     });
 }
 
-void TFormUpdaterThread::CheckUpdatePosition() {
+void PollingThread::CheckUpdatePosition() {
     if (ctx_.host.SimON())
         return;
     ctx_.state.UpdateStatus = TUpdateStatus::usCheckUpdatePosition;
@@ -123,7 +123,7 @@ void TFormUpdaterThread::CheckUpdatePosition() {
     });
 }
 
-void TFormUpdaterThread::checkFile() {
+void PollingThread::checkFile() {
     const uint32_t now = ctx_.clock.tickCountMs();
     if (elapsedMs(FileChangeTime, now) <= kPollFileEveryMs ||
         !ctx_.config.snapshot()->cbChangedByOther)
@@ -143,7 +143,7 @@ void TFormUpdaterThread::checkFile() {
         onMainThread([this] { ctx_.host.FileChanged(); });
 }
 
-uint32_t TFormUpdaterThread::pass() {
+uint32_t PollingThread::pass() {
     UpdateLedandButtons();
     CheckUpdatePosition();
     checkBoardReturn();
@@ -153,7 +153,7 @@ uint32_t TFormUpdaterThread::pass() {
     return Moving_ ? kPollMovingMs : kPollRestingMs;
 }
 
-void TFormUpdaterThread::watchForReturn(bool movingAtDrop) {
+void PollingThread::watchForReturn(bool movingAtDrop) {
     // Under the board lock, as the thread ends a watch: a drop that comes
     // just as the last one was taken up is never lost.
     BoardCall call(ctx_.state);
@@ -185,7 +185,7 @@ BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
 // run's own notice of the silence, queued behind other work) closes the link
 // this thread had just opened: the window then refuses the board, and it is
 // opened and handed over again rather than left lost with nobody watching.
-void TFormUpdaterThread::checkBoardReturn() {
+void PollingThread::checkBoardReturn() {
     if (!returnWatch_ || ctx_.host.SimON())
         return;
     const uint32_t now = ctx_.clock.tickCountMs();
@@ -224,13 +224,13 @@ void TFormUpdaterThread::checkBoardReturn() {
         endReturnWatch();
 }
 
-void TFormUpdaterThread::endReturnWatch() {
+void PollingThread::endReturnWatch() {
     returnWatch_ = false;
     movingAtDrop_ = false;
     stoppedOnReturn_ = false;
 }
 
-void TFormUpdaterThread::HandleEvent(uint8_t event) {
+void PollingThread::HandleEvent(uint8_t event) {
     PollingHost& host = ctx_.host;
     switch (event) {
     case EV_HOMEX:
@@ -282,7 +282,7 @@ void TFormUpdaterThread::HandleEvent(uint8_t event) {
     LastEvent = 0;
 }
 
-void TFormUpdaterThread::Execute() {
+void PollingThread::Execute() {
     ctx_.state.UpdateStatus = TUpdateStatus::usIdle;
     Moving_ = false;
     FileChangeTime = ctx_.clock.tickCountMs();
@@ -292,7 +292,7 @@ void TFormUpdaterThread::Execute() {
     ctx_.state.UpdateStatus = TUpdateStatus::usIdle;
 }
 
-bool TFormUpdaterThread::WaitEndUpdater(Clock& clock, uint32_t timeoutMs,
+bool PollingThread::WaitEndUpdater(Clock& clock, uint32_t timeoutMs,
                                         const std::function<void()>& pump) {
     Terminate();
     const uint32_t start = clock.tickCountMs();

@@ -1,5 +1,5 @@
 #pragma once
-// TFormUpdaterThread: the polling thread. Between runs it reads the board's
+// PollingThread: the polling thread. Between runs it reads the board's
 // status, refreshes the indicators, position displays and override sliders,
 // forwards the board's events to the main window and watches the open program
 // file for changes made by other programs. During a run, a homing, a scan, a
@@ -100,7 +100,7 @@ public:
 struct PollingContext {
     MachineState& state;
     TControllerCom& CCom;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     PollingHost& host;
     Clock& clock;
 };
@@ -114,11 +114,11 @@ inline constexpr uint32_t kPollStopWaitMs = 10000;
 // answer time-out.
 inline constexpr uint32_t kPollReturnTryMs = 1000;
 
-class TFormUpdaterThread : public WorkerThread {
+class PollingThread : public WorkerThread {
 public:
-    explicit TFormUpdaterThread(PollingContext context,
+    explicit PollingThread(PollingContext context,
                                 MainThreadDispatcher& dispatcher = directDispatcher());
-    ~TFormUpdaterThread() override;
+    ~PollingThread() override;
 
     // Notes the modification time of the open program file (main thread, after
     // it opens, saves or reloads the file).

@@ -65,7 +65,7 @@ struct RunThreadContext {
     BoardPort& board;
     RunBoardPort& runBoard;
     TControllerCom& CCom;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     RunThreadHost& host;
     EventLog& log;
     Clock& clock;

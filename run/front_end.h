@@ -65,7 +65,7 @@ struct FrontEndContext {
     NCGenerator& generator;
     FrontEndHost& host;
     MachineState& state;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     EventLog& log;
 };
 

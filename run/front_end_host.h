@@ -18,7 +18,7 @@ public:
     virtual ~FrontEndHost() = default;
 
     // --- main thread only ------------------------------------------------------
-    // The preview's progress bar PB1, set to the count of executed lines.
+    // The preview's progress bar compileProgress, set to the count of executed lines.
     virtual void setProgress(int32_t /*executedLines*/) {}
     // Marks the failing line of the program (0-based row) in the editor.
     virtual void SetErrorLine(int32_t /*row*/) {}

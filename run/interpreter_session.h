@@ -27,7 +27,7 @@ namespace sparvel {
 
 struct InterpreterSessionContext {
     MachineState& state;
-    TFconfig& config;
+    ConfigurationStore& config;
     FrontEndHost& host;
     EventLog& log;
     Clock& clock;
@@ -48,7 +48,7 @@ public:
     Scene& scene() { return scene_; }
     InterpreterFrontEnd& frontEnd() { return *frontEnd_; }
     MachineState& state() { return ctx_.state; }
-    TFconfig& config() { return ctx_.config; }
+    ConfigurationStore& config() { return ctx_.config; }
     FrontEndHost& host() { return ctx_.host; }
     EventLog& log() { return ctx_.log; }
     Clock& clock() { return ctx_.clock; }

@@ -181,7 +181,7 @@ bool PathAnalyzer::addPoint(TVector3f point, Angles angles) {
     if (!rotating)
         segment = outgoingLength;
 
-    prev.lenght = segment;
+    prev.length = segment;
     LastDistance_ = segment;
     prev.vector = kept;
     return endMove(before, start, outgoing, outgoingLength, outgoingKnown, rotating);
@@ -198,7 +198,7 @@ void PathAnalyzer::resumeUnturned(TVector3f before, TVector3f last, size_t added
     lastOutgoing_ = last - before;
     lastOutgoingLength_ = length(lastOutgoing_);
     lastOutgoingKnown_ = true;
-    b.lenght = lastOutgoingLength_;
+    b.length = lastOutgoingLength_;
     count_ = counted + added;
 }
 

@@ -27,7 +27,7 @@ struct TVertexInfo {
     // Cosine of the corner at the end of this point's segment; the angle is
     // only worked out when asked for, as the generator needs just the comparison.
     double cosine = 1;
-    double lenght = 0; // length of the segment starting here, mm
+    double length = 0; // length of the segment starting here, mm
 
     // The corner angle at the end of this point's segment, degrees.
     double angle() const;
@@ -142,7 +142,7 @@ private:
         head_ = head_ == 2 ? 0 : head_ + 1; // no division per move
         TVertexInfo& now = ring_[head_];
         now.cosine = 1;
-        now.lenght = 0;
+        now.length = 0;
         ++count_;
         return now;
     }
@@ -156,7 +156,7 @@ private:
         const bool outgoingKnown = std::exchange(lastOutgoingKnown_, false);
         const TVector3f outgoing = now.vector - prev.vector;
         const float outgoingLength = length(outgoing);
-        prev.lenght = outgoingLength;
+        prev.length = outgoingLength;
         LastDistance_ = outgoingLength;
         return endMove(before, prev.vector, outgoing, outgoingLength, outgoingKnown, false);
     }

@@ -176,7 +176,7 @@ void RunThread(benchmark::State& st) {
     MachineState state;
     state.USBConnected = true;
     state.CommStatus = TSparvelComm::ccConnected;
-    TFconfig config(bench.programFolder.string() + "/");
+    ConfigurationStore config(bench.programFolder.string() + "/");
     LibraryBoardPort boardPort;
     LibraryRunBoardPort runPort;
     QuietHost host;

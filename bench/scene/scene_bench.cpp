@@ -20,8 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include "toolpath/model/scene.h"
-#include "ui/scene/gl_renderer.h"
-#include "ui/scene/view_control.h"
+#include "ui_base/scene/gl_renderer.h"
+#include "ui_base/scene/view_control.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

@@ -46,7 +46,7 @@ void StraightMoveBytes(benchmark::State& state) {
         TGCodeLines& m = session.model();
         m.SetFeedRate(1200, 1);
         for (int i = 0; i < moves; ++i)
-            m.AddStraigthFeed((i % 1000) * 0.125, (i % 777) * 0.25, -1.5, 0, 0, 0, i + 2);
+            m.AddStraightFeed((i % 1000) * 0.125, (i % 777) * 0.25, -1.5, 0, 0, 0, i + 2);
         session.end();
         state.counters["objects"] = m.BlockCount();
         state.counters["bytes/move"] = static_cast<double>(m.memoryBytes()) / moves;
@@ -63,7 +63,7 @@ void ArcBytes(benchmark::State& state) {
         session.begin();
         TGCodeLines& m = session.model();
         m.SetFeedRate(900, 1);
-        m.AddStraigthTraverse(0, 0, 0, 0, 0, 0, 1, 0);
+        m.AddStraightTraverse(0, 0, 0, 0, 0, 0, 1, 0);
         for (int i = 0; i < arcs; ++i) {
             const double x = (i % 500) * 10.0;
             m.AddArc(x + 10, 0, x + 5, 0, i % 2 ? 1 : -1, 0, 0, 0, 0, 1, i + 2);

@@ -48,7 +48,7 @@ int32_t rotationSense(int64_t stored) {
 
 } // namespace
 
-RegistryUnit::RegistryUnit(std::string programPath, TFconfig& config)
+RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
     : programPath_(std::move(programPath)), config_(config),
       programIni_(programPath_ + kMainSettingsFileName) {}
 

@@ -25,7 +25,7 @@ inline constexpr char kMainSettingsFileName[] = "Sparvel.ini";
 class RegistryUnit {
 public:
     // `programPath` with its trailing separator. No file is touched yet.
-    RegistryUnit(std::string programPath, TFconfig& config);
+    RegistryUnit(std::string programPath, ConfigurationStore& config);
 
     const std::string& ProgramPath() const { return programPath_; }
     IniFile& ProgramINI() { return programIni_; }
@@ -76,7 +76,7 @@ private:
     void writeSettingsKeys(const ConfigSnapshot& s);
 
     std::string programPath_;
-    TFconfig& config_;
+    ConfigurationStore& config_;
     IniFile programIni_;
     std::atomic<double> radiusToleranceMm_{0.005};
 };

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ConfigurationStore, ReadersSeeWholeEditsFromAnyThread) {
     test::TempFolder folder;
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     auto sameValue = [](ConfigSnapshot& s, double v) {
         s.Axis[0].resolution = v;
         s.Axis[1].resolution = v;
@@ -47,7 +47,7 @@ TEST(ConfigurationStore, ReadersSeeWholeEditsFromAnyThread) {
 
 TEST(ConfigurationStore, ASnapshotStaysAsItWasTaken) {
     test::TempFolder folder;
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     auto before = config.snapshot();
     config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
     EXPECT_EQ(before->CBToolch, 0);
@@ -56,7 +56,7 @@ TEST(ConfigurationStore, ASnapshotStaysAsItWasTaken) {
 
 TEST(ConfigurationStore, SaveTakesTheChoicesIntoTheirFields) {
     test::TempFolder folder;
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) {
         s.OutBitsCombo[8] = 4; // acceleration on output 3
         s.CBHomeFilter = 3;
@@ -79,7 +79,7 @@ TEST(ConfigurationStore, SaveTakesTheChoicesIntoTheirFields) {
 
 TEST(ConfigurationStore, AFailedProfileWriteIsReported) {
     test::TempFolder folder;
-    TFconfig config(folder.path() + "missing/");
+    ConfigurationStore config(folder.path() + "missing/");
     EXPECT_THROW(config.WriteMachineData(0), IniWriteError);
 }
 

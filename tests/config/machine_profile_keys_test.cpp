@@ -72,7 +72,7 @@ ConfigSnapshot variedProfile() {
     s.EnableKeypadStart = true, s.EnableKeypadZero = false;
     s.EnableKeypadF1 = true, s.EnableKeypadF2 = true;
     s.DisableToolMeasurement = true;
-    TCustomButtonOptions& b = s.FCustomButton;
+    TCustomButtonOptions& b = s.customButtonsWindow;
     b.DisableAux = {true, false, true, false, false, true, false, true};
     b.DisableM7 = true, b.DisableM8 = false, b.DisableM4 = true, b.DisableM3 = true;
     b.AuxDisRun = {false, true, false, true, true, false, true, false};
@@ -234,7 +234,7 @@ protected:
 };
 
 TEST_F(RefusedProfile, TheValuesAreRefusedByKeyAndTheFileStaysAsItWas) {
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Shop"; });
     config.ReadMachineData();
     auto s = config.snapshot();
@@ -264,7 +264,7 @@ TEST_F(RefusedProfile, TheValuesAreRefusedByKeyAndTheFileStaysAsItWas) {
 }
 
 TEST_F(RefusedProfile, AValueTheOperatorSetsIsWrittenAndTheOthersStay) {
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Shop"; });
     config.ReadMachineData();
     config.edit([](ConfigSnapshot& s) { s.Axis[0].MaxVelocity = 1200; });

@@ -52,7 +52,7 @@ TEST_F(MachineProfileTest, AFreshProfileHasTheFactoryValues) {
     EXPECT_EQ(s.DetachVelocity, 20);
     EXPECT_EQ(s.ScanAccelOvr, 10); // 100 %, inside the track bar's 5..20
     EXPECT_EQ(s.HomeDelayValue, 200);
-    EXPECT_TRUE(s.FCustomButton.chAskBeforeMacroButton);
+    EXPECT_TRUE(s.customButtonsWindow.chAskBeforeMacroButton);
     EXPECT_EQ(s.THCZMaxVel, 10);
     EXPECT_EQ(s.THCAccel, 50);
     EXPECT_EQ(s.JS5, 2000);
@@ -178,7 +178,7 @@ TEST_F(MachineProfileTest, LoadedValuesAreCheckedAsTheirControlsWould) {
     EXPECT_TRUE(s.Axis[0].ReverseHome);
     EXPECT_FALSE(s.Axis[1].ReverseHome);
 
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& c) { c.CurrentMachine = "M"; });
     config.ReadMachineData();
     config.WriteMachineData(0);
@@ -218,7 +218,7 @@ TEST_F(MachineProfileTest, ProfileList) {
 
 TEST_F(MachineProfileTest, AMissingProfileFallsBackToDefaultWithoutOverwritingIt) {
     folder.write("Machines.ini", "[Default]\nAxisSystem=3\nXResolution=1234\n");
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Gone"; });
     config.ReadMachineData();
     EXPECT_EQ(config.snapshot()->Axis[0].resolution, 400); // factory values of "Gone"
@@ -256,7 +256,7 @@ TEST_F(MachineProfileTest, UnusableResolutionsAndAccelerationsNeverLoad) {
     };
     expectUsable(read("Shop"), "read");
 
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) {
         s.CurrentMachine = "Shop";
         s.Axis[0].resolution = 800; // an unsaved edit, then Cancel
@@ -270,7 +270,7 @@ TEST_F(MachineProfileTest, UnusableResolutionsAndAccelerationsNeverLoad) {
 }
 
 TEST_F(MachineProfileTest, ANewMachineStartsAsACopyOfTheCurrentSettings) {
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) {
         s.Axis[2].MaxVelocity = 1500;
         s.EnableCarriage = true;

@@ -130,7 +130,7 @@ TEST(ToolFile, DuplicateSlotsAreComparedAsNumbers) {
 class ToolStoreTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    TFconfig config{folder.path()};
+    ConfigurationStore config{folder.path()};
 
     void loadTools(const std::vector<TToolEntry>& tools) {
         folder.write("rs274ngc.tool_default", formatToolFile(tableOf(tools)));
@@ -178,7 +178,7 @@ TEST_F(ToolStoreTest, SavingTheTableNeverUndoesAMeasurementOnAnotherThread) {
         measuring = false;
         saver.join();
 
-        TFconfig reread{folder.path()};
+        ConfigurationStore reread{folder.path()};
         ASSERT_FALSE(reread.LoadTools().has_value());
         ASSERT_DOUBLE_EQ(reread.GetToolByID(1).length, measurement);
     }
@@ -247,7 +247,7 @@ TEST_F(ToolStoreTest, AMissingFileLeavesAnEmptyTable) {
 
 TEST_F(ToolStoreTest, AFailedWriteIsReported) {
     test::TempFolder other;
-    TFconfig broken(other.path() + "missing-folder/");
+    ConfigurationStore broken(other.path() + "missing-folder/");
     broken.edit([](ConfigSnapshot& s) { s.ToolLibrary[1] = tool(1, 1, 1, 1, "x"); });
     EXPECT_THROW(broken.SaveToolFile(), FileWriteError);
     try {

@@ -14,7 +14,7 @@ namespace {
 
 struct Program {
     TempFolder dir;
-    TFconfig config{dir.root()};
+    ConfigurationStore config{dir.root()};
     RegistryUnit settings{dir.root(), config};
     std::string file(const char* name) const { return dir.path(name); }
 };

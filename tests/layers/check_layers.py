@@ -5,7 +5,7 @@ platform/ includes Qt only in platform/qt/.
 
 The table is the one in the tree's ARCHITECTURE.md: a Markdown table whose first
 column is the layer number and whose second names its folders in backticks
-(`ui/kit/`), or single files by a pattern (`ui/kit/num_edit.*`). A file
+(`ui_base/kit/`), or single files by a pattern (`ui_base/kit/num_edit.*`). A file
 belongs to the entry that names it most closely. A file may include files of its
 own layer or a lower one; an include of a higher layer is reported with its file,
 line and both layers. tests/ and bench/ may include anything.

@@ -297,7 +297,7 @@ using test_support::TempFolder;
 struct ControllerRig {
     TempFolder folder;
     MachineState state;
-    TFconfig config{folder.str()};
+    ConfigurationStore config{folder.str()};
     FakeBoard board;
     FakeHost host;
     EventLog log = test_support::fixedTimeEventLog(folder.str());

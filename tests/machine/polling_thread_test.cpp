@@ -114,7 +114,7 @@ public:
 struct PollRig {
     TempFolder folder;
     MachineState state;
-    TFconfig config{folder.str()};
+    ConfigurationStore config{folder.str()};
     EventBoard board;
     FakeHost host;
     PollHost pollHost;
@@ -122,7 +122,7 @@ struct PollRig {
     VirtualClock clock{100000};
     TControllerCom com{ControllerComContext{state, config, board, host, log, clock}};
     CheckingDispatcher dispatcher{state};
-    TFormUpdaterThread poller{PollingContext{state, com, config, pollHost, clock}, dispatcher};
+    PollingThread poller{PollingContext{state, com, config, pollHost, clock}, dispatcher};
 
     PollRig() {
         pollHost.state = &state;
@@ -494,7 +494,7 @@ private:
 struct RunningPoller : PollRig {
     SteadyClock real;
     QueuedDispatcher mainThread;
-    TFormUpdaterThread running{PollingContext{state, com, config, pollHost, real}, mainThread};
+    PollingThread running{PollingContext{state, com, config, pollHost, real}, mainThread};
 
     RunningPoller() { running.Start(); }
     bool waitEnd() {

@@ -221,7 +221,7 @@ protected:
     std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
-    TFconfig config_{programFolder_.str()};
+    ConfigurationStore config_{programFolder_.str()};
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
     FakeHost host_;
@@ -232,7 +232,7 @@ protected:
     ConnectionContext connection_{state_, com_, connHost_, log_};
     E2ERunHost runHost_;
     E2EPollHost pollHost_{state_, com_};
-    TFormUpdaterThread poller_{PollingContext{state_, com_, config_, pollHost_, clock_}};
+    PollingThread poller_{PollingContext{state_, com_, config_, pollHost_, clock_}};
     CommandQueue queue_{state_.coCommandQueue};
     std::unique_ptr<TExecuteThread> run_;
     std::thread producer_;

@@ -241,7 +241,7 @@ inline TSparvelCommand feed(int32_t x, int32_t line = 0, bool stop = false) {
 struct RunRig {
     TempFolder folder;
     MachineState state;
-    TFconfig config{folder.str()};
+    ConfigurationStore config{folder.str()};
     StreamBoard board;
     FakeHost host;
     RunHost runHost;

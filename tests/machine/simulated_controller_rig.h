@@ -40,7 +40,7 @@ struct SimulatedControllerRig {
     std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
-    TFconfig config_{programFolder_.str()};
+    ConfigurationStore config_{programFolder_.str()};
     LibraryBoardPort boardPort_;
     FakeHost host_;
     EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());

@@ -154,7 +154,7 @@ public:
     std::optional<board::BoardFolderServer>& server = boards_.server;
     bool started = false, opened = false;
     MachineState state;
-    TFconfig config{work_.str()};
+    ConfigurationStore config{work_.str()};
     EventLog log = fixedTimeEventLog(work_.str());
     sparvel::test::FakeHost host;
     VirtualClock clock;

@@ -173,7 +173,7 @@ struct BoardSessionRig {
     std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
     TempFolder programFolder_;
     MachineState state_;
-    TFconfig config_{programFolder_.str()};
+    ConfigurationStore config_{programFolder_.str()};
     LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
     QuietControllerHost controllerHost_;

@@ -96,7 +96,7 @@ struct SessionFixture : ::testing::Test {
 
     TempFolder folder;
     MachineState state;
-    TFconfig config{folder.str()};
+    ConfigurationStore config{folder.str()};
     RecordingHost host;
     EventLog log = test_support::fixedTimeEventLog(folder.str());
     VirtualClock clock;

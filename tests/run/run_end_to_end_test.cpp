@@ -235,7 +235,7 @@ namespace {
 TEST_F(ProgramEndToEnd, AUserMacroSavedBeforeARestartRunsFromMDI) {
     {
         // The macro editor of an earlier session of the program.
-        TFconfig earlier(programFolder_.str());
+        ConfigurationStore earlier(programFolder_.str());
         earlier.macros().SaveMacroToFile({"G21 G90 G0 X21 Y4", "G1 X25 F1500"}, 0);
     }
     int32_t linenum = -1;

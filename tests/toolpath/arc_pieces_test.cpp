@@ -286,7 +286,7 @@ void expectSameState(const ArcRun& counting, const ArcRun& sending) {
     for (size_t back = 0; back < 3; ++back) {
         const TVertexInfo &p = counting.kept[back], &q = sending.kept[back];
         EXPECT_TRUE(p.vector == q.vector && p.aa == q.aa && p.bb == q.bb && p.cc == q.cc &&
-                    p.cosine == q.cosine && p.lenght == q.lenght)
+                    p.cosine == q.cosine && p.length == q.length)
             << back;
     }
 }

@@ -26,7 +26,7 @@ TEST_F(RotaryPath, CartesianCornersAndLengths) {
     EXPECT_TRUE(path.AddPosition(20, 5, 0, 0, 0, 0)); // 90 degrees
     EXPECT_DOUBLE_EQ(path.vertexFromEnd(2).angle(), 90);
     EXPECT_DOUBLE_EQ(path.LastDistance(), 5);
-    EXPECT_DOUBLE_EQ(path.vertexFromEnd(1).lenght, 5);
+    EXPECT_DOUBLE_EQ(path.vertexFromEnd(1).length, 5);
 }
 
 TEST_F(RotaryPath, ThresholdAndReversal) {

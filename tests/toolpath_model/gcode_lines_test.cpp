@@ -293,7 +293,7 @@ TEST_F(ModelTest, OriginChangesKeepTheMachinePosition) {
 
 TEST_F(ModelTest, InchValuesReachTheGeneratorInMillimetres) {
     start(Mode::imExecute);
-    m().UseLenghtUnits(1);
+    m().UseLengthUnits(1);
     m().SetFeedRate(10, 1);
     EXPECT_DOUBLE_EQ(m().CurrentFeed(), 254);
     feed(1, 2, 0, 2, 30);
@@ -323,7 +323,7 @@ TEST_F(ModelTest, PreviewSoftLimitsUseThePreviewsOwnToolOffset) {
     session.reset();
     start();
     session->toolOffsetMm = 100; // left on the machine by the last run
-    m().UseToolLenghtOffset(10, 1);
+    m().UseToolLengthOffset(10, 1);
     EXPECT_EQ(session->toolOffsetMm, 100); // a preview does not change the machine's
     m().SetFeedRate(600, 2);
     feed(0, 0, 100, 3);
@@ -332,17 +332,17 @@ TEST_F(ModelTest, PreviewSoftLimitsUseThePreviewsOwnToolOffset) {
 
     start();
     session->toolOffsetMm = 0;
-    m().UseToolLenghtOffset(60, 1);
+    m().UseToolLengthOffset(60, 1);
     feed(0, 0, 100, 3);
     EXPECT_TRUE(session->generator().CheckIposLimits()); // 160 > 150
 
     // A run and an SD compile set the machine's offset.
     start(Mode::imExecute);
-    m().UseToolLenghtOffset(25, 1);
+    m().UseToolLengthOffset(25, 1);
     EXPECT_EQ(session->toolOffsetMm, 25);
     start();
     session->sdFile = true;
-    m().UseToolLenghtOffset(30, 1);
+    m().UseToolLengthOffset(30, 1);
     EXPECT_EQ(session->toolOffsetMm, 30);
 }
 

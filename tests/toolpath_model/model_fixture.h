@@ -39,10 +39,10 @@ protected:
         return out;
     }
     void feed(double x, double y, double z, int32_t line = 1, double a = 0, double b = 0) {
-        m().AddStraigthFeed(x, y, z, a, b, 0, line);
+        m().AddStraightFeed(x, y, z, a, b, 0, line);
     }
     void rapid(double x, double y, double z, int32_t line = 1) {
-        m().AddStraigthTraverse(x, y, z, 0, 0, 0, line, 0);
+        m().AddStraightTraverse(x, y, z, 0, 0, 0, line, 0);
     }
 
     ConfigSnapshot config = roomyConfig();

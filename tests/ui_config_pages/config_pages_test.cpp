@@ -13,9 +13,9 @@
 #include "ui/config_window/axis_profile_editor.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/macro_pages.h"
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "ui/config_window/tool_pages.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ private:
 class ConfigPagesTest : public ::testing::Test {
 protected:
     test_support::TempFolder folder_{"config-pages"};
-    TFconfig config_{folder_.str()};
+    ConfigurationStore config_{folder_.str()};
     RegistryUnit registry_{folder_.str(), config_};
     RecordingHost host_;
     NoBoard board_;
@@ -126,16 +126,16 @@ protected:
     MemoryCard card_;
     ScriptedDialogService dialogs_;
     PagesHost pagesHost_{host_.parameters};
-    std::unique_ptr<Fconfig> window_;
+    std::unique_ptr<ConfigWindow> window_;
     ConfigPages* pages_ = nullptr;
 
     void SetUp() override {
         host_.toolFile = config_.toolFile();
-        window_ = std::make_unique<Fconfig>(
+        window_ = std::make_unique<ConfigWindow>(
             ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
                                  board_, usb_, card_, dialogs_});
         pages_ = installConfigPages(*window_, config_, dialogs_, pagesHost_);
-        window_->FormShow();
+        window_->onShow();
     }
 
     void screenshot(const QString& name) {
@@ -172,7 +172,7 @@ TEST_F(ConfigPagesTest, EachPageIsPhotographed) {
     host_.parameters.values[workOffsetParameter(2, 2)] = -5;
     config_.SaveToolFile();
     pagesHost_.origin = 2;
-    window_->FormShow();
+    window_->onShow();
     pages_->macros->FillMacroCB();
     window_->resize(960, 660);
     window_->show();
@@ -284,16 +284,16 @@ TEST_F(ConfigPagesTest, SaveIsRefusedWhileAMacroIsUnsavedAndCancelDiscardsIt) {
     config_.macros().SaveMacroToFile({"M5"}, 0);
     pages_->macros->LoadMacroEditor();
     typeLines(*pages_->macros->MacroEdit, {"M3"});
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     EXPECT_TRUE(said(qtr("Macro has Changed, save first.")));
     EXPECT_EQ(window_->currentPage(), pgMacros);
 
     typeLines(*pages_->toolChange->LoadMacro, {"M6"});
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     EXPECT_TRUE(said(qtr("Toolchange Macro has changed, save first.")));
     EXPECT_EQ(window_->currentPage(), pgToolChange);
 
-    EXPECT_TRUE(window_->FormCloseQuery(false));
+    EXPECT_TRUE(window_->confirmClose(false));
     EXPECT_FALSE(pages_->macros->modified());
     EXPECT_FALSE(pages_->toolChange->modified());
     EXPECT_EQ(editorLines(*pages_->macros->MacroEdit), std::vector<std::string>{"M5"});
@@ -301,7 +301,7 @@ TEST_F(ConfigPagesTest, SaveIsRefusedWhileAMacroIsUnsavedAndCancelDiscardsIt) {
 
 TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
     config_.WriteMachineData(0); // "Default", as the first save writes it
-    window_->FormShow();
+    window_->onShow();
     MachinePage& m = *pages_->machine;
     ASSERT_GE(m.CBMach->count(), 1);
     pagesHost_.typed = {QStringLiteral("  Shop  ")};
@@ -387,7 +387,7 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     EXPECT_EQ(tree->selectedItems().front()->data(0, Qt::UserRole).toInt(), staying);
     EXPECT_EQ(tree->currentItem()->data(0, Qt::UserRole).toInt(), staying);
     window_->hide();
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     dialogs_.shown.clear();
     QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(t.ToolLib, &leaving);
@@ -413,12 +413,12 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     EXPECT_EQ(s->ToolLibrary[2].Slot, 3);
     EXPECT_EQ(s->ToolLibrary[2].units, 1);
     EXPECT_EQ(s->ToolLibrary[3].Slot, 0);
-    window_->FormShow();
+    window_->onShow();
     EXPECT_EQ(t.ToolLib->item(0, 2)->text(), QStringLiteral("12.500"));
 
     // A cell that is not a number refuses the save and names the cell.
     setCell(t.ToolLib, 1, 3, "-");
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     EXPECT_TRUE(said(
         qtr("Row %1, column %2: \"%3\" is not a number").arg(2).arg(3).arg(QStringLiteral("-"))));
 }
@@ -451,9 +451,9 @@ TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {
 TEST_F(ConfigPagesTest, AParameterFileThatCannotBeWrittenRefusesTheSave) {
     host_.parameters.values[workOffsetParameter(1, 0)] = 1.5;
     host_.parameters.saveFails = true;
-    window_->FormShow();
+    window_->onShow();
     setCell(pages_->coordSys->WCO, 1, 1, "3");
-    EXPECT_FALSE(window_->FormClose(true));
+    EXPECT_FALSE(window_->onClose(true));
     EXPECT_NE(window_->lastSaveMessage().find("rs274ngc.var"), std::string::npos)
         << window_->lastSaveMessage();
     EXPECT_EQ(host_.parameters.values[workOffsetParameter(1, 0)], 1.5);
@@ -466,7 +466,7 @@ TEST_F(ConfigPagesTest, OffsetsGridIsSavedAndABadCellRefused) {
     parameters.values[g92Parameter(0)] = 4;
     parameters.values[workOffsetParameter(1, 0)] = 1.23456;  // G54 X, shown as 1.235
     parameters.values[workOffsetParameter(1, 1)] = -7.00049; // G54 Y, shown as -7.000
-    window_->FormShow();
+    window_->onShow();
     QTableWidget* wco = pages_->coordSys->WCO;
     EXPECT_EQ(wco->item(2, 0)->text(), QStringLiteral("G55      (2)"));
     EXPECT_EQ(wco->item(1, 1)->text(), QStringLiteral("1.235"));
@@ -480,9 +480,9 @@ TEST_F(ConfigPagesTest, OffsetsGridIsSavedAndABadCellRefused) {
     // What the operator did not type keeps every digit the grid does not show.
     EXPECT_EQ(parameters.saved[workOffsetParameter(1, 0)], 1.23456);
     EXPECT_EQ(parameters.saved[workOffsetParameter(1, 1)], -7.00049);
-    window_->FormShow();
+    window_->onShow();
     setCell(wco, 3, 2, "1-");
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     EXPECT_EQ(window_->currentPage(), pgCoordinateSystems);
 }
 
@@ -492,7 +492,7 @@ TEST_F(ConfigPagesTest, VelocityProfileEditsReachTheAxesOnSave) {
     ASSERT_GT(resolution, 0);
     v.VelTrack->setValue(0); // the fastest for X
     EXPECT_DOUBLE_EQ(v.Velocity(), 80000 / resolution * 60);
-    EXPECT_EQ(v.Series1->count(), 4);
+    EXPECT_EQ(v.profileSeries->count(), 4);
     EXPECT_EQ(v.Series2->count(), 1);
 
     const double before = v.Acceleration();
@@ -635,7 +635,7 @@ TEST_F(ConfigPagesTest, ACommaTypedInTheGridsIsTheDecimalPointInWhatIsSaved) {
     parameters.values[workOffsetParameter(2, 0)] = 10; // G55
     parameters.values[workOffsetParameter(2, 1)] = 20;
     parameters.values[workOffsetParameter(2, 2)] = -5;
-    window_->FormShow();
+    window_->onShow();
     ToolLibraryPage& t = *pages_->toolLibrary;
     t.setRows({{"1", "10", "6", "a", "mm", 0}});
     QTableWidget* wco = pages_->coordSys->WCO;
@@ -663,7 +663,7 @@ namespace sparvel {
 namespace {
 
 // The velocity tab of the axis page, shown and active, as the operator opens it.
-TAxisProfile& showVelocityTab(Fconfig& window, ConfigPages& pages) {
+TAxisProfile& showVelocityTab(ConfigWindow& window, ConfigPages& pages) {
     window.show();
     QApplication::setActiveWindow(&window);
     window.selectPage(pgAxis);
@@ -723,7 +723,7 @@ TEST_F(ConfigPagesTest, TheVelocityEditorRefusesWhatTheBoardCannotHoldAndKeepsTh
     typeInto(*v.accel, QStringLiteral("5368708.8"));
     EXPECT_TRUE(dialogs_.shown.empty());
     EXPECT_DOUBLE_EQ(v.Acceleration(), 5368708.8);
-    auto* time = qobject_cast<QValueAxis*>(v.Chart1->chart()->axes(Qt::Horizontal).at(0));
+    auto* time = qobject_cast<QValueAxis*>(v.chartView->chart()->axes(Qt::Horizontal).at(0));
     ASSERT_NE(time, nullptr);
     QStringList labels;
     for (int i = 0; i < time->tickCount(); ++i) {
@@ -788,7 +788,7 @@ TEST_F(ConfigPagesTest, ASaveRefusalNamesTheAxisAndFieldAndShowsIt) {
     window_->show();
     QApplication::setActiveWindow(window_.get());
     for (const Case& c : cases) {
-        window_->FormShow();
+        window_->onShow();
         ASSERT_TRUE(window_->selectPage(pgAxis));
         c.edit();
         ASSERT_TRUE(window_->selectPage(pgOptions));

@@ -2,7 +2,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/temp_folder.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,13 +51,13 @@ protected:
 };
 
 TEST_F(CustomButtonsTest, DefaultsInstalledThenHideAndMacroTakenByOK) {
-    TFCustomButton window(folder_.str(), host_, dialogs_);
+    CustomButtonsWindow window(folder_.str(), host_, dialogs_);
     EXPECT_EQ(host_.icons.size(), 45u);
     EXPECT_EQ(window.ToolImagesD().size(), 45u);
     ConfigSnapshot s;
     s.MacroButD = 120;
     window.load(s);
-    window.FormShow();
+    window.onShow();
     EXPECT_EQ(window.macroButtonWidgets[3]->text(), QStringLiteral("M120"));
 
     window.hideBoxes[6]->setChecked(true); // M90: Aux1
@@ -81,17 +81,17 @@ TEST_F(CustomButtonsTest, DefaultsInstalledThenHideAndMacroTakenByOK) {
     ConfigSnapshot out;
     window.store(out);
     EXPECT_EQ(out.MacroButD, 150);
-    EXPECT_TRUE(out.FCustomButton.DisableAux[0]);
+    EXPECT_TRUE(out.customButtonsWindow.DisableAux[0]);
     const auto written = readImageList(file());
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), 45u);
 }
 
 TEST_F(CustomButtonsTest, CancelPutsBackTheFlagsAndThePictureOfTheFile) {
-    TFCustomButton window(folder_.str(), host_, dialogs_);
+    CustomButtonsWindow window(folder_.str(), host_, dialogs_);
     const ButtonPicture original = window.ToolImages()[19].picture;
     window.load(ConfigSnapshot{});
-    window.FormShow();
+    window.onShow();
 
     QImage green(64, 64, QImage::Format_RGB32);
     green.fill(Qt::green);
@@ -113,17 +113,17 @@ TEST_F(CustomButtonsTest, CancelPutsBackTheFlagsAndThePictureOfTheFile) {
 
 TEST_F(CustomButtonsTest, RestoreRemovesTheFileOnlyOnYes) {
     {
-        TFCustomButton window(folder_.str(), host_, dialogs_);
-        window.FormShow();
+        CustomButtonsWindow window(folder_.str(), host_, dialogs_);
+        window.onShow();
         window.accept();
     }
     ASSERT_TRUE(QFile::exists(QString::fromStdString(file())));
-    TFCustomButton window(folder_.str(), host_, dialogs_);
+    CustomButtonsWindow window(folder_.str(), host_, dialogs_);
     dialogs_.answers = {QMessageBox::No};
-    window.Button1Click();
+    window.restoreClick();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file())));
     dialogs_.answers = {QMessageBox::Yes};
-    window.Button1Click();
+    window.restoreClick();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file())));
     EXPECT_EQ(window.ToolImages().size(), 45u);
 }

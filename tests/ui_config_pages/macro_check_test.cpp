@@ -81,7 +81,7 @@ TEST(MacroCheckTest, MacroChoices) {
 
 TEST(MacroCheckTest, NewProfileWritesOnlyItsSectionFromTheWindowValues) {
     test::TempFolder folder;
-    TFconfig config(folder.path());
+    ConfigurationStore config(folder.path());
     config.WriteMachineData(0); // "Default" from the saved values
     ASSERT_FALSE(folder.exists("rs274ngc.tool_default"));
 

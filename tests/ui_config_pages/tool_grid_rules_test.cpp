@@ -138,26 +138,26 @@ TEST(ToolGridRulesTest, ToolActionEnabling) {
     auto is = [](ToolActionEnabling e, bool load, bool measure, bool manual) {
         return e.LoadTool == load && e.MeasureTool == measure && e.ManualLoad == manual;
     };
-    EXPECT_TRUE(is(ActionList1Update(ready), false, true, false));
+    EXPECT_TRUE(is(enabledToolActions(ready), false, true, false));
     ToolActionState other = ready;
     other.rowTool = 4;
-    EXPECT_TRUE(is(ActionList1Update(other), true, false, true));
+    EXPECT_TRUE(is(enabledToolActions(other), true, false, true));
     ToolActionState zero = ready;
     zero.rowTool = zero.activeTool = 0;
-    EXPECT_TRUE(is(ActionList1Update(zero), false, false, false));
+    EXPECT_TRUE(is(enabledToolActions(zero), false, false, false));
     ToolActionState noMeasure = ready;
     noMeasure.disableToolMeasurement = true;
-    EXPECT_TRUE(is(ActionList1Update(noMeasure), false, false, false));
+    EXPECT_TRUE(is(enabledToolActions(noMeasure), false, false, false));
     for (bool ToolActionState::*flag :
          {&ToolActionState::connected, &ToolActionState::boardIdle, &ToolActionState::xyzHomed,
           &ToolActionState::machineEnabled}) {
         ToolActionState s = other;
         s.*flag = false;
-        EXPECT_TRUE(is(ActionList1Update(s), false, false, false));
+        EXPECT_TRUE(is(enabledToolActions(s), false, false, false));
     }
     ToolActionState manualMode = other;
     manualMode.toolChangeMode = 1;
-    EXPECT_TRUE(is(ActionList1Update(manualMode), false, false, false));
+    EXPECT_TRUE(is(enabledToolActions(manualMode), false, false, false));
     EXPECT_EQ(ChangeToolLine(12), "T12M6");
 }
 

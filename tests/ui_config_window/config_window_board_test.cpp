@@ -11,8 +11,8 @@
 #include "platform/translation.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/library_usb_pid.h"
-#include "ui/kit/num_edit.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/num_edit.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(plugIn("CFG0001"));
         connectAndConfigure();
         state_.CommStatus = TSparvelComm::ccConnected;
-        window_ = std::make_unique<Fconfig>(
+        window_ = std::make_unique<ConfigWindow>(
             ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
                                  boardConfig_, usb_, card_, dialogs_});
         window_->CBLangChange(1);
@@ -58,11 +58,11 @@ protected:
     LibraryUsbPid usb_{state_};
     NoCard card_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<Fconfig> window_;
+    std::unique_ptr<ConfigWindow> window_;
 };
 
 TEST_F(ConfigWindowBoard, EveryPageOnScreen) {
-    window_->FormShow();
+    window_->onShow();
     window_->resize(900, 620);
     window_->show();
     const QString dir = QStringLiteral(SPARVEL_SCREENSHOT_DIR);
@@ -79,7 +79,7 @@ TEST_F(ConfigWindowBoard, EveryPageOnScreen) {
 }
 
 TEST_F(ConfigWindowBoard, AnAxisEditReachesMachinesIniAndTheBoardOnlyWhenItDiffers) {
-    window_->FormShow();
+    window_->onShow();
     ASSERT_TRUE(window_->selectPage(pgAxis));
     find<QTabWidget>("AxisPgControl")->setCurrentIndex(1); // Y
     find<TPBNumEdit>("Resolution")->setText("1234.5");
@@ -97,14 +97,14 @@ TEST_F(ConfigWindowBoard, AnAxisEditReachesMachinesIniAndTheBoardOnlyWhenItDiffe
     EXPECT_EQ(host_.restarts, 1);
 
     // Nothing changed: the board keeps its block and nothing is stored again.
-    window_->FormShow();
+    window_->onShow();
     window_->ConfirmBtClick();
     EXPECT_EQ(savedLines(), before + 1);
     EXPECT_EQ(host_.restarts, 2);
 }
 
 TEST_F(ConfigWindowBoard, ABoardThatDoesNotTakeTheBlockIsReportedAndNotLoggedAsSaved) {
-    window_->FormShow();
+    window_->onShow();
     find<TPBNumEdit>("GridStep")->setText("12.5");
     window_->selectPage(pgAxis);
     find<TPBNumEdit>("MaxLim")->setText("321");
@@ -122,7 +122,7 @@ TEST_F(ConfigWindowBoard, ABoardThatDoesNotTakeTheBlockIsReportedAndNotLoggedAsS
 // The inputs page follows the board: what the board reads on its inputs is
 // asked for and shown, and a board no longer connected is not asked.
 TEST_F(ConfigWindowBoard, TheInputsPageShowsWhatTheBoardReads) {
-    window_->FormShow();
+    window_->onShow();
     board_.withMachine([](board::BoardMachine& m) {
         m.setInputs(0x05);
         m.setAnalogInput(2, 1023);

@@ -1,14 +1,14 @@
 #include "host_double.h"
 #include "memory_card.h"
 #include "ui/config_window/config_window.h"
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include "platform/ini_file.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
 #include "tests/support/temp_folder.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,14 +62,14 @@ struct ScriptedPrompt final : PasswordPrompt {
 class ConfigWindowTest : public ::testing::Test {
 protected:
     test_support::TempFolder folder_{"config-window"};
-    TFconfig config_{folder_.str()};
+    ConfigurationStore config_{folder_.str()};
     RegistryUnit registry_{folder_.str(), config_};
     RecordingHost host_;
     FakeBoard board_;
     FakeUsb usb_;
     MemoryCard card_;
     ScriptedDialogService dialogs_;
-    std::unique_ptr<Fconfig> window_ = std::make_unique<Fconfig>(
+    std::unique_ptr<ConfigWindow> window_ = std::make_unique<ConfigWindow>(
         ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
                              board_, usb_, card_, dialogs_});
 
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(ConfigWindowTest, EveryPageIsShownAndPhotographed) {
-    window_->FormShow();
+    window_->onShow();
     window_->resize(900, 620);
     window_->show();
     for (int page = 0; page < kConfigPageCount; ++page) {
@@ -100,7 +100,7 @@ TEST_F(ConfigWindowTest, EveryPageIsShownAndPhotographed) {
 }
 
 TEST_F(ConfigWindowTest, AnAxisEditIsSavedIntoMachinesIniAndTheBoardAfterTheInterpreter) {
-    window_->FormShow();
+    window_->onShow();
     window_->selectPage(pgAxis);
     find<QTabWidget>("AxisPgControl")->setCurrentIndex(1); // Y
     auto* resolution = find<TPBNumEdit>("Resolution");
@@ -122,14 +122,14 @@ TEST_F(ConfigWindowTest, TheToolGridIsWrittenBeforeTheInterpreterStartsAgain) {
     drill.comment = "drill";
     window_->setToolGrid({[&] { return std::optional(std::vector<TToolEntry>{drill}); },
                           [] { return true; }, [] {}});
-    window_->FormShow();
+    window_->onShow();
     window_->ConfirmBtClick();
     EXPECT_NE(host_.toolFileAtRestart.find("drill"), std::string::npos);
     EXPECT_EQ(config_.GetToolByID(7).comment, "drill");
 }
 
 TEST_F(ConfigWindowTest, ABadValueSavesNothing) {
-    window_->FormShow();
+    window_->onShow();
     const std::string machinesBefore = readTextFile(config_.machinesFile()).value_or("");
     window_->selectPage(pgAxis);
     find<TPBNumEdit>("MaxLim")->setText("99999999999");
@@ -147,7 +147,7 @@ TEST_F(ConfigWindowTest, ABadValueSavesNothing) {
 }
 
 TEST_F(ConfigWindowTest, ABoardThatRefusesTheBlockIsReportedAfterTheFilesAreWritten) {
-    window_->FormShow();
+    window_->onShow();
     board_.answer = BoardStore::Refused;
     window_->ConfirmBtClick();
     EXPECT_EQ(window_->lastSaveMessage(),
@@ -157,7 +157,7 @@ TEST_F(ConfigWindowTest, ABoardThatRefusesTheBlockIsReportedAfterTheFilesAreWrit
 
 TEST_F(ConfigWindowTest, CancelLeavesNothingOfTheEditsAndRestoresTheDisplaySize) {
     const ConfigSnapshot before = *config_.snapshot();
-    window_->FormShow();
+    window_->onShow();
     find<TPBNumEdit>("GridStep")->setText("77");
     find<QComboBox>("CBOut2")->setCurrentIndex(7);
     window_->controls();
@@ -176,7 +176,7 @@ TEST_F(ConfigWindowTest, TheDisplaySizeAndToolBarBoxShowAndSaveTheStoredValues) 
         s.ToolBarLeftPanel = true;
     });
     registry_.WriteDROToolBar();
-    window_->FormShow();
+    window_->onShow();
     auto* size = find<QSlider>("DROSIze");
     auto* toolBar = find<QCheckBox>("ToolBarOnPanel");
     EXPECT_EQ(size->value(), 28);
@@ -203,7 +203,7 @@ TEST_F(ConfigWindowTest, CancelTakesTheToolTableBackToTheToolFile) {
     int reloads = 0;
     window_->setToolGrid({[] { return std::optional<std::vector<TToolEntry>>(); },
                           [] { return true; }, [&] { ++reloads; }});
-    window_->FormShow();
+    window_->onShow();
     tool.comment = "edited";
     ASSERT_FALSE(config_.ConfirmTools({tool})); // the grid's edit reached the table
     window_->reject();
@@ -212,7 +212,7 @@ TEST_F(ConfigWindowTest, CancelTakesTheToolTableBackToTheToolFile) {
 }
 
 TEST_F(ConfigWindowTest, ASharedOutputIsRefusedAndShowsNone) {
-    window_->FormShow();
+    window_->onShow();
     auto* m7 = find<QComboBox>("CBOut2");
     m7->setCurrentIndex(1); // output 0 belongs to M3
     EXPECT_EQ(m7->currentIndex(), 0);
@@ -260,7 +260,7 @@ TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
 }
 
 TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
-    window_->FormShow();
+    window_->onShow();
     auto* language = find<QComboBox>("CBLang");
     const int saved = config_.snapshot()->CBLang;
     const QString savedText = find<QCheckBox>("StoreOnFlash")->text();
@@ -276,7 +276,7 @@ TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
 }
 
 TEST_F(ConfigWindowTest, AFailedProductIdRewriteKeepsTheProgramRunning) {
-    window_->FormShow();
+    window_->onShow();
     EXPECT_TRUE(find<QPushButton>("UpdatePID")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("RevertPID")->isEnabled());
     dialogs_.answers = {QMessageBox::Yes};
@@ -296,7 +296,7 @@ TEST_F(ConfigWindowTest, APasswordIsAskedOnceAndNeverForCoordinatesOrTools) {
     ScriptedPrompt prompt;
     prompt.typed = {"wrong", "Secret"};
     window_->setPasswordPrompt(&prompt);
-    window_->FormShow();
+    window_->onShow();
     config_.edit([](ConfigSnapshot& s) { s.ConfPass = "Secret"; });
     EXPECT_TRUE(window_->selectPage(pgToolLibrary));
     EXPECT_TRUE(window_->selectPage(pgCoordinateSystems));
@@ -309,7 +309,7 @@ TEST_F(ConfigWindowTest, APasswordIsAskedOnceAndNeverForCoordinatesOrTools) {
 }
 
 TEST_F(ConfigWindowTest, AMacroEditorHoldingEditsRefusesTheSaveUntilItLetsGo) {
-    window_->FormShow();
+    window_->onShow();
     bool unsavedMacro = true;
     window_->setCloseQuery([&](bool ok) { return !(ok && unsavedMacro); });
     window_->setVelocityEditor(
@@ -324,17 +324,17 @@ TEST_F(ConfigWindowTest, AMacroEditorHoldingEditsRefusesTheSaveUntilItLetsGo) {
 }
 
 TEST_F(ConfigWindowTest, DecliningTheFlashCopyKeepsTheWindowOpenAndUnchecksIt) {
-    window_->FormShow();
+    window_->onShow();
     auto* flash = find<QCheckBox>("StoreOnFlash");
     flash->setChecked(true);
     dialogs_.answers = {QMessageBox::No};
-    EXPECT_FALSE(window_->FormCloseQuery(true));
+    EXPECT_FALSE(window_->confirmClose(true));
     EXPECT_FALSE(flash->isChecked());
-    EXPECT_TRUE(window_->FormCloseQuery(true)); // a second Save goes without the copy
+    EXPECT_TRUE(window_->confirmClose(true)); // a second Save goes without the copy
 }
 
 TEST_F(ConfigWindowTest, TheKeypadFileIsReadIntoTheFieldsAndAuxKeysFollowTheOutputs) {
-    window_->FormShow();
+    window_->onShow();
     find<QComboBox>("CBOut5")->setCurrentIndex(0);
     find<QComboBox>("CBOut2")->setCurrentIndex(0);
     find<QComboBox>("CBOut5")->setCurrentIndex(3); // M92 on output 2
@@ -358,7 +358,7 @@ TEST_F(ConfigWindowTest, TheKeypadFileIsReadIntoTheFieldsAndAuxKeysFollowTheOutp
 }
 
 TEST_F(ConfigWindowTest, AKeypadFieldTakesOnlyACardProgramName) {
-    window_->FormShow();
+    window_->onShow();
     auto* field = find<QLineEdit>("F3FileName");
     const std::pair<const char*, const char*> typed[] = {
         {"../evil", "evil"}, {"MY PROG", "MYPROG"}, {"prog.spv", "progspv"}, {"Cut_2-b", "Cut_2-b"},
@@ -371,7 +371,7 @@ TEST_F(ConfigWindowTest, AKeypadFieldTakesOnlyACardProgramName) {
 }
 
 TEST_F(ConfigWindowTest, OnlyAFolderNamedVant3DJobsBecomesTheJobFolder) {
-    window_->FormShow();
+    window_->onShow();
     dialogs_.fileNames = {"/srv/share/jobs", "/srv/share/vant3djobs"};
     find<QPushButton>("SpeedButton3")->click();
     EXPECT_EQ(host_.jobFolder, "");

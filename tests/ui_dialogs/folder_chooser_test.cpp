@@ -2,7 +2,7 @@
 // prompt inside the window in full, and the folder chosen there as the answer.
 
 #include "ui/dialogs/cam_job_browse.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include "platform/program_path.h"
 #include "platform/qt/catalogue_translator.h"

@@ -54,7 +54,7 @@ TEST_F(SplashScreenTest, WithoutSplashBmpShowsTheBuiltInPictureAndTheVersion) {
     EXPECT_TRUE(labelText(splash, "Label1").startsWith("V "));
     EXPECT_EQ(labelText(splash, "FWLabel"), "FW:");
     EXPECT_EQ(labelText(splash, "SNLabel"), "");
-    EXPECT_EQ(splash.Timer1().interval(), 3000);
+    EXPECT_EQ(splash.timer().interval(), 3000);
     saveScreenshot(splash, "splash");
 }
 
@@ -97,7 +97,7 @@ TEST_F(SplashScreenTest, TheAboutWindowShowsFirmwareAndSerialNumber) {
 
 TEST_F(SplashScreenTest, ItsTimerClosesTheShownWindow) {
     SplashScreen splash(folder_.str(), state_);
-    splash.Timer1().setInterval(20);
+    splash.timer().setInterval(20);
     QSignalSpy finished(&splash, &QDialog::finished);
     splash.open();
     EXPECT_TRUE(splash.isVisible());

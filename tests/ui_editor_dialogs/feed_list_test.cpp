@@ -27,7 +27,7 @@ TEST(FeedListTest, FeedsToolByToolInTheOrderRecorded) {
     Model p;
     p.m().Selecttool(3, 2);
     p.m().SetFeedRate(1200, 5);
-    p.m().AddStraigthFeed(10, 0, 0, 0, 0, 0, 6);
+    p.m().AddStraightFeed(10, 0, 0, 0, 0, 0, 6);
     p.m().SetFeedRate(250.5, 12);
     p.m().Selecttool(7, 20);
     p.m().SetFeedRate(80.0004, 21);

@@ -4,7 +4,7 @@
 
 #include "ui/editor/find_replace.h"
 
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 

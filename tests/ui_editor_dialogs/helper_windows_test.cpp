@@ -3,7 +3,7 @@
 #include "ui/dialogs/feed_finder_window.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
 #include "interpreter/canon.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "ui/dialogs/feed_finder_window.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 

@@ -18,7 +18,7 @@ protected:
     void mdi(const QString& line) {
         window->mdiBox()->setCurrentText(line);
         QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
-        ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running && idle(); }));
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running && idle(); }));
     }
     const TSpindleButton& output(OutputButton b) {
         return window->findChild<ControlButtonsPanel*>()->model().button(b);
@@ -55,7 +55,7 @@ TEST_F(BoardStateTest, TheSpindleButtonFollowsTheBoardThroughMdi) {
 }
 
 TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPage) {
-    Fconfig* config = window->configWindow();
+    ConfigWindow* config = window->configWindow();
     auto* frame = config->findChild<InputFrame*>("Frame11");
     ASSERT_NE(frame, nullptr);
     // A good number of the polling thread's rounds.
@@ -68,7 +68,7 @@ TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPa
         m.setAnalogInput(0, 1023);
         m.setAnalogInput(2, 512);
     });
-    config->FormShow();
+    config->onShow();
     config->show();
     ASSERT_TRUE(config->selectPage(12));
     QApplication::setActiveWindow(config);
@@ -95,7 +95,7 @@ TEST_F(BoardStateTest, ARunMovesTheToolAndTheCameraFollowsIt) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG1 X40 Y20 F600\nG0 Z10\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->view()->placement().toolTip.x > 1.0; }))

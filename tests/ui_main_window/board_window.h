@@ -11,7 +11,7 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/input_frame.h"
 #include "ui/panel/message_bar.h"
-#include "ui/scene/main_view_3d.h"
+#include "ui_base/scene/main_view_3d.h"
 
 #include "board_sim/simulated_board.h"
 #include "machine/polling_thread.h"
@@ -99,7 +99,7 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
         window->action("EnableMachine")->trigger();
-        ASSERT_TRUE(window->frm().MachineEnabled);
+        ASSERT_TRUE(window->session().MachineEnabled);
     }
     std::string writeProgram(const std::string& text) {
         const auto path = folder.path() / "part.nc";
@@ -115,7 +115,7 @@ protected:
         })) << name;
         window->action(name)->trigger();
     }
-    bool idle() { return !window->frm().Running && rig_.idle(); }
+    bool idle() { return !window->session().Running && rig_.idle(); }
 };
 
 } // namespace sparvel::test

@@ -16,18 +16,18 @@ TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
     EXPECT_EQ(window->runtime().CCom().FirmwareVersion(), "0.049");
     // The polling thread draws the lights: the idle board shows orange and red
     // off and green blinking, never the grey of no board.
-    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().OrangeLED == 2; }));
-    EXPECT_EQ(window->frm().RedLED, 4);
-    EXPECT_NE(window->frm().GreenLed, 6);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().OrangeLED == 2; }));
+    EXPECT_EQ(window->session().RedLED, 4);
+    EXPECT_NE(window->session().GreenLed, 6);
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->statusPanelText(1, 2) == "IDLE"; }));
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->statusPanelText(1, 1).contains("Controller detected"); }));
     screenshot(*window, "main_window_connected");
 
-    TFormUpdaterThread* polling = window->FormUpdater();
+    PollingThread* polling = window->pollingThread();
     ASSERT_NE(polling, nullptr);
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(window->FormUpdater(), nullptr) << "the polling thread ended and was freed";
+    EXPECT_EQ(window->pollingThread(), nullptr) << "the polling thread ended and was freed";
     const std::string ini = readFile(folder.path() / "Sparvel.ini");
     EXPECT_NE(ini.find("SessionFlag=0"), std::string::npos);
     EXPECT_NE(ini.find("[Layout]"), std::string::npos);
@@ -40,14 +40,14 @@ TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
     makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     EXPECT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
-    ASSERT_NE(window->FormUpdater(), nullptr);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().RedLED == 6; }));
-    EXPECT_EQ(window->frm().OrangeLED, 6);
-    EXPECT_EQ(window->frm().GreenLed, 6);
+    ASSERT_NE(window->pollingThread(), nullptr);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().RedLED == 6; }));
+    EXPECT_EQ(window->session().OrangeLED, 6);
+    EXPECT_EQ(window->session().GreenLed, 6);
     // No board reports an override knob: the operator's setting stands.
     window->findChild<QSlider*>("TBFOV")->setValue(80);
     test_support::pumpEvents(1200);
-    EXPECT_EQ(window->frm().FeedOverrideSet, 80);
+    EXPECT_EQ(window->session().FeedOverrideSet, 80);
     EXPECT_TRUE(window->findChild<QLabel*>("LFeedOvr")->text().endsWith("80%"))
         << window->findChild<QLabel*>("LFeedOvr")->text().toStdString();
     ASSERT_TRUE(eventuallyWithEvents(
@@ -63,11 +63,11 @@ TEST_F(BoardWindowTest, ABoardPluggedInLaterIsConnected) {
     ASSERT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
     plugBoard();
     ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
-    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().OrangeLED == 2; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().OrangeLED == 2; }));
     // Unplugged: the connection is lost and the lights go grey.
     server_.reset();
     ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccLost; }));
-    ASSERT_TRUE(eventuallyWithEvents([&] { return window->frm().RedLED == 6; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().RedLED == 6; }));
 }
 
 TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgram) {
@@ -80,7 +80,7 @@ TEST_F(BoardWindowTest, ABoardWithOtherFirmwareThatCannotBeUpdatedClosesTheProgr
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text,
               "Firmware update failed. The application must be closed.");
-    EXPECT_EQ(window->FormUpdater(), nullptr) << "no polling thread for a half-started program";
+    EXPECT_EQ(window->pollingThread(), nullptr) << "no polling thread for a half-started program";
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }));
     const std::string log = readFile(folder.path() / "Sparvel.log");
     EXPECT_EQ(log.find("success"), std::string::npos) << log;
@@ -94,7 +94,7 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
     makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     ASSERT_EQ(state.CommStatus, TSparvelComm::ccNotConnected);
-    window->frm().MachineEnabled = true;
+    window->session().MachineEnabled = true;
     board::BoardOptions options;
     options.version = "0048";
     // What both boards were asked, the restarted one's after the first's.
@@ -127,7 +127,7 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
 TEST_F(BoardWindowTest, AFailedUpdateOffersOnlyToSaveTheEditsThenEndsTheProgram) {
     makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
-    window->frm().MachineEnabled = true;
+    window->session().MachineEnabled = true;
     window->editor()->insert(QStringLiteral("G0 X1\n"));
     ASSERT_TRUE(window->editor()->isModified());
     dialogs.answers = {QMessageBox::No};

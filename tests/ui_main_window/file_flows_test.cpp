@@ -7,8 +7,8 @@
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/scene_surface.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/scene_surface.h"
 #include "wizards/drilling/drilling_dialog.h"
 #include "tests/support/qt/wait.h"
 
@@ -114,11 +114,11 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     const std::string path = file("a.nc", "G0 X1\nG1 X2 F100\nM30\n");
     dialogs.fileNames = {QString::fromStdString(path)};
     window->action("OpenNC")->trigger();
-    EXPECT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    EXPECT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
     EXPECT_TRUE(window->windowTitle().endsWith("a.nc")) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->windowTitle().startsWith("Sparvel-CNC (Default) "));
     type("(edited)\n");
-    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_FALSE(window->session().CompiledOK);
     window->action("Save")->trigger();
     EXPECT_EQ(read(path), "(edited)\nG0 X1\nG1 X2 F100\nM30\n") << "the file's line ends kept";
     EXPECT_FALSE(editor().isModified());
@@ -127,7 +127,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     window->action("NewFile")->trigger();
     window->MRUClick(0);
     EXPECT_TRUE(editor().text().startsWith("(edited)"));
-    EXPECT_TRUE(window->frm().CompiledOK);
+    EXPECT_TRUE(window->session().CompiledOK);
 }
 
 TEST_F(FileFlows, UndoTakesBackThePositionLineAndThenTheEditsBeforeIt) {
@@ -192,7 +192,7 @@ TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     window->action("NewFile")->trigger();
     EXPECT_EQ(read(second), "G0 Z3\nG0 X2\n");
     EXPECT_EQ(editor().text(), "");
-    EXPECT_TRUE(window->frm().IsoEmpty);
+    EXPECT_TRUE(window->session().IsoEmpty);
 }
 
 TEST_F(FileFlows, SavingANewProgramAsksForANameAndCancelWritesNothing) {
@@ -285,12 +285,12 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
         window->action("OpenNC")->trigger(); // back once the compile has ended
         EXPECT_TRUE(heard);
         EXPECT_FALSE(window->compiling());
-        EXPECT_FALSE(window->frm().CompiledOK);
+        EXPECT_FALSE(window->session().CompiledOK);
         EXPECT_EQ(window->statusPanelText(2, 2), "Compile stopped by the operator");
         // The window goes on: the next program compiles.
         dialogs.fileNames = {QString::fromStdString(good)};
         window->action("OpenNC")->trigger();
-        EXPECT_TRUE(window->frm().CompiledOK);
+        EXPECT_TRUE(window->session().CompiledOK);
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(FileFlows, ACompileTheMemoryBudgetStoppedKeepsNoToolpath) {
     const std::string path = file("endless.nc", "G21 G91 G1 F1000\nM98 P100 L2000000000\nM30\n"
                                                 "O100\nG1 X0.01\nG1 Y0.01\nM99\n");
     ASSERT_TRUE(window->OpenFile(path));
-    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_FALSE(window->session().CompiledOK);
     EXPECT_EQ(model.BlockCount(), 0);
     EXPECT_LT(model.memoryBytes(), size_t(1) << 20);
     EXPECT_EQ(window->view()->renderStats().pathSegments, 0);
@@ -366,13 +366,13 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
     QTest::keyClick(&editor(), Qt::Key_Delete);
     ASSERT_EQ(editor().text(), tail);
     QTest::keyClick(window.get(), Qt::Key_F9);
-    EXPECT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    EXPECT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
     editor().selectAll(true);
     QTest::keyClicks(&editor(), QStringLiteral("G0 X1"));
     QTest::keyClick(&editor(), Qt::Key_Return);
     QTest::keyClicks(&editor(), QStringLiteral("G7 X3"));
     QTest::keyClick(window.get(), Qt::Key_F9);
-    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_FALSE(window->session().CompiledOK);
     EXPECT_EQ(editor().markedLine(), 1);
 }
 
@@ -393,15 +393,15 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     const std::string path = file("c.nc", "G0 X1\n");
     window->OpenFile(path);
     file("c.nc", "G0 X7\n");
-    window->frm().Running = true;
+    window->session().Running = true;
     const size_t before = dialogs.shown.size();
     window->FileChanged();
     EXPECT_EQ(dialogs.shown.size(), before) << "never during a run";
-    window->frm().Running = false;
-    window->frm().Jogging = true;
+    window->session().Running = false;
+    window->session().Jogging = true;
     window->FileChanged();
     EXPECT_EQ(dialogs.shown.size(), before) << "never during a jog";
-    window->frm().Jogging = false;
+    window->session().Jogging = false;
     dialogs.answers = {QMessageBox::Yes};
     window->FileChanged();
     EXPECT_EQ(dialogs.shown.back().text,
@@ -511,9 +511,9 @@ TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
     const std::string a = file("a.nc", "G0 X1\n");
     const std::string b = file("b.nc", "G0 X2\n");
     drop(view, {a, b});
-    EXPECT_TRUE(window->frm().IsoEmpty);
+    EXPECT_TRUE(window->session().IsoEmpty);
     drop(view, {folder.path().string()});
-    EXPECT_TRUE(window->frm().IsoEmpty);
+    EXPECT_TRUE(window->session().IsoEmpty);
     drop(view, {b});
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
     drop(window.get(), {a});
@@ -543,7 +543,7 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     QCoreApplication::sendEvent(top, &again);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(top, &leave);
-    EXPECT_TRUE(window->frm().IsoEmpty);
+    EXPECT_TRUE(window->session().IsoEmpty);
 
     // Where the window system hands the drag to the view's own native window.
     scene::SceneSurface* surface = nullptr;
@@ -574,7 +574,7 @@ TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
     EXPECT_TRUE(panel->styleSheet().isEmpty());
     editor().setCursorPosition(2, 0);
     window->action("StartHere")->trigger();
-    EXPECT_EQ(window->frm().StartBlockRow, 3);
+    EXPECT_EQ(window->session().StartBlockRow, 3);
     EXPECT_EQ(panel->text(), "Start Block: 3");
     EXPECT_TRUE(panel->styleSheet().contains("red"));
     EXPECT_EQ(editor().startBlockLine(), 2);
@@ -582,7 +582,7 @@ TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
 
 TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
     window->OpenFile(file("e.nc", "G0 X1\nG1 X2 F100\nG7 X3\nG0 X4\nM30\n"));
-    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_FALSE(window->session().CompiledOK);
     EXPECT_EQ(editor().markedLine(), 2);
     EXPECT_TRUE(editor().markShowsError());
     EXPECT_TRUE(editor().ShowCurrentRow(0));
@@ -595,10 +595,10 @@ TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
     window->OpenFile(file("f.nc", "(part)\nG21 G90\nG0 X1 Y1\nG1 X20 F300\nG1 Y20\nG0 Z5\nM30\n"));
     editor().setCursorPosition(2, 0);
     window->action("StartHere")->trigger();
-    ASSERT_EQ(window->frm().StartBlockRow, 3);
+    ASSERT_EQ(window->session().StartBlockRow, 3);
     editor().setCursorPosition(4, 0);
     editor().insert("G7 X3\n");
-    window->ProcessIsoFile1();
+    window->compileEditorProgram();
     EXPECT_EQ(editor().markedLine(), 4);
     window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     ASSERT_TRUE(test_support::postedEventsHandled());
@@ -614,7 +614,7 @@ namespace {
 
 TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
     window->OpenFile(file("sim.nc", "G21 G90\nG0 X10\nG1 X20 F500\nG1 Y10\nM30\n"));
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     ASSERT_TRUE(window->action("Simulate")->isEnabled());
     ASSERT_TRUE(test_support::postedEventsHandled());
@@ -622,7 +622,7 @@ TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
     ASSERT_NE(leftPanel, nullptr);
     const int panelWidth = leftPanel->width();
     window->action("Simulate")->trigger();
-    EXPECT_TRUE(window->frm().SimON);
+    EXPECT_TRUE(window->session().SimON);
     ASSERT_TRUE(test_support::postedEventsHandled());
     // The replay's controls fit the panel: it need not widen over the 3D view.
     EXPECT_LE(leftPanel->minimumSizeHint().width(), panelWidth);
@@ -641,7 +641,7 @@ TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
     QTest::keyClick(&editor(), Qt::Key_A);
     EXPECT_EQ(dialogs.shown.back().text, "Stop Simulation to edit.");
     window->action("Simulate")->trigger();
-    EXPECT_FALSE(window->frm().SimON);
+    EXPECT_FALSE(window->session().SimON);
     EXPECT_FALSE(editor().isReadOnly());
     EXPECT_FALSE(window->findChild<QWidget*>("SimPanel")->isVisible());
 }

@@ -158,8 +158,8 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
 TEST_F(MainWindowTest, CloseWhileTheEnabledMachineRunsOnlyHintsToStop) {
     makeWindow();
     window->show();
-    window->frm().MachineEnabled = true;
-    window->frm().Running = true;
+    window->session().MachineEnabled = true;
+    window->session().Running = true;
     EXPECT_FALSE(window->close());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogService::Shown::Kind::Balloon);
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, CloseWhileTheEnabledMachineRunsOnlyHintsToStop) {
     EXPECT_TRUE(window->isVisible());
 
     // Enabled but idle: the question, and No keeps the window.
-    window->frm().Running = false;
+    window->session().Running = false;
     dialogs.answers = {QMessageBox::No};
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.shown.back().text, "Are you sure you want to close?");
@@ -179,18 +179,18 @@ TEST_F(MainWindowTest, CloseWhileTheEnabledMachineRunsOnlyHintsToStop) {
 TEST_F(MainWindowTest, CloseDuringHomingOnlyHintsToStop) {
     makeWindow();
     window->show();
-    window->frm().MachineEnabled = true;
-    window->frm().Homing = true;
+    window->session().MachineEnabled = true;
+    window->session().Homing = true;
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.shown.back().kind, ScriptedDialogService::Shown::Kind::Balloon);
-    window->frm().Homing = false;
-    window->frm().MachineEnabled = false;
+    window->session().Homing = false;
+    window->session().MachineEnabled = false;
 }
 
 TEST_F(MainWindowTest, CloseDuringACardRunAsksAfterTheOtherQuestions) {
     makeWindow();
     window->show();
-    window->frm().RunningSD = true;
+    window->session().RunningSD = true;
     dialogs.answers = {QMessageBox::No};
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.shown.back().caption, "SD work running");
@@ -204,19 +204,19 @@ TEST_F(MainWindowTest, CloseDuringACardRunAsksAfterTheOtherQuestions) {
 TEST_F(MainWindowTest, AnMdiLineWithoutABoardSaysNoBoardIsConnected) {
     makeWindow();
     window->show();
-    window->frm().MachineEnabled = true;
+    window->session().MachineEnabled = true;
     auto* mdi = window->findChild<QComboBox*>("MDI");
     mdi->setEnabled(true);
     mdi->setCurrentText("G0 X10");
     QTest::keyClick(mdi->lineEdit(), Qt::Key_Return);
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text, "Controller not detected");
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
     ASSERT_TRUE(test_support::postedEventsHandled());
     for (const std::string& line : window->runtime().log().pendingLines())
         EXPECT_EQ(line.find("Comando MDI"), std::string::npos) << line;
     EXPECT_EQ(mdi->count(), 0) << "a refused line is not kept in the history";
-    window->frm().MachineEnabled = false;
+    window->session().MachineEnabled = false;
 }
 
 TEST_F(MainWindowTest, ClosingWritesTheSettingsAndTheLayout) {
@@ -335,10 +335,10 @@ TEST_F(MainWindowTest, AConfigurationSaveKeepsEveryDigitOfAnOriginSetByG10) {
     window->show();
     InterpreterFrontEnd& interpreter = window->runtime().frontEnd();
     ASSERT_TRUE(interpreter.InterpretLine("G10 L2 P1 X1.23456", true));
-    Fconfig* config = window->configWindow();
-    config->FormShow();
-    ASSERT_TRUE(config->FormCloseQuery(true));
-    ASSERT_TRUE(config->FormClose(true));
+    ConfigWindow* config = window->configWindow();
+    config->onShow();
+    ASSERT_TRUE(config->confirmClose(true));
+    ASSERT_TRUE(config->onClose(true));
     EXPECT_EQ(interpreter.GetRS274Parameter(5221), 1.23456);
     const auto file = readTextFile(folder.str() + "rs274ngc.var");
     ASSERT_TRUE(file);
@@ -422,8 +422,8 @@ QString redPicture(const std::filesystem::path& folder) {
 }
 
 // The custom buttons window shown, and its preview button of image `index`.
-QToolButton* previewButton(TFCustomButton& custom, int index) {
-    custom.FormShow();
+QToolButton* previewButton(CustomButtonsWindow& custom, int index) {
+    custom.onShow();
     custom.show();
     for (QToolButton* b : custom.findChildren<QToolButton*>())
         if (b->property("imageIndex").toInt() == index)
@@ -435,7 +435,7 @@ TEST_F(OperatorActs, ACustomPictureLandsOnItsOwnButtonAndOutlivesARestart) {
     const QString picture = redPicture(folder.path());
     ASSERT_FALSE(picture.isEmpty());
     makeWindow();
-    auto* custom = window->findChild<TFCustomButton*>("FCustomButton");
+    auto* custom = window->findChild<CustomButtonsWindow*>("FCustomButton");
     ASSERT_NE(custom, nullptr);
     // The "Off" picture of the column "M8" is the flood button's.
     QToolButton* m8 = previewButton(*custom, 15);
@@ -462,7 +462,7 @@ TEST_F(OperatorActs, CancelAndRestoreBringBackTheBuiltInPictures) {
     const QString picture = redPicture(folder.path());
     ASSERT_FALSE(picture.isEmpty());
     makeWindow();
-    auto* custom = window->findChild<TFCustomButton*>("FCustomButton");
+    auto* custom = window->findChild<CustomButtonsWindow*>("FCustomButton");
     ASSERT_NE(custom, nullptr);
     const QColor builtIn = centreOf(window->action("Flood")->icon());
     ASSERT_NE(builtIn, QColor(Qt::red));
@@ -506,7 +506,7 @@ TEST_F(OperatorActs, ArrowKeysAfterAClickOnTheCoordinatesSwitchNothing) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : window.get(), key);
         EXPECT_TRUE(program->isChecked()) << key;
-        EXPECT_FALSE(window->frm().MachineCoordinates) << key;
+        EXPECT_FALSE(window->session().MachineCoordinates) << key;
     }
 }
 
@@ -518,7 +518,7 @@ TEST_F(OperatorActs, TheMachineButtonShowsTheMachineWhateverTogglesIt) {
     ASSERT_NE(button, nullptr);
     // The accessibility interface's "toggle" is the button's own toggle.
     button->toggle();
-    EXPECT_FALSE(window->frm().MachineEnabled);
+    EXPECT_FALSE(window->session().MachineEnabled);
     EXPECT_FALSE(button->isChecked());
     EXPECT_FALSE(window->action("EnableMachine")->isChecked());
 }
@@ -581,7 +581,7 @@ TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
     ASSERT_NE(button, nullptr);
     const QImage safe = button->grab().toImage();
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(window->frm().MachineEnabled);
+    ASSERT_TRUE(window->session().MachineEnabled);
     const QImage machine = button->grab().toImage();
     ASSERT_EQ(safe.size(), machine.size());
     // A shade of the button's face is not enough: the picture itself changes.

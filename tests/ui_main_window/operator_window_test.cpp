@@ -125,7 +125,7 @@ TEST_F(OperatorWindowTest, TheProgramsTimeAndDistanceStandAfterTheirCaptions) {
     dialogs.fileNames = {QString::fromStdString(
         file(folder.path() / "path.nc", "G21 G90\nG0 X0 Y0\nG1 X100 F6000\nG1 Y50\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     auto text = [&](const char* name) { return window->findChild<QLabel*>(name)->text(); };
     EXPECT_EQ(text("LEstTimeCaption"), "Estimated time:");
     EXPECT_EQ(text("LTotalLengthCaption"), "Path distance:");

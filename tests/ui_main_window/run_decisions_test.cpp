@@ -3,7 +3,7 @@
 
 #include "ui/main_window/origin_lines.h"
 #include "ui/main_window/readout_format.h"
-#include "ui/session/run_checks.h"
+#include "ui_base/session/run_checks.h"
 #include "ui/panel/action_rules.h"
 
 #include <gtest/gtest.h>

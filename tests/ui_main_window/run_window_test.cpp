@@ -11,17 +11,17 @@ TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG0 Z5\nG1 X20 Y10 F3000\nG1 X30\nG0 Z10\nM30\n"))};
     window->action("OpenNC")->trigger();
-    EXPECT_TRUE(window->frm().CompiledOK) << "a program is compiled when opened";
+    EXPECT_TRUE(window->session().CompiledOK) << "a program is compiled when opened";
     window->editor()->append("\n");
-    EXPECT_FALSE(window->frm().CompiledOK) << "an edit needs a new compile";
+    EXPECT_FALSE(window->session().CompiledOK) << "an edit needs a new compile";
     QTest::keyClick(window.get(), Qt::Key_F9);
-    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
     EXPECT_EQ(window->statusPanelText(2, 2), "g-code file compiled with success");
 
     window->updateActions();
     ASSERT_TRUE(window->action("RunP")->isEnabled());
     window->action("RunP")->trigger();
-    EXPECT_TRUE(window->frm().Running);
+    EXPECT_TRUE(window->session().Running);
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     test_support::pumpEvents(200);
     screenshot(*window, "main_window_running");
@@ -38,7 +38,7 @@ TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
 TEST_F(RunWindowTest, AnMdiLineMovesTheBoardAndZeroMovesTheOrigin) {
     window->mdiBox()->setCurrentText("G0 X12.5");
     QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(12.5 * resolution));
@@ -46,7 +46,7 @@ TEST_F(RunWindowTest, AnMdiLineMovesTheBoardAndZeroMovesTheOrigin) {
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->findChild<QLabel*>("drux")->text() == "12.500"; }));
 
-    window->Zero1Click(0);
+    window->zeroAxisClick(0);
     EXPECT_EQ(window->findChild<QLabel*>("drux")->text(), "0.000");
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << window->statusPanelText(2, 0).toStdString();
 }
@@ -57,7 +57,7 @@ TEST_F(RunWindowTest, ANewOriginOrConfigurationAsksForACompileInTheMessageBar) {
     auto* messages = window->findChild<MessageBar*>();
     ASSERT_NE(messages, nullptr);
     const std::function<void()> acts[] = {
-        [&] { window->Zero1Click(0); },
+        [&] { window->zeroAxisClick(0); },
         [&] { window->configWindow()->reject(); },
     };
     for (const auto& act : acts) {
@@ -75,12 +75,12 @@ TEST_F(RunWindowTest, StopEndsARunInTheMiddle) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG1 X200 F600\nG1 Y200\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     window->action("StopP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     EXPECT_LT(boardSteps()[1], 1) << "the second move never started";
 }
 
@@ -89,7 +89,7 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     GCodeEditor& editor = *window->editor();
     dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X20 F600\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     const QString program = editor.text();
     // A replace window left open from before the run.
     editor.setFocus();
@@ -104,7 +104,7 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
 
     press("RunP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
-    ASSERT_TRUE(window->frm().Running);
+    ASSERT_TRUE(window->session().Running);
     const uint64_t version = editor.textVersion();
     QApplication::setActiveWindow(window.get()); // F5 is the main window's key
     QTest::keyClick(window.get(), Qt::Key_F5);   // the position written into the program
@@ -118,7 +118,7 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     EXPECT_FALSE(window->OpenFile(other.string()));
     EXPECT_EQ(editor.text(), program);
     EXPECT_EQ(editor.textVersion(), version);
-    EXPECT_TRUE(window->frm().Running);
+    EXPECT_TRUE(window->session().Running);
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(20 * resolution)) << "the program ran as compiled";
@@ -134,40 +134,40 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     QTest::keyClicks(&editor, QStringLiteral("G0 X3 Y4"));
     QTest::keyClick(&editor, Qt::Key_Return);
     QTest::keyClicks(&editor, QStringLiteral("M30")); // a last line without its end
-    EXPECT_FALSE(window->frm().CompiledOK);
+    EXPECT_FALSE(window->session().CompiledOK);
     QTest::keyClick(window.get(), Qt::Key_F9);
-    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
     press("RunP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle() && boardSteps()[1] > 0; }));
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(3 * resolution));
     EXPECT_EQ(boardSteps()[1], static_cast<int32_t>(4 * resolution));
     // And a program opened after the run replaces it.
     EXPECT_TRUE(window->OpenFile(other.string()));
-    EXPECT_TRUE(window->frm().CompiledOK);
+    EXPECT_TRUE(window->session().CompiledOK);
 }
 
 TEST_F(RunWindowTest, AProgramChangedSinceItsCompileDoesNotRun) {
     dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X20 F600\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     // F5 writes the position into the program even while the simulation
     // keeps the editor from edits, and the compiled mark stays meanwhile.
     window->updateActions();
     window->action("Simulate")->trigger();
-    ASSERT_TRUE(window->frm().SimON);
+    ASSERT_TRUE(window->session().SimON);
     const QString compiled = window->editor()->text();
     QTest::keyClick(window.get(), Qt::Key_F5);
     ASSERT_NE(window->editor()->text(), compiled);
     window->action("Simulate")->trigger();
-    ASSERT_FALSE(window->frm().SimON);
+    ASSERT_FALSE(window->session().SimON);
     window->updateActions();
     ASSERT_TRUE(window->action("RunP")->isEnabled());
     window->action("RunP")->trigger();
-    EXPECT_FALSE(window->frm().Running) << "what runs is what was compiled and checked";
+    EXPECT_FALSE(window->session().Running) << "what runs is what was compiled and checked";
     EXPECT_FALSE(window->action("RunP")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_F9);
     press("RunP");
-    EXPECT_TRUE(window->frm().Running);
+    EXPECT_TRUE(window->session().Running);
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
 }
 
@@ -175,7 +175,7 @@ TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG0 X0 Y0\nG1 X10 F3000\nG0 X0\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     ASSERT_TRUE(window->action("CycleA")->isEnabled());
     window->startWorkingCycle(3);
@@ -194,7 +194,7 @@ TEST_F(RunWindowTest, AWorkingCycleRunsTheProgramThreeTimes) {
 TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
     dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nM3 S1000\nG1 X300 F600\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     press("RunP");
     auto* timeToEnd = window->findChild<QLabel*>("LTimeToEnd");
     ASSERT_NE(timeToEnd, nullptr);
@@ -207,7 +207,7 @@ TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
     screenshot(*window, "run_spindle_on_1280x800");
     server_.reset();
     ASSERT_TRUE(eventuallyWithEvents(
-        [&] { return state.CommStatus == TSparvelComm::ccLost && !window->frm().Running; }));
+        [&] { return state.CommStatus == TSparvelComm::ccLost && !window->session().Running; }));
     EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text().isEmpty(); }, 2000))
         << timeToEnd->text().toStdString();
 }
@@ -217,7 +217,7 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG1 X40 F600\nG1 X0\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     press("RunP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     press("PauseP");
@@ -229,23 +229,23 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
     const int32_t pausedAt = boardSteps()[0];
     test_support::pumpEvents(200);
     EXPECT_EQ(boardSteps()[0], pausedAt) << "a paused board stands still";
-    EXPECT_TRUE(window->frm().Running);
+    EXPECT_TRUE(window->session().Running);
     // Run stays refused while the program is paused; Pause again resumes it.
     window->updateActions();
     EXPECT_FALSE(window->action("RunP")->isEnabled());
     window->RunPExecute();
-    EXPECT_TRUE(window->frm().Running);
+    EXPECT_TRUE(window->session().Running);
     window->action("PauseP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     EXPECT_EQ(boardSteps()[0], 0) << "the program ran to its end";
 }
 
 TEST_F(RunWindowTest, HomingAllAxesMarksThemHomed) {
     window->HomeClick(-1);
-    const auto homed = window->frm().HomeStatus.get().axes;
+    const auto homed = window->session().HomeStatus.get().axes;
     EXPECT_TRUE(homed[0] && homed[1] && homed[2]) << "X, Y and Z homed";
-    EXPECT_FALSE(window->frm().Homing);
+    EXPECT_FALSE(window->session().Homing);
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->findChild<QLabel*>("drux")->styleSheet().contains("00c000"); }))
         << "a homed axis shows in green";
@@ -340,7 +340,7 @@ TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
     dialogs.fileNames = {QString::fromStdString(
         writeProgram("G21 G90\nG1 X200 F600\nG1 Y200\nM30\n"))};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     window->action("RunP")->trigger();
     // The page gate reads the board's state as the window last polled it,
@@ -354,7 +354,7 @@ TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
     window->JogAxisDown(3, 1);
     EXPECT_FALSE(window->isJogging()) << "no jog into a run";
     window->action("StopP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     clickPage(2);
     EXPECT_EQ(pages->currentIndex(), 0) << "nor while the board is stopped";
     window->action("StopP")->trigger(); // the second press releases the stop
@@ -362,11 +362,11 @@ TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
     EXPECT_EQ(boardSteps()[3], 0);
 
     window->action("Simulate")->trigger();
-    ASSERT_TRUE(window->frm().SimON);
+    ASSERT_TRUE(window->session().SimON);
     clickPage(2);
     EXPECT_EQ(pages->currentIndex(), 0) << "no page change while simulating";
     window->action("Simulate")->trigger();
-    ASSERT_FALSE(window->frm().SimON);
+    ASSERT_FALSE(window->session().SimON);
 
     clickPage(2);
     EXPECT_EQ(pages->currentIndex(), 2) << "an idle board lets the page change";

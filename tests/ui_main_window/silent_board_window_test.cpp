@@ -114,7 +114,7 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
         window->action("EnableMachine")->trigger();
-        ASSERT_TRUE(window->frm().MachineEnabled);
+        ASSERT_TRUE(window->session().MachineEnabled);
         // Nobody clicks OK: a modal message waits longer than the test's checks.
         dialogs.holdMessagesMs = 20000;
     }
@@ -134,7 +134,7 @@ protected:
         std::ofstream(path) << program;
         dialogs.fileNames = {QString::fromStdString(path.string())};
         window->action("OpenNC")->trigger();
-        ASSERT_TRUE(window->frm().CompiledOK);
+        ASSERT_TRUE(window->session().CompiledOK);
         window->updateActions();
     }
 
@@ -210,7 +210,7 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringARunIsStoppedAsSoonAsItAnswers) {
     freezeWhen([&] { return movingX(); });
     window->action("RunP")->trigger();
     expectStoppedSoonAfterAnswering();
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
     EXPECT_TRUE(texts().contains(kLinkFailed));
     EXPECT_TRUE(texts().contains(kStopped));
 }
@@ -243,13 +243,13 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
         if (a->text() == "ALL")
             all = a;
     ASSERT_NE(all, nullptr);
-    freezeWhen([&] { return window->frm().Homing && moves(state.CInfo().MStatus); });
+    freezeWhen([&] { return window->session().Homing && moves(state.CInfo().MStatus); });
     // The homing holds the window's thread, pumping its events, until it ends.
     QTimer::singleShot(0, all, &QAction::trigger);
     expectStoppedSoonAfterAnswering();
     for (const std::string& r : requestsAfterContinue())
         EXPECT_FALSE(r.starts_with("CM_MOVE") || r.starts_with("CM_HOME")) << r;
-    EXPECT_EQ(window->frm().HomeStatus.get().axes, (std::array<bool, 6>{}));
+    EXPECT_EQ(window->session().HomeStatus.get().axes, (std::array<bool, 6>{}));
     EXPECT_TRUE(texts().contains("Homing stopped: the board did not answer. It was sent a stop and "
                                  "no further move; no axis counts as homed."));
     // Whether the board took the stop sent at the homing's end or the one
@@ -274,10 +274,10 @@ protected:
 };
 
 TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuringEnds) {
-    auto* measuring = window->findChild<TFToolLib*>("FToolLib");
+    auto* measuring = window->findChild<ToolLibraryWindow*>("FToolLib");
     ASSERT_NE(measuring, nullptr);
     freezeWhen([&] {
-        return window->frm().Running && moves(state.CInfo().MStatus) && state.CInfo().Position.z < -500;
+        return window->session().Running && moves(state.CInfo().MStatus) && state.CInfo().Position.z < -500;
     });
     bool ended = false;
     QTimer::singleShot(0, measuring, [&] {
@@ -291,7 +291,7 @@ TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuring
     EXPECT_FALSE(measuring->sequence().completed());
     for (const std::string& r : requestsAfterContinue())
         EXPECT_FALSE(r.starts_with("CM_MOVE") || r.starts_with("CM_PROBE")) << r;
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
     EXPECT_TRUE(texts().contains(kLinkFailed));
     EXPECT_FALSE(texts().contains("Probe command error."));
     EXPECT_TRUE(texts().contains(kStopped));

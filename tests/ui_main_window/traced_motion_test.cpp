@@ -12,7 +12,7 @@
 #include "ui/panel/jog_pad.h"
 
 #include <QComboBox>
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>

@@ -53,7 +53,7 @@ protected:
     }
     QString machineState() const { return window->statusPanelText(1, 2); }
     ::testing::AssertionResult runEnds() {
-        if (!eventuallyWithEvents([&] { return !window->frm().Running; }))
+        if (!eventuallyWithEvents([&] { return !window->session().Running; }))
             return ::testing::AssertionFailure() << "the run never ended";
         return settle();
     }
@@ -129,7 +129,7 @@ TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
     EXPECT_EQ(boardSteps()[1], 0) << "the second move never ran";
     EXPECT_EQ(readout(0).toStdString(), formatFixed(boardSteps()[0] / 800.0, 3));
     EXPECT_EQ(machineState(), "STOP");
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
 }
 
 TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
@@ -178,7 +178,7 @@ TEST_F(TracedRunTest, RunWaitsForABoardBusyOnItsOwn) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "DELAYING"; }));
     window->updateActions();
     EXPECT_FALSE(window->action("RunP")->isEnabled());
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
     press("RunP");
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }))
         << "the run starts once the board rests";
@@ -195,7 +195,7 @@ TEST_F(TracedRunTest, AnMdiLineStartsWhereTheBoardStandsNotWhereTheLastPollShowe
     QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(runEnds());
     // What the window holds when its last poll came mid-move.
-    window->frm().ControllerPosition.set({4.0, 0, 0, 0, 0, 0});
+    window->session().ControllerPosition.set({4.0, 0, 0, 0, 0, 0});
     const size_t from = trace.mark();
     window->mdiBox()->setCurrentText("G91 G0 Y5");
     QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);

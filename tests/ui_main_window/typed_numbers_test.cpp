@@ -13,7 +13,7 @@
 #include "ui/config_window/tool_grid_rules.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/variable_grid.h"
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -40,9 +40,9 @@ protected:
         ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
         dialogs.fileNames = {QString::fromStdString(demo.string())};
         window->action("OpenNC")->trigger();
-        ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+        ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
         window->action("EnableMachine")->trigger();
-        ASSERT_TRUE(window->frm().MachineEnabled);
+        ASSERT_TRUE(window->session().MachineEnabled);
     }
     TControllerStatus boardState() {
         return board_->withMachine([](board::BoardMachine& m) { return m.state(); });
@@ -56,10 +56,10 @@ protected:
         window->updateActions();
         ASSERT_TRUE(window->action("RunP")->isEnabled());
         window->action("RunP")->trigger();
-        ASSERT_TRUE(window->frm().Running) << dialogs.texts().join("|").toStdString();
+        ASSERT_TRUE(window->session().Running) << dialogs.texts().join("|").toStdString();
         ASSERT_TRUE(eventuallyWithEvents([&] {
             sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
-            return !window->frm().Running && boardState() == TControllerStatus::csIdle;
+            return !window->session().Running && boardState() == TControllerStatus::csIdle;
         }, 60000));
     }
     // The demo ends at X10 Y10 with Z at -95, 400 steps per mm.
@@ -129,12 +129,12 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
                                     .arg(size.height()));
         }
     };
-    Fconfig* config = window->configWindow();
+    ConfigWindow* config = window->configWindow();
     for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
         config->CBLangChange(language);
         shots(QStringLiteral("idle_%1").arg(name));
 
-        config->FormShow();
+        config->onShow();
         config->selectPage(pgToolLibrary);
         ASSERT_TRUE(test_support::showSettled(*config));
         ASSERT_TRUE(test_support::resizeSettled(*config, config->minimumSizeHint()));
@@ -147,7 +147,7 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     }
     window->updateActions();
     window->action("RunP")->trigger();
-    ASSERT_TRUE(window->frm().Running);
+    ASSERT_TRUE(window->session().Running);
     // The zero buttons cannot be used while the program runs, and show it.
     QToolButton* zeroX = nullptr;
     for (QToolButton* b : window->findChildren<QToolButton*>())
@@ -164,7 +164,7 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     }
     config->CBLangChange(1);
     window->action("StopP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
 }
 
 // With backlash take-up the run sends a take-up at each reversal; the preview
@@ -188,7 +188,7 @@ TEST_F(WalkThroughTest, AfterALimitStopResetAndAJogTheDemoRunsAgain) {
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 400; }));
     board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return state.CInfo().MStatus == TControllerStatus::csLimit; }));
 
@@ -229,7 +229,7 @@ TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
             all = a;
     ASSERT_NE(all, nullptr);
     all->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Homing; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Homing; }));
     ASSERT_EQ(boardState(), TControllerStatus::csIdle);
     const auto homed = boardSteps();
     EXPECT_EQ(homed[0], 0);
@@ -270,10 +270,10 @@ TEST_F(WalkThroughTest, AProgramBeyondTheTravelIsRefusedBeforeItStarts) {
     std::ofstream(deep) << "G21 G90\nG0 X20 Y20\nG1 Z-200 F300\nG0 Z5\nM30\n";
     dialogs.fileNames = {QString::fromStdString(deep.string())};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK);
+    ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     window->action("RunP")->trigger();
-    EXPECT_FALSE(window->frm().Running);
+    EXPECT_FALSE(window->session().Running);
     EXPECT_TRUE(dialogs.texts().contains("The toolpath is out of limits")) << dialogs.texts().join("|").toStdString();
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
@@ -297,17 +297,17 @@ TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     std::ofstream(ring) << "G10 L2 P1 Z-100\n" << tube::GeneraExecuteText(cuts, settings) << "M2\n";
     dialogs.fileNames = {QString::fromStdString(ring.string())};
     window->action("OpenNC")->trigger();
-    ASSERT_TRUE(window->frm().CompiledOK) << window->statusPanelText(2, 2).toStdString();
+    ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return state.CInfo().MStatus == TControllerStatus::csIdle; }));
     window->updateActions();
     window->action("RunP")->trigger();
     EXPECT_FALSE(dialogs.texts().contains("The toolpath is out of limits"))
         << dialogs.texts().join("|").toStdString();
-    ASSERT_TRUE(window->frm().Running);
+    ASSERT_TRUE(window->session().Running);
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[2] != 0; }));
     window->action("StopP")->trigger();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->frm().Running; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     EXPECT_EQ(boardSteps()[1], 0) << "Y never moves";
 }
 

@@ -2,7 +2,7 @@
 // A main window on a program folder of its own (with the program's catalogues
 // linked in), its own machine state and a scripted dialog service.
 
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/main_window/main_window.h"
 
 #include "machine/machine_state.h"

@@ -10,9 +10,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <gtest/gtest.h>
 

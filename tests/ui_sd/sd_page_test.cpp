@@ -8,7 +8,7 @@
 #include "run/interpreter_session.h"
 #include "tests/machine_sd/sd_card_rig.h"
 #include "tests/support/qt/wait.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
 #include "ui/sd/sd_tree_model.h"
@@ -363,7 +363,7 @@ protected:
     SdCardRig rig;
     LockWatchingDialogs dialogs{rig.state};
     SdFileManager files{SdFileManagerContext{rig.state, rig.cardPort, rig.log, fixedPcTime, {}}};
-    TFFwUpdate dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock, dialogs,
+    FirmwareUpdateDialog dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock, dialogs,
                                             rig.tempDir()}};
 
     // "Ok" in the shown window; afterwards every status it showed can be read
@@ -374,7 +374,7 @@ protected:
                          [&](const QString& m) { statuses << m; });
         dialog.showModal = [this] {
             dialog.show();
-            dialog.Button1->click();
+            dialog.okButton->click();
             return dialog.result();
         };
         ASSERT_TRUE(dialog.runUpdate("0.048", "0.049"));
@@ -394,14 +394,14 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     updateReadingEveryStatus(QStringLiteral("firmware_update_status.png"));
     EXPECT_EQ(dialogs.script.texts(), QStringList{"Firmware updated with success"});
     EXPECT_EQ(readBytes(rig.cardFolder() / "Sparvel/SparvelFW0049.rom"),
-              TFFwUpdate::firmwareImage());
-    EXPECT_EQ(TFFwUpdate::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
+              FirmwareUpdateDialog::firmwareImage());
+    EXPECT_EQ(FirmwareUpdateDialog::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
     int32_t status = 1;
     std::string found;
     ASSERT_TRUE(rig.CCom.CheckVersion(status, found));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogs.askedUnderLock, 0);
-    EXPECT_TRUE(dialog.Button1->isEnabled());
+    EXPECT_TRUE(dialog.okButton->isEnabled());
 }
 
 TEST_F(FirmwareDialogTest, EveryStatusIsReadWholeInItalian) {
@@ -429,7 +429,7 @@ protected:
 
 TEST_F(FirmwareDialogWithoutCard, AMissingCardFailsTheUpdate) {
     dialog.showModal = [this] {
-        dialog.Button1->click();
+        dialog.okButton->click();
         return dialog.result();
     };
     EXPECT_FALSE(dialog.runUpdate("0.048", "0.049"));

@@ -4,9 +4,9 @@
 // with the moves greyed ahead of the tool. Screenshots go to build/screenshots.
 // Skipped only where no OpenGL 3.3 core context can be made.
 
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/sim_panel.h"
-#include "ui/scene/sim_panel_host.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/sim_panel.h"
+#include "ui_base/scene/sim_panel_host.h"
 
 #include "tests/support/qt/pixels.h"
 #include "tests/support/qt/wait.h"

@@ -19,7 +19,7 @@ class MainWindowJobHost final : public Vant3DJobHost {
 public:
     explicit MainWindowJobHost(MainWindow& window) : window_(window) {}
     bool programIdle() override {
-        const OperatorSession& f = window_.frm();
+        const OperatorSession& f = window_.session();
         const bool idle = !f.Running && !f.Homing && !f.RunningSD && !f.RunningMDI && !f.SimON &&
                           f.ScannerStatus == TScannerStatus::scsIdle &&
                           QApplication::activeModalWidget() == nullptr;
@@ -74,7 +74,7 @@ TEST_F(CamJobWindow, AJobDroppedWhileTheProgramRunsIsOpenedAndNamedInTheCaption)
     ASSERT_TRUE(test_support::eventuallyWithEvents(
         [&] { return window->windowTitle().endsWith("JOB_41.iso"); }, 10000))
         << window->windowTitle().toStdString();
-    EXPECT_TRUE(window->frm().CompiledOK);
+    EXPECT_TRUE(window->session().CompiledOK);
     EXPECT_EQ(window->editor()->programLines().front(), "G0 X10 Y10");
 #ifdef SPARVEL_SCREENSHOT_DIR
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
@@ -82,14 +82,14 @@ TEST_F(CamJobWindow, AJobDroppedWhileTheProgramRunsIsOpenedAndNamedInTheCaption)
 #endif
 
     // A second job of the same run is taken too, but not while a program runs.
-    window->frm().Running = true;
+    window->session().Running = true;
     host->refused = 0;
     drop("JOB_42.iso", "G0 X5\nM30\n");
     // Complete at the second look, the job waits on the program: refused
     // twice, it is still not taken.
     ASSERT_TRUE(test_support::eventuallyWithEvents([&] { return host->refused >= 2; }, 10000));
     EXPECT_TRUE(window->windowTitle().endsWith("JOB_41.iso"));
-    window->frm().Running = false;
+    window->session().Running = false;
     ASSERT_TRUE(test_support::eventuallyWithEvents(
         [&] { return window->windowTitle().endsWith("JOB_42.iso"); }, 10000))
         << window->windowTitle().toStdString();

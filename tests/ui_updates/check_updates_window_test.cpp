@@ -9,7 +9,7 @@
 #include "platform/translation.h"
 #include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/wait.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
     std::vector<QUrl> browsed;
     bool browserStarts = true;
 
-    std::unique_ptr<TFCheckUpdates> makeWindow(const QString& server) {
+    std::unique_ptr<CheckUpdatesWindow> makeWindow(const QString& server) {
         CheckUpdatesOptions options;
         options.server = server.toStdString();
         options.programVersion = "V 1.9.0";
@@ -59,13 +59,13 @@ protected:
             return browserStarts;
         };
         options.timeoutMs = 1500; // for the silent server
-        return std::make_unique<TFCheckUpdates>(dialogs, host, options);
+        return std::make_unique<CheckUpdatesWindow>(dialogs, host, options);
     }
-    static void waitForChecks(TFCheckUpdates& window) {
+    static void waitForChecks(CheckUpdatesWindow& window) {
         ASSERT_TRUE(
             test_support::eventuallyWithEvents([&] { return window.checksRunning() == 0; }, 20000));
     }
-    static bool downloadOffered(TFCheckUpdates& window) {
+    static bool downloadOffered(CheckUpdatesWindow& window) {
         return window.findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled();
     }
     int hints() const {
@@ -228,7 +228,7 @@ TEST_F(CheckUpdatesTest, AnUpToDateStartUpCheckShowsNoHint) {
 TEST_F(CheckUpdatesTest, TheDownloadButtonOpensTheBrowserAndClosesOnlyWhenItStarted) {
     LocalHttpServer server(httpAnswer(200, "V1.10.0 (December 2026)\n"));
     const QUrl setup(server.address() + "/download/sparvelsetup.zip");
-    auto press = [&](TFCheckUpdates& window) {
+    auto press = [&](CheckUpdatesWindow& window) {
         window.show();
         waitForChecks(window);
         ASSERT_TRUE(downloadOffered(window));

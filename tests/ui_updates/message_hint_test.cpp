@@ -2,7 +2,7 @@
 // asked for, outlasting a tooltip's few seconds, gone at the operator's next
 // click or key.
 
-#include "ui/kit/message_hint.h"
+#include "ui_base/kit/message_hint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // comment, the limit edit and the history list with its delete and clear.
 
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/kit/num_edit.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/num_edit.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include "tests/support/file_text.h"
 #include "tests/support/qt/typed_refusal.h"
@@ -27,15 +27,15 @@ namespace {
 using test_support::showSettled;
 using test_support::TempFolder;
 
-class MaintenanceWindow : public ::testing::Test {
+class MaintenanceWindowTest : public ::testing::Test {
 protected:
-    MaintenanceWindow() {
+    MaintenanceWindowTest() {
         counters_.ReadIni();
         counters_.ReadHistory();
     }
     std::string file() const { return folder_.str() + kMaintenanceFileName; }
     // The window answers the comment question with `comment`, or cancels.
-    void answerComment(TFMaintenance& w, std::optional<QString> comment) {
+    void answerComment(MaintenanceWindow& w, std::optional<QString> comment) {
         w.askResetComment = [comment] { return comment; };
     }
     void saveScreenshot(QWidget& w, const char* name) {
@@ -51,8 +51,8 @@ protected:
     ScriptedDialogService dialogs_;
 };
 
-TEST_F(MaintenanceWindow, AFirstStartShowsZeroCountersDefaultLimitsAndNoDates) {
-    TFMaintenance w(counters_, dialogs_);
+TEST_F(MaintenanceWindowTest, AFirstStartShowsZeroCountersDefaultLimitsAndNoDates) {
+    MaintenanceWindow w(counters_, dialogs_);
     for (int i = 0; i < kMaintenanceCounterCount; ++i) {
         SCOPED_TRACE(i);
         const char* zero = i == kCounterHours ? "0.00" : i == kCounterWorks ? "0" : "0.0";
@@ -68,8 +68,8 @@ TEST_F(MaintenanceWindow, AFirstStartShowsZeroCountersDefaultLimitsAndNoDates) {
     EXPECT_FALSE(w.OutOfLimit());
 }
 
-TEST_F(MaintenanceWindow, TheHoursShowTwoDecimalsBelowAHundredThenOne) {
-    TFMaintenance w(counters_, dialogs_);
+TEST_F(MaintenanceWindowTest, TheHoursShowTwoDecimalsBelowAHundredThenOne) {
+    MaintenanceWindow w(counters_, dialogs_);
     counters_.NewMaintenanceValues({99.99});
     w.UpdateMaintenance();
     EXPECT_EQ(w.partialText(kCounterHours)->text(), "99.99");
@@ -80,9 +80,9 @@ TEST_F(MaintenanceWindow, TheHoursShowTwoDecimalsBelowAHundredThenOne) {
     EXPECT_EQ(w.totalText(kCounterHours)->text(), "100.0");
 }
 
-TEST_F(MaintenanceWindow, AResetAsksTheCommentKeepsTheTotalAndListsIt) {
+TEST_F(MaintenanceWindowTest, AResetAsksTheCommentKeepsTheTotalAndListsIt) {
     counters_.NewMaintenanceValues({12.5, 3});
-    TFMaintenance w(counters_, dialogs_);
+    MaintenanceWindow w(counters_, dialogs_);
     answerComment(w, std::nullopt);
     w.resetButton(kCounterHours)->click();
     EXPECT_EQ(counters_.record(kCounterHours).Partial, 12.5) << "a cancelled reset changes nothing";
@@ -107,9 +107,9 @@ TEST_F(MaintenanceWindow, AResetAsksTheCommentKeepsTheTotalAndListsIt) {
     EXPECT_EQ(again.HistoryData().size(), 1u);
 }
 
-TEST_F(MaintenanceWindow, ALimitIsEditedInPlaceEnterKeepsItEscapeDropsIt) {
+TEST_F(MaintenanceWindowTest, ALimitIsEditedInPlaceEnterKeepsItEscapeDropsIt) {
     counters_.NewMaintenanceValues({0, 7});
-    TFMaintenance w(counters_, dialogs_);
+    MaintenanceWindow w(counters_, dialogs_);
     ASSERT_TRUE(showSettled(w));
     QTest::mouseClick(w.limitText(kCounterWorks), Qt::LeftButton);
     ASSERT_TRUE(w.limitEdit()->isVisible());
@@ -138,11 +138,11 @@ TEST_F(MaintenanceWindow, ALimitIsEditedInPlaceEnterKeepsItEscapeDropsIt) {
     EXPECT_NE(test_support::readFile(file()).find("Limit1=5"), std::string::npos);
 }
 
-TEST_F(MaintenanceWindow, HistoryDeleteNeedsASelectedRowAndAYes) {
+TEST_F(MaintenanceWindowTest, HistoryDeleteNeedsASelectedRowAndAYes) {
     counters_.NewMaintenanceValues({1, 1, 10});
     for (const char* comment : {"first", "second", "third"})
         counters_.resetPartial(kCounterWorks, comment);
-    TFMaintenance w(counters_, dialogs_);
+    MaintenanceWindow w(counters_, dialogs_);
     w.show();
     EXPECT_FALSE(w.deleteHistoryAction()->isEnabled()) << "only on the History page";
     w.pages()->setCurrentIndex(1);
@@ -179,9 +179,9 @@ TEST_F(MaintenanceWindow, HistoryDeleteNeedsASelectedRowAndAYes) {
     EXPECT_TRUE(counters_.HistoryData().empty());
 }
 
-TEST_F(MaintenanceWindow, TheCountersPage) {
+TEST_F(MaintenanceWindowTest, TheCountersPage) {
     counters_.NewMaintenanceValues({120.25, 42, 1500.5, 80, 12.25, 0, 0, 3});
-    TFMaintenance w(counters_, dialogs_);
+    MaintenanceWindow w(counters_, dialogs_);
     ASSERT_TRUE(showSettled(w));
     saveScreenshot(w, "maintenance_counters");
     EXPECT_EQ(w.partialText(kCounterAxisX)->text(), "1500.5");

@@ -36,7 +36,7 @@ public:
 
 TEST(ToolLibWindow, TheTimerRunsTheMeasurementAndTheLastStepClosesTheWindow) {
     InstantHost host;
-    TFToolLib w(host);
+    ToolLibraryWindow w(host);
     w.timer()->setInterval(5);
     w.startMeasuring();
     w.show();
@@ -54,7 +54,7 @@ TEST(ToolLibWindow, TheTimerRunsTheMeasurementAndTheLastStepClosesTheWindow) {
 
 TEST(ToolLibWindow, StopStopsTheMachineAndClosesTheWindow) {
     InstantHost host;
-    TFToolLib w(host);
+    ToolLibraryWindow w(host);
     w.startMeasuring();
     w.show();
     w.stopButton()->click();

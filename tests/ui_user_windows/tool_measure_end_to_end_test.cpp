@@ -129,13 +129,13 @@ protected:
         return eventually([&] {
             if (eachTick)
                 eachTick();
-            const bool more = seq.Timer1Timer();
+            const bool more = seq.timerTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return !more;
         });
     }
     double storedLength() {
-        TFconfig fresh(programFolder_.str());
+        ConfigurationStore fresh(programFolder_.str());
         fresh.LoadTools();
         return fresh.GetToolByID(kTool).length;
     }

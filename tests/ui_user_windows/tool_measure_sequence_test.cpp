@@ -48,7 +48,7 @@ public:
 
 // Ticks until the sequence ends, each line ending before the next tick.
 void runToEnd(TToolMeasureSequence& seq, FakeHost& host, int limit = 50) {
-    for (int i = 0; i < limit && seq.Timer1Timer(); ++i)
+    for (int i = 0; i < limit && seq.timerTick(); ++i)
         host.running = false;
 }
 
@@ -57,7 +57,7 @@ void runToEnd(TToolMeasureSequence& seq, FakeHost& host, int limit = 50) {
 bool tickUntilLines(TToolMeasureSequence& seq, FakeHost& host, size_t count) {
     for (int i = 0; i < 20 && host.lines.size() < count; ++i) {
         host.running = false;
-        if (!seq.Timer1Timer())
+        if (!seq.timerTick())
             return false;
     }
     return host.lines.size() == count;
@@ -119,7 +119,7 @@ TEST(ToolMeasureSequence, TheProfilesCarriageMacrosOpenAndCloseTheMeasurement) {
     for (const Case& c :
          std::vector<Case>{{true, "M150", "M151"}, {false, "G53 G0Z0 G49", "G43H0"}}) {
         test_support::TempFolder folder("measure-profile");
-        TFconfig config(folder.str());
+        ConfigurationStore config(folder.str());
         RegistryUnit settings(folder.str(), config);
         config.edit([&](ConfigSnapshot& s) {
             s.EnableCarriage = c.carriage;
@@ -148,13 +148,13 @@ TEST(ToolMeasureSequence, WithoutTheCarriageSixLinesOneAtATimeThenItCompletes) {
     host.inputs.ActiveTool = 3;
     TToolMeasureSequence seq(host);
     seq.startMeasuring();
-    EXPECT_TRUE(seq.Timer1Timer()); // step 0: no macro
+    EXPECT_TRUE(seq.timerTick()); // step 0: no macro
     EXPECT_TRUE(host.lines.empty());
-    EXPECT_TRUE(seq.Timer1Timer()); // step 1
+    EXPECT_TRUE(seq.timerTick()); // step 1
     ASSERT_EQ(host.lines.size(), 1u);
     // While the line runs, ticks send nothing.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(seq.Timer1Timer());
+        EXPECT_TRUE(seq.timerTick());
     EXPECT_EQ(host.lines.size(), 1u);
     runToEnd(seq, host);
     EXPECT_EQ(host.lines,
@@ -173,8 +173,8 @@ TEST(ToolMeasureSequence, ABoardStopEndsItBeforeTheLengthIsTaken) {
     ASSERT_TRUE(tickUntilLines(seq, host, 3));
     host.stopped = true;
     host.running = false;
-    EXPECT_FALSE(seq.Timer1Timer());
-    EXPECT_FALSE(seq.Timer1Timer()) << "an ended sequence stays ended";
+    EXPECT_FALSE(seq.timerTick());
+    EXPECT_FALSE(seq.timerTick()) << "an ended sequence stays ended";
     EXPECT_EQ(host.lines.back().rfind("G38.2", 0), 0u);
     EXPECT_FALSE(seq.completed());
 }
@@ -218,7 +218,7 @@ TEST(ToolMeasureSequence, TheFirstFaultEndsItAndClosesWhereTheBoardCan) {
         }
         TToolMeasureSequence seq(host);
         seq.startMeasuring();
-        for (int i = 0; i < 50 && seq.Timer1Timer(); ++i) {
+        for (int i = 0; i < 50 && seq.timerTick(); ++i) {
             if (host.running && host.lines.back() == c.faultyLine) {
                 host.failed = true;
                 host.takesCommands = c.takesCommands;
@@ -236,10 +236,10 @@ TEST(ToolMeasureSequence, StopStopsTheMachineAndEndsTheSequence) {
     TToolMeasureSequence seq(host);
     seq.startMeasuring();
     ASSERT_TRUE(tickUntilLines(seq, host, 3));
-    seq.Button1Click();
+    seq.stopClick();
     EXPECT_EQ(host.stops, 1);
     host.running = false;
-    EXPECT_FALSE(seq.Timer1Timer());
+    EXPECT_FALSE(seq.timerTick());
     EXPECT_EQ(host.lines.size(), 3u);
     EXPECT_FALSE(seq.completed());
 }
@@ -248,10 +248,10 @@ TEST(ToolMeasureSequence, StartingAgainBeginsAtStepZero) {
     FakeHost host;
     TToolMeasureSequence seq(host);
     seq.startMeasuring();
-    seq.Timer1Timer();
-    seq.Timer1Timer();
-    seq.FormClose();
-    EXPECT_FALSE(seq.Timer1Timer());
+    seq.timerTick();
+    seq.timerTick();
+    seq.onClose();
+    EXPECT_FALSE(seq.timerTick());
     seq.startMeasuring();
     EXPECT_EQ(seq.MeasureToolStep(), 0);
     host.running = false;
@@ -265,10 +265,10 @@ TEST(ToolMeasureSequence, TheMacroWaitEndsWhenNothingRunsAnyMore) {
     host.running = true; // the starter has set the macro going
     TToolMeasureSequence seq(host);
     seq.startMacroWait();
-    EXPECT_TRUE(seq.Timer1Timer());
-    EXPECT_TRUE(seq.Timer1Timer());
+    EXPECT_TRUE(seq.timerTick());
+    EXPECT_TRUE(seq.timerTick());
     host.running = false;
-    EXPECT_FALSE(seq.Timer1Timer());
+    EXPECT_FALSE(seq.timerTick());
     EXPECT_TRUE(host.lines.empty());
 }
 

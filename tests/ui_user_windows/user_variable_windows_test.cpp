@@ -1,7 +1,7 @@
 // The user-variable windows driven through their grids as the operator does:
 // typing into cells, Enter, Tab and the space bar, Ok, Save and closing.
 
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "ui/dialogs/user_variable_models.h"
 #include "ui/dialogs/user_variable_windows.h"
 #include "ui/dialogs/variable_grid.h"
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(UserVariableWindows, TheViewerListsTheDefinedVariablesWithTheirValues) {
-    TFUserVar viewer(vars_, file(), dialogs_, host_);
+    UserVariablesWindow viewer(vars_, file(), dialogs_, host_);
     QAbstractItemModelTester tester(&viewer.model());
     UserVariableViewerModel& m = viewer.model();
     ASSERT_EQ(m.rowCount(), 3);
@@ -102,7 +102,7 @@ TEST_F(UserVariableWindows, TheViewerSavesAndRestartsOnlyWhenAPermanentValueChan
          std::vector<Case>{{"volatile", 1, "55.5", false}, {"permanent", 0, "9.25", true}}) {
         SCOPED_TRACE(c.name);
         CountingHost host;
-        TFUserVar viewer(vars_, file(), dialogs_, host);
+        UserVariablesWindow viewer(vars_, file(), dialogs_, host);
         viewer.show();
         const std::string before = fileText();
         typeInto(viewer.grid(), viewer.delegate(), c.row, kViewerValueColumn, c.typed);
@@ -119,7 +119,7 @@ TEST_F(UserVariableWindows, TheViewerSavesAndRestartsOnlyWhenAPermanentValueChan
 }
 
 TEST_F(UserVariableWindows, TheViewerKeepsAValueOutsideItsLimitsOutAndMovesOnWithEnter) {
-    TFUserVar viewer(vars_, file(), dialogs_, host_);
+    UserVariablesWindow viewer(vars_, file(), dialogs_, host_);
     viewer.show();
     // Len runs from 0 to 10: 11 is refused, and the edit stays open on it.
     typeInto(viewer.grid(), viewer.delegate(), 0, kViewerValueColumn, "11");
@@ -157,7 +157,7 @@ TEST_F(UserVariableWindows, ClosingTheViewerWithChangesAsks) {
         SCOPED_TRACE(c.answer);
         TUserVariables vars;
         ScriptedDialogService dialogs;
-        TFUserVar viewer(vars, file(), dialogs, host_);
+        UserVariablesWindow viewer(vars, file(), dialogs, host_);
         viewer.show();
         // Up ends the edit without starting another.
         typeInto(viewer.grid(), viewer.delegate(), 0, kViewerValueColumn, "2", Qt::Key_Up);
@@ -186,7 +186,7 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         ScriptedDialogService dialogs;
-        TGridForm editor(vars_, file(), dialogs);
+        VariableDefinitionsWindow editor(vars_, file(), dialogs);
         vars_.ReadUserVar(file());
         editor.RefetchData();
         editor.show();
@@ -200,7 +200,7 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
         }
     }
     // Renaming a row to its own name in other letters is no duplicate.
-    TGridForm editor(vars_, file(), dialogs_);
+    VariableDefinitionsWindow editor(vars_, file(), dialogs_);
     editor.show();
     typeInto(editor.grid(), editor.delegate(), 0, kEditorNameColumn, "LEN");
     EXPECT_EQ(editor.model().variable(0).name, "LEN");
@@ -208,7 +208,7 @@ TEST_F(UserVariableWindows, TheEditorKeepsTheNameRules) {
 
 TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
     vars_.ReadUserVar(file());
-    TGridForm editor(vars_, file(), dialogs_);
+    VariableDefinitionsWindow editor(vars_, file(), dialogs_);
     editor.show();
     QAbstractItemModelTester tester(&editor.model());
     typeInto(editor.grid(), editor.delegate(), 0, kEditorDecimalsColumn, "6");
@@ -249,9 +249,9 @@ TEST_F(UserVariableWindows, TheEditorsNumbersStayInTheirRanges) {
 TEST_F(UserVariableWindows, SavingTheEditorChecksDefaultsAndResetsChangedValues) {
     vars_.ReadUserVar(file());
     vars_.setCurrent(3, 42); // Count's current value, unchanged in the editor
-    TGridForm editor(vars_, file(), dialogs_);
+    VariableDefinitionsWindow editor(vars_, file(), dialogs_);
     int saved = 0;
-    QObject::connect(&editor, &TGridForm::definitionsSaved, [&] { ++saved; });
+    QObject::connect(&editor, &VariableDefinitionsWindow::definitionsSaved, [&] { ++saved; });
     editor.show();
     // Len's default 4 lies above a new maximum of 3: Save goes back to the default.
     typeInto(editor.grid(), editor.delegate(), 0, kEditorMaxColumn, "3");
@@ -277,7 +277,7 @@ TEST_F(UserVariableWindows, SavingTheEditorChecksDefaultsAndResetsChangedValues)
 
 TEST_F(UserVariableWindows, TheEditorsKeyboardInThePermanentColumn) {
     vars_.ReadUserVar(file());
-    TGridForm editor(vars_, file(), dialogs_);
+    VariableDefinitionsWindow editor(vars_, file(), dialogs_);
     editor.show();
     VariableGridView* grid = editor.grid();
     grid->setFocus();

@@ -51,11 +51,11 @@ public:
     std::vector<Move> moves;
     double x = 0, y = 0, z = 0;
 
-    void AddStraigthTraverse(double ex, double ey, double ez, double, double, double, int32_t,
+    void AddStraightTraverse(double ex, double ey, double ez, double, double, double, int32_t,
                              uint8_t) override {
         add({Move::Kind::Traverse, x, y, z, ex, ey, ez});
     }
-    void AddStraigthFeed(double ex, double ey, double ez, double, double, double,
+    void AddStraightFeed(double ex, double ey, double ez, double, double, double,
                          int32_t) override {
         add({Move::Kind::Feed, x, y, z, ex, ey, ez});
     }

@@ -21,7 +21,7 @@
 #include <deque>
 #include <memory>
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "wizards/drilling/circular_drilling_dialog.h"
 #include "wizards/drilling/linear_drilling_dialog.h"
 #include "wizards/drilling/preview_box.h"
@@ -110,8 +110,8 @@ TEST_F(DrillingWindows, ModesShowTheirOptionsInBothWizards) {
                           {2, false, true, false},
                           {3, true, true, false},
                           {4, false, true, true}};
-    FormLineari linear;
-    FormForature circular;
+    LinearDrillingDialog linear;
+    CircularDrillingDialog circular;
     for (DrillingDialog* dialog : std::initializer_list<DrillingDialog*>{&linear, &circular}) {
         auto* modes = field<QComboBox>(*dialog, "GMode");
         ASSERT_EQ(modes->count(), 5);
@@ -145,7 +145,7 @@ TEST_F(DrillingWindows, ModesShowTheirOptionsInBothWizards) {
 }
 
 TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
-    FormLineari dialog;
+    LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     field<TPBNumEdit>(dialog, "RowNumber")->setValue(3);
@@ -181,7 +181,7 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
 // writes nothing.
 TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
     for (const bool enter : {false, true}) {
-        FormLineari dialog;
+        LinearDrillingDialog dialog;
         ScriptedDialogs dialogs;
         dialog.setDialogService(&dialogs);
         dialog.show();
@@ -201,7 +201,7 @@ TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
             << generated.at(0).at(0).toString().toStdString();
         EXPECT_EQ(depth->value(), 2.5);
     }
-    FormLineari dialog;
+    LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     dialog.show();
@@ -216,7 +216,7 @@ TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
 }
 
 TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
-    FormLineari dialog;
+    LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
@@ -253,13 +253,13 @@ TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
         {"abc", 4, "abc is not a valid number"},
         {"0", 4, "0 is not a valid number"},
     };
-    FormLineari dialog;
+    LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     for (const Case& c : cases) {
         dialogs.shown.clear();
         dialogs.inputs = {c.answer};
-        dialog.SpeedButton1Click();
+        dialog.toolDiameterClick();
         EXPECT_EQ(dialog.toolDiameter(), c.diameter);
         ASSERT_GE(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].caption, "Tool diameter");
@@ -271,19 +271,19 @@ TEST_F(DrillingWindows, ToolDiameterBoxTakesANumberAndRefusesTheRest) {
         }
     }
     dialogs.inputs = {"1"};
-    dialog.SpeedButton1Click();
+    dialog.toolDiameterClick();
     EXPECT_EQ(dialogs.shown.back(),
               (ScriptedDialogs::Shown{"input", "Tool diameter", "Diameter: |4.00"}));
-    FormForature circular;
+    CircularDrillingDialog circular;
     circular.setDialogService(&dialogs);
     dialogs.inputs = {"x"};
-    circular.SpeedButton1Click();
+    circular.toolDiameterClick();
     EXPECT_EQ(dialogs.shown.back(), (ScriptedDialogs::Shown{"information", "Diametro utensile",
                                                             "x non è un numero valido"}));
 }
 
 TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
-    FormForature dialog;
+    CircularDrillingDialog dialog;
     ScriptedDialogs dialogs;
     dialog.setDialogService(&dialogs);
     auto* a1 = field<TPBNumEdit>(dialog, "a1");
@@ -308,7 +308,7 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
 }
 
 TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
-    FormLineari linear;
+    LinearDrillingDialog linear;
     field<TPBNumEdit>(linear, "RowNumber")->setValue(4);
     field<TPBNumEdit>(linear, "ColNumber")->setValue(5);
     field<QListWidget>(linear, "CBHoles")->item(7)->setCheckState(Qt::Unchecked);
@@ -316,7 +316,7 @@ TEST_F(DrillingWindows, ScreenshotsOfBothWizardsWithTheirPreviews) {
     field<QComboBox>(linear, "GMode")->setCurrentIndex(4);
     saveScreenshot(linear, "drilling_linear.png");
 
-    FormForature circular;
+    CircularDrillingDialog circular;
     field<TPBNumEdit>(circular, "a1")->setValue(20);
     field<TPBNumEdit>(circular, "a2")->setValue(250);
     field<TPBNumEdit>(circular, "hnumber")->setValue(8);

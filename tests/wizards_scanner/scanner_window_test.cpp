@@ -7,7 +7,7 @@
 
 #include "platform/text_file.h"
 #include "tests/machine/simulated_controller_rig.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 #include "wizards/scanner/scan_mesh.h"
 
 #include <QApplication>
@@ -71,16 +71,16 @@ void scanMachine(ConfigSnapshot& c) {
     c.DetachVelocity = 50;
 }
 
-class ScannerWindow : public ::testing::Test, protected SimulatedControllerRig {
+class ScannerWindowTest : public ::testing::Test, protected SimulatedControllerRig {
 protected:
-    ScannerWindow() : SimulatedControllerRig("scanner") {
+    ScannerWindowTest() : SimulatedControllerRig("scanner") {
         config_.edit(scanMachine);
         registry_.scanner = {4, 5.5, 20, 0.5, 0.5};
-        window_ = std::make_unique<TFScansione>(ScannerContext{host_, dialogs_, config_, state_,
+        window_ = std::make_unique<ScannerWindow>(ScannerContext{host_, dialogs_, config_, state_,
                                                                com_, registry_, log_,
                                                                maintenance_, clock_});
     }
-    ~ScannerWindow() override {
+    ~ScannerWindowTest() override {
         window_.reset();
         unplug();
     }
@@ -136,7 +136,7 @@ protected:
     RegistryUnit registry_{programFolder_.str(), config_};
     TMaintenanceCounters maintenance_{programFolder_.str() + "Maintenance.ini",
                                       [] { return AxisValues{100, 100, 100, 100, 100, 100}; }};
-    std::unique_ptr<TFScansione> window_;
+    std::unique_ptr<ScannerWindow> window_;
 };
 
 std::vector<TVector3f> readPointFile(const std::string& name) {
@@ -153,7 +153,7 @@ std::vector<TVector3f> readPointFile(const std::string& name) {
     return points;
 }
 
-TEST_F(ScannerWindow, ShowingAndCancellingMoveTheScanState) {
+TEST_F(ScannerWindowTest, ShowingAndCancellingMoveTheScanState) {
     window_->show();
     EXPECT_EQ(host_.status, TScannerStatus::scsPreparing);
     ASSERT_TRUE(host_.volume);
@@ -163,16 +163,16 @@ TEST_F(ScannerWindow, ShowingAndCancellingMoveTheScanState) {
     // No file yet: no scan; a file and a machine ready: scan.
     EXPECT_FALSE(window_->scanButton()->isEnabled());
     dialogs_.fileNames.push_back(QString::fromStdString(programFolder_.str() + "part"));
-    window_->SpeedButton1Click();
+    window_->chooseFileClick();
     EXPECT_EQ(window_->OutputFilename().toStdString(), stlName());
     EXPECT_EQ(registry_.globals.SaveDialogScanID, programFolder_.path().string());
     EXPECT_TRUE(window_->scanButton()->isEnabled());
     // The point file's own name would be overwritten by the mesh.
     dialogs_.fileNames.push_back(QString::fromStdString(programFolder_.str() + "part.ASC"));
-    window_->SpeedButton1Click();
+    window_->chooseFileClick();
     EXPECT_EQ(window_->OutputFilename().toStdString(), programFolder_.str() + "part.ASC.stl");
     host_.allowed = false;
-    window_->ActionList1Update();
+    window_->updateActions();
     EXPECT_FALSE(window_->scanButton()->isEnabled());
 
     QDir().mkpath(SCREENSHOT_DIR);
@@ -183,10 +183,10 @@ TEST_F(ScannerWindow, ShowingAndCancellingMoveTheScanState) {
     EXPECT_FALSE(host_.volume);
 }
 
-TEST_F(ScannerWindow, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {
+TEST_F(ScannerWindowTest, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {
     // A resolution of one step.
     registry_.scanner.ScanResX = 0.01;
-    window_ = std::make_unique<TFScansione>(ScannerContext{host_, dialogs_, config_, state_, com_,
+    window_ = std::make_unique<ScannerWindow>(ScannerContext{host_, dialogs_, config_, state_, com_,
                                                            registry_, log_, maintenance_, clock_});
     EXPECT_FALSE(startScan());
     ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(ScannerWindow, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {
 
     // Large moves: the operator says no (the script's default).
     registry_.scanner = {4, 5.5, 20, 1.5, 0.5};
-    window_ = std::make_unique<TFScansione>(ScannerContext{host_, dialogs_, config_, state_, com_,
+    window_ = std::make_unique<ScannerWindow>(ScannerContext{host_, dialogs_, config_, state_, com_,
                                                            registry_, log_, maintenance_, clock_});
     EXPECT_FALSE(startScan());
     EXPECT_EQ(dialogs_.shown.back().kind, ScriptedDialogService::Shown::Kind::Question);
@@ -204,7 +204,7 @@ TEST_F(ScannerWindow, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {
 
     // Values accepted, but no board to start on.
     registry_.scanner = {4, 5.5, 20, 0.5, 0.5};
-    window_ = std::make_unique<TFScansione>(ScannerContext{host_, dialogs_, config_, state_, com_,
+    window_ = std::make_unique<ScannerWindow>(ScannerContext{host_, dialogs_, config_, state_, com_,
                                                            registry_, log_, maintenance_, clock_});
     EXPECT_FALSE(startScan());
     EXPECT_TRUE(dialogs_.shown.back().text.startsWith("The scan did not start."));
@@ -216,7 +216,7 @@ TEST_F(ScannerWindow, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {
     EXPECT_FALSE(std::filesystem::exists(stlName()));
 }
 
-TEST_F(ScannerWindow, ScansASurfaceEndToEnd) {
+TEST_F(ScannerWindowTest, ScansASurfaceEndToEnd) {
     connectBoard();
     ASSERT_TRUE(startScan());
     EXPECT_EQ(host_.status, TScannerStatus::scsScanning);
@@ -273,7 +273,7 @@ TEST_F(ScannerWindow, ScansASurfaceEndToEnd) {
 
 // The board's own work surface, as a newcomer meets it: a scan volume set
 // round it inside the soft limits finds it at every point, with no limit.
-TEST_F(ScannerWindow, TheBoardsOwnSurfaceIsFoundInsideTheLimits) {
+TEST_F(ScannerWindowTest, TheBoardsOwnSurfaceIsFoundInsideTheLimits) {
     ASSERT_TRUE(plugIn("SCAN001"));
     connectAndConfigure();
     host_.offset = TNCPosition{0, 0, -60};
@@ -288,7 +288,7 @@ TEST_F(ScannerWindow, TheBoardsOwnSurfaceIsFoundInsideTheLimits) {
     }
 }
 
-TEST_F(ScannerWindow, AScanStoppedMidwaySavesWhatCameOnce) {
+TEST_F(ScannerWindowTest, AScanStoppedMidwaySavesWhatCameOnce) {
     connectBoard();
     ASSERT_TRUE(startScan());
     ASSERT_TRUE(runBoard([&] { return window_->AcquiredSamples() >= 40; }));
@@ -312,7 +312,7 @@ TEST_F(ScannerWindow, AScanStoppedMidwaySavesWhatCameOnce) {
     EXPECT_EQ(readTextFile(stlName()), stlFile);
 }
 
-TEST_F(ScannerWindow, AFailedWriteSaysSo) {
+TEST_F(ScannerWindowTest, AFailedWriteSaysSo) {
     connectBoard();
     window_->show();
     window_->setOutputFilename(
@@ -326,7 +326,7 @@ TEST_F(ScannerWindow, AFailedWriteSaysSo) {
     EXPECT_TRUE(dialogs_.shown.back().text.contains("part.asc"));
 }
 
-TEST_F(ScannerWindow, ClosingTheProgramDuringAScanAsksThenSaves) {
+TEST_F(ScannerWindowTest, ClosingTheProgramDuringAScanAsksThenSaves) {
     // No scan: nothing to ask.
     EXPECT_TRUE(window_->queryCloseProgram());
     EXPECT_TRUE(dialogs_.shown.empty());

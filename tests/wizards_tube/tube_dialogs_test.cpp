@@ -31,7 +31,7 @@ void showActive(QWidget& w) {
 }
 
 TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingRefusesBeyondIt) {
-    TFPC2 dialog(nullptr);
+    SaddleWindow dialog(nullptr);
     dialog.prepare(40, false);
     showActive(dialog);
     const auto edits = editsOf(dialog); // position, base, offset, angle
@@ -57,7 +57,7 @@ TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingRefusesBeyondIt) {
 }
 
 TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {
-    TFPC3 dialog(nullptr);
+    HoleWindow dialog(nullptr);
     dialog.values.upperDiameter.value = 40;
     dialog.prepare(40, true);
     showActive(dialog);
@@ -71,7 +71,7 @@ TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {
 }
 
 TEST(TubeDialogs, PositionShowsZeroForAShift) {
-    TFPC6 dialog(nullptr);
+    PositionWindow dialog(nullptr);
     dialog.prepare(250);
     showActive(dialog);
     const auto edit = editsOf(dialog).front();
@@ -82,7 +82,7 @@ TEST(TubeDialogs, PositionShowsZeroForAShift) {
 }
 
 TEST(TubeDialogs, DirectionPreselection) {
-    TFPC5 dialog(nullptr);
+    CutDirectionWindow dialog(nullptr);
     EXPECT_TRUE(dialog.left());
     dialog.setRight(true);
     EXPECT_FALSE(dialog.left());

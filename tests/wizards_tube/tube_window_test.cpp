@@ -11,7 +11,7 @@
 #include "wizards/tube/tube_view_3d.h"
 
 #include "tests/interpreter/interp_fixture.h"
-#include "ui/kit/scripted_dialog_service.h"
+#include "ui_base/kit/scripted_dialog_service.h"
 
 #include "tests/support/qt/image_colours.h"
 
@@ -31,7 +31,7 @@
 namespace sparvel::tube {
 namespace {
 
-class RecordingHost : public CutFormHost {
+class RecordingHost : public TubeCutHost {
 public:
     TPipeCutSettings& pipeCutSettings() override { return settings; }
     int AAxisAlong() const override { return along; }
@@ -58,7 +58,7 @@ protected:
         host.settings.AltezzaTaglio = 2;
         host.settings.DimSupX = 5;
         host.settings.DimSupY = 5;
-        form = std::make_unique<TCutForm>(host, dialogs);
+        form = std::make_unique<TubeCutWindow>(host, dialogs);
         // Every value dialog is answered by the test: `fill` sets its values and
         // says "Ok" or "Annulla".
         form->setDialogRunner([this](QDialog& d) {
@@ -75,13 +75,13 @@ protected:
     // the values of `setup`.
     void cut(int cell, double x, std::function<void(QDialog&)> setup = {}) {
         fill = [x, setup](QDialog& d) {
-            if (auto* f = qobject_cast<TFPC1*>(&d))
+            if (auto* f = qobject_cast<PositionOnlyWindow*>(&d))
                 f->values.positionX.value = x;
-            if (auto* f = qobject_cast<TFPC2*>(&d))
+            if (auto* f = qobject_cast<SaddleWindow*>(&d))
                 f->values.positionX.value = x;
-            if (auto* f = qobject_cast<TFPC3*>(&d))
+            if (auto* f = qobject_cast<HoleWindow*>(&d))
                 f->values.positionX.value = x;
-            if (auto* f = qobject_cast<TFPC4*>(&d))
+            if (auto* f = qobject_cast<ElbowWindow*>(&d))
                 f->values.positionX.value = x;
             if (setup)
                 setup(d);
@@ -92,10 +92,10 @@ protected:
 
     // A ring, a saddle on a wider pipe, a supported hole and an elbow cut.
     void fourCuts() {
-        cut(8, 80, [](QDialog& d) { qobject_cast<TFPC4*>(&d)->values.angle.value = 0; });
-        cut(0, 950, [](QDialog& d) { qobject_cast<TFPC2*>(&d)->values.baseDiameter.value = 120; });
-        cut(1, 500, [](QDialog& d) { qobject_cast<TFPC3*>(&d)->values.upperDiameter.value = 50; });
-        cut(8, 250, [](QDialog& d) { qobject_cast<TFPC4*>(&d)->values.angle.value = 30; });
+        cut(8, 80, [](QDialog& d) { qobject_cast<ElbowWindow*>(&d)->values.angle.value = 0; });
+        cut(0, 950, [](QDialog& d) { qobject_cast<SaddleWindow*>(&d)->values.baseDiameter.value = 120; });
+        cut(1, 500, [](QDialog& d) { qobject_cast<HoleWindow*>(&d)->values.upperDiameter.value = 50; });
+        cut(8, 250, [](QDialog& d) { qobject_cast<ElbowWindow*>(&d)->values.angle.value = 30; });
         ASSERT_EQ(form->cuts().CutCount(), 4u);
     }
 
@@ -136,7 +136,7 @@ protected:
 
     RecordingHost host;
     ScriptedDialogService dialogs;
-    std::unique_ptr<TCutForm> form;
+    std::unique_ptr<TubeCutWindow> form;
     std::function<bool(QDialog&)> fill;
     std::vector<QDialog*> asked;
 };
@@ -220,7 +220,7 @@ TEST_F(TubeWindowTest, CatalogueNamesTheCellAndAPressAsksForItsValues) {
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &press);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(qobject_cast<TFPC1*>(asked[0])) << "cell 11 asks only for the position";
+    EXPECT_TRUE(qobject_cast<PositionOnlyWindow*>(asked[0])) << "cell 11 asks only for the position";
     EXPECT_EQ(form->pages()->currentWidget(), form->view()->parentWidget());
     EXPECT_EQ(form->cuts().CutCount(), 0u);
 }
@@ -228,18 +228,18 @@ TEST_F(TubeWindowTest, CatalogueNamesTheCellAndAPressAsksForItsValues) {
 // Posizione, Duplica, Ruota, Direzione, Elimina and Elimina tutto on the
 // selected cut, each through its dialog.
 TEST_F(TubeWindowTest, EditActionsChangeTheSelectedCut) {
-    cut(0, 400, [](QDialog& d) { qobject_cast<TFPC2*>(&d)->values.baseDiameter.value = 100; });
+    cut(0, 400, [](QDialog& d) { qobject_cast<SaddleWindow*>(&d)->values.baseDiameter.value = 100; });
     TubeCutList& cuts = const_cast<TubeCutList&>(form->cuts());
     cuts.hover(0);
     cuts.click();
-    form->ActionList1Update();
+    form->updateActions();
 
     // Duplica with "Annulla" makes nothing; with Relativo and 100 a copy 100 mm on.
     fill = [](QDialog&) { return false; };
     form->DuplicaExecute();
     EXPECT_EQ(cuts.CutCount(), 1u);
     fill = [](QDialog& d) {
-        auto* f = qobject_cast<TFPC6*>(&d);
+        auto* f = qobject_cast<PositionWindow*>(&d);
         f->values.relative = true;
         f->values.positionX.value = 100;
         return true;
@@ -252,7 +252,7 @@ TEST_F(TubeWindowTest, EditActionsChangeTheSelectedCut) {
 
     // Posizione shows the selection's place and sets a new one.
     fill = [](QDialog& d) {
-        auto* f = qobject_cast<TFPC6*>(&d);
+        auto* f = qobject_cast<PositionWindow*>(&d);
         EXPECT_EQ(f->values.positionX.value, 500);
         f->values.relative = false;
         f->values.positionX.value = 700;
@@ -262,7 +262,7 @@ TEST_F(TubeWindowTest, EditActionsChangeTheSelectedCut) {
     EXPECT_FLOAT_EQ(cuts.path(1).xPosition, 700);
 
     fill = [](QDialog& d) {
-        qobject_cast<TFPC7*>(&d)->angle.value = 90;
+        qobject_cast<CutRotationWindow*>(&d)->angle.value = 90;
         return true;
     };
     form->RuotaExecute();
@@ -273,7 +273,7 @@ TEST_F(TubeWindowTest, EditActionsChangeTheSelectedCut) {
     EXPECT_NEAR((marker - first).length(), 0, 1e-9);
 
     fill = [](QDialog& d) {
-        auto* f = qobject_cast<TFPC5*>(&d);
+        auto* f = qobject_cast<CutDirectionWindow*>(&d);
         EXPECT_TRUE(f->left()) << "an unrolled cut preselects Sinistra";
         f->setRight(true);
         return true;
@@ -304,18 +304,18 @@ TEST_F(TubeWindowTest, EditActionsChangeTheSelectedCut) {
 TEST_F(TubeWindowTest, GeneraHandsTheHostAProgramTheInterpreterRuns) {
     fourCuts();
     cut(2, 700, [](QDialog& d) { // a 45 degree saddle
-        auto* f = qobject_cast<TFPC2*>(&d);
+        auto* f = qobject_cast<SaddleWindow*>(&d);
         f->values.baseDiameter.value = 100;
         f->values.angle.value = 60;
     });
     fill = [](QDialog& d) {
-        auto* f = qobject_cast<TFPC8*>(&d);
+        auto* f = qobject_cast<RectangleWindow*>(&d);
         f->values.positionX.value = 150;
         f->values.sizeX.value = 40;
         f->values.sizeY.value = 30;
         return true;
     };
-    form->Button1Click();
+    form->rectangleClick();
     ASSERT_EQ(form->cuts().CutCount(), 6u);
     for (const bool aAxis : {true, false}) {
         host.settings.PipeCutUseAAxis = aAxis;

@@ -205,7 +205,7 @@ bool TGCodeLines::InterpolateStraightFeed(int32_t linenum) {
     return result;
 }
 
-void TGCodeLines::AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+void TGCodeLines::AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                   int32_t linenum) {
     FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
     const bool newPath = InterpolateStraightFeed(linenum);
@@ -232,7 +232,7 @@ void TGCodeLines::AddStraigthFeed(double x, double y, double z, double a, double
                    FCurPos);
 }
 
-void TGCodeLines::AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+void TGCodeLines::AddStraightTraverse(double x, double y, double z, double a, double b, double c,
                                       int32_t linenum, uint8_t axisFlags) {
     FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
     generator_.AddTraverse(FOffset, FNextPos, linenum, axisFlags);
@@ -518,11 +518,11 @@ void TGCodeLines::SetOriginOffset(double x, double y, double z, double a, double
         store_.addOrigin(lr, FCurPos, FOffset, FPrevOffset);
 }
 
-void TGCodeLines::UseLenghtUnits(int32_t units) {
+void TGCodeLines::UseLengthUnits(int32_t units) {
     FCurrentUnits = units;
 }
 
-void TGCodeLines::UseToolLenghtOffset(double tlov, int32_t /*lr*/) {
+void TGCodeLines::UseToolLengthOffset(double tlov, int32_t /*lr*/) {
     if (!graphic() || host_.saveToSDFile())
         host_.setToolOffsetValue(tlov);
     else

@@ -40,9 +40,9 @@ public:
     void EndInterpreter();
 
     // --- canonical actions ---
-    void AddStraigthTraverse(double x, double y, double z, double a, double b, double c,
+    void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
                              int32_t linenum, uint8_t axisFlags) override;
-    void AddStraigthFeed(double x, double y, double z, double a, double b, double c,
+    void AddStraightFeed(double x, double y, double z, double a, double b, double c,
                          int32_t linenum) override;
     void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3, double aae,
                 double bbe, double cce, int32_t plane, int32_t linenum) override;
@@ -66,8 +66,8 @@ public:
     void SetOriginOffset(double x, double y, double z, double a, double b, double c, int32_t cosys,
                          int32_t lr) override;
     void SetFeedRate(double feedrate, int32_t lr) override;
-    void UseLenghtUnits(int32_t units) override;
-    void UseToolLenghtOffset(double tlov, int32_t lr) override;
+    void UseLengthUnits(int32_t units) override;
+    void UseToolLengthOffset(double tlov, int32_t lr) override;
     void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
     void AddInternalCMD(int32_t cmd, int32_t lr) override;
     bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }

@@ -20,7 +20,7 @@ class GCodeLinesHost {
 public:
     virtual ~GCodeLinesHost() = default;
     virtual TInterpreterMode interpreterMode() const = 0;             // _interpreter_mode
-    virtual std::shared_ptr<const ConfigSnapshot> config() const = 0; // Fconfig
+    virtual std::shared_ptr<const ConfigSnapshot> config() const = 0; // ConfigWindow
     virtual bool saveToSDFile() const { return false; }               // SaveToSDFile
     virtual int32_t StartBlockRow() const { return 0; }               // MainFrm.StartBlockRow
     virtual TNCPosition ControllerPosition() const { return {}; }     // machine position, mm

@@ -10,7 +10,7 @@
 namespace sparvel::ngctrace {
 
 ProgramFolderMachine::ProgramFolderMachine(const std::string& home) {
-    TFconfig config(home);
+    ConfigurationStore config(home);
     RegistryUnit settings(home, config);
     settings.SelectMachine();
     settings.ReadINI();
@@ -67,7 +67,7 @@ bool ProgramFolderUserVariables::SaveDataToFile(std::span<const double> currentV
 }
 
 double radiusToleranceMm(const std::string& home) {
-    TFconfig config(home);
+    ConfigurationStore config(home);
     RegistryUnit settings(home, config);
     settings.SelectMachine();
     settings.ReadINI();

@@ -1,6 +1,6 @@
 #include "ui/app/startup.h"
 
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/splash_info.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/main_window/main_window.h"

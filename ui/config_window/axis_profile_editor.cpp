@@ -1,8 +1,8 @@
 #include "ui/config_window/axis_profile_editor.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/dialog_service.h"
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -44,32 +44,32 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
 
     chart_ = new QChart;
     chart_->legend()->hide();
-    Series1 = new QLineSeries;
-    Series1->setObjectName(QStringLiteral("Series1"));
+    profileSeries = new QLineSeries;
+    profileSeries->setObjectName(QStringLiteral("Series1"));
     QPen pen(Qt::red);
     pen.setWidth(3);
-    Series1->setPen(pen);
+    profileSeries->setPen(pen);
     Series2 = new QLineSeries;
     Series2->setObjectName(QStringLiteral("Series2"));
     Series2->setPointsVisible(true);
     Series2->setPointLabelsVisible(true);
     Series2->setColor(Qt::darkGreen);
     Series2->setPointLabelsColor(Qt::darkGreen);
-    chart_->addSeries(Series1);
+    chart_->addSeries(profileSeries);
     chart_->addSeries(Series2);
     timeAxis_ = new QValueAxis;
     velocityAxis_ = new QValueAxis;
     velocityAxis_->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(velocityAxis_, Qt::AlignLeft);
-    for (QLineSeries* s : {Series1, Series2}) {
+    for (QLineSeries* s : {profileSeries, Series2}) {
         s->attachAxis(timeAxis_);
         s->attachAxis(velocityAxis_);
     }
-    Chart1 = new QChartView(chart_); // the view owns the chart
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    Chart1->setMinimumSize(360, 240);
+    chartView = new QChartView(chart_); // the view owns the chart
+    chartView->setObjectName(QStringLiteral("Chart1"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumSize(360, 240);
 
     // What the board can hold depends on the axis resolution: the editor's own
     // check refuses the rest with that limit, so the fields take any number.
@@ -88,7 +88,7 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
     accCaption_ = new QLabel;
 
     grid->addWidget(VelTrack, 0, 0);
-    grid->addWidget(Chart1, 0, 1, 1, 4);
+    grid->addWidget(chartView, 0, 1, 1, 4);
     grid->addWidget(AccelTrack, 1, 1, 1, 4);
     grid->addWidget(velCaption_, 2, 1);
     grid->addWidget(vel, 2, 2);
@@ -188,9 +188,9 @@ void TAxisProfile::SetNewChartValues() {
     Series2->append(s.mark().time, s.mark().velocity);
     Series2->setPointLabelsFormat(QStringLiteral("@yPoint ") +
                                   (rotary_ ? QStringLiteral("°/min") : QStringLiteral("mm/min")));
-    Series1->clear();
+    profileSeries->clear();
     for (const ProfilePoint& p : s.trapezoid()) {
-        Series1->append(p.time, p.velocity);
+        profileSeries->append(p.time, p.velocity);
     }
     LMaxSPS->setText(QString::fromStdString(s.stepRateText()));
     LAcDist->setText(QString::fromStdString(s.accelDistanceText()));

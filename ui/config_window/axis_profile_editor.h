@@ -41,8 +41,8 @@ public:
     TPBNumEdit* vel = nullptr;
     QLabel* LMaxSPS = nullptr;
     QLabel* LAcDist = nullptr;
-    QChartView* Chart1 = nullptr;
-    QLineSeries* Series1 = nullptr;
+    QChartView* chartView = nullptr;
+    QLineSeries* profileSeries = nullptr;
     QLineSeries* Series2 = nullptr;
 
 protected:

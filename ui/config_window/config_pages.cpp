@@ -8,7 +8,7 @@
 #include "ui/config_window/custom_buttons_window.h"
 #include "ui/config_window/macro_pages.h"
 #include "ui/config_window/tool_pages.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -22,7 +22,7 @@ namespace sparvel {
 
 namespace {
 
-// The tab page a control of Fconfig's own sits on, and its tab widget.
+// The tab page a control of ConfigWindow's own sits on, and its tab widget.
 QWidget* tabPageOf(QWidget& page, const char* controlName) {
     auto* control = page.findChild<QWidget*>(QString::fromLatin1(controlName));
     return control ? control->parentWidget() : nullptr;
@@ -52,8 +52,8 @@ QString cellErrorText(const CellError& e) {
 
 } // namespace
 
-ConfigPages::ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                         ConfigPagesHost& host, TFCustomButton* customButtons)
+ConfigPages::ConfigPages(ConfigWindow& window, ConfigurationStore& config, DialogService& dialogs,
+                         ConfigPagesHost& host, CustomButtonsWindow* customButtons)
     : QObject(&window), window_(window), config_(config), dialogs_(dialogs), host_(host),
       customButtons_(customButtons) {
     coordSys = new CoordSysPage(host);
@@ -65,7 +65,7 @@ ConfigPages::ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialo
             store(s);
             return s;
         },
-        [this] { window_.FormShow(); });
+        [this] { window_.onShow(); });
     macros = new MacrosPage(config, host, dialogs);
     window.setPageWidget(pgCoordinateSystems, coordSys);
     window.setPageWidget(pgToolLibrary, toolLibrary);
@@ -224,8 +224,8 @@ bool ConfigPages::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-ConfigPages* installConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                                 ConfigPagesHost& host, TFCustomButton* customButtons) {
+ConfigPages* installConfigPages(ConfigWindow& window, ConfigurationStore& config, DialogService& dialogs,
+                                 ConfigPagesHost& host, CustomButtonsWindow* customButtons) {
     return new ConfigPages(window, config, dialogs, host, customButtons);
 }
 

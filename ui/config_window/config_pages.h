@@ -1,8 +1,8 @@
 #pragma once
 // The configuration window's pages for machine profiles, macros, the tool
 // library, the coordinate systems and the axis velocity profile, plugged into
-// Fconfig through its seams. installConfigPages() builds them once, right
-// after Fconfig; the window owns them from then on.
+// ConfigWindow through its seams. installConfigPages() builds them once, right
+// after ConfigWindow; the window owns them from then on.
 
 #include "ui/config_window/config_pages_host.h"
 
@@ -13,20 +13,20 @@ namespace sparvel {
 class CarriageMacros;
 class CoordSysPage;
 class DialogService;
-class Fconfig;
+class ConfigWindow;
 class MachinePage;
 class MacrosPage;
 class TAxisProfile;
-class TFCustomButton;
-class TFconfig;
+class CustomButtonsWindow;
+class ConfigurationStore;
 class ToolChangeMacros;
 class ToolLibraryPage;
 
 class ConfigPages final : public QObject {
     Q_OBJECT
 public:
-    ConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs, ConfigPagesHost& host,
-                TFCustomButton* customButtons);
+    ConfigPages(ConfigWindow& window, ConfigurationStore& config, DialogService& dialogs, ConfigPagesHost& host,
+                CustomButtonsWindow* customButtons);
 
     // After a zero or a set position: the offsets grid shows the
     // interpreter's offsets again.
@@ -56,21 +56,21 @@ private:
     void retranslate();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    Fconfig& window_;
-    TFconfig& config_;
+    ConfigWindow& window_;
+    ConfigurationStore& config_;
     DialogService& dialogs_;
     ConfigPagesHost& host_;
-    TFCustomButton* customButtons_;
+    CustomButtonsWindow* customButtons_;
     // Velocity and acceleration edited on axes the editor has left, until Save.
     std::array<std::optional<std::pair<double, double>>, 6> pendingProfiles_{};
     bool reloading_ = false;
 };
 
 // Builds the pages and plugs them into the window. Call once after creating
-// Fconfig; the returned object is a child of the window. `customButtons`, the
+// ConfigWindow; the returned object is a child of the window. `customButtons`, the
 // custom buttons window created at start-up, keeps its flags and macro
 // numbers with the window's settings (may be null).
-ConfigPages* installConfigPages(Fconfig& window, TFconfig& config, DialogService& dialogs,
-                                 ConfigPagesHost& host, TFCustomButton* customButtons = nullptr);
+ConfigPages* installConfigPages(ConfigWindow& window, ConfigurationStore& config, DialogService& dialogs,
+                                 ConfigPagesHost& host, CustomButtonsWindow* customButtons = nullptr);
 
 } // namespace sparvel

@@ -68,7 +68,7 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
     if (auto refusal = validateEdits(edits)) {
         return {false, refusal->message, refusal->setting};
     }
-    TFconfig& config = services.config;
+    ConfigurationStore& config = services.config;
     ConfigProgramHost& program = services.program;
     ConfigViewsHost& views = services.views;
     const std::shared_ptr<const ConfigSnapshot> before = config.snapshot();

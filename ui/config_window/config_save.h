@@ -21,7 +21,7 @@
 namespace sparvel {
 
 struct ConfigSaveServices {
-    TFconfig& config;
+    ConfigurationStore& config;
     RegistryUnit& registry;
     ConfigProgramHost& program;
     ConfigViewsHost& views;

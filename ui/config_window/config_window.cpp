@@ -1,6 +1,6 @@
 #include "config_window.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "password_dialog.h"
 
 #include "config/setting_fields.h"
@@ -32,7 +32,7 @@ constexpr const char* kCatalogues[] = {"it_IT", "en_US", "de_DE"};
 
 } // namespace
 
-Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent) : QDialog(parent), s_(services) {
+ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDialog(parent), s_(services) {
     gates_.InCreation = true;
     ownPrompt_ = std::make_unique<DialogPasswordPrompt>(this, s_.dialogs);
     colourChooser_ = [this](TColor colour) -> std::optional<TColor> {
@@ -61,9 +61,9 @@ Fconfig::Fconfig(ConfigWindowServices services, QWidget* parent) : QDialog(paren
     gates_.InCreation = false;
 }
 
-Fconfig::~Fconfig() = default;
+ConfigWindow::~ConfigWindow() = default;
 
-void Fconfig::loadSettings() {
+void ConfigWindow::loadSettings() {
     s_.registry.ReadINI();
     edits_ = *s_.config.snapshot();
     GetInOptions(edits_);
@@ -77,7 +77,7 @@ void Fconfig::loadSettings() {
     applyAxisNumber();
 }
 
-void Fconfig::FormShow() {
+void ConfigWindow::onShow() {
     StoreOnFlash->setChecked(false);
     loadSettings();
     if (toolGrid_.reload) {
@@ -88,31 +88,31 @@ void Fconfig::FormShow() {
     ShowPID();
 }
 
-int Fconfig::openConfiguration() {
+int ConfigWindow::openConfiguration() {
     if (!CheckPassword()) {
         return QDialog::Rejected;
     }
-    FormShow();
+    onShow();
     return exec();
 }
 
-int Fconfig::SelectCoordSys() {
-    FormShow();
+int ConfigWindow::SelectCoordSys() {
+    onShow();
     selectPage(pgCoordinateSystems);
     return exec();
 }
 
-int Fconfig::SelectToolLib() {
-    FormShow();
+int ConfigWindow::SelectToolLib() {
+    onShow();
     selectPage(pgToolLibrary);
     return exec();
 }
 
-bool Fconfig::CheckPassword() {
+bool ConfigWindow::CheckPassword() {
     return gates_.CheckPassword(s_.config.snapshot()->ConfPass, *passwordPrompt_);
 }
 
-bool Fconfig::selectPage(int page) {
+bool ConfigWindow::selectPage(int page) {
     if (page < 0 || page >= kConfigPageCount) {
         return false;
     }
@@ -131,7 +131,7 @@ bool Fconfig::selectPage(int page) {
     return allowed;
 }
 
-void Fconfig::showPageInTree() {
+void ConfigWindow::showPageInTree() {
     const QSignalBlocker block(TVconfig);
     for (QTreeWidgetItemIterator it(TVconfig); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toInt() == currentPage()) {
@@ -140,39 +140,39 @@ void Fconfig::showPageInTree() {
     }
 }
 
-int Fconfig::currentPage() const {
+int ConfigWindow::currentPage() const {
     return PConfig->currentIndex();
 }
 
-void Fconfig::setPageWidget(int page, QWidget* widget) {
+void ConfigWindow::setPageWidget(int page, QWidget* widget) {
     QWidget* old = PConfig->widget(page);
     PConfig->insertWidget(page, widget);
     PConfig->removeWidget(old);
     old->deleteLater();
 }
 
-QWidget* Fconfig::pageWidget(int page) const {
+QWidget* ConfigWindow::pageWidget(int page) const {
     return PConfig->widget(page);
 }
 
-ConfigSnapshot Fconfig::controls() {
+ConfigSnapshot ConfigWindow::controls() {
     storeControls();
     return edits_;
 }
 
-void Fconfig::ConfirmBtClick() {
+void ConfigWindow::ConfirmBtClick() {
     done(QDialog::Accepted);
 }
 
-void Fconfig::done(int result) {
+void ConfigWindow::done(int result) {
     const bool ok = result == QDialog::Accepted;
-    if (!FormCloseQuery(ok) || !FormClose(ok)) {
+    if (!confirmClose(ok) || !onClose(ok)) {
         return;
     }
     QDialog::done(result);
 }
 
-bool Fconfig::FormCloseQuery(bool ok) {
+bool ConfigWindow::confirmClose(bool ok) {
     // The macro editors refuse a Save while they hold unsaved edits.
     if (closeQuery_ && !closeQuery_(ok)) {
         return false;
@@ -184,13 +184,13 @@ bool Fconfig::FormCloseQuery(bool ok) {
     return true;
 }
 
-bool Fconfig::CheckStoreOnFlash() {
+bool ConfigWindow::CheckStoreOnFlash() {
     return s_.dialogs.askYesNo(
         DialogService::Icon::Information, qtr("Save configuration to Flash"),
         qtr("Are you sure you want to save the configuration to the Flash memory?"));
 }
 
-bool Fconfig::FormClose(bool ok) {
+bool ConfigWindow::onClose(bool ok) {
     if (ok && !SaveConfig()) {
         // Nothing was written: the edits stay on screen to be put right.
         return false;
@@ -218,7 +218,7 @@ bool Fconfig::FormClose(bool ok) {
     return true;
 }
 
-bool Fconfig::SaveConfig() {
+bool ConfigWindow::SaveConfig() {
     // Every typed number first, on every page: a refused one saves nothing,
     // and its field is shown with the reason.
     TPBNumEdit* refusedNumber = nullptr;
@@ -279,7 +279,7 @@ bool Fconfig::SaveConfig() {
     return outcome.saved;
 }
 
-QWidget* Fconfig::showSetting(const RefusedSetting& setting) {
+QWidget* ConfigWindow::showSetting(const RefusedSetting& setting) {
     auto* field = PConfig->findChild<QWidget*>(QString::fromStdString(setting.control));
     if (!field) {
         return nullptr;
@@ -323,20 +323,20 @@ QWidget* Fconfig::showSetting(const RefusedSetting& setting) {
 
 // --- controls bound to settings ----------------------------------------------
 
-void Fconfig::addText(const char* source, std::function<void(const QString&)> apply,
+void ConfigWindow::addText(const char* source, std::function<void(const QString&)> apply,
                       QObject* target) {
     apply(qtr(source));
     texts_.push_back({source, std::move(apply), target ? target : this});
 }
 
-QLabel* Fconfig::label(const char* source) {
+QLabel* ConfigWindow::label(const char* source) {
     auto* l = new QLabel;
     addText(
         source, [l](const QString& t) { l->setText(t); }, l);
     return l;
 }
 
-QPushButton* Fconfig::button(const char* caption, const char* name) {
+QPushButton* ConfigWindow::button(const char* caption, const char* name) {
     auto* b = new QPushButton;
     b->setObjectName(QString::fromLatin1(name));
     addText(
@@ -344,11 +344,11 @@ QPushButton* Fconfig::button(const char* caption, const char* name) {
     return b;
 }
 
-void Fconfig::bind(std::function<void()> load, std::function<void()> store) {
+void ConfigWindow::bind(std::function<void()> load, std::function<void()> store) {
     bindings_.push_back({std::move(load), std::move(store)});
 }
 
-TPBNumEdit* Fconfig::number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
+TPBNumEdit* ConfigWindow::number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
                             const NumberField& field, const char* name) {
     auto* edit = new TPBNumEdit(field, nullptr);
     edit->setObjectName(QString::fromLatin1(name));
@@ -361,7 +361,7 @@ TPBNumEdit* Fconfig::number(QFormLayout* form, const char* caption, double Confi
     return edit;
 }
 
-QCheckBox* Fconfig::check(QFormLayout* form, const char* caption, bool ConfigSnapshot::*member,
+QCheckBox* ConfigWindow::check(QFormLayout* form, const char* caption, bool ConfigSnapshot::*member,
                           const char* name) {
     auto* box = new QCheckBox;
     box->setObjectName(QString::fromLatin1(name));
@@ -373,7 +373,7 @@ QCheckBox* Fconfig::check(QFormLayout* form, const char* caption, bool ConfigSna
     return box;
 }
 
-QComboBox* Fconfig::choice(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
+QComboBox* ConfigWindow::choice(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
                            std::vector<const char*> items, bool translated, const char* name) {
     auto* combo = new QComboBox;
     combo->setObjectName(QString::fromLatin1(name));
@@ -397,14 +397,14 @@ QComboBox* Fconfig::choice(QFormLayout* form, const char* caption, int ConfigSna
     return combo;
 }
 
-QComboBox* Fconfig::portChoice(QFormLayout* form, const char* caption, const char* name) {
+QComboBox* ConfigWindow::portChoice(QFormLayout* form, const char* caption, const char* name) {
     auto* combo = choice(form, caption, nullptr, {"None", "0", "1", "2", "3", "4", "5", "6", "7"},
                          false, name);
     addText(QT_TR_NOOP("None"), [combo](const QString& t) { combo->setItemText(0, t); });
     return combo;
 }
 
-void Fconfig::loadControls() {
+void ConfigWindow::loadControls() {
     loading_ = true;
     for (ControlBinding& b : bindings_) {
         b.load();
@@ -413,7 +413,7 @@ void Fconfig::loadControls() {
     loading_ = false;
 }
 
-void Fconfig::storeControls() {
+void ConfigWindow::storeControls() {
     for (ControlBinding& b : bindings_) {
         b.store();
     }
@@ -421,7 +421,7 @@ void Fconfig::storeControls() {
 
 // --- language -------------------------------------------------------------------
 
-void Fconfig::CBLangChange(int language) {
+void ConfigWindow::CBLangChange(int language) {
     language = fields::CBLang.load(language);
     s_.program.SetLanguage(language);
     // Every window retranslates through Qt's LanguageChange, this one included.
@@ -441,7 +441,7 @@ void Fconfig::CBLangChange(int language) {
     selectPage(pgOptions);
 }
 
-void Fconfig::keyPressEvent(QKeyEvent* event) {
+void ConfigWindow::keyPressEvent(QKeyEvent* event) {
     // Enter reaches the window only when a field did not use it: it never
     // presses a button the operator has not focused, so it never saves.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -451,14 +451,14 @@ void Fconfig::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void Fconfig::changeEvent(QEvent* event) {
+void ConfigWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     }
     QDialog::changeEvent(event);
 }
 
-void Fconfig::retranslate() {
+void ConfigWindow::retranslate() {
     std::erase_if(texts_, [](const TextBinding& t) { return t.target.isNull(); });
     for (TextBinding& t : texts_) {
         t.apply(qtr(t.source));
@@ -469,7 +469,7 @@ void Fconfig::retranslate() {
 
 // --- axis pages -------------------------------------------------------------------
 
-void Fconfig::applyAxisNumber() {
+void ConfigWindow::applyAxisNumber() {
     const int n = edits_.numberOfAxes();
     {
         const QSignalBlocker block(AxisPgControl);
@@ -490,7 +490,7 @@ void Fconfig::applyAxisNumber() {
     showAxisFrame();
 }
 
-void Fconfig::showAxisFrame() {
+void ConfigWindow::showAxisFrame() {
     const AxisFrameValues& f = axisTabs_.frame();
     const AxisFrameUnits units = axisFrameUnits(axisTabs_.CurrAxisConf());
     for (QLabel* l : lengthUnits_) {
@@ -514,7 +514,7 @@ void Fconfig::showAxisFrame() {
     }
 }
 
-void Fconfig::takeAxisFrame() {
+void ConfigWindow::takeAxisFrame() {
     AxisFrameValues& f = axisTabs_.frame();
     for (TPBNumEdit* e : {Resolution, HPos, MinLim, MaxLim, HMOffs, HmVel, BacklashValue}) {
         e->commit();
@@ -534,13 +534,13 @@ void Fconfig::takeAxisFrame() {
 
 // --- inputs and outputs -------------------------------------------------------------
 
-void Fconfig::refuse(IoRefusal refusal) {
+void ConfigWindow::refuse(IoRefusal refusal) {
     if (refusal != IoRefusal::None) {
         s_.dialogs.warning(qtr("Configuration"), qtr(refusalText(refusal)));
     }
 }
 
-void Fconfig::onOutputChoice(int control, int item) {
+void ConfigWindow::onOutputChoice(int control, int item) {
     if (loading_) {
         return;
     }
@@ -550,7 +550,7 @@ void Fconfig::onOutputChoice(int control, int item) {
     refuse(refusal);
 }
 
-void Fconfig::onInputChoice(InputControl control, int item) {
+void ConfigWindow::onInputChoice(InputControl control, int item) {
     if (loading_) {
         return;
     }
@@ -561,7 +561,7 @@ void Fconfig::onInputChoice(InputControl control, int item) {
     refuse(refusal);
 }
 
-void Fconfig::onEmulateF3F5Start(bool checked) {
+void ConfigWindow::onEmulateF3F5Start(bool checked) {
     if (loading_) {
         return;
     }

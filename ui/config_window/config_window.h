@@ -1,5 +1,5 @@
 #pragma once
-// Fconfig: the configuration window. A tree of pages on the left, the pages on
+// ConfigWindow: the configuration window. A tree of pages on the left, the pages on
 // the right, "Save", "Cancel" and "Save to Flash memory" below. The window edits
 // a copy of the settings; only Save puts them into the store and the files, so a
 // cancelled opening leaves nothing behind. Every message and question goes
@@ -21,7 +21,7 @@
 #include "ui/config_window/io_rules.h"
 #include "ui/config_window/job_folder_host.h"
 #include "ui/config_window/keypad_file.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/panel/input_leds.h"
 
 #include <QDialog>
@@ -52,7 +52,7 @@ class InputFrame;
 class TPBNumEdit;
 
 struct ConfigWindowServices {
-    TFconfig& config;
+    ConfigurationStore& config;
     RegistryUnit& registry;
     ConfigProgramHost& program;
     ConfigViewsHost& views;
@@ -84,13 +84,13 @@ struct VelocityEditorSeam {
     std::function<void(ConfigSnapshot&)> store;
 };
 
-class Fconfig final : public QDialog {
+class ConfigWindow final : public QDialog {
     Q_OBJECT
 public:
-    // FormCreate: builds the window, loads the settings and applies them to the
+    // buildWindow: builds the window, loads the settings and applies them to the
     // main window. Once, at start-up.
-    Fconfig(ConfigWindowServices services, QWidget* parent = nullptr);
-    ~Fconfig() override;
+    ConfigWindow(ConfigWindowServices services, QWidget* parent = nullptr);
+    ~ConfigWindow() override;
 
     // The main window's "Configuration": the password, then the window modally.
     int openConfiguration();
@@ -100,10 +100,10 @@ public:
     bool CheckPassword();
 
     // The steps of an opening, for the tests and for exec().
-    void FormShow();
-    bool FormCloseQuery(bool ok);
+    void onShow();
+    bool confirmClose(bool ok);
     // Saves on OK; false when the save wrote nothing (the window stays open).
-    bool FormClose(bool ok);
+    bool onClose(bool ok);
     // A change of the tree selection through the page gate.
     bool selectPage(int page);
     int currentPage() const;

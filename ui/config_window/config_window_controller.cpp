@@ -19,7 +19,7 @@
 
 namespace sparvel {
 
-QWidget* Fconfig::buildController() {
+QWidget* ConfigWindow::buildController() {
     QWidget* page = heading(QT_TR_NOOP("Controller configuration"));
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     auto* form = new QFormLayout;
@@ -48,7 +48,7 @@ QWidget* Fconfig::buildController() {
     return page;
 }
 
-void Fconfig::ShowPID() {
+void ConfigWindow::ShowPID() {
     UsbPidPort& usb = s_.usb;
     pid_ = usb.connected() ? sparvel::ShowPID(true, usb.MVGetUSBPID(), usb.serialNumber())
                            : sparvel::ShowPID(false, 0, {});
@@ -58,14 +58,14 @@ void Fconfig::ShowPID() {
 }
 
 // Also on a language change: the hint and "Not Connected" are texts of the program.
-void Fconfig::showPidTexts() {
+void ConfigWindow::showPidTexts() {
     LABELPID->setText(pid_.connected ? QString::fromStdString(pid_.pid) : qtr("Not Connected"));
     LabelSerial->setText(pid_.connected ? QString::fromStdString(pid_.serial)
                                         : qtr("Not Connected"));
     LabelPIDHint->setText(pid_.hint.empty() ? QString() : qtr(pid_.hint));
 }
 
-void Fconfig::updatePid(bool revert) {
+void ConfigWindow::updatePid(bool revert) {
     const QString caption = revert ? qtr("USB Driver Revert Update") : qtr("USB Driver Update");
     const QString question =
         revert ? qtr("Are you sure you want to use the old USB Driver?")
@@ -89,7 +89,7 @@ void Fconfig::updatePid(bool revert) {
     s_.exit.closeProgram();
 }
 
-QWidget* Fconfig::buildKeypad() {
+QWidget* ConfigWindow::buildKeypad() {
     QWidget* page = heading(QT_TR_NOOP("Keypad configuration"));
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     auto* flags = new QFormLayout;
@@ -138,8 +138,8 @@ QWidget* Fconfig::buildKeypad() {
         label(QT_TR_NOOP("Press read to read from SD and Save to save configuration to SD")));
     auto* read = button(QT_TR_NOOP("Read F3..F6"), "Button5");
     auto* save = button(QT_TR_NOOP("Save F3..F6"), "Button6");
-    connect(read, &QPushButton::clicked, this, &Fconfig::readKeypad);
-    connect(save, &QPushButton::clicked, this, &Fconfig::saveKeypad);
+    connect(read, &QPushButton::clicked, this, &ConfigWindow::readKeypad);
+    connect(save, &QPushButton::clicked, this, &ConfigWindow::saveKeypad);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(read);
     buttons->addWidget(save);
@@ -150,7 +150,7 @@ QWidget* Fconfig::buildKeypad() {
     return page;
 }
 
-void Fconfig::auxClick(int key, bool checked) {
+void ConfigWindow::auxClick(int key, bool checked) {
     QLineEdit* field = keypadFields_[key];
     QCheckBox* box = auxBoxes_[key];
     if (!checked) {
@@ -174,7 +174,7 @@ void Fconfig::auxClick(int key, bool checked) {
     field->setEnabled(false);
 }
 
-void Fconfig::readKeypad() {
+void ConfigWindow::readKeypad() {
     for (int key = 0; key < kKeypadKeys; ++key) {
         auxBoxes_[key]->setChecked(false);
         keypadFields_[key]->setEnabled(true);
@@ -196,7 +196,7 @@ void Fconfig::readKeypad() {
     }
 }
 
-void Fconfig::saveKeypad() {
+void ConfigWindow::saveKeypad() {
     KeypadFields fields;
     for (int key = 0; key < kKeypadKeys; ++key) {
         fields[key] = keypadFields_[key]->text().toStdString();
@@ -210,7 +210,7 @@ void Fconfig::saveKeypad() {
     }
 }
 
-void Fconfig::showJobFolder(const std::string& folder) {
+void ConfigWindow::showJobFolder(const std::string& folder) {
     const QString path = QDir::toNativeSeparators(QString::fromStdString(folder));
     const QFontMetrics metrics(EditVant3Dfolder->font());
     EditVant3Dfolder->setText(
@@ -218,7 +218,7 @@ void Fconfig::showJobFolder(const std::string& folder) {
     EditVant3Dfolder->setToolTip(path);
 }
 
-void Fconfig::chooseJobFolder() {
+void ConfigWindow::chooseJobFolder() {
     const QString folder =
         Vant3DJobsBrowseDialog(s_.dialogs, QString::fromStdString(s_.jobFolder.Vant3DFileFolder()));
     if (folder.isEmpty()) {
@@ -233,7 +233,7 @@ void Fconfig::chooseJobFolder() {
     s_.jobFolder.ChangeVant3DJobFolder(folder.toStdString());
 }
 
-void Fconfig::disableJobFolder() {
+void ConfigWindow::disableJobFolder() {
     if (EditVant3Dfolder->text().isEmpty()) {
         return;
     }

@@ -2,7 +2,7 @@
 // and outputs.
 #include "config_window.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "page_layout.h"
 #include "ui/panel/input_frame.h"
 
@@ -20,7 +20,7 @@
 
 namespace sparvel {
 
-QWidget* Fconfig::buildToolChange() {
+QWidget* ConfigWindow::buildToolChange() {
     QWidget* page = heading(QT_TR_NOOP("Tool change"));
     QFormLayout* mode = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(mode);
@@ -90,7 +90,7 @@ QWidget* Fconfig::buildToolChange() {
     return page;
 }
 
-QSlider* Fconfig::trackBar(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
+QSlider* ConfigWindow::trackBar(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
                            const TrackBarField& field, const char* name,
                            std::function<QString(int)> shown) {
     auto* slider = new QSlider(Qt::Horizontal);
@@ -113,7 +113,7 @@ QSlider* Fconfig::trackBar(QFormLayout* form, const char* caption, int ConfigSna
     return slider;
 }
 
-QWidget* Fconfig::buildDigitizer() {
+QWidget* ConfigWindow::buildDigitizer() {
     QWidget* page = heading(QT_TR_NOOP("Digitizer"));
     QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);
@@ -131,7 +131,7 @@ QWidget* Fconfig::buildDigitizer() {
     return page;
 }
 
-QWidget* Fconfig::buildJog() {
+QWidget* ConfigWindow::buildJog() {
     QWidget* page = heading(QT_TR_NOOP("JOG"));
     auto* columns = new QHBoxLayout;
     static_cast<QVBoxLayout*>(page->layout())->addLayout(columns);
@@ -160,7 +160,7 @@ QWidget* Fconfig::buildJog() {
     return page;
 }
 
-void Fconfig::showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
+void ConfigWindow::showBoardInputs(const InputBits& bits, const std::array<uint16_t, 4>& analog,
                               bool connected) {
     // The contact types as chosen now, saved or not.
     ConfigSnapshot chosen = edits_;
@@ -183,12 +183,12 @@ void Fconfig::showBoardInputs(const InputBits& bits, const std::array<uint16_t, 
         ADReg_[i]->setText(QString::fromStdString(analogVolts(analog[i])));
 }
 
-void Fconfig::readBoardInputs() {
+void ConfigWindow::readBoardInputs() {
     const BoardInputs in = s_.board.readInputs();
     showBoardInputs({in.inbits, in.homebits, in.ctrlbits}, in.analog, in.connected);
 }
 
-QWidget* Fconfig::buildInputsOutputs() {
+QWidget* ConfigWindow::buildInputsOutputs() {
     QWidget* page = heading(QT_TR_NOOP("Inputs and outputs configuration"));
     auto* tabs = new QTabWidget;
     page->layout()->addWidget(tabs);
@@ -321,7 +321,7 @@ QWidget* Fconfig::buildInputsOutputs() {
     addText(QT_TR_NOOP("Emulate F3..F5 keypad (selection from UI6..UI7)"),
             [this](const QString& t) { EmulateF3F5Start->setText(t); });
     ex->addRow(EmulateF3F5Start);
-    connect(EmulateF3F5Start, &QCheckBox::clicked, this, &Fconfig::onEmulateF3F5Start);
+    connect(EmulateF3F5Start, &QCheckBox::clicked, this, &ConfigWindow::onEmulateF3F5Start);
     bind([this] { EmulateF3F5Start->setChecked(edits_.EmulateF3F5Start); }, [] {});
     check(ex, QT_TR_NOOP("Enable THC"), &ConfigSnapshot::EnableTHC, "EnableTHC");
     number(ex, QT_TR_NOOP("Max Z Velocity"), &ConfigSnapshot::THCZMaxVel, fields::THCZMaxVel,

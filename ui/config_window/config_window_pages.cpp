@@ -2,7 +2,7 @@
 // program, machine and inputs/outputs settings.
 #include "config_window.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "page_layout.h"
 
 #include "config/setting_fields.h"
@@ -55,7 +55,7 @@ const TreeEntry kTree[kConfigPageCount] = {{QT_TR_NOOP("Program"), -1},
 
 } // namespace
 
-void Fconfig::buildFrame() {
+void ConfigWindow::buildFrame() {
     addText(QT_TR_NOOP("Configuration"), [this](const QString& t) { setWindowTitle(t); });
     TVconfig = new QTreeWidget;
     TVconfig->setObjectName(QStringLiteral("TVconfig"));
@@ -77,7 +77,7 @@ void Fconfig::buildFrame() {
     StoreOnFlash->setObjectName(QStringLiteral("StoreOnFlash"));
     addText(QT_TR_NOOP("Save to Flash memory"),
             [this](const QString& t) { StoreOnFlash->setText(t); });
-    connect(ConfirmBt, &QPushButton::clicked, this, &Fconfig::ConfirmBtClick);
+    connect(ConfirmBt, &QPushButton::clicked, this, &ConfigWindow::ConfirmBtClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* body = new QHBoxLayout;
@@ -94,7 +94,7 @@ void Fconfig::buildFrame() {
     resize(860, 600);
 }
 
-void Fconfig::buildTree() {
+void ConfigWindow::buildTree() {
     std::vector<QTreeWidgetItem*> items;
     for (int page = 0; page < kConfigPageCount; ++page) {
         auto* item = kTree[page].parent < 0 ? new QTreeWidgetItem(TVconfig)
@@ -112,7 +112,7 @@ void Fconfig::buildTree() {
     });
 }
 
-void Fconfig::fitPageTree() {
+void ConfigWindow::fitPageTree() {
     if (TVconfig == nullptr) {
         return;
     }
@@ -130,12 +130,12 @@ void Fconfig::fitPageTree() {
     TVconfig->setMaximumWidth(std::max(200, width));
 }
 
-void Fconfig::addTab(QTabWidget* tabs, QWidget* page, const char* caption) {
+void ConfigWindow::addTab(QTabWidget* tabs, QWidget* page, const char* caption) {
     const int index = tabs->addTab(page, QString());
     addText(caption, [tabs, index](const QString& t) { tabs->setTabText(index, t); });
 }
 
-QWidget* Fconfig::heading(const char* source) {
+QWidget* ConfigWindow::heading(const char* source) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     QLabel* title = label(source);
@@ -147,13 +147,13 @@ QWidget* Fconfig::heading(const char* source) {
     return page;
 }
 
-QWidget* Fconfig::placeholder(const char* headingSource) {
+QWidget* ConfigWindow::placeholder(const char* headingSource) {
     QWidget* page = heading(headingSource);
     static_cast<QVBoxLayout*>(page->layout())->addStretch();
     return page;
 }
 
-QWidget* Fconfig::buildProgramPages(int page) {
+QWidget* ConfigWindow::buildProgramPages(int page) {
     switch (page) {
     case pgProgram:
         return placeholder(QT_TR_NOOP("Program configuration"));
@@ -188,7 +188,7 @@ QWidget* Fconfig::buildProgramPages(int page) {
     }
 }
 
-QWidget* Fconfig::buildOptions() {
+QWidget* ConfigWindow::buildOptions() {
     QWidget* page = heading(QT_TR_NOOP("Program options"));
     auto* tabs = new QTabWidget;
     page->layout()->addWidget(tabs);
@@ -269,8 +269,8 @@ QWidget* Fconfig::buildOptions() {
     jobRow->addWidget(EditVant3Dfolder, 1);
     jobRow->addWidget(select);
     jobRow->addWidget(disable);
-    connect(select, &QPushButton::clicked, this, &Fconfig::chooseJobFolder);
-    connect(disable, &QPushButton::clicked, this, &Fconfig::disableJobFolder);
+    connect(select, &QPushButton::clicked, this, &ConfigWindow::chooseJobFolder);
+    connect(disable, &QPushButton::clicked, this, &ConfigWindow::disableJobFolder);
     c->addRow(job);
     auto* params = button(QT_TR_NOOP("Parameters Editor"), "Button2");
     connect(params, &QPushButton::clicked, this, [this] { s_.exit.showUserVariables(); });
@@ -298,7 +298,7 @@ QWidget* Fconfig::buildOptions() {
     return page;
 }
 
-QPushButton* Fconfig::swatch(TColor ConfigSnapshot::*member, const char* name) {
+QPushButton* ConfigWindow::swatch(TColor ConfigSnapshot::*member, const char* name) {
     auto* button = new QPushButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(48, 20);
@@ -317,7 +317,7 @@ QPushButton* Fconfig::swatch(TColor ConfigSnapshot::*member, const char* name) {
     return button;
 }
 
-QWidget* Fconfig::buildColors() {
+QWidget* ConfigWindow::buildColors() {
     QWidget* page = heading(QT_TR_NOOP("Colors"));
     auto* columns = new QHBoxLayout;
     static_cast<QVBoxLayout*>(page->layout())->addLayout(columns);
@@ -373,7 +373,7 @@ QWidget* Fconfig::buildColors() {
     return page;
 }
 
-QWidget* Fconfig::buildAxisFrame() {
+QWidget* ConfigWindow::buildAxisFrame() {
     Frame21 = new QWidget;
     Frame21->setObjectName(QStringLiteral("Frame21"));
     QFormLayout* f = formOn(Frame21);
@@ -441,7 +441,7 @@ QWidget* Fconfig::buildAxisFrame() {
     return Frame21;
 }
 
-QWidget* Fconfig::buildAxis() {
+QWidget* ConfigWindow::buildAxis() {
     QWidget* page = heading(QT_TR_NOOP("Axis configuration"));
     AxisPage = new QTabWidget;
     AxisPage->setObjectName(QStringLiteral("AxisPage"));
@@ -624,7 +624,7 @@ QWidget* Fconfig::buildAxis() {
 
 namespace sparvel {
 
-void Fconfig::setVelocityEditor(VelocityEditorSeam seam) {
+void ConfigWindow::setVelocityEditor(VelocityEditorSeam seam) {
     velocity_ = std::move(seam);
     if (velocity_.editor) {
         velocityLayout_->insertWidget(1, velocity_.editor, 1);

@@ -2,7 +2,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/config_window/macro_check.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +67,7 @@ ButtonPicture toPicture(const QImage& image) {
     return p;
 }
 
-TFCustomButton::TFCustomButton(std::string programPath, CustomButtonsHost& host,
+CustomButtonsWindow::CustomButtonsWindow(std::string programPath, CustomButtonsHost& host,
                                DialogService& dialogs, QWidget* parent)
     : QDialog(parent), programPath_(std::move(programPath)), host_(host), dialogs_(dialogs) {
     setObjectName(QStringLiteral("FCustomButton"));
@@ -128,13 +128,13 @@ TFCustomButton::TFCustomButton(std::string programPath, CustomButtonsHost& host,
         CBMacroB->addItem(QString::fromStdString(item));
     }
     CBMacroB->hide();
-    connect(CBMacroB, &QComboBox::activated, this, &TFCustomButton::CBMacroBCloseUp);
+    connect(CBMacroB, &QComboBox::activated, this, &CustomButtonsWindow::CBMacroBCloseUp);
 
     chAskBeforeMacroButton = new QCheckBox;
     chAskBeforeMacroButton->setObjectName(QStringLiteral("chAskBeforeMacroButton"));
     CheckBox5 = new QCheckBox;
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    connect(CheckBox5, &QCheckBox::toggled, this, &TFCustomButton::showPreview);
+    connect(CheckBox5, &QCheckBox::toggled, this, &CustomButtonsWindow::showPreview);
     layout->addWidget(chAskBeforeMacroButton);
     layout->addWidget(CheckBox5);
     auto* buttons = new QHBoxLayout;
@@ -149,7 +149,7 @@ TFCustomButton::TFCustomButton(std::string programPath, CustomButtonsHost& host,
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(restore, &QPushButton::clicked, this, &TFCustomButton::Button1Click);
+    connect(restore, &QPushButton::clicked, this, &CustomButtonsWindow::restoreClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -158,7 +158,7 @@ TFCustomButton::TFCustomButton(std::string programPath, CustomButtonsHost& host,
     install();
 }
 
-void TFCustomButton::LoadImages() {
+void CustomButtonsWindow::LoadImages() {
     std::vector<ButtonPicture> defaults;
     for (const QImage& image : host_.defaultToolBarPictures()) {
         defaults.push_back(toPicture(image.scaled(32, 32)));
@@ -168,7 +168,7 @@ void TFCustomButton::LoadImages() {
     showPreview();
 }
 
-void TFCustomButton::install() {
+void CustomButtonsWindow::install() {
     std::vector<QIcon> icons;
     for (size_t k = 0; k < images_.size(); ++k) {
         icons.push_back(iconOf(images_[k], disabled_[k]));
@@ -176,7 +176,7 @@ void TFCustomButton::install() {
     host_.setToolBarIcons(icons);
 }
 
-void TFCustomButton::showPreview() {
+void CustomButtonsWindow::showPreview() {
     const ButtonImageList& shown = CheckBox5->isChecked() ? disabled_ : images_;
     for (QToolButton* b : preview_) {
         const auto k = static_cast<size_t>(b->property("imageIndex").toInt());
@@ -185,7 +185,7 @@ void TFCustomButton::showPreview() {
     }
 }
 
-bool* TFCustomButton::hideFlag(size_t column) {
+bool* CustomButtonsWindow::hideFlag(size_t column) {
     switch (column) {
     case 1:
         return &options_.DisableM3;
@@ -206,21 +206,21 @@ bool* TFCustomButton::hideFlag(size_t column) {
     }
 }
 
-void TFCustomButton::load(const ConfigSnapshot& s) {
-    options_ = s.FCustomButton;
+void CustomButtonsWindow::load(const ConfigSnapshot& s) {
+    options_ = s.customButtonsWindow;
     macroButtons_ = {s.MacroButA, s.MacroButB, s.MacroButC, s.MacroButD};
     showOptions();
 }
 
-void TFCustomButton::store(ConfigSnapshot& s) const {
-    s.FCustomButton = options_;
+void CustomButtonsWindow::store(ConfigSnapshot& s) const {
+    s.customButtonsWindow = options_;
     s.MacroButA = macroButtons_[0];
     s.MacroButB = macroButtons_[1];
     s.MacroButC = macroButtons_[2];
     s.MacroButD = macroButtons_[3];
 }
 
-void TFCustomButton::showOptions() {
+void CustomButtonsWindow::showOptions() {
     for (size_t c = 0; c < kColumnCount; ++c) {
         if (bool* flag = hideFlag(c)) {
             hideBoxes[c]->setChecked(*flag);
@@ -232,7 +232,7 @@ void TFCustomButton::showOptions() {
     chAskBeforeMacroButton->setChecked(options_.chAskBeforeMacroButton);
 }
 
-void TFCustomButton::takeOptions() {
+void CustomButtonsWindow::takeOptions() {
     for (size_t c = 0; c < kColumnCount; ++c) {
         if (bool* flag = hideFlag(c)) {
             *flag = hideBoxes[c]->isChecked();
@@ -244,7 +244,7 @@ void TFCustomButton::takeOptions() {
     options_.chAskBeforeMacroButton = chAskBeforeMacroButton->isChecked();
 }
 
-void TFCustomButton::FormShow() {
+void CustomButtonsWindow::onShow() {
     memcheck_ = options_;
     showOptions();
     MemMacroBut = macroButtons_;
@@ -253,7 +253,7 @@ void TFCustomButton::FormShow() {
     }
 }
 
-void TFCustomButton::ToolButtonClick(int imageIndex) {
+void CustomButtonsWindow::ToolButtonClick(int imageIndex) {
     const QString file =
         dialogs_.openFileName(qtr("Choose a picture"), QString(), qtr("Bitmap") + " (*.bmp)");
     if (file.isEmpty()) {
@@ -278,7 +278,7 @@ void TFCustomButton::ToolButtonClick(int imageIndex) {
     install();
 }
 
-void TFCustomButton::Button1Click() {
+void CustomButtonsWindow::restoreClick() {
     if (!dialogs_.askYesNo(DialogService::Icon::Question, qtr("Custom buttons"),
                            qtr("Are you sure that you want restore the default icons?"))) {
         return;
@@ -291,7 +291,7 @@ void TFCustomButton::Button1Click() {
     }
 }
 
-void TFCustomButton::MacroButtonClick(int button) {
+void CustomButtonsWindow::MacroButtonClick(int button) {
     QPushButton* b = macroButtonWidgets[button - 1];
     CBMacroB->move(b->mapTo(this, QPoint(0, b->height() + 6)));
     CBMacroB->setCurrentIndex(macroChoiceIndex(MemMacroBut[button - 1]));
@@ -304,7 +304,7 @@ void TFCustomButton::MacroButtonClick(int button) {
     }
 }
 
-void TFCustomButton::CBMacroBCloseUp(int index) {
+void CustomButtonsWindow::CBMacroBCloseUp(int index) {
     CBMacroB->hide();
     if (CurrentEditedMacro < 1) {
         return;
@@ -313,7 +313,7 @@ void TFCustomButton::CBMacroBCloseUp(int index) {
     macroButtonWidgets[CurrentEditedMacro - 1]->setText(CBMacroB->itemText(index));
 }
 
-void TFCustomButton::FormClose(bool ok) {
+void CustomButtonsWindow::onClose(bool ok) {
     if (ok) {
         takeOptions();
         macroButtons_ = MemMacroBut;
@@ -331,12 +331,12 @@ void TFCustomButton::FormClose(bool ok) {
     host_.setActionsVisible(EnableToolButtons(options_));
 }
 
-void TFCustomButton::done(int result) {
-    FormClose(result == QDialog::Accepted);
+void CustomButtonsWindow::done(int result) {
+    onClose(result == QDialog::Accepted);
     QDialog::done(result);
 }
 
-void TFCustomButton::retranslate() {
+void CustomButtonsWindow::retranslate() {
     setWindowTitle(qtr("Custom buttons"));
     captions_[0]->setText(qtr("Off"));
     captions_[1]->setText(qtr("On/Anim."));
@@ -349,7 +349,7 @@ void TFCustomButton::retranslate() {
     findChild<QPushButton*>(QStringLiteral("Button3"))->setText(qtr("Cancel"));
 }
 
-void TFCustomButton::changeEvent(QEvent* event) {
+void CustomButtonsWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// TFCustomButton, "Custom buttons": the pictures of the main window's output
+// CustomButtonsWindow, "Custom buttons": the pictures of the main window's output
 // and macro tool buttons, the buttons hidden, the auxiliary outputs locked
 // during a run, the macro of each macro button and the question before it
 // starts. The pictures live in "ToolButtons.iml" (written by OK alone); the
@@ -41,11 +41,11 @@ public:
 QImage toImage(const ButtonPicture& picture);
 ButtonPicture toPicture(const QImage& image);
 
-class TFCustomButton final : public QDialog {
+class CustomButtonsWindow final : public QDialog {
     Q_OBJECT
 public:
-    // FormCreate: the pictures loaded and installed on the main tool bar.
-    TFCustomButton(std::string programPath, CustomButtonsHost& host, DialogService& dialogs,
+    // buildWindow: the pictures loaded and installed on the main tool bar.
+    CustomButtonsWindow(std::string programPath, CustomButtonsHost& host, DialogService& dialogs,
                    QWidget* parent = nullptr);
 
     // The profile's flags and macro numbers into the window, and back.
@@ -53,11 +53,11 @@ public:
     void store(ConfigSnapshot& s) const;
 
     void LoadImages();
-    void FormShow();
+    void onShow();
     // Closing with OK (true) or Cancel.
-    void FormClose(bool ok);
+    void onClose(bool ok);
     void ToolButtonClick(int imageIndex);
-    void Button1Click(); // "Restore"
+    void restoreClick(); // "Restore"
     void MacroButtonClick(int button);
     void CBMacroBCloseUp(int index);
     void retranslate();

@@ -2,7 +2,7 @@
 
 #include "ui/config_window/tool_grid_rules.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -73,7 +73,7 @@ std::string macroCaption(int32_t macro) {
     return macro == 0 ? std::string("NONE") : "M" + std::to_string(macro);
 }
 
-NewMachineOutcome CreateMachineProfile(TFconfig& config, std::string_view typedName,
+NewMachineOutcome CreateMachineProfile(ConfigurationStore& config, std::string_view typedName,
                                        const ConfigSnapshot& windowValues, int32_t activeTool,
                                        std::string* name) {
     const std::string trimmed(trimBlanks(typedName));

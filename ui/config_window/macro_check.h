@@ -12,7 +12,7 @@
 namespace sparvel {
 
 struct ConfigSnapshot;
-class TFconfig;
+class ConfigurationStore;
 
 // The interpreter's macro line check (InterpreterFrontEnd).
 class MacroLineCheck {
@@ -57,7 +57,7 @@ enum class NewMachineOutcome { Created, EmptyName, Exists };
 // `windowValues` (the window's values, unsaved edits included) and becomes
 // the current profile. Nothing else is written: the other profiles, the main
 // settings, the tools and the offsets keep their files until Save.
-NewMachineOutcome CreateMachineProfile(TFconfig& config, std::string_view typedName,
+NewMachineOutcome CreateMachineProfile(ConfigurationStore& config, std::string_view typedName,
                                        const ConfigSnapshot& windowValues, int32_t activeTool,
                                        std::string* name = nullptr);
 

@@ -6,7 +6,7 @@
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/macro_check.h"
 #include "ui/config_window/page_layout.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 
 #include <QComboBox>
@@ -98,7 +98,7 @@ void showLines(GCodeEditor& editor, const std::vector<std::string>& lines) {
 
 // --- machine profiles ------------------------------------------------------------
 
-MachinePage::MachinePage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+MachinePage::MachinePage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                          std::function<ConfigSnapshot()> windowValues,
                          std::function<void()> reloadWindow, QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs),
@@ -219,7 +219,7 @@ void MachinePage::retranslate() {
 
 // --- user macros ---------------------------------------------------------------------
 
-MacrosPage::MacrosPage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+MacrosPage::MacrosPage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                        QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs) {
     auto* layout = new QVBoxLayout(this);
@@ -315,7 +315,7 @@ void MacrosPage::retranslate() {
 
 // --- tool-change macros ----------------------------------------------------------------
 
-ToolChangeMacros::ToolChangeMacros(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+ToolChangeMacros::ToolChangeMacros(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                                    QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs) {
     auto* layout = new QVBoxLayout(this);

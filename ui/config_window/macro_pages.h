@@ -22,13 +22,13 @@ namespace sparvel {
 class ConfigPagesHost;
 class DialogService;
 class GCodeEditor;
-class TFconfig;
+class ConfigurationStore;
 
 class MachinePage final : public QWidget {
     Q_OBJECT
 public:
     // `windowValues`: the settings as the window holds them now.
-    MachinePage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+    MachinePage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                 std::function<ConfigSnapshot()> windowValues, std::function<void()> reloadWindow,
                 QWidget* parent = nullptr);
 
@@ -45,7 +45,7 @@ public:
     QPushButton* btCustomBt = nullptr;
 
 private:
-    TFconfig& config_;
+    ConfigurationStore& config_;
     ConfigPagesHost& host_;
     DialogService& dialogs_;
     std::function<ConfigSnapshot()> windowValues_;
@@ -59,7 +59,7 @@ void showLines(GCodeEditor& editor, const std::vector<std::string>& lines);
 class MacrosPage final : public QWidget {
     Q_OBJECT
 public:
-    MacrosPage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+    MacrosPage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                QWidget* parent = nullptr);
 
     void FillMacroCB();
@@ -78,7 +78,7 @@ public:
     int CurrentMacro = 0;
 
 private:
-    TFconfig& config_;
+    ConfigurationStore& config_;
     ConfigPagesHost& host_;
     DialogService& dialogs_;
 };
@@ -86,7 +86,7 @@ private:
 class ToolChangeMacros final : public QWidget {
     Q_OBJECT
 public:
-    ToolChangeMacros(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+    ToolChangeMacros(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                      QWidget* parent = nullptr);
 
     void FillToolID();
@@ -107,7 +107,7 @@ public:
     int CurrentTCMacro = 0;
 
 private:
-    TFconfig& config_;
+    ConfigurationStore& config_;
     ConfigPagesHost& host_;
     DialogService& dialogs_;
 };

@@ -3,7 +3,7 @@
 // password gate asks through it.
 
 #include "ui/config_window/config_gates.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include <QDialog>
 

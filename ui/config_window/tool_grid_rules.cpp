@@ -160,7 +160,7 @@ ToolRowsResult toolEntries(const std::vector<ToolRow>& rows) {
     return result;
 }
 
-ToolActionEnabling ActionList1Update(const ToolActionState& s) {
+ToolActionEnabling enabledToolActions(const ToolActionState& s) {
     const bool ready =
         s.toolChangeMode == 2 && s.connected && s.boardIdle && s.xyzHomed && s.machineEnabled;
     const bool other = s.rowTool != s.activeTool;

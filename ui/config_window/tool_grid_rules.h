@@ -111,7 +111,7 @@ struct ToolActionEnabling {
     bool MeasureTool = false;
     bool ManualLoad = false;
 };
-ToolActionEnabling ActionList1Update(const ToolActionState& s);
+ToolActionEnabling enabledToolActions(const ToolActionState& s);
 // The MDI line of "Load Tool".
 std::string ChangeToolLine(int32_t tool);
 

@@ -8,7 +8,7 @@
 #include "ui/config_window/config_pages_host.h"
 #include "ui/config_window/grid_cells.h"
 #include "ui/config_window/page_layout.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -108,7 +108,7 @@ void CoordSysPage::retranslate() {
 
 // --- tool library -------------------------------------------------------------------
 
-ToolLibraryPage::ToolLibraryPage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+ToolLibraryPage::ToolLibraryPage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                                  QWidget* parent)
     : QWidget(parent), config_(config), host_(host), dialogs_(dialogs) {
     auto* layout = new QVBoxLayout(this);
@@ -304,7 +304,7 @@ void ToolLibraryPage::updateActions() {
     s.disableToolMeasurement = config_.snapshot()->DisableToolMeasurement;
     s.activeTool = host_.activeTool();
     s.rowTool = currentRowTool();
-    const ToolActionEnabling e = ActionList1Update(s);
+    const ToolActionEnabling e = enabledToolActions(s);
     LoadTool->setEnabled(e.LoadTool);
     MeasureTool->setEnabled(e.MeasureTool);
     ManualLoad->setEnabled(e.ManualLoad);

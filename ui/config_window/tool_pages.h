@@ -18,7 +18,7 @@ namespace sparvel {
 
 class ConfigPagesHost;
 class DialogService;
-class TFconfig;
+class ConfigurationStore;
 
 class CoordSysPage final : public QWidget {
     Q_OBJECT
@@ -45,7 +45,7 @@ private:
 class ToolLibraryPage final : public QWidget {
     Q_OBJECT
 public:
-    ToolLibraryPage(TFconfig& config, ConfigPagesHost& host, DialogService& dialogs,
+    ToolLibraryPage(ConfigurationStore& config, ConfigPagesHost& host, DialogService& dialogs,
                     QWidget* parent = nullptr);
 
     // UpdateToolLibrary from the store's table.
@@ -58,7 +58,7 @@ public:
     // grid on the GUI thread and changes only that cell, so the operator's
     // other unsaved edits stay.
     void toolLengthChanged(int32_t slot, double length);
-    // ActionList1Update.
+    // enabledToolActions.
     void updateActions();
     void retranslate();
 
@@ -83,7 +83,7 @@ private:
     void markCurrentRow();
     void setLength(int32_t slot, double length);
 
-    TFconfig& config_;
+    ConfigurationStore& config_;
     ConfigPagesHost& host_;
     DialogService& dialogs_;
     QTimer* idle_ = nullptr;

@@ -1,6 +1,6 @@
 #include "cam_job_browse.h"
 
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include "platform/qt/catalogue_translator.h"
 

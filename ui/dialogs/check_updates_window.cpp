@@ -1,6 +1,6 @@
 #include "check_updates_window.h"
 
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/web_update_fetch.h"
 
 #include "platform/qt/catalogue_translator.h"
@@ -17,7 +17,7 @@
 
 namespace sparvel {
 
-TFCheckUpdates::TFCheckUpdates(DialogService& dialogs, CheckUpdatesHost& host,
+CheckUpdatesWindow::CheckUpdatesWindow(DialogService& dialogs, CheckUpdatesHost& host,
                                CheckUpdatesOptions options, QWidget* parent)
     : QDialog(parent, Qt::Tool), dialogs_(dialogs), host_(host), options_(std::move(options)) {
     setObjectName(QStringLiteral("FCheckUpdates"));
@@ -42,7 +42,7 @@ TFCheckUpdates::TFCheckUpdates(DialogService& dialogs, CheckUpdatesHost& host,
     Button2->setEnabled(false);
     Button3 = new QPushButton(this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    connect(Button2, &QPushButton::clicked, this, &TFCheckUpdates::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, &CheckUpdatesWindow::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* version = new QHBoxLayout;
@@ -62,7 +62,7 @@ TFCheckUpdates::TFCheckUpdates(DialogService& dialogs, CheckUpdatesHost& host,
     retranslateUi();
 }
 
-void TFCheckUpdates::retranslateUi() {
+void CheckUpdatesWindow::retranslateUi() {
     setWindowTitle(tr("Check Updates"));
     Label1->setText(tr("Current version:"));
     Label3->setText(tr("Release notes"));
@@ -75,18 +75,18 @@ void TFCheckUpdates::retranslateUi() {
     }
 }
 
-void TFCheckUpdates::changeEvent(QEvent* event) {
+void CheckUpdatesWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QDialog::changeEvent(event);
 }
 
-void TFCheckUpdates::showEvent(QShowEvent* event) {
+void CheckUpdatesWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    onShow();
 }
 
-void TFCheckUpdates::FormShow() {
+void CheckUpdatesWindow::onShow() {
     ListBox1->clear();
     Memo1->clear();
     Button2->setEnabled(false);
@@ -94,33 +94,33 @@ void TFCheckUpdates::FormShow() {
     startCheck();
 }
 
-void TFCheckUpdates::startupCheck() {
+void CheckUpdatesWindow::startupCheck() {
     host_.setCheckForUpdatesEnabled(false);
     startCheck();
 }
 
-QStringList TFCheckUpdates::progressLines() const {
+QStringList CheckUpdatesWindow::progressLines() const {
     QStringList lines;
     for (int i = 0; i < ListBox1->count(); ++i)
         lines << ListBox1->item(i)->text();
     return lines;
 }
 
-QString TFCheckUpdates::releaseNotes() const {
+QString CheckUpdatesWindow::releaseNotes() const {
     return Memo1->toPlainText();
 }
 
-void TFCheckUpdates::AddProgress(std::string_view line) {
+void CheckUpdatesWindow::AddProgress(std::string_view line) {
     auto* item = new QListWidgetItem(qtr(line), ListBox1);
     item->setData(Qt::UserRole,
                   QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     ListBox1->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
-void TFCheckUpdates::startCheck() {
+void CheckUpdatesWindow::startCheck() {
     ++checksRunning_;
     auto* fetch = new WebUpdateFetch(this);
-    connect(fetch, &WebUpdateFetch::progress, this, &TFCheckUpdates::AddProgress);
+    connect(fetch, &WebUpdateFetch::progress, this, &CheckUpdatesWindow::AddProgress);
     connect(fetch, &WebUpdateFetch::finished, this, [this, fetch](bool ok, const QByteArray& list) {
         const UpdateVerdict verdict = ParseUpdates(ok, list);
         NotifyMain();
@@ -131,7 +131,7 @@ void TFCheckUpdates::startCheck() {
     fetch->start(QUrl(QString::fromStdString(updateListUrl(options_.server))), options_.timeoutMs);
 }
 
-UpdateVerdict TFCheckUpdates::ParseUpdates(bool ok, const QByteArray& list) {
+UpdateVerdict CheckUpdatesWindow::ParseUpdates(bool ok, const QByteArray& list) {
     std::optional<std::string> text;
     if (ok) {
         text = list.toStdString();
@@ -148,7 +148,7 @@ UpdateVerdict TFCheckUpdates::ParseUpdates(bool ok, const QByteArray& list) {
     return verdict;
 }
 
-void TFCheckUpdates::NotifyMain() {
+void CheckUpdatesWindow::NotifyMain() {
     if (!isVisible() && NewVerAvail_)
         dialogs_.messageHint(parentWidget(), QPoint(210, 50),
                              tr("An update is available.") + QStringLiteral("\n") +
@@ -156,7 +156,7 @@ void TFCheckUpdates::NotifyMain() {
     host_.setCheckForUpdatesEnabled(true);
 }
 
-void TFCheckUpdates::Button2Click() {
+void CheckUpdatesWindow::Button2Click() {
     const QString caption = tr("Sparvel-CNC update");
     const bool yes = dialogs_.askYesNo(
         DialogService::Icon::Information, caption,

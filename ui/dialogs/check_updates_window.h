@@ -1,5 +1,5 @@
 #pragma once
-// "Check Updates" (TFCheckUpdates): the program's version, the update list
+// "Check Updates" (CheckUpdatesWindow): the program's version, the update list
 // fetched from the maker's server as release notes, the progress log, and the
 // button that opens the download page of a newer release in the operator's
 // browser. A check runs each time the window is shown, and once at start-up
@@ -44,10 +44,10 @@ struct CheckUpdatesOptions {
     int timeoutMs = 30000;
 };
 
-class TFCheckUpdates final : public QDialog {
+class CheckUpdatesWindow final : public QDialog {
     Q_OBJECT
 public:
-    TFCheckUpdates(DialogService& dialogs, CheckUpdatesHost& host, CheckUpdatesOptions options,
+    CheckUpdatesWindow(DialogService& dialogs, CheckUpdatesHost& host, CheckUpdatesOptions options,
                    QWidget* parent = nullptr);
 
     // The check at program start: the menu item is disabled until it ends and
@@ -75,7 +75,7 @@ protected:
 
 private:
     void retranslateUi();
-    void FormShow();
+    void onShow();
     void startCheck();
     UpdateVerdict ParseUpdates(bool ok, const QByteArray& list);
     void NotifyMain();

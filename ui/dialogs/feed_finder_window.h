@@ -24,7 +24,7 @@ public:
                      QWidget* parent = nullptr);
 
     QTreeWidget* list() const { return list_; }
-    // Rebuilds the list (FormShow); showing the window calls it.
+    // Rebuilds the list (onShow); showing the window calls it.
     void fill();
 
 protected:

@@ -1,7 +1,7 @@
 #include "ui/dialogs/log_window.h"
 
 #include "machine/event_log.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/log_text.h"
 
 #include <QEvent>

@@ -2,9 +2,9 @@
 
 #include "platform/ini_file.h"
 #include "platform/numbers.h"
-#include "ui/kit/dialog_service.h"
-#include "ui/kit/num_edit.h"
-#include "ui/kit/widget_style.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/num_edit.h"
+#include "ui_base/kit/widget_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,19 +66,19 @@ QString counterPrefix(int counter) {
 
 // --- the comment of a reset -------------------------------------------------------------------
 
-TFZeroPartial::TFZeroPartial(QWidget* parent) : QDialog(parent) {
+PartialResetDialog::PartialResetDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FZeroPartial"));
-    Label1 = new QLabel(this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(255);
+    promptLabel = new QLabel(this);
+    commentEdit = new QLineEdit(this);
+    commentEdit->setObjectName(QStringLiteral("Edit1"));
+    commentEdit->setMaxLength(255);
     Label2 = new QLabel(this);
     okButton_ = new QPushButton(this);
     cancelButton_ = new QPushButton(this);
     okButton_->setDefault(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
+    layout->addWidget(promptLabel);
+    layout->addWidget(commentEdit);
     layout->addWidget(Label2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -91,15 +91,15 @@ TFZeroPartial::TFZeroPartial(QWidget* parent) : QDialog(parent) {
     resize(380, 140);
 }
 
-void TFZeroPartial::retranslateUi() {
+void PartialResetDialog::retranslateUi() {
     setWindowTitle(tr("Reset partial counter"));
-    Label1->setText(tr("Comment:"));
+    promptLabel->setText(tr("Comment:"));
     Label2->setText(tr("This will reset the counter and add an history item."));
     okButton_->setText(tr("OK"));
     cancelButton_->setText(tr("Cancel"));
 }
 
-void TFZeroPartial::changeEvent(QEvent* event) {
+void PartialResetDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QDialog::changeEvent(event);
@@ -107,16 +107,16 @@ void TFZeroPartial::changeEvent(QEvent* event) {
 
 // --- the window ----------------------------------------------------------------------------
 
-TFMaintenance::TFMaintenance(TMaintenanceCounters& counters, DialogService& dialogs,
+MaintenanceWindow::MaintenanceWindow(TMaintenanceCounters& counters, DialogService& dialogs,
                              QWidget* parent)
     : QDialog(parent), counters_(counters), dialogs_(dialogs) {
     setObjectName(QStringLiteral("FMaintenance"));
     askResetComment = [this]() -> std::optional<QString> {
-        TFZeroPartial ask(this);
-        ask.Edit1->clear();
+        PartialResetDialog ask(this);
+        ask.commentEdit->clear();
         if (ask.exec() != QDialog::Accepted)
             return std::nullopt;
-        return ask.Edit1->text();
+        return ask.commentEdit->text();
     };
     build();
     retranslateUi();
@@ -124,15 +124,15 @@ TFMaintenance::TFMaintenance(TMaintenanceCounters& counters, DialogService& dial
     UpdateHistory();
 }
 
-TFMaintenance::~TFMaintenance() = default;
+MaintenanceWindow::~MaintenanceWindow() = default;
 
-void TFMaintenance::build() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+void MaintenanceWindow::build() {
+    pageTabs = new QTabWidget(this);
+    pageTabs->setObjectName(QStringLiteral("PageControl1"));
     countersPage_ = new QWidget;
     historyPage_ = new QWidget;
-    PageControl1->addTab(countersPage_, QString());
-    PageControl1->addTab(historyPage_, QString());
+    pageTabs->addTab(countersPage_, QString());
+    pageTabs->addTab(historyPage_, QString());
 
     hoursBox_ = new QGroupBox(countersPage_);
     worksBox_ = new QGroupBox(countersPage_);
@@ -188,21 +188,21 @@ void TFMaintenance::build() {
         addCounter(axesBox_, axes, kCounterAxisX + a, a + 1);
     }
 
-    PBNumEdit1 = new TPBNumEdit(countersPage_);
-    PBNumEdit1->setObjectName(QStringLiteral("PBNumEdit1"));
-    PBNumEdit1->setCaption(tr("Limit")); // with its counter's name once one is edited
-    PBNumEdit1->hide();
-    PBNumEdit1->installEventFilter(this);
+    limitField = new TPBNumEdit(countersPage_);
+    limitField->setObjectName(QStringLiteral("PBNumEdit1"));
+    limitField->setCaption(tr("Limit")); // with its counter's name once one is edited
+    limitField->hide();
+    limitField->installEventFilter(this);
     editHint_ = new QLabel(countersPage_);
     pageLayout->addWidget(editHint_);
     editHint_->hide();
 
-    ListView1 = new QTreeWidget(historyPage_);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setColumnCount(4);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->header()->setStretchLastSection(true);
+    historyView = new QTreeWidget(historyPage_);
+    historyView->setObjectName(QStringLiteral("ListView1"));
+    historyView->setRootIsDecorated(false);
+    historyView->setColumnCount(4);
+    historyView->setSelectionMode(QAbstractItemView::SingleSelection);
+    historyView->header()->setStretchLastSection(true);
     DeleteHistory = new QAction(this);
     DeleteHistory->setObjectName(QStringLiteral("DeleteHistory"));
     ClearHistory = new QAction(this);
@@ -220,31 +220,31 @@ void TFMaintenance::build() {
     connect(ClearHistory, &QAction::changed, this,
             [this] { clearButton_->setEnabled(ClearHistory->isEnabled()); });
     auto* historyLayout = new QVBoxLayout(historyPage_);
-    historyLayout->addWidget(ListView1, 1);
+    historyLayout->addWidget(historyView, 1);
     auto* historyButtons = new QHBoxLayout;
     historyButtons->addWidget(deleteButton_);
     historyButtons->addWidget(clearButton_);
     historyButtons->addStretch(1);
     historyLayout->addLayout(historyButtons);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ActionList1Update(); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this] { updateActions(); });
 
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    closeButton = new QPushButton(this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(pageTabs, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(Button1);
+    bottom->addWidget(closeButton);
     layout->addLayout(bottom);
     resize(760, 470);
 }
 
-void TFMaintenance::retranslateUi() {
+void MaintenanceWindow::retranslateUi() {
     setWindowTitle(tr("Maintenance"));
-    PageControl1->setTabText(0, tr("Counters"));
-    PageControl1->setTabText(1, tr("History"));
+    pageTabs->setTabText(0, tr("Counters"));
+    pageTabs->setTabText(1, tr("History"));
     hoursBox_->setTitle(tr("Working hours"));
     worksBox_->setTitle(tr("Works"));
     axesBox_->setTitle(tr("Axes travel"));
@@ -255,34 +255,34 @@ void TFMaintenance::retranslateUi() {
     for (CounterTexts& t : texts_)
         t.reset->setText(tr("Reset"));
     editHint_->setText(tr("Press Enter to confirm  ESC to quit"));
-    ListView1->setHeaderLabels({tr("Date"), tr("Type"), tr("Total"), tr("Comment")});
+    historyView->setHeaderLabels({tr("Date"), tr("Type"), tr("Total"), tr("Comment")});
     DeleteHistory->setText(tr("Delete"));
     ClearHistory->setText(tr("Clear history"));
     deleteButton_->setText(DeleteHistory->text());
     clearButton_->setText(ClearHistory->text());
-    Button1->setText(tr("Close"));
+    closeButton->setText(tr("Close"));
     UpdateHistory();
 }
 
-void TFMaintenance::changeEvent(QEvent* event) {
+void MaintenanceWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QDialog::changeEvent(event);
 }
 
-void TFMaintenance::showEvent(QShowEvent* event) {
+void MaintenanceWindow::showEvent(QShowEvent* event) {
     UpdateMaintenance();
-    ActionList1Update();
+    updateActions();
     QDialog::showEvent(event);
 }
 
-void TFMaintenance::done(int result) {
+void MaintenanceWindow::done(int result) {
     hideLimitEdit();
     writing([this] { counters_.WriteIni(); });
     QDialog::done(result);
 }
 
-bool TFMaintenance::writing(const std::function<void()>& change) {
+bool MaintenanceWindow::writing(const std::function<void()>& change) {
     try {
         change();
         return true;
@@ -292,7 +292,7 @@ bool TFMaintenance::writing(const std::function<void()>& change) {
     }
 }
 
-void TFMaintenance::UpdateMaintenance() {
+void MaintenanceWindow::UpdateMaintenance() {
     const auto records = counters_.records();
     const double hoursPartial = records[kCounterHours].Partial;
     const auto over = counters_.SetColors();
@@ -308,30 +308,30 @@ void TFMaintenance::UpdateMaintenance() {
     }
 }
 
-void TFMaintenance::UpdateHistory() {
-    if (!ListView1)
+void MaintenanceWindow::UpdateHistory() {
+    if (!historyView)
         return;
-    ListView1->clear();
+    historyView->clear();
     for (const THistoryEntry& e : counters_.HistoryData()) {
         const THistory& h = e.data;
         const bool known = h.mntnt >= 0 && h.mntnt < kMaintenanceCounterCount;
-        auto* item = new QTreeWidgetItem(ListView1);
+        auto* item = new QTreeWidgetItem(historyView);
         item->setText(0, shortDate(h.Date));
         item->setText(1, known ? tr(MaintenType[static_cast<size_t>(h.mntnt)]) : QString());
         item->setText(2, QString::fromStdString(formatFixed(h.value, 1)));
         item->setText(3, QString::fromStdString(h.comment));
     }
-    ActionList1Update();
+    updateActions();
 }
 
-void TFMaintenance::ActionList1Update() {
+void MaintenanceWindow::updateActions() {
     const bool enabled =
-        PageControl1->currentWidget() == historyPage_ && ListView1->topLevelItemCount() > 0;
+        pageTabs->currentWidget() == historyPage_ && historyView->topLevelItemCount() > 0;
     DeleteHistory->setEnabled(enabled);
     ClearHistory->setEnabled(enabled);
 }
 
-void TFMaintenance::ZeroOreClick(int counter) {
+void MaintenanceWindow::ZeroOreClick(int counter) {
     if (counter < 0 || counter >= kMaintenanceCounterCount)
         return;
     const std::optional<QString> comment = askResetComment();
@@ -342,48 +342,48 @@ void TFMaintenance::ZeroOreClick(int counter) {
     UpdateHistory();
 }
 
-void TFMaintenance::OreLimitClick(int counter) {
+void MaintenanceWindow::OreLimitClick(int counter) {
     if (counter < 0 || counter >= kMaintenanceCounterCount)
         return;
     CurrentEdited = counter;
     const CounterTexts& t = texts_[static_cast<size_t>(counter)];
     const QRect at(t.limit->mapTo(countersPage_, QPoint(0, 0)), t.limit->size());
     const double hoursPartial = counters_.record(kCounterHours).Partial;
-    PBNumEdit1->setGeometry(at);
+    limitField->setGeometry(at);
     // A limit lies above zero, shown with the counter's decimals.
     const int decimals = maintenanceDecimals(counter, hoursPartial);
-    PBNumEdit1->setField(NumberField{decimals, std::pow(10.0, -decimals), kLargestLimit});
+    limitField->setField(NumberField{decimals, std::pow(10.0, -decimals), kLargestLimit});
     QString name = t.group->title();
     if (counter >= kCounterAxisX)
         name += QLatin1Char(' ') + QChar(kAxisLetters[counter - kCounterAxisX]);
-    PBNumEdit1->setCaption(name + QLatin1Char(' ') + tr("Limit"));
-    PBNumEdit1->setValue(counters_.record(counter).Limit);
-    PBNumEdit1->show();
-    PBNumEdit1->raise();
-    PBNumEdit1->selectAll();
-    PBNumEdit1->setFocus();
+    limitField->setCaption(name + QLatin1Char(' ') + tr("Limit"));
+    limitField->setValue(counters_.record(counter).Limit);
+    limitField->show();
+    limitField->raise();
+    limitField->selectAll();
+    limitField->setFocus();
     editHint_->show();
 }
 
-void TFMaintenance::hideLimitEdit() {
-    PBNumEdit1->hide();
+void MaintenanceWindow::hideLimitEdit() {
+    limitField->hide();
     editHint_->hide();
     CurrentEdited = -1;
 }
 
-bool TFMaintenance::PBNumEdit1KeyDown(int key) {
+bool MaintenanceWindow::limitFieldKeyDown(int key) {
     if (key == Qt::Key_Escape) {
         hideLimitEdit();
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (!PBNumEdit1->commit()) {
+    if (!limitField->commit()) {
         // The edit stays for the operator to correct, and says why.
-        PBNumEdit1->showRefusal();
+        limitField->showRefusal();
         return true;
     }
-    const double value = PBNumEdit1->value();
+    const double value = limitField->value();
     const int counter = CurrentEdited;
     hideLimitEdit();
     writing([&] { counters_.setLimit(counter, value); });
@@ -391,9 +391,9 @@ bool TFMaintenance::PBNumEdit1KeyDown(int key) {
     return true;
 }
 
-bool TFMaintenance::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PBNumEdit1 && event->type() == QEvent::KeyPress)
-        return PBNumEdit1KeyDown(static_cast<QKeyEvent*>(event)->key());
+bool MaintenanceWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == limitField && event->type() == QEvent::KeyPress)
+        return limitFieldKeyDown(static_cast<QKeyEvent*>(event)->key());
     if (event->type() == QEvent::MouseButtonPress)
         for (int i = 0; i < kMaintenanceCounterCount; ++i)
             if (watched == texts_[static_cast<size_t>(i)].limit) {
@@ -403,10 +403,10 @@ bool TFMaintenance::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFMaintenance::DeleteHistoryExecute() {
-    const QModelIndex selected = ListView1->currentIndex();
+void MaintenanceWindow::DeleteHistoryExecute() {
+    const QModelIndex selected = historyView->currentIndex();
     // With no row selected there is nothing to delete, and nothing to ask.
-    if (!selected.isValid() || ListView1->selectedItems().isEmpty())
+    if (!selected.isValid() || historyView->selectedItems().isEmpty())
         return;
     if (!dialogs_.askYesNo(DialogService::Icon::Information, tr("Delete history item"),
                            tr("Do you want to delete this item?")))
@@ -415,7 +415,7 @@ void TFMaintenance::DeleteHistoryExecute() {
     UpdateHistory();
 }
 
-void TFMaintenance::ClearHistoryExecute() {
+void MaintenanceWindow::ClearHistoryExecute() {
     if (!dialogs_.askYesNo(DialogService::Icon::Warning, tr("Clear history"),
                            tr("Do you want to clear all history items?")))
         return;

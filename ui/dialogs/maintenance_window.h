@@ -1,6 +1,6 @@
 #pragma once
-// TFMaintenance: the maintenance counters, their limits, the reset of a partial
-// value with its comment (TFZeroPartial) and the history of resets. The
+// MaintenanceWindow: the maintenance counters, their limits, the reset of a partial
+// value with its comment (PartialResetDialog) and the history of resets. The
 // counters themselves live in TMaintenanceCounters, which the run thread, the
 // controller object, jog and the scanner feed; the window only shows them and
 // takes the operator's resets, limits and history deletions.
@@ -27,29 +27,29 @@ class DialogService;
 class TPBNumEdit;
 
 // "Reset partial counter": the comment of a reset.
-class TFZeroPartial final : public QDialog {
+class PartialResetDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit TFZeroPartial(QWidget* parent = nullptr);
-    QLineEdit* Edit1 = nullptr;
+    explicit PartialResetDialog(QWidget* parent = nullptr);
+    QLineEdit* commentEdit = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslateUi();
-    QLabel* Label1;
+    QLabel* promptLabel;
     QLabel* Label2;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
 };
 
-class TFMaintenance final : public QDialog {
+class MaintenanceWindow final : public QDialog {
     Q_OBJECT
 public:
-    TFMaintenance(TMaintenanceCounters& counters, DialogService& dialogs,
+    MaintenanceWindow(TMaintenanceCounters& counters, DialogService& dialogs,
                   QWidget* parent = nullptr);
-    ~TFMaintenance() override;
+    ~MaintenanceWindow() override;
 
     // Asks the comment of a reset; nothing when the operator cancelled. By
     // default the modal "Reset partial counter" window; tests answer it.
@@ -64,7 +64,7 @@ public:
     void OreLimitClick(int counter);
     void DeleteHistoryExecute();
     void ClearHistoryExecute();
-    void ActionList1Update();
+    void updateActions();
 
     // What the window shows, for its tests.
     QLabel* partialText(int counter) const { return texts_[static_cast<size_t>(counter)].part; }
@@ -74,9 +74,9 @@ public:
     QPushButton* resetButton(int counter) const {
         return texts_[static_cast<size_t>(counter)].reset;
     }
-    TPBNumEdit* limitEdit() const { return PBNumEdit1; }
-    QTreeWidget* historyList() const { return ListView1; }
-    QTabWidget* pages() const { return PageControl1; }
+    TPBNumEdit* limitEdit() const { return limitField; }
+    QTreeWidget* historyList() const { return historyView; }
+    QTabWidget* pages() const { return pageTabs; }
     QAction* deleteHistoryAction() const { return DeleteHistory; }
     QAction* clearHistoryAction() const { return ClearHistory; }
 
@@ -98,7 +98,7 @@ private:
     };
     void build();
     void retranslateUi();
-    bool PBNumEdit1KeyDown(int key);
+    bool limitFieldKeyDown(int key);
     void hideLimitEdit();
     // Runs a change that writes the file; false (reported) when it failed.
     bool writing(const std::function<void()>& change);
@@ -111,13 +111,13 @@ private:
     QGroupBox* hoursBox_ = nullptr;
     QGroupBox* worksBox_ = nullptr;
     QGroupBox* axesBox_ = nullptr;
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* pageTabs = nullptr;
     QWidget* countersPage_ = nullptr;
     QWidget* historyPage_ = nullptr;
-    QTreeWidget* ListView1 = nullptr;
-    TPBNumEdit* PBNumEdit1 = nullptr;
+    QTreeWidget* historyView = nullptr;
+    TPBNumEdit* limitField = nullptr;
     QLabel* editHint_ = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* closeButton = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QAction* DeleteHistory = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/position_dialog.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

@@ -28,7 +28,7 @@ public:
     void SetFirmwareVersion(char c1, char c2, char c3, char c4, const std::string& serialNumber);
 
     // Closes the window when it fires; runs from the moment the window is shown.
-    QTimer& Timer1() { return timer_; }
+    QTimer& timer() { return timer_; }
     bool showsBuiltInPicture() const { return builtInPicture_; }
 
 protected:

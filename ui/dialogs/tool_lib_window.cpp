@@ -8,71 +8,71 @@
 
 namespace sparvel {
 
-TFToolLib::TFToolLib(ToolMeasureHost& host, QWidget* parent) : QDialog(parent), sequence_(host) {
+ToolLibraryWindow::ToolLibraryWindow(ToolMeasureHost& host, QWidget* parent) : QDialog(parent), sequence_(host) {
     setObjectName(QStringLiteral("FToolLib"));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    QFont bold = Label1->font();
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("Label1"));
+    label_->setAlignment(Qt::AlignCenter);
+    QFont bold = label_->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    Label1->setFont(bold);
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setMinimumHeight(40);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(kTickMs);
+    label_->setFont(bold);
+    stopButton_ = new QPushButton(this);
+    stopButton_->setObjectName(QStringLiteral("Button1"));
+    stopButton_->setMinimumHeight(40);
+    timer_ = new QTimer(this);
+    timer_->setInterval(kTickMs);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1, 1);
-    layout->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    layout->addWidget(label_, 1);
+    layout->addWidget(stopButton_);
+    connect(stopButton_, &QPushButton::clicked, this, [this] { stopClick(); });
+    connect(timer_, &QTimer::timeout, this, [this] { timerTick(); });
     retranslateUi();
     resize(320, 140);
 }
 
-TFToolLib::~TFToolLib() = default;
+ToolLibraryWindow::~ToolLibraryWindow() = default;
 
-void TFToolLib::retranslateUi() {
+void ToolLibraryWindow::retranslateUi() {
     setWindowTitle(tr("Tool library"));
-    Button1->setText(tr("STOP"));
+    stopButton_->setText(tr("STOP"));
     if (sequence_.active())
-        Label1->setText(sequence_.MeasuringTool() ? tr("Measuring tool")
+        label_->setText(sequence_.MeasuringTool() ? tr("Measuring tool")
                                                   : tr("Tool macro in progress"));
 }
 
-void TFToolLib::changeEvent(QEvent* event) {
+void ToolLibraryWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QDialog::changeEvent(event);
 }
 
-void TFToolLib::startMeasuring() {
+void ToolLibraryWindow::startMeasuring() {
     sequence_.startMeasuring();
-    Label1->setText(tr("Measuring tool"));
-    Timer1->start();
+    label_->setText(tr("Measuring tool"));
+    timer_->start();
 }
 
-void TFToolLib::startMacroWait() {
+void ToolLibraryWindow::startMacroWait() {
     sequence_.startMacroWait();
-    Label1->setText(tr("Tool macro in progress"));
-    Timer1->start();
+    label_->setText(tr("Tool macro in progress"));
+    timer_->start();
 }
 
-void TFToolLib::Timer1Timer() {
-    if (!sequence_.Timer1Timer())
+void ToolLibraryWindow::timerTick() {
+    if (!sequence_.timerTick())
         accept();
 }
 
-void TFToolLib::Button1Click() {
-    sequence_.Button1Click();
+void ToolLibraryWindow::stopClick() {
+    sequence_.stopClick();
     reject();
 }
 
-void TFToolLib::done(int result) {
+void ToolLibraryWindow::done(int result) {
     // Closing by any way ends the sequence; only STOP stops the machine.
-    Timer1->stop();
-    sequence_.FormClose();
+    timer_->stop();
+    sequence_.onClose();
     QDialog::done(result);
 }
 

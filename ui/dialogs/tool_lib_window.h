@@ -1,5 +1,5 @@
 #pragma once
-// TFToolLib, "Tool library": the small modal window that runs the tool-length
+// ToolLibraryWindow, "Tool library": the small modal window that runs the tool-length
 // measurement on its 300 ms timer, and waits while a tool-change macro runs.
 // The steps themselves are TToolMeasureSequence's; the window shows what is
 // going on and offers "STOP".
@@ -14,37 +14,37 @@ class QTimer;
 
 namespace sparvel {
 
-class TFToolLib final : public QDialog {
+class ToolLibraryWindow final : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTickMs = 300;
 
-    explicit TFToolLib(ToolMeasureHost& host, QWidget* parent = nullptr);
-    ~TFToolLib() override;
+    explicit ToolLibraryWindow(ToolMeasureHost& host, QWidget* parent = nullptr);
+    ~ToolLibraryWindow() override;
 
     // Prepare the window for a measurement or for a macro wait (the starter
     // has already set the macro going); then show it modally with exec().
     void startMeasuring();
     void startMacroWait();
 
-    void Button1Click();
+    void stopClick();
     TToolMeasureSequence& sequence() { return sequence_; }
-    QLabel* label() const { return Label1; }
-    QPushButton* stopButton() const { return Button1; }
-    QTimer* timer() const { return Timer1; }
+    QLabel* label() const { return label_; }
+    QPushButton* stopButton() const { return stopButton_; }
+    QTimer* timer() const { return timer_; }
 
 protected:
     void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
-    void Timer1Timer();
+    void timerTick();
     void retranslateUi();
 
     TToolMeasureSequence sequence_;
-    QLabel* Label1;
-    QPushButton* Button1;
-    QTimer* Timer1;
+    QLabel* label_;
+    QPushButton* stopButton_;
+    QTimer* timer_;
 };
 
 } // namespace sparvel

@@ -89,7 +89,7 @@ void TToolMeasureSequence::lineFaulted(int step) {
     MeasureToolStep_ = step == kProbeStep ? kRaiseStep : kLastMeasureToolStep;
 }
 
-bool TToolMeasureSequence::Timer1Timer() {
+bool TToolMeasureSequence::timerTick() {
     if (!active_)
         return false;
     if (!MeasuringTool_) {
@@ -125,7 +125,7 @@ bool TToolMeasureSequence::Timer1Timer() {
     return active_;
 }
 
-void TToolMeasureSequence::Button1Click() {
+void TToolMeasureSequence::stopClick() {
     host_.StopPExecute();
     active_ = false;
 }

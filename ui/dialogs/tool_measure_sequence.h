@@ -76,11 +76,11 @@ public:
     void startMacroWait();
 
     // One timer tick. False once the sequence has ended (the window closes).
-    bool Timer1Timer();
+    bool timerTick();
     // "STOP": the main window's Stop, and the sequence ends.
-    void Button1Click();
+    void stopClick();
     // The window closed: no further step is taken.
-    void FormClose() { active_ = false; }
+    void onClose() { active_ = false; }
 
     bool active() const { return active_; }
     bool MeasuringTool() const { return MeasuringTool_; }

@@ -2,7 +2,7 @@
 
 #include "config/settings/user_variable_edits.h"
 #include "platform/text_file.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/user_variable_models.h"
 #include "ui/dialogs/variable_grid.h"
 
@@ -75,7 +75,7 @@ void VariableGridWindow::changeEvent(QEvent* event) {
 
 // --- viewer ----------------------------------------------------------------------------------
 
-TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+UserVariablesWindow::UserVariablesWindow(TUserVariables& vars, std::string fileName, DialogService& dialogs,
                      UserVariablesHost& host, QWidget* parent)
     : VariableGridWindow(kViewerValueColumn, dialogs, parent), vars_(vars),
       fileName_(std::move(fileName)), host_(host) {
@@ -99,41 +99,41 @@ TFUserVar::TFUserVar(TUserVariables& vars, std::string fileName, DialogService& 
     connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
-    Button1 = addButton("Button1");
+    endButton = addButton("Button1");
     Button2 = addButton("Button2");
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(endButton, &QPushButton::clicked, this, [this] { endClick(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
     retranslateUi();
     ReadUserVar();
 }
 
-TFUserVar::~TFUserVar() {
+UserVariablesWindow::~UserVariablesWindow() {
     detachGrid();
 }
 
-void TFUserVar::retranslateUi() {
+void UserVariablesWindow::retranslateUi() {
     setWindowTitle(tr("User Parameters"));
-    Button1->setText(tr("Ok"));
+    endButton->setText(tr("Ok"));
     Button2->setText(tr("Cancel"));
 }
 
-void TFUserVar::ReadUserVar() {
+void UserVariablesWindow::ReadUserVar() {
     vars_.ReadUserVar(fileName_);
     RefetchData();
 }
 
-void TFUserVar::RefetchData() {
+void UserVariablesWindow::RefetchData() {
     model_->RefetchData(vars_.snapshot());
     if (model_->rowCount() > 0)
         VST5->setCurrentIndex(model_->index(0, kViewerValueColumn));
 }
 
-bool TFUserVar::DataChanged() const {
+bool UserVariablesWindow::DataChanged() const {
     return model_->DataChanged();
 }
 
-bool TFUserVar::SaveData() {
+bool UserVariablesWindow::SaveData() {
     const auto changes = model_->changes();
     if (changes.empty())
         return false;
@@ -150,14 +150,14 @@ bool TFUserVar::SaveData() {
     return permanent;
 }
 
-void TFUserVar::Button1Click() {
+void UserVariablesWindow::endClick() {
     if (!delegate_->EndEdit())
         return;
     SaveData();
     accept();
 }
 
-bool TFUserVar::FormCloseQuery() {
+bool UserVariablesWindow::confirmClose() {
     if (delegate_->editing()) {
         delegate_->CancelEdit();
         return false;
@@ -176,19 +176,19 @@ bool TFUserVar::FormCloseQuery() {
     }
 }
 
-void TFUserVar::done(int result) {
-    if (!FormCloseQuery())
+void UserVariablesWindow::done(int result) {
+    if (!confirmClose())
         return;
     QDialog::done(result);
     host_.compileIfEnabled();
 }
 
-void TFUserVar::showEvent(QShowEvent* event) {
+void UserVariablesWindow::showEvent(QShowEvent* event) {
     RefetchData();
     QDialog::showEvent(event);
 }
 
-void TFUserVar::navigate(int key, const QModelIndex& from) {
+void UserVariablesWindow::navigate(int key, const QModelIndex& from) {
     int row = from.row();
     if (key == Qt::Key_Up)
         row = std::max(0, row - 1);
@@ -200,7 +200,7 @@ void TFUserVar::navigate(int key, const QModelIndex& from) {
 
 // --- editor ----------------------------------------------------------------------------------
 
-TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+VariableDefinitionsWindow::VariableDefinitionsWindow(TUserVariables& vars, std::string fileName, DialogService& dialogs,
                      QWidget* parent)
     : VariableGridWindow(kEditorNameColumn, dialogs, parent), vars_(vars),
       fileName_(std::move(fileName)) {
@@ -245,9 +245,9 @@ TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& 
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
     Button4 = addButton("Button4");
-    Button1 = addButton("Button1");
+    endButton = addButton("Button1");
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(endButton, &QPushButton::clicked, this, [this] {
         if (delegate_->EndEdit())
             reject();
     });
@@ -256,26 +256,26 @@ TGridForm::TGridForm(TUserVariables& vars, std::string fileName, DialogService& 
     RefetchData();
 }
 
-TGridForm::~TGridForm() {
+VariableDefinitionsWindow::~VariableDefinitionsWindow() {
     detachGrid();
 }
 
-void TGridForm::retranslateUi() {
+void VariableDefinitionsWindow::retranslateUi() {
     setWindowTitle(tr("User Parameter Editor"));
-    Button1->setText(tr("Close"));
+    endButton->setText(tr("Close"));
     Button4->setText(tr("Save"));
 }
 
-void TGridForm::RefetchData() {
+void VariableDefinitionsWindow::RefetchData() {
     model_->RefetchData(vars_.snapshot());
     VST5->setCurrentIndex(model_->index(0, kEditorNameColumn));
 }
 
-bool TGridForm::DataChanged() const {
+bool VariableDefinitionsWindow::DataChanged() const {
     return model_->DataChanged();
 }
 
-bool TGridForm::CheckValues() {
+bool VariableDefinitionsWindow::CheckValues() {
     const int row = sparvel::CheckValues(model_->rows());
     if (row < 0)
         return true;
@@ -284,7 +284,7 @@ bool TGridForm::CheckValues() {
     return false;
 }
 
-bool TGridForm::SaveDataFromTree() {
+bool VariableDefinitionsWindow::SaveDataFromTree() {
     try {
         sparvel::SaveDataFromTree(vars_, model_->rows(), fileName_);
     } catch (const FileWriteError& e) {
@@ -296,14 +296,14 @@ bool TGridForm::SaveDataFromTree() {
     return true;
 }
 
-void TGridForm::Button4Click() {
+void VariableDefinitionsWindow::Button4Click() {
     if (!delegate_->EndEdit())
         return;
     if (CheckValues())
         SaveDataFromTree();
 }
 
-bool TGridForm::FormCloseQuery() {
+bool VariableDefinitionsWindow::confirmClose() {
     if (delegate_->editing() && !delegate_->EndEdit())
         return false;
     if (!CheckValues())
@@ -321,12 +321,12 @@ bool TGridForm::FormCloseQuery() {
     }
 }
 
-void TGridForm::done(int result) {
-    if (FormCloseQuery())
+void VariableDefinitionsWindow::done(int result) {
+    if (confirmClose())
         QDialog::done(result);
 }
 
-bool TGridForm::checkName(const QModelIndex& index, QString& name) {
+bool VariableDefinitionsWindow::checkName(const QModelIndex& index, QString& name) {
     std::string typed = name.toStdString();
     const std::vector<std::string> names = model_->names();
     const NameCheck check = CheckValidName(typed, names, index.row());
@@ -337,7 +337,7 @@ bool TGridForm::checkName(const QModelIndex& index, QString& name) {
     return check == NameCheck::Valid;
 }
 
-bool TGridForm::VST5KeyPress(QKeyEvent* event) {
+bool VariableDefinitionsWindow::VST5KeyPress(QKeyEvent* event) {
     const QModelIndex current = VST5->currentIndex();
     if (!current.isValid() || event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
         return false;
@@ -359,7 +359,7 @@ bool TGridForm::VST5KeyPress(QKeyEvent* event) {
     return false;
 }
 
-void TGridForm::navigate(int key, const QModelIndex& from) {
+void VariableDefinitionsWindow::navigate(int key, const QModelIndex& from) {
     int row = from.row();
     int column = from.column();
     const int last = model_->rowCount() - 1;

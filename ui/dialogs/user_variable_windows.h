@@ -1,6 +1,6 @@
 #pragma once
-// The two user-variable windows: TFUserVar, where the operator changes current
-// values, and TGridForm, where variables are defined. Both are made once and
+// The two user-variable windows: UserVariablesWindow, where the operator changes current
+// values, and VariableDefinitionsWindow, where variables are defined. Both are made once and
 // live for the whole run; what they decide about a save lives in
 // config/settings/user_variable_edits.h.
 
@@ -64,12 +64,12 @@ private:
     QHBoxLayout* buttons_;
 };
 
-class TFUserVar final : public VariableGridWindow {
+class UserVariablesWindow final : public VariableGridWindow {
     Q_OBJECT
 public:
-    TFUserVar(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+    UserVariablesWindow(TUserVariables& vars, std::string fileName, DialogService& dialogs,
               UserVariablesHost& host, QWidget* parent = nullptr);
-    ~TFUserVar() override;
+    ~UserVariablesWindow() override;
 
     // Loads the file into the variables and shows them.
     void ReadUserVar();
@@ -80,7 +80,7 @@ public:
     bool DataChanged() const;
 
     UserVariableViewerModel& model() const { return *model_; }
-    QPushButton* okButton() const { return Button1; }
+    QPushButton* okButton() const { return endButton; }
     QPushButton* cancelButton() const { return Button2; }
 
     void done(int result) override;
@@ -90,24 +90,24 @@ protected:
     void retranslateUi() override;
 
 private:
-    void Button1Click();
-    bool FormCloseQuery();
+    void endClick();
+    bool confirmClose();
     void navigate(int key, const QModelIndex& from);
 
     TUserVariables& vars_;
     std::string fileName_;
     UserVariablesHost& host_;
     UserVariableViewerModel* model_;
-    QPushButton* Button1;
+    QPushButton* endButton;
     QPushButton* Button2;
 };
 
-class TGridForm final : public VariableGridWindow {
+class VariableDefinitionsWindow final : public VariableGridWindow {
     Q_OBJECT
 public:
-    TGridForm(TUserVariables& vars, std::string fileName, DialogService& dialogs,
+    VariableDefinitionsWindow(TUserVariables& vars, std::string fileName, DialogService& dialogs,
               QWidget* parent = nullptr);
-    ~TGridForm() override;
+    ~VariableDefinitionsWindow() override;
 
     void RefetchData();
     // False when a changed row's default lies outside its limits: that cell is
@@ -119,7 +119,7 @@ public:
     bool DataChanged() const;
 
     UserVariableEditorModel& model() const { return *model_; }
-    QPushButton* closeButton() const { return Button1; }
+    QPushButton* closeButton() const { return endButton; }
     QPushButton* saveButton() const { return Button4; }
 
     void done(int result) override;
@@ -133,7 +133,7 @@ protected:
 
 private:
     void Button4Click();
-    bool FormCloseQuery();
+    bool confirmClose();
     bool VST5KeyPress(QKeyEvent* event);
     bool checkName(const QModelIndex& index, QString& name);
     void navigate(int key, const QModelIndex& from);
@@ -141,7 +141,7 @@ private:
     TUserVariables& vars_;
     std::string fileName_;
     UserVariableEditorModel* model_;
-    QPushButton* Button1;
+    QPushButton* endButton;
     QPushButton* Button4;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/variable_grid.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QApplication>
 #include <QHeaderView>

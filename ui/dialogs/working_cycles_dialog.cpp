@@ -1,6 +1,6 @@
 #include "ui/dialogs/working_cycles_dialog.h"
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -11,18 +11,18 @@
 
 namespace sparvel {
 
-TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
+WorkingCyclesDialog::WorkingCyclesDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("FWCycles");
     auto* layout = new QVBoxLayout(this);
     prompt_ = new QLabel(this);
     layout->addWidget(prompt_);
-    PBNumEdit1 = new TPBNumEdit(this);
-    PBNumEdit1->setObjectName("PBNumEdit1");
-    PBNumEdit1->setDecimals(0);
-    PBNumEdit1->setLimits(2, 10000);
-    PBNumEdit1->setValue(2);
-    prompt_->setBuddy(PBNumEdit1);
-    layout->addWidget(PBNumEdit1);
+    cyclesField = new TPBNumEdit(this);
+    cyclesField->setObjectName("PBNumEdit1");
+    cyclesField->setDecimals(0);
+    cyclesField->setLimits(2, 10000);
+    cyclesField->setValue(2);
+    prompt_->setBuddy(cyclesField);
+    layout->addWidget(cyclesField);
     auto* buttons = new QHBoxLayout();
     run_ = new QPushButton(this);
     run_->setDefault(true);
@@ -39,22 +39,22 @@ TFWCycles::TFWCycles(QWidget* parent) : QDialog(parent) {
     retranslateUi();
 }
 
-int32_t TFWCycles::cycles() const {
-    return static_cast<int32_t>(std::lround(PBNumEdit1->value()));
+int32_t WorkingCyclesDialog::cycles() const {
+    return static_cast<int32_t>(std::lround(cyclesField->value()));
 }
 
-void TFWCycles::setCycles(int32_t cycles) {
-    PBNumEdit1->setValue(cycles);
+void WorkingCyclesDialog::setCycles(int32_t cycles) {
+    cyclesField->setValue(cycles);
 }
 
-void TFWCycles::retranslateUi() {
+void WorkingCyclesDialog::retranslateUi() {
     setWindowTitle(tr("Working cycle"));
     prompt_->setText(tr("Insert the number of cycles"));
     run_->setText(tr("Run"));
     cancel_->setText(tr("Cancel"));
 }
 
-void TFWCycles::changeEvent(QEvent* event) {
+void WorkingCyclesDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QDialog::changeEvent(event);

@@ -1,5 +1,5 @@
 #pragma once
-// TFWCycles, "Working cycle": how many times in a row the loaded program runs
+// WorkingCyclesDialog, "Working cycle": how many times in a row the loaded program runs
 // (2 to 10000). "Run" accepts, "Cancel" rejects.
 
 #include <QDialog>
@@ -11,11 +11,11 @@ namespace sparvel {
 
 class TPBNumEdit;
 
-class TFWCycles final : public QDialog {
+class WorkingCyclesDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFWCycles(QWidget* parent = nullptr);
+    explicit WorkingCyclesDialog(QWidget* parent = nullptr);
 
     int32_t cycles() const;
     void setCycles(int32_t cycles);
@@ -30,7 +30,7 @@ private:
     void retranslateUi();
 
     QLabel* prompt_ = nullptr;
-    TPBNumEdit* PBNumEdit1 = nullptr;
+    TPBNumEdit* cyclesField = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool CycleStarted_ = false;

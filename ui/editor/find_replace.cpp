@@ -1,7 +1,7 @@
 #include "ui/editor/find_replace.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main_window/card_page_adapter.h"
 
-#include "ui/scene/main_view_3d.h"
+#include "ui_base/scene/main_view_3d.h"
 
 #include <QTabWidget>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 // follows the tool of a card run.
 
 #include "ui/sd/sd_page_host.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <functional>
 

@@ -6,13 +6,13 @@
 #include "ui/config_window/dro_panel_colour.h"
 #include "ui/config_window/tool_button_images.h"
 #include "ui/dialogs/cam_job_folder.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/tool_lib_window.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/panel/message_bar.h"
-#include "ui/scene/main_view_3d.h"
+#include "ui_base/scene/main_view_3d.h"
 
 #include <QAction>
 #include <QColor>
@@ -365,7 +365,7 @@ void ConfigPagesAdapter::LogSaveToolMacro(int32_t tool) {
 }
 
 void ConfigPagesAdapter::showCustomButtons() {
-    w_.customButtons->FormShow();
+    w_.customButtons->onShow();
     w_.customButtons->exec();
 }
 

@@ -15,7 +15,7 @@
 #include "ui/config_window/custom_buttons_window.h"
 #include "ui/config_window/job_folder_host.h"
 #include "ui/dialogs/tool_measure_sequence.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <array>
 #include <functional>
@@ -35,7 +35,7 @@ class DialogService;
 class GCodeEditor;
 class MessageBar;
 class OperatorRuntime;
-class TFToolLib;
+class ToolLibraryWindow;
 class Vant3DJobFolder;
 namespace scene {
 class MainView3D;
@@ -83,7 +83,7 @@ public:
         std::function<void()> setCaption;
     };
 
-    explicit ConfigViewsAdapter(const TFconfig& config) : config_(config) {}
+    explicit ConfigViewsAdapter(const ConfigurationStore& config) : config_(config) {}
     void bind(Widgets widgets, Acts acts);
 
     void SetToolTreeColors() override;
@@ -99,7 +99,7 @@ public:
     void SetProgramCaption() override;
 
 private:
-    const TFconfig& config_;
+    const ConfigurationStore& config_;
     Widgets w_;
     Acts acts_;
 };
@@ -158,7 +158,7 @@ public:
         std::function<void()> close;
     };
 
-    ConfigExitAdapter(const TFconfig& config, ActionLookup actions)
+    ConfigExitAdapter(const ConfigurationStore& config, ActionLookup actions)
         : config_(config), actions_(std::move(actions)) {}
     // `window` carries the program's end to after the window's own handling.
     void bind(QWidget* window, QSlider* feedOverride, Acts acts);
@@ -168,7 +168,7 @@ public:
     void closeProgram() override;
 
 private:
-    const TFconfig& config_;
+    const ConfigurationStore& config_;
     ActionLookup actions_;
     QWidget* window_ = nullptr;
     QSlider* feedOverride_ = nullptr;
@@ -220,8 +220,8 @@ public:
     struct Widgets {
         QTabWidget* controlPages = nullptr;
         QWidget* mdiPage = nullptr;
-        TFToolLib* toolLibrary = nullptr;
-        TFCustomButton* customButtons = nullptr;
+        ToolLibraryWindow* toolLibrary = nullptr;
+        CustomButtonsWindow* customButtons = nullptr;
     };
     struct Acts {
         std::function<void(const std::string&)> runMdiLine;

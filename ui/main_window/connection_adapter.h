@@ -4,7 +4,7 @@
 // the homed flags a new connection clears.
 
 #include "machine/connection_handler.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +14,7 @@ namespace sparvel {
 class EventLog;
 class MessageBar;
 class TControllerCom;
-class TFFwUpdate;
+class FirmwareUpdateDialog;
 
 // The update that brings a board of another firmware version to this one:
 // true when the board was updated.
@@ -24,7 +24,7 @@ class ConnectionAdapter final : public ConnectionHost {
 public:
     // `update` replaces the update window when set (tests of the window).
     ConnectionAdapter(OperatorSession& session, TControllerCom& com, EventLog& log,
-                      TFFwUpdate& updateWindow, MessageBar& messages, FirmwareUpdate update)
+                      FirmwareUpdateDialog& updateWindow, MessageBar& messages, FirmwareUpdate update)
         : session_(session), com_(com), log_(log), updateWindow_(updateWindow),
           messages_(messages), update_(std::move(update)) {}
 
@@ -36,7 +36,7 @@ private:
     OperatorSession& session_;
     TControllerCom& com_;
     EventLog& log_;
-    TFFwUpdate& updateWindow_;
+    FirmwareUpdateDialog& updateWindow_;
     MessageBar& messages_;
     FirmwareUpdate update_;
 };

@@ -4,7 +4,7 @@
 // Its calls come from the run and polling threads as well as the window's.
 
 #include "machine/controller_host.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <functional>
 

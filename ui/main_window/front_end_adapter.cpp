@@ -1,11 +1,11 @@
 #include "ui/main_window/front_end_adapter.h"
 
 #include "platform/clock.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/window_thread.h"
 #include "ui/panel/message_bar.h"
-#include "ui/scene/tool_tree.h"
+#include "ui_base/scene/tool_tree.h"
 
 #include <QProgressBar>
 

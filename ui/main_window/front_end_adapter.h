@@ -6,7 +6,7 @@
 
 #include "platform/update_pacer.h"
 #include "run/front_end_host.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <functional>
 

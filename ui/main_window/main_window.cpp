@@ -4,25 +4,25 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/dialogs/change_log_window.h"
-#include "ui/kit/window_placement.h"
+#include "ui_base/kit/window_placement.h"
 #include "ui/config_window/board_config_port.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
-#include "ui/kit/widget_style.h"
+#include "ui_base/kit/widget_style.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/sd/sd_page.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/tool_tree.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/tool_tree.h"
 #include "ui/main_window/close_decision.h"
 #include "ui/sd/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/session/run_acts.h"
+#include "ui_base/session/run_acts.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
 #include "wizards/scanner/scanner_window.h"
@@ -100,7 +100,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     buildCardPage();
     buildView();
     bindAdapters();
-    FormCreate();
+    buildWindow();
     bindBoardAdapters();
 }
 
@@ -146,7 +146,7 @@ QString MainWindow::statusPanelText(int bar, int panel) const {
 
 // --- creation --------------------------------------------------------------------
 
-void MainWindow::FormCreate() {
+void MainWindow::buildWindow() {
     st_.StartBlockRow = 1;
     // Numbers keep the point as decimal separator whatever the desktop's region.
     QLocale::setDefault(QLocale::c());
@@ -238,8 +238,8 @@ void MainWindow::changeEvent(QEvent* event) {
         retranslateUi();
         if (sdPage_)
             sdPage_->retranslateUi();
-        if (windows_.FFwUpdate)
-            windows_.FFwUpdate->retranslateUi();
+        if (windows_.firmwareUpdateDialog)
+            windows_.firmwareUpdateDialog->retranslateUi();
         if (WrkTree)
             retranslateView();
         SetProgramCaption();
@@ -270,9 +270,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
     if (event->type() == QEvent::MouseButtonPress && watched == dxfClock1)
-        dxfClock1MouseDown(*static_cast<QMouseEvent*>(event));
+        clockMouseDown(*static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
-        SB1PanelClick(watched == SB1[1] ? 1 : 7);
+        statusPanelClick(watched == SB1[1] ? 1 : 7);
         return true;
     }
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
@@ -305,7 +305,7 @@ void MainWindow::DrawOVLed() {
     overrides_.LEDSOVR->setVisible(overrides_.TBSOV->hasFocus());
 }
 
-void MainWindow::SB1PanelClick(int panel) {
+void MainWindow::statusPanelClick(int panel) {
     if (panel == 7 && st_.StartBlockRow > 0) {
         const int line = st_.StartBlockRow - 1;
         IsoEdit->setCursorPosition(line, 0);
@@ -339,13 +339,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!life_.InterpreterInit_) {
         life_.InterpreterInit_ = true;
-        FormShow();
+        onShow();
     }
     if (life_.FirstLoad && !life_.closedAtStart_)
-        FormActivate();
+        onActivate();
 }
 
-void MainWindow::FormShow() {
+void MainWindow::onShow() {
     const auto config = runtime_->config().snapshot();
     action("ToolButton35")->setVisible(runtime_->state().DebugButton);
     action("THCbt")->setVisible(config->EnableTHC);
@@ -369,9 +369,9 @@ void MainWindow::FormShow() {
     showOverrides();
 
     if (config->CheckForUpdates && options_.connectBoard)
-        windows_.FCheckUpdates->startupCheck();
+        windows_.checkUpdatesWindow->startupCheck();
     // A maintenance counter past its limit is announced a little after the start.
-    if (windows_.FMaintenance->OutOfLimit() && config->ShowCounterMessage)
+    if (windows_.maintenanceWindow->OutOfLimit() && config->ShowCounterMessage)
         QTimer::singleShot(2000, this, [this] {
             dialogs_->balloonHint(this, tr("One of the maintenance") + "\n" +
                                             tr("counters is out of limits."));
@@ -390,7 +390,7 @@ void MainWindow::FormShow() {
         [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); });
 }
 
-void MainWindow::FormActivate() {
+void MainWindow::onActivate() {
     LoadCoolBars();
     life_.FirstLoad = false;
 }
@@ -469,8 +469,8 @@ void MainWindow::USBConnect() {
 void MainWindow::dropSilentBoard() {
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
     const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
-    if (FormUpdater_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
-        FormUpdater_->watchForReturn(moving);
+    if (pollingThread_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
+        pollingThread_->watchForReturn(moving);
     showBoardVersion();
     updateActions();
 }
@@ -505,20 +505,20 @@ void MainWindow::takeReturnedBoard(BoardReturn how) {
 }
 
 void MainWindow::startPolling() {
-    FormUpdater_ = std::make_unique<TFormUpdaterThread>(
+    pollingThread_ = std::make_unique<PollingThread>(
         PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *adapters_->polling,
                        runtime_->clock()},
         *dispatcher_);
-    FormUpdater_->Start();
+    pollingThread_->Start();
 }
 
 void MainWindow::stopPolling() {
     USBDevice.reset();
-    if (!FormUpdater_)
+    if (!pollingThread_)
         return;
     // The thread's calls into the window are served while we wait, so it can
     // always reach its end.
-    const bool ended = FormUpdater_->WaitEndUpdater(runtime_->clock(), kPollStopWaitMs, [] {
+    const bool ended = pollingThread_->WaitEndUpdater(runtime_->clock(), kPollStopWaitMs, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     });
     if (!ended) {
@@ -526,11 +526,11 @@ void MainWindow::stopPolling() {
         // A thread that did not end must not be joined: it is left to the end
         // of the process rather than hang the exit, and so is everything it
         // still uses.
-        (void)FormUpdater_.release();
+        (void)pollingThread_.release();
         life_.pollingLeft_ = true;
         return;
     }
-    FormUpdater_.reset();
+    pollingThread_.reset();
 }
 
 // --- what the polling thread shows -------------------------------------------------
@@ -734,7 +734,7 @@ bool MainWindow::EnabledCanClose() {
                               tr("Are you sure you want to close?"));
 }
 
-bool MainWindow::FormCloseQuery() {
+bool MainWindow::confirmClose() {
     CloseQuestions ask;
     ask.showStopHint = [this] { dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine.")); };
     ask.confirmEnabledClose = [this] { return EnabledCanClose(); };
@@ -748,7 +748,7 @@ bool MainWindow::FormCloseQuery() {
     if (!mayClose({st_.MachineEnabled, st_.Running || st_.Homing, st_.RunningSD}, ask))
         return false;
     // A scan under way is saved before the program goes, when the operator agrees.
-    return windows_.FScansione->queryCloseProgram();
+    return windows_.scannerWindow->queryCloseProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -769,16 +769,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // The program must go: no answer keeps it. Only unsaved edits are
         // offered for saving first, with no way to stay.
         CheckFileSave(/*mayStay=*/false);
-    } else if (!life_.closedAtStart_ && !FormCloseQuery()) {
+    } else if (!life_.closedAtStart_ && !confirmClose()) {
         event->ignore();
         return;
     }
     life_.closing_ = true;
-    FormClose();
+    onClose();
     event->accept();
 }
 
-void MainWindow::FormClose() {
+void MainWindow::onClose() {
     // A working cycle belongs to the window: it ends with it.
     stopWorkingCycle();
     stopPolling();
@@ -811,7 +811,7 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    windows_.FFwUpdate = new TFFwUpdate(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
+    windows_.firmwareUpdateDialog = new FirmwareUpdateDialog(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
                                                      sdPage_->files(), runtime_->log(),
                                                      runtime_->clock(), *dialogs_,
                                                      runtime_->TempDir()},
@@ -827,21 +827,21 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::showChangeLog() {
-    if (!windows_.FormChangeLog) {
-        windows_.FormChangeLog = new ChangeLogWindow(this);
+    if (!windows_.changeLogWindow) {
+        windows_.changeLogWindow = new ChangeLogWindow(this);
     }
-    windows_.FormChangeLog->Update();
-    centreOnWindow(*windows_.FormChangeLog, *this);
-    windows_.FormChangeLog->exec();
+    windows_.changeLogWindow->Update();
+    centreOnWindow(*windows_.changeLogWindow, *this);
+    windows_.changeLogWindow->exec();
 }
 
-void MainWindow::dxfClock1MouseDown(const QMouseEvent& event) {
+void MainWindow::clockMouseDown(const QMouseEvent& event) {
     const auto keys = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
-        event.modifiers() != keys || windows_.FFwUpdate == nullptr)
+        event.modifiers() != keys || windows_.firmwareUpdateDialog == nullptr)
         return;
     runFirmwareUpdate(
-        [this] { return windows_.FFwUpdate->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049"); });
+        [this] { return windows_.firmwareUpdateDialog->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049"); });
 }
 
 } // namespace sparvel

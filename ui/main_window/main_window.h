@@ -14,7 +14,7 @@
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"
 #include "ui/panel/status_lights.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -49,9 +49,9 @@ class QPushButton;
 
 namespace sparvel {
 
-class Fconfig;
-class TFCheckUpdates;
-class TFWCycles;
+class ConfigWindow;
+class CheckUpdatesWindow;
+class WorkingCyclesDialog;
 namespace scene {
 class MainView3D;
 class ToolTree;
@@ -68,7 +68,7 @@ class OperatorRuntime;
 class QtMainThreadDispatcher;
 class StatusLight;
 class TComponentUSB;
-class TFormUpdaterThread;
+class PollingThread;
 enum class BoardReturn;
 enum class HomingEnd;
 struct TMainWindowLayout;
@@ -96,7 +96,7 @@ public:
     explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    OperatorSession& frm() { return st_; }
+    OperatorSession& session() { return st_; }
     OperatorRuntime& runtime() { return *runtime_; }
     DialogService& dialogs() { return *dialogs_; }
 
@@ -105,8 +105,8 @@ public:
     QMenu* menu(std::string_view place) const;
     QToolBar* toolBar(std::string_view place) const;
     QMenu* editorPopup() const { return ownMenus_.editorPopup_; }
-    Fconfig* configWindow() const { return windows_.Fconfig_; }
-    TFCheckUpdates* updateWindow() const { return windows_.FCheckUpdates; }
+    ConfigWindow* configWindow() const { return windows_.configWindow_; }
+    CheckUpdatesWindow* updateWindow() const { return windows_.checkUpdatesWindow; }
     SdPage* sdPage() const { return sdPage_; }
     scene::MainView3D* view() const { return GLScene; }
 
@@ -117,7 +117,7 @@ public:
     // The text of a status bar panel: bar 1 or 2, panel from 0.
     QString statusPanelText(int bar, int panel) const;
     // The polling thread, once started.
-    TFormUpdaterThread* FormUpdater() const { return FormUpdater_.get(); }
+    PollingThread* pollingThread() const { return pollingThread_.get(); }
 
     // The status lights and the Pause and Stop buttons from the board state;
     // each call is one blink step.
@@ -164,7 +164,7 @@ public:
     // Opens a file dropped on the window: exactly one file, not a folder.
     void dropFiles(const QStringList& paths);
     // Compiles the editor's program into the toolpath; true without error.
-    bool ProcessIsoFile1();
+    bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.
     bool compiling() const { return run_.compiler_.running(); }
     // Starts the MDI line in the MDI box, as Enter there does.
@@ -178,8 +178,8 @@ public:
     // A zero button or a click on a read-out (axis 0..5): the axis menu, or
     // the refusal while machine coordinates are shown.
     void ZeroExecute(int axis);
-    void Zero1Click(int axis);
-    void ZeroAll1Click();
+    void zeroAxisClick(int axis);
+    void zeroAllClick();
     void UpdateOriginPos();
     // The origin a board record brought (coordinate system 1..9, 0 as 1).
     void UpdateOriginExecute(const TNCPosition& offset, int32_t coSys);
@@ -201,7 +201,7 @@ public:
     // Runs the loaded program `cycles` times in a row (the dialog's "Run").
     void startWorkingCycle(int32_t cycles);
     bool cycleStarted() const { return run_.CycleStarted; }
-    TFWCycles* cycleDialog() const { return windows_.FWCycles; }
+    WorkingCyclesDialog* cycleDialog() const { return windows_.workingCyclesDialog; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -224,11 +224,11 @@ private:
     void place(std::string_view placement, QWidget* into);
 
     // Start-up and shut-down.
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
-    bool FormCloseQuery();
-    void FormClose();
+    void buildWindow();
+    void onShow();
+    void onActivate();
+    bool confirmClose();
+    void onClose();
     bool InitUSBConnection();
     // The firmware update of a board of another version; plug notices that
     // come meanwhile (the board restarts) wait for its end.
@@ -268,10 +268,10 @@ private:
     // A press on a read-out figure or an override panel: true when handled.
     bool panelClick(QObject* watched);
     // A click on a status-bar panel: the log (1) or the start block (7).
-    void SB1PanelClick(int panel);
+    void statusPanelClick(int panel);
     // A mouse press on the status-bar clock: the right button with exactly
     // Ctrl, Alt and Shift opens the firmware update modally.
-    void dxfClock1MouseDown(const QMouseEvent& event);
+    void clockMouseDown(const QMouseEvent& event);
     bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
     void showBoardVersion();
 
@@ -283,7 +283,7 @@ private:
     std::unique_ptr<WindowAdapters> adapters_;
     std::unique_ptr<OperatorRuntime> runtime_;
     std::unique_ptr<QtMainThreadDispatcher> dispatcher_;
-    std::unique_ptr<TFormUpdaterThread> FormUpdater_;
+    std::unique_ptr<PollingThread> pollingThread_;
     std::unique_ptr<TComponentUSB> USBDevice;
 
     std::map<std::string, QAction*, std::less<>> actions_;
@@ -296,7 +296,7 @@ private:
     QDockWidget* rightDock_ = nullptr;   // Panel4: work tree and editor
     QDockWidget* readoutDock_ = nullptr; // Panel7: the position read-outs
     QTabWidget* PGControl = nullptr;
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* mainPages = nullptr;
     QWidget* WorkPage = nullptr;
     QWidget* JogPage = nullptr;
     QWidget* MDIPage = nullptr;
@@ -378,7 +378,7 @@ private:
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
     QLabel* LTimeToEnd = nullptr;
-    QProgressBar* PB1 = nullptr;
+    QProgressBar* compileProgress = nullptr;
 
     // The operator panel.
     std::unique_ptr<ControllerOutputPort> outputPort_;

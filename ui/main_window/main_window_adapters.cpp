@@ -5,14 +5,14 @@
 
 #include "ui/config_window/config_pages.h"
 #include "ui/dialogs/position_dialog.h"
-#include "ui/kit/widget_style.h"
+#include "ui_base/kit/widget_style.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/panel/jog_distance_box.h"
 #include "ui/panel/jog_pad.h"
-#include "ui/scene/main_view_3d.h"
+#include "ui_base/scene/main_view_3d.h"
 #include "wizards/scanner/scanner_window.h"
 
 #include <QCursor>
@@ -37,7 +37,7 @@ void MainWindow::buildActs() {
     origin.compiling = [this] { return compiling(); };
     origin.synchronizeInterpreter = [this] { SynchronizeInterpreter(); };
     origin.mustCompileAgain = [this] { mustCompileAgain(); };
-    origin.compile = [this] { ProcessIsoFile1(); };
+    origin.compile = [this] { compileEditorProgram(); };
     origin.updateMdi = [this] { UpdateMDI(); };
     origin.updatePosition = [this] { UpdatePosition(); };
     origin.updateActions = [this] { updateActions(); };
@@ -48,12 +48,12 @@ void MainWindow::buildActs() {
         ownMenus_.axisMenu_->popup(QCursor::pos());
     };
     origin.askPosition = [this](int axis) -> std::optional<std::array<double, 6>> {
-        windows_.FPositions->setValues(st_.ProgramPosition.get());
-        windows_.FPositions->CurrentAxis = axis;
-        windows_.FPositions->move(mapToGlobal(readoutDock_->geometry().topRight()));
-        if (windows_.FPositions->exec() != QDialog::Accepted)
+        windows_.positionDialog->setValues(st_.ProgramPosition.get());
+        windows_.positionDialog->CurrentAxis = axis;
+        windows_.positionDialog->move(mapToGlobal(readoutDock_->geometry().topRight()));
+        if (windows_.positionDialog->exec() != QDialog::Accepted)
             return std::nullopt;
-        return windows_.FPositions->values();
+        return windows_.positionDialog->values();
     };
     origin.showOrigin = [this](const std::string& text, std::optional<bool> red,
                                const TNCPosition& at) {
@@ -70,28 +70,28 @@ void MainWindow::buildActs() {
 }
 
 void MainWindow::bindAdapters() {
-    adapters_->frontEnd->bind({PB1, IsoEdit, WrkTree, MsgBar}, [this] { StopPExecute(); });
+    adapters_->frontEnd->bind({compileProgress, IsoEdit, WrkTree, MsgBar}, [this] { StopPExecute(); });
     adapters_->controller->bind(runtime_->frontEnd(), *IsoEdit,
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  UpdateOriginExecute(origin, coSys);
                              });
-    adapters_->cardPage->bind({PageControl1, PGControl, WorkPage, GLScene, action("StopP")},
-                           [this] { return ProcessIsoFile1(); });
+    adapters_->cardPage->bind({mainPages, PGControl, WorkPage, GLScene, action("StopP")},
+                           [this] { return compileEditorProgram(); });
     bindRunActs();
 }
 
 void MainWindow::bindBoardAdapters() {
-    adapters_->view->bind(*windows_.FScansione, [this](scene::OverlayState& o) {
+    adapters_->view->bind(*windows_.scannerWindow, [this](scene::OverlayState& o) {
         o.CycleStarted = run_.CycleStarted;
         o.CycleNumber = run_.CycleNumber;
-        o.cycleRuns = windows_.FWCycles != nullptr ? windows_.FWCycles->cycles() : 0;
+        o.cycleRuns = windows_.workingCyclesDialog != nullptr ? windows_.workingCyclesDialog->cycles() : 0;
     });
     adapters_->connection = std::make_unique<ConnectionAdapter>(
-        st_, runtime_->CCom(), runtime_->log(), *windows_.FFwUpdate, *MsgBar,
+        st_, runtime_->CCom(), runtime_->log(), *windows_.firmwareUpdateDialog, *MsgBar,
         [this](const std::string& found, const std::string& required) {
             const bool ok = runFirmwareUpdate([&] {
                 return options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
-                                               : windows_.FFwUpdate->runUpdate(found, required);
+                                               : windows_.firmwareUpdateDialog->runUpdate(found, required);
             });
             // Still under the connection's board lock: no poll reaches the
             // failed board before the program has closed.
@@ -109,7 +109,7 @@ void MainWindow::bindBoardAdapters() {
     acts.boardSilent = [this] { dropSilentBoard(); };
     acts.boardReturned = [this](BoardReturn how) { takeReturnedBoard(how); };
     adapters_->polling = std::make_unique<PollingAdapter>(
-        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.FScansione},
+        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.scannerWindow},
         std::move(acts));
 }
 

@@ -8,7 +8,7 @@
 #include "ui/panel/message_bar.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/main_window/operator_runtime.h"
 
 #include <QAction>
@@ -94,7 +94,7 @@ void MainWindow::buildActions() {
     });
     connect(action("Compile"), &QAction::triggered, this, [this] {
         if (IsoEdit->lineCount() > 0)
-            ProcessIsoFile1();
+            compileEditorProgram();
     });
     connect(action("RunP"), &QAction::triggered, this, [this] { RunPExecute(); });
     connect(action("PauseP"), &QAction::triggered, this, [this] { PausePExecute(); });
@@ -130,8 +130,8 @@ void MainWindow::buildActions() {
     ownMenus_.axisMenu_ = new QMenu(this);
     ownMenus_.axisMenu_->setObjectName("AxisPU");
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
-            [this] { Zero1Click(position_.AxisButton); });
-    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { ZeroAll1Click(); });
+            [this] { zeroAxisClick(position_.AxisButton); });
+    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { zeroAllClick(); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { originActs_->setPosition(position_.AxisButton); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
@@ -420,9 +420,9 @@ void MainWindow::buildPanels() {
     auto* right = new QSplitter(Qt::Vertical, rightDock_);
     right->setObjectName("Splitter2");
     workTreeHolder_ = right;
-    PageControl1 = new QTabWidget(right);
-    PageControl1->setObjectName("PageControl1");
-    auto* editorPage = new QWidget(PageControl1);
+    mainPages = new QTabWidget(right);
+    mainPages->setObjectName("PageControl1");
+    auto* editorPage = new QWidget(mainPages);
     editorPage->setObjectName("EditorPage");
     auto* editorLayout = new QVBoxLayout(editorPage);
     editorLayout->setContentsMargins(0, 0, 0, 0);
@@ -463,7 +463,7 @@ void MainWindow::buildPanels() {
                              IsoEdit->marginWidth(0) + IsoEdit->marginWidth(1) +
                              IsoEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
     editorPage->setMinimumWidth(std::max(editorPage->minimumWidth(), readableLine));
-    auto* sdPage = new QWidget(PageControl1);
+    auto* sdPage = new QWidget(mainPages);
     sdPage->setObjectName("TabSheet6");
     auto* sdLayout = new QVBoxLayout(sdPage);
     sdLayout->setContentsMargins(0, 0, 0, 0);
@@ -472,9 +472,9 @@ void MainWindow::buildPanels() {
     place("SDToolBar", sdBar);
     toolBars_.emplace("SDToolBar", sdBar);
     sdLayout->addWidget(sdBar);
-    PageControl1->addTab(editorPage, QString());
-    PageControl1->addTab(sdPage, QString());
-    right->addWidget(PageControl1);
+    mainPages->addTab(editorPage, QString());
+    mainPages->addTab(sdPage, QString());
+    right->addWidget(mainPages);
     right->setStretchFactor(1, 1);
     rightDock_->setWidget(right);
     addDockWidget(Qt::RightDockWidgetArea, rightDock_);
@@ -537,11 +537,11 @@ void MainWindow::buildStatusBars() {
     MsgBar = new MessageBar(bars);
     MsgBar->setMinimumWidth(200);
     row2->addWidget(MsgBar, 1);
-    PB1 = new QProgressBar(bars);
-    PB1->setObjectName("PB1");
-    PB1->setMaximumWidth(200);
-    PB1->hide();
-    row2->addWidget(PB1);
+    compileProgress = new QProgressBar(bars);
+    compileProgress->setObjectName("PB1");
+    compileProgress->setMaximumWidth(200);
+    compileProgress->hide();
+    row2->addWidget(compileProgress);
     rows->addLayout(row2);
     rows->addLayout(row1);
     statusBar()->addWidget(bars, 1);
@@ -561,8 +561,8 @@ void MainWindow::retranslateUi() {
     PGControl->setTabText(0, tr("Work"));
     PGControl->setTabText(1, tr("JOG"));
     PGControl->setTabText(2, tr("MDI"));
-    PageControl1->setTabText(0, tr("Editor"));
-    PageControl1->setTabText(1, tr("SD Disk"));
+    mainPages->setTabText(0, tr("Editor"));
+    mainPages->setTabText(1, tr("SD Disk"));
     showOverrides();
     retranslatePanel();
     retranslateView();

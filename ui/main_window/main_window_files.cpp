@@ -4,13 +4,13 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/kit/dialog_service.h"
-#include "ui/kit/widget_style.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/widget_style.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/sim_panel.h"
-#include "ui/session/program_end.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/sim_panel.h"
+#include "ui_base/session/program_end.h"
 
 #include "machine/polling_thread.h"
 #include "platform/minimize_name.h"
@@ -60,8 +60,8 @@ void MainWindow::ClearWork() {
     st_.IsoFileEncoding = ProgramEncoding::Utf8;
     st_.IsoFileLineEnds = LineEnds::CrLf;
     st_.OpenProgramFile.set(std::string());
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
+    if (pollingThread_)
+        pollingThread_->InitFilename();
     SetProgramCaption();
     st_.IsNewFile = true;
 }
@@ -121,13 +121,13 @@ bool MainWindow::OpenFile(std::string fileName) {
     runtime_->log().LogFileOpen(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
+    if (pollingThread_)
+        pollingThread_->InitFilename();
     SetProgramCaption();
     st_.IsNewFile = false;
     st_.IsoEmpty = false;
     QCoreApplication::processEvents();
-    ProcessIsoFile1();
+    compileEditorProgram();
     GLScene->SetView(runtime_->config().snapshot()->InitialView != 0 ? scene::StandardView::Isometric
                                                                     : scene::StandardView::Top);
     if (fileName.size() <= 255)
@@ -181,8 +181,8 @@ bool MainWindow::SaveFile() {
     if (!writeProgram(st_.IsoFileName))
         return false;
     IsoEdit->setModified(false);
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
+    if (pollingThread_)
+        pollingThread_->InitFilename();
     runtime_->log().LogFileSave(st_.IsoFileName);
     return true;
 }
@@ -204,8 +204,8 @@ bool MainWindow::SaveFileAs() {
     runtime_->log().LogFileSave(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
+    if (pollingThread_)
+        pollingThread_->InitFilename();
     st_.IsNewFile = false;
     SetProgramCaption();
     runtime_->registry().globals.SaveDialogMainID =
@@ -269,8 +269,8 @@ void MainWindow::FileChanged() {
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
         OpenFile(st_.IsoFileName);
-    if (FormUpdater_)
-        FormUpdater_->InitFilename();
+    if (pollingThread_)
+        pollingThread_->InitFilename();
 }
 
 void MainWindow::StartHereExecute() {

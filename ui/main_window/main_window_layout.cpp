@@ -44,7 +44,7 @@ TMainWindowLayout MainWindow::currentLayout() const {
     layout.DROPanel.Height = readoutDock_->widget()->height();
 
     layout.RightPanelWidth = std::max(1, rightDock_->width());
-    layout.EditorHeight = PageControl1->height();
+    layout.EditorHeight = mainPages->height();
 
     // Bands in the order they stand: rows top to bottom, left to right.
     std::vector<std::pair<QPoint, int>> order;
@@ -113,7 +113,7 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
 
     resizeDocks({rightDock_}, {std::max(layout.RightPanelWidth, 1)}, Qt::Horizontal);
     if (layout.EditorHeight > 0)
-        PageControl1->resize(PageControl1->width(), layout.EditorHeight);
+        mainPages->resize(mainPages->width(), layout.EditorHeight);
     if (layout.Maximized)
         showMaximized();
 }

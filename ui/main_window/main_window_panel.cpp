@@ -5,10 +5,10 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui/config_window/config_window.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/session/run_checks.h"
+#include "ui_base/session/run_checks.h"
 #include "ui/main_window/status_light.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/panel/action_states_view.h"
@@ -216,8 +216,8 @@ void MainWindow::DrawLedAndButtons() {
     applyButtonPosition(*action("StopP"), f.stop);
     // The operator wiring or checking inputs sees them live on the
     // configuration's inputs page.
-    if (windows_.Fconfig_ != nullptr && windows_.Fconfig_->isActiveWindow())
-        windows_.Fconfig_->readBoardInputs();
+    if (windows_.configWindow_ != nullptr && windows_.configWindow_->isActiveWindow())
+        windows_.configWindow_->readBoardInputs();
 }
 
 // --- jogging ---------------------------------------------------------------------------

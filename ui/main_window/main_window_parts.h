@@ -30,7 +30,7 @@ class ChangeLogWindow;
 class ConfigPages;
 class ControllerBoardConfig;
 class FeedFinderWindow;
-class Fconfig;
+class ConfigWindow;
 class FindReplace;
 class JogDistanceBox;
 class JogPad;
@@ -42,53 +42,53 @@ class SdKeypadCard;
 class SimPanel;
 class StatusLight;
 class TCycleThread;
-class TFCheckUpdates;
-class TFCustomButton;
-class TFFwUpdate;
-class TFMaintenance;
-class TFToolLib;
-class TFUserVar;
-class TFWCycles;
-class TGridForm;
+class CheckUpdatesWindow;
+class CustomButtonsWindow;
+class FirmwareUpdateDialog;
+class MaintenanceWindow;
+class ToolLibraryWindow;
+class UserVariablesWindow;
+class WorkingCyclesDialog;
+class VariableDefinitionsWindow;
 class Vant3DJobFolder;
 namespace drilling {
-class FormForature;
-class FormLineari;
+class CircularDrillingDialog;
+class LinearDrillingDialog;
 } // namespace drilling
 namespace scanner {
-class TFScansione;
+class ScannerWindow;
 } // namespace scanner
 namespace tube {
-class TCutForm;
+class TubeCutWindow;
 } // namespace tube
 
 // The program's other windows, made by the main window, and what the
 // configuration window reaches the board and the card through.
 struct ToolWindows {
-    Fconfig* Fconfig_ = nullptr;
+    ConfigWindow* configWindow_ = nullptr;
     ConfigPages* configPages_ = nullptr;
-    TFCustomButton* FCustomButton = nullptr;
-    TFToolLib* FToolLib = nullptr;
+    CustomButtonsWindow* customButtonsWindow = nullptr;
+    ToolLibraryWindow* toolLibraryWindow = nullptr;
     std::unique_ptr<ControllerBoardConfig> boardConfig_;
     std::unique_ptr<LibraryUsbPid> usbPid_;
     std::unique_ptr<SdKeypadCard> keypadCard_;
     std::unique_ptr<Vant3DJobFolder> jobs_;
-    TFCheckUpdates* FCheckUpdates = nullptr;
-    TFUserVar* FUserVar = nullptr;
-    TGridForm* GridForm = nullptr;
-    TFMaintenance* FMaintenance = nullptr;
-    TFWCycles* FWCycles = nullptr;
-    scanner::TFScansione* FScansione = nullptr;
-    tube::TCutForm* CutForm = nullptr;
-    drilling::FormLineari* FormLineari = nullptr;
-    drilling::FormForature* FormForature = nullptr;
-    TFFwUpdate* FFwUpdate = nullptr;
-    ChangeLogWindow* FormChangeLog = nullptr;
+    CheckUpdatesWindow* checkUpdatesWindow = nullptr;
+    UserVariablesWindow* userVariablesWindow = nullptr;
+    VariableDefinitionsWindow* variableDefinitionsWindow = nullptr;
+    MaintenanceWindow* maintenanceWindow = nullptr;
+    WorkingCyclesDialog* workingCyclesDialog = nullptr;
+    scanner::ScannerWindow* scannerWindow = nullptr;
+    tube::TubeCutWindow* tubeCutWindow = nullptr;
+    drilling::LinearDrillingDialog* linearDrillingDialog = nullptr;
+    drilling::CircularDrillingDialog* circularDrillingDialog = nullptr;
+    FirmwareUpdateDialog* firmwareUpdateDialog = nullptr;
+    ChangeLogWindow* changeLogWindow = nullptr;
     // The editor's small windows and the simulation's panel.
     std::unique_ptr<FindReplace> findReplace_;
-    FeedFinderWindow* FFeedFind = nullptr;
-    PositionDialog* FPositions = nullptr;
-    LogWindow* FLog = nullptr;
+    FeedFinderWindow* feedFinderWindow = nullptr;
+    PositionDialog* positionDialog = nullptr;
+    LogWindow* logWindow = nullptr;
     SimPanel* SimPanel_ = nullptr;
 };
 

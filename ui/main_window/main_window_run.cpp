@@ -4,17 +4,17 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/kit/dialog_service.h"
-#include "ui/kit/widget_style.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/widget_style.h"
 #include "ui/main_window/window_adapters.h"
 #include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
-#include "ui/session/run_checks.h"
-#include "ui/session/run_acts.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/sim_panel.h"
-#include "ui/scene/tool_tree.h"
+#include "ui_base/session/run_checks.h"
+#include "ui_base/session/run_acts.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/sim_panel.h"
+#include "ui_base/scene/tool_tree.h"
 #include "ui/config_window/config_pages.h"
 
 #include "interpreter/error_codes.h"
@@ -62,7 +62,7 @@ void MainWindow::SynchronizeInterpreter() {
                      c.Flood(), p.units);
 }
 
-bool MainWindow::ProcessIsoFile1() {
+bool MainWindow::compileEditorProgram() {
     if (compiling())
         return false;
     // A new toolpath ends any replay of the old one.
@@ -77,9 +77,9 @@ bool MainWindow::ProcessIsoFile1() {
     // until it has ended.
     GCodeEditor::TextHold hold = IsoEdit->holdText();
     takeProgram(hold);
-    PB1->setRange(0, static_cast<int>(run_.IsoFile->size()));
-    PB1->setValue(0);
-    PB1->show();
+    compileProgress->setRange(0, static_cast<int>(run_.IsoFile->size()));
+    compileProgress->setValue(0);
+    compileProgress->show();
     run_.InterpreterResult = compileOffWindow();
     run_.compiledVersion_ = hold.version();
     run_.IsoFile.reset();
@@ -96,7 +96,7 @@ bool MainWindow::ProcessIsoFile1() {
         returnFreeMemory();
     }
     afterCompile();
-    PB1->hide();
+    compileProgress->hide();
     UpdateMDI();
     updateActions();
     return st_.CompiledOK;
@@ -235,7 +235,7 @@ void MainWindow::StopPExecute() {
     }
     run_.acts_->stop();
     if (st_.ScannerStatus == TScannerStatus::scsScanning)
-        windows_.FScansione->SaveScan();
+        windows_.scannerWindow->SaveScan();
 }
 
 // --- machine mode and macros -------------------------------------------------------------
@@ -287,11 +287,11 @@ void MainWindow::ZeroExecute(int axis) {
     originActs_->zeroButton(axis);
 }
 
-void MainWindow::Zero1Click(int axis) {
+void MainWindow::zeroAxisClick(int axis) {
     originActs_->zero(axis);
 }
 
-void MainWindow::ZeroAll1Click() {
+void MainWindow::zeroAllClick() {
     originActs_->zeroAll();
 }
 

@@ -11,7 +11,7 @@
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/library_usb_pid.h"
 #include "ui/config_window/tool_button_images.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
 #include "ui/dialogs/splash_info.h"
 #include "ui/dialogs/tool_lib_window.h"
@@ -19,11 +19,11 @@
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/session/run_checks.h"
+#include "ui_base/session/run_checks.h"
 #include "ui/sd/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/working_cycle.h"
-#include "ui/scene/main_view_3d.h"
+#include "ui_base/scene/main_view_3d.h"
 #include "ui/sd/sd_page.h"
 #include "wizards/drilling/circular_drilling_dialog.h"
 #include "wizards/drilling/linear_drilling_dialog.h"
@@ -59,8 +59,8 @@ void MainWindow::buildServices() {
     updateOptions.programVersion = programVersionText(compiledProgramVersion());
     a.updates = std::make_unique<UpdatesAdapter>(*this, [this] { close(); });
     a.updates->bind(*action("Checkforupdates1"));
-    windows_.FCheckUpdates = new TFCheckUpdates(*dialogs_, *a.updates, updateOptions, this);
-    connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { windows_.FCheckUpdates->exec(); });
+    windows_.checkUpdatesWindow = new CheckUpdatesWindow(*dialogs_, *a.updates, updateOptions, this);
+    connect(action("Checkforupdates1"), &QAction::triggered, this, [this] { windows_.checkUpdatesWindow->exec(); });
 
     a.configProgram = std::make_unique<ConfigProgramAdapter>(rt);
     a.configViews = std::make_unique<ConfigViewsAdapter>(rt.config());
@@ -70,7 +70,7 @@ void MainWindow::buildServices() {
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
     viewActs.setCaption = [this] { SetProgramCaption(); };
-    a.configViews->bind({GLScene, PGControl, PageControl1, IsoEdit, overrides_.TBFOV, overrides_.TBSOV,
+    a.configViews->bind({GLScene, PGControl, mainPages, IsoEdit, overrides_.TBFOV, overrides_.TBSOV,
                          readoutDock_, MsgBar},
                         std::move(viewActs));
     a.configLayout = std::make_unique<ConfigLayoutAdapter>();
@@ -80,13 +80,13 @@ void MainWindow::buildServices() {
     ConfigExitAdapter::Acts exitActs;
     exitActs.updateActions = [this] { updateActions(); };
     exitActs.mustCompileAgain = [this] { mustCompileAgain(); };
-    exitActs.showUserVariables = [this] { windows_.GridForm->exec(); };
+    exitActs.showUserVariables = [this] { windows_.variableDefinitionsWindow->exec(); };
     exitActs.close = [this] { close(); };
     a.configExit->bind(this, overrides_.TBFOV, std::move(exitActs));
     windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
     windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
     windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
-    windows_.Fconfig_ = new Fconfig(ConfigWindowServices{rt.config(), rt.registry(), *a.configProgram, *a.configViews,
+    windows_.configWindow_ = new ConfigWindow(ConfigWindowServices{rt.config(), rt.registry(), *a.configProgram, *a.configViews,
                                                 *a.configLayout, *a.configJobFolder, *a.configExit,
                                                 *windows_.boardConfig_, *windows_.usbPid_, *windows_.keypadCard_, *dialogs_},
                            this);
@@ -98,30 +98,30 @@ void MainWindow::buildServices() {
     a.customButtons = std::make_unique<CustomButtonsAdapter>(actions);
     a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { StopPExecute(); });
     a.configPages = std::make_unique<ConfigPagesAdapter>(rt, st_, *dialogs_);
-    windows_.FCustomButton = new TFCustomButton(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
-    windows_.FToolLib = new TFToolLib(*a.toolMeasure, this);
-    a.configPages->bind({PGControl, MDIPage, windows_.FToolLib, windows_.FCustomButton},
+    windows_.customButtonsWindow = new CustomButtonsWindow(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
+    windows_.toolLibraryWindow = new ToolLibraryWindow(*a.toolMeasure, this);
+    a.configPages->bind({PGControl, MDIPage, windows_.toolLibraryWindow, windows_.customButtonsWindow},
                         {runMdiLine, [this] { SetProgramCaption(); }});
-    windows_.configPages_ = installConfigPages(*windows_.Fconfig_, rt.config(), *dialogs_, *a.configPages, windows_.FCustomButton);
+    windows_.configPages_ = installConfigPages(*windows_.configWindow_, rt.config(), *dialogs_, *a.configPages, windows_.customButtonsWindow);
     rt.session().onToolLengthSet = [pages = windows_.configPages_](int32_t slot, double length) {
         pages->toolLengthChanged(slot, length);
     };
-    a.customButtons->setActionsVisible(EnableToolButtons(rt.config().snapshot()->FCustomButton));
+    a.customButtons->setActionsVisible(EnableToolButtons(rt.config().snapshot()->customButtonsWindow));
     connect(action("Configure"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        windows_.Fconfig_->openConfiguration();
+        windows_.configWindow_->openConfiguration();
         adapters_->customButtons->setActionsVisible(
-            EnableToolButtons(runtime_->config().snapshot()->FCustomButton));
+            EnableToolButtons(runtime_->config().snapshot()->customButtonsWindow));
         updateActions();
     });
     connect(action("CoordSystem"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        windows_.Fconfig_->SelectCoordSys();
+        windows_.configWindow_->SelectCoordSys();
         updateActions();
     });
     connect(action("ToolLib"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
-        windows_.Fconfig_->SelectToolLib();
+        windows_.configWindow_->SelectToolLib();
         updateActions();
     });
 
@@ -129,55 +129,55 @@ void MainWindow::buildServices() {
     const std::string varFile = rt.ProgramPath() + kUserVariablesFileName;
     a.userVariables = std::make_unique<UserVariablesAdapter>(rt, [this] {
         if (action("Compile")->isEnabled())
-            ProcessIsoFile1();
+            compileEditorProgram();
     });
-    windows_.FUserVar = new TFUserVar(rt.state().UserVariables, varFile, *dialogs_, *a.userVariables, this);
-    windows_.GridForm = new TGridForm(rt.state().UserVariables, varFile, *dialogs_, this);
-    connect(windows_.GridForm, &TGridForm::definitionsSaved, windows_.FUserVar, [this] { windows_.FUserVar->RefetchData(); });
-    windows_.FMaintenance = new TFMaintenance(rt.maintenance(), *dialogs_, this);
-    connect(action("SetVar"), &QAction::triggered, this, [this] { windows_.FUserVar->exec(); });
-    connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.FMaintenance->exec(); });
+    windows_.userVariablesWindow = new UserVariablesWindow(rt.state().UserVariables, varFile, *dialogs_, *a.userVariables, this);
+    windows_.variableDefinitionsWindow = new VariableDefinitionsWindow(rt.state().UserVariables, varFile, *dialogs_, this);
+    connect(windows_.variableDefinitionsWindow, &VariableDefinitionsWindow::definitionsSaved, windows_.userVariablesWindow, [this] { windows_.userVariablesWindow->RefetchData(); });
+    windows_.maintenanceWindow = new MaintenanceWindow(rt.maintenance(), *dialogs_, this);
+    connect(action("SetVar"), &QAction::triggered, this, [this] { windows_.userVariablesWindow->exec(); });
+    connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.maintenanceWindow->exec(); });
 
     a.scanner = std::make_unique<ScannerAdapter>(
         rt, st_, *a.view, ScannerAdapter::Widgets{IsoEdit, GLScene, PGControl, WorkPage, MsgBar},
         [this] { updateActions(); });
-    windows_.FScansione = new scanner::TFScansione(
+    windows_.scannerWindow = new scanner::ScannerWindow(
         scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),
                                 rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
         this);
-    connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.FScansione->show(); });
+    connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.scannerWindow->show(); });
 
-    a.cutForm = std::make_unique<CutFormAdapter>(
+    a.tubeCut = std::make_unique<TubeCutAdapter>(
         rt, [this](const QString& text) { appendWizardCode(text); });
-    windows_.CutForm = new tube::TCutForm(*a.cutForm, *dialogs_, this);
-    connect(action("TaglioTubi"), &QAction::triggered, this, [this] { windows_.CutForm->exec(); });
+    windows_.tubeCutWindow = new tube::TubeCutWindow(*a.tubeCut, *dialogs_, this);
+    connect(action("TaglioTubi"), &QAction::triggered, this, [this] { windows_.tubeCutWindow->exec(); });
 
     buildHelpMenu();
-    windows_.FWCycles = new TFWCycles(this);
+    windows_.workingCyclesDialog = new WorkingCyclesDialog(this);
     connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
 
     auto appendToEditor = [this](const QString& text) { appendWizardCode(text); };
-    windows_.FormForature = new drilling::FormForature(this);
-    windows_.FormForature->setDialogService(dialogs_);
-    connect(windows_.FormForature, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
-    windows_.FormLineari = new drilling::FormLineari(this);
-    windows_.FormLineari->setDialogService(dialogs_);
-    connect(windows_.FormLineari, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
-    connect(action("OPForatureTondo"), &QAction::triggered, windows_.FormForature, [this] { windows_.FormForature->exec(); });
-    connect(action("OpForatureLineari"), &QAction::triggered, windows_.FormLineari, [this] { windows_.FormLineari->exec(); });
+    windows_.circularDrillingDialog = new drilling::CircularDrillingDialog(this);
+    windows_.circularDrillingDialog->setDialogService(dialogs_);
+    connect(windows_.circularDrillingDialog, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    windows_.linearDrillingDialog = new drilling::LinearDrillingDialog(this);
+    windows_.linearDrillingDialog->setDialogService(dialogs_);
+    connect(windows_.linearDrillingDialog, &drilling::DrillingDialog::programGenerated, this, appendToEditor);
+    connect(action("OPForatureTondo"), &QAction::triggered, windows_.circularDrillingDialog, [this] { windows_.circularDrillingDialog->exec(); });
+    connect(action("OpForatureLineari"), &QAction::triggered, windows_.linearDrillingDialog, [this] { windows_.linearDrillingDialog->exec(); });
 }
 
 void MainWindow::CycleAExecute() {
     // One cycle at a time: the command waits until the running one has ended.
-    if (run_.CycleStarted || windows_.FWCycles->exec() != QDialog::Accepted)
+    if (run_.CycleStarted || windows_.workingCyclesDialog->exec() != QDialog::Accepted)
         return;
-    startWorkingCycle(windows_.FWCycles->cycles());
+    startWorkingCycle(windows_.workingCyclesDialog->cycles());
 }
 
 void MainWindow::startWorkingCycle(int32_t cycles) {
     if (run_.CycleStarted)
         return;
-    windows_.FWCycles->setCycles(cycles);
+    windows_.workingCyclesDialog->setCycles(cycles);
     run_.cycleThread_.reset();
     run_.CycleNumber = 0;
     MachineState& state = runtime_->state();

@@ -3,9 +3,9 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/feed_finder_window.h"
-#include "ui/kit/window_placement.h"
+#include "ui_base/kit/window_placement.h"
 #include "ui/dialogs/log_window.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
@@ -14,10 +14,10 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/tool_tree.h"
-#include "ui/scene/sim_panel.h"
-#include "ui/scene/work_extents.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/tool_tree.h"
+#include "ui_base/scene/sim_panel.h"
+#include "ui_base/scene/work_extents.h"
 
 #include "platform/qt/catalogue_translator.h"
 
@@ -76,19 +76,19 @@ void MainWindow::buildView() {
     connect(action("MyFind"), &QAction::triggered, this, [this] { windows_.findReplace_->MyFindExecute(); });
     connect(action("MyReplace"), &QAction::triggered, this,
             [this] { windows_.findReplace_->MyReplaceExecute(); });
-    windows_.FFeedFind = new FeedFinderWindow(
+    windows_.feedFinderWindow = new FeedFinderWindow(
         *IsoEdit,
         [this]() -> const TGCodeLines* {
             return st_.CompiledOK ? &runtime_->session().model() : nullptr;
         },
         this);
     connect(action("ToolButton14"), &QAction::triggered, this, [this] {
-        if (!windows_.FFeedFind->isVisible())
-            centreOnWindow(*windows_.FFeedFind, *this);
-        windows_.FFeedFind->show();
-        windows_.FFeedFind->raise();
+        if (!windows_.feedFinderWindow->isVisible())
+            centreOnWindow(*windows_.feedFinderWindow, *this);
+        windows_.feedFinderWindow->show();
+        windows_.feedFinderWindow->raise();
     });
-    windows_.FPositions = new PositionDialog(this);
+    windows_.positionDialog = new PositionDialog(this);
 
     // The simulation: its panel under the run panel, shown while it runs.
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
@@ -108,7 +108,7 @@ void MainWindow::buildView() {
     connect(action("SimBW"), &QAction::triggered, windows_.SimPanel_, [this] { windows_.SimPanel_->SimBWExecute(); });
     connect(action("SimToHere"), &QAction::triggered, windows_.SimPanel_,
             [this] { windows_.SimPanel_->SimToHereExecute(); });
-    windows_.FLog = new LogWindow(*dialogs_, this);
+    windows_.logWindow = new LogWindow(*dialogs_, this);
 }
 
 void MainWindow::retranslateView() {
@@ -134,8 +134,8 @@ void MainWindow::afterCompile() {
 }
 
 void MainWindow::showLogWindow() {
-    windows_.FLog->load(runtime_->log());
-    windows_.FLog->exec();
+    windows_.logWindow->load(runtime_->log());
+    windows_.logWindow->exec();
 }
 
 } // namespace sparvel

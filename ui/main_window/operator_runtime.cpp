@@ -55,7 +55,7 @@ void OperatorRuntime::CheckINI() {
 OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
     LoadMessages messages;
-    const TFconfig::ToolFileLoad tools = config_.loadToolFile();
+    const ConfigurationStore::ToolFileLoad tools = config_.loadToolFile();
     std::vector<RefusedFileLine> refused;
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
     maintenance_.ReadIni();

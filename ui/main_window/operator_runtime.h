@@ -58,7 +58,7 @@ public:
     const std::string& ProgramPath() const { return programPath_; }
     MachineState& state() { return state_; }
     Clock& clock() { return clock_; }
-    TFconfig& config() { return config_; }
+    ConfigurationStore& config() { return config_; }
     RegistryUnit& registry() { return registry_; }
     EventLog& log() { return log_; }
     BoardPort& boardPort() { return boardPort_; }
@@ -78,7 +78,7 @@ private:
     std::string programPath_;
     MachineState& state_;
     Clock& clock_;
-    TFconfig config_;
+    ConfigurationStore config_;
     RegistryUnit registry_;
     EventLog log_;
     LibraryBoardPort boardPort_;

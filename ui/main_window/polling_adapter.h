@@ -5,7 +5,7 @@
 // scan points and a board that went silent or came back.
 
 #include "machine/polling_thread.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ namespace sparvel {
 
 class MachineState;
 namespace scanner {
-class TFScansione;
+class ScannerWindow;
 } // namespace scanner
 
 class PollingAdapter final : public PollingHost {
@@ -25,7 +25,7 @@ public:
         QSlider* feedOverride = nullptr;
         QSlider* spindleOverride = nullptr;
         QAction* run = nullptr;
-        scanner::TFScansione* scanner = nullptr;
+        scanner::ScannerWindow* scanner = nullptr;
     };
     // The window's acts the board's events lead to.
     struct Acts {

@@ -2,11 +2,11 @@
 
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
-#include "ui/session/run_checks.h"
+#include "ui_base/session/run_checks.h"
 #include "ui/main_window/view_adapter.h"
 #include "ui/panel/message_bar.h"
-#include "ui/scene/main_view_3d.h"
-#include "ui/scene/sim_panel.h"
+#include "ui_base/scene/main_view_3d.h"
+#include "ui_base/scene/sim_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,15 +112,15 @@ void ScannerAdapter::showMessage(const QString& text) {
 
 // --- the tube cutting wizard ------------------------------------------------------------------
 
-TPipeCutSettings& CutFormAdapter::pipeCutSettings() {
+TPipeCutSettings& TubeCutAdapter::pipeCutSettings() {
     return rt_.registry().pipeCut;
 }
 
-int CutFormAdapter::AAxisAlong() const {
+int TubeCutAdapter::AAxisAlong() const {
     return rt_.config().snapshot()->AAxisAlong;
 }
 
-void CutFormAdapter::appendToEditor(const QString& text) {
+void TubeCutAdapter::appendToEditor(const QString& text) {
     QString program = text;
     if (program.endsWith('\n'))
         program.chop(1);

@@ -7,8 +7,8 @@
 #include "ui/dialogs/cam_job_folder.h"
 #include "ui/dialogs/check_updates_window.h"
 #include "ui/dialogs/user_variable_windows.h"
-#include "ui/scene/sim_panel_host.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/scene/sim_panel_host.h"
+#include "ui_base/session/operator_session.h"
 #include "wizards/scanner/scanner_window.h"
 #include "wizards/tube/cut_form.h"
 
@@ -117,10 +117,10 @@ private:
     std::function<void()> updateActions_;
 };
 
-class CutFormAdapter final : public tube::CutFormHost {
+class TubeCutAdapter final : public tube::TubeCutHost {
 public:
     // `append` adds the wizard's code to the program.
-    CutFormAdapter(OperatorRuntime& runtime, std::function<void(const QString&)> append)
+    TubeCutAdapter(OperatorRuntime& runtime, std::function<void(const QString&)> append)
         : rt_(runtime), append_(std::move(append)) {}
 
     TPipeCutSettings& pipeCutSettings() override;

@@ -5,7 +5,7 @@
 
 namespace sparvel {
 
-void ViewAdapter::bind(scanner::TFScansione& scanner,
+void ViewAdapter::bind(scanner::ScannerWindow& scanner,
                        std::function<void(scene::OverlayState&)> cycle) {
     scanner_ = &scanner;
     cycle_ = std::move(cycle);

@@ -49,7 +49,7 @@ struct WindowAdapters {
     std::unique_ptr<UpdatesAdapter> updates;
     std::unique_ptr<UserVariablesAdapter> userVariables;
     std::unique_ptr<ScannerAdapter> scanner;
-    std::unique_ptr<CutFormAdapter> cutForm;
+    std::unique_ptr<TubeCutAdapter> tubeCut;
     std::unique_ptr<ConnectionAdapter> connection;
     std::unique_ptr<PollingAdapter> polling;
 };

@@ -2,10 +2,10 @@
 
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/panel/jog_distances.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/session/operator_session.h"
 
 #include <Qt>
 

@@ -23,7 +23,7 @@ bool isSdProgramName(const std::string& programFile);
 struct CardCompileContext {
     MachineState& state;
     NCGenerator& generator;
-    const TFconfig& config;
+    const ConfigurationStore& config;
 };
 
 // Runs `compile` (the main window's compile, true when it succeeded) with

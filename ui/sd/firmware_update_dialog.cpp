@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/update_pacer.h"
-#include "ui/kit/dialog_service.h"
-#include "ui/kit/title_width.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/title_width.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,9 +23,9 @@ static void initSdResources() {
 namespace sparvel {
 
 // The status bar and the progress bar as the update reports to them.
-class TFFwUpdate::Observer final : public FirmwareUpdateObserver, public SdTransferObserver {
+class FirmwareUpdateDialog::Observer final : public FirmwareUpdateObserver, public SdTransferObserver {
 public:
-    explicit Observer(TFFwUpdate& d) : d_(d) {}
+    explicit Observer(FirmwareUpdateDialog& d) : d_(d) {}
     void status(const std::string& text) override {
         const QString message = QString::fromStdString(text);
         d_.FupdSB->showMessage(message);
@@ -59,12 +59,12 @@ public:
 
 private:
     static constexpr uint32_t kPaintIntervalMs = 200;
-    TFFwUpdate& d_;
+    FirmwareUpdateDialog& d_;
     uint64_t total_ = 0, done_ = 0;
     UpdatePacer pacer_{kPaintIntervalMs};
 };
 
-TFFwUpdate::TFFwUpdate(FirmwareDialogContext context, QWidget* parent)
+FirmwareUpdateDialog::FirmwareUpdateDialog(FirmwareDialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                           Qt::WindowTitleHint),
       ctx_(std::move(context)) {
@@ -95,28 +95,28 @@ TFFwUpdate::TFFwUpdate(FirmwareDialogContext context, QWidget* parent)
     fwPb->setValue(0);
     layout->addWidget(fwPb);
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
+    okButton = new QPushButton(this);
+    okButton->setObjectName("Button1");
+    okButton->setDefault(true);
     Button2 = new QPushButton(this);
     Button2->setObjectName("Button2");
     buttons->addStretch();
-    buttons->addWidget(Button1);
+    buttons->addWidget(okButton);
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
     FupdSB = new QStatusBar(this);
     FupdSB->setObjectName("FupdSB");
     FupdSB->setSizeGripEnabled(false);
     layout->addWidget(FupdSB);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { okClick(); });
     connect(Button2, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     showModal = [this] { return exec(); };
     retranslateUi();
 }
 
-TFFwUpdate::~TFFwUpdate() = default;
+FirmwareUpdateDialog::~FirmwareUpdateDialog() = default;
 
-std::vector<uint8_t> TFFwUpdate::firmwareImage() {
+std::vector<uint8_t> FirmwareUpdateDialog::firmwareImage() {
     static const bool registered = (initSdResources(), true);
     (void)registered;
     QFile file(QStringLiteral(":/firmware/image.rom"));
@@ -126,7 +126,7 @@ std::vector<uint8_t> TFFwUpdate::firmwareImage() {
     return {bytes.begin(), bytes.end()};
 }
 
-void TFFwUpdate::retranslateUi() {
+void FirmwareUpdateDialog::retranslateUi() {
     setWindowTitle(tr("Firmware update"));
     fitTitle(*this);
     title_->setText(tr("The firmware must be updated."));
@@ -134,11 +134,11 @@ void TFFwUpdate::retranslateUi() {
     requiredCaption_->setText(tr("Required version:"));
     hint_->setText(
         tr("Please be sure that the SD flash is inserted and press ok to start the update."));
-    Button1->setText(tr("Ok"));
+    okButton->setText(tr("Ok"));
     Button2->setText(tr("Cancel"));
 }
 
-void TFFwUpdate::fitStatus(const QString& text) {
+void FirmwareUpdateDialog::fitStatus(const QString& text) {
     // The status bar keeps some pixels on either side of its message.
     constexpr int kMessageMargins = 24;
     const int missing =
@@ -149,34 +149,34 @@ void TFFwUpdate::fitStatus(const QString& text) {
     }
 }
 
-void TFFwUpdate::VersionRequired(const QString& current, const QString& required) {
+void FirmwareUpdateDialog::VersionRequired(const QString& current, const QString& required) {
     found_->setText(current);
     required_->setText(required);
 }
 
-bool TFFwUpdate::runUpdate(const std::string& found, const std::string& required) {
+bool FirmwareUpdateDialog::runUpdate(const std::string& found, const std::string& required) {
     VersionRequired(QString::fromStdString(found), QString::fromStdString(required));
     UpdateSuccess_ = false;
     showModal();
     return UpdateSuccess_;
 }
 
-void TFFwUpdate::showEvent(QShowEvent* event) {
+void FirmwareUpdateDialog::showEvent(QShowEvent* event) {
     UpdateSuccess_ = false;
     QDialog::showEvent(event);
 }
 
-void TFFwUpdate::reject() {
+void FirmwareUpdateDialog::reject() {
     // Closing the window cannot cut the update short.
     if (!updating_)
         QDialog::reject();
 }
 
-void TFFwUpdate::Button1Click() {
+void FirmwareUpdateDialog::okClick() {
     if (updating_)
         return;
     updating_ = true;
-    Button1->setEnabled(false);
+    okButton->setEnabled(false);
     Button2->setEnabled(false);
     Observer observer(*this);
     SdTransferObserver* pageObserver = ctx_.files.observer();
@@ -199,7 +199,7 @@ void TFFwUpdate::Button1Click() {
         ctx_.dialogs.message(ok ? DialogService::Icon::Information : DialogService::Icon::Warning,
                              QString::fromStdString(m.caption), QString::fromStdString(m.text));
     UpdateSuccess_ = ok;
-    Button1->setEnabled(true);
+    okButton->setEnabled(true);
     Button2->setEnabled(true);
     updating_ = false;
     accept();

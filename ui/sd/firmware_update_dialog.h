@@ -1,5 +1,5 @@
 #pragma once
-// TFFwUpdate: the firmware-update window the main window shows when the board
+// FirmwareUpdateDialog: the firmware-update window the main window shows when the board
 // reports a firmware version other than the one the program requires. "Ok"
 // runs the update (machine/firmware_update.h) and closes the window; the
 // caller reads whether it succeeded and closes the program when it did not.
@@ -33,12 +33,12 @@ struct FirmwareDialogContext {
     std::string tempDir;
 };
 
-class TFFwUpdate final : public QDialog {
+class FirmwareUpdateDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFFwUpdate(FirmwareDialogContext context, QWidget* parent = nullptr);
-    ~TFFwUpdate() override;
+    explicit FirmwareUpdateDialog(FirmwareDialogContext context, QWidget* parent = nullptr);
+    ~FirmwareUpdateDialog() override;
 
     // The image the program carries ("SparvelFW0049.rom"), unchanged.
     static std::vector<uint8_t> firmwareImage();
@@ -50,13 +50,13 @@ public:
     bool runUpdate(const std::string& found, const std::string& required);
     bool UpdateSuccess() const { return UpdateSuccess_; }
     // The update, as "Ok" runs it.
-    void Button1Click();
+    void okClick();
     void retranslateUi();
 
     // Shows the window modally; tests replace it so that nothing waits.
     std::function<int()> showModal;
 
-    QPushButton* Button1 = nullptr;
+    QPushButton* okButton = nullptr;
     QPushButton* Button2 = nullptr;
     QProgressBar* fwPb = nullptr;
     QStatusBar* FupdSB = nullptr;

@@ -3,7 +3,7 @@
 #include "machine/firmware_update.h"
 #include "platform/clock.h"
 #include "platform/update_pacer.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "ui/sd/card_program_compile.h"
 #include "ui/sd/sd_tree_model.h"
 

@@ -31,7 +31,7 @@ class DialogService;
 class NCGenerator;
 class SdTreeModel;
 class SdPage;
-class TFconfig;
+class ConfigurationStore;
 
 struct SdPageContext {
     MachineState& state;
@@ -41,7 +41,7 @@ struct SdPageContext {
     // The interpreter session's generator and the configuration, for the
     // compile into an SD program file.
     NCGenerator& generator;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     DialogService& dialogs;
     SdPageHost& host;
     // The PC's temp folder (TempDir), with its trailing separator.

@@ -23,7 +23,7 @@ public:
     // The open program: its file name and whether the editor holds no line.
     virtual std::string IsoFileName() = 0;
     virtual bool IsoEmpty() = 0;
-    // The main window's compile of the editor's program (ProcessIsoFile1);
+    // The main window's compile of the editor's program (compileEditorProgram);
     // true when it compiled (CompiledOK).
     virtual bool compileProgram() = 0;
 

@@ -7,13 +7,13 @@
 
 #include <cmath>
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "wizards/drilling/drilling_preview.h"
 #include "wizards/drilling/preview_box.h"
 
 namespace sparvel::drilling {
 
-FormForature::FormForature(QWidget* parent)
+CircularDrillingDialog::CircularDrillingDialog(QWidget* parent)
     : DrillingDialog(parent, "hdepth", QT_TR_NOOP("Holes depth:")) {
     setObjectName("FormForature");
     cx_ = number("cx", 3, 0, 0, 0);
@@ -29,16 +29,16 @@ FormForature::FormForature(QWidget* parent)
     addGeometryRow(QT_TR_NOOP("Holes number:"), hnumber_);
     holesLabel()->hide();
 
-    connect(hnumber_, &TPBNumEdit::valueChanged, this, &FormForature::hnumberChange);
-    connect(a1_, &TPBNumEdit::valueChanged, this, &FormForature::a1Change);
-    connect(a2_, &TPBNumEdit::valueChanged, this, &FormForature::a2Change);
+    connect(hnumber_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::hnumberChange);
+    connect(a1_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::a1Change);
+    connect(a2_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::a2Change);
 
     finishCreation();
     hnumberChange();
     CurrentHelpImage = NoHelpPicture;
 }
 
-CircularPattern FormForature::pattern() const {
+CircularPattern CircularDrillingDialog::pattern() const {
     CircularPattern p;
     p.cx = cx_->value();
     p.cy = cy_->value();
@@ -49,15 +49,15 @@ CircularPattern FormForature::pattern() const {
     return p;
 }
 
-bool FormForature::IsFullCircle() const {
+bool CircularDrillingDialog::IsFullCircle() const {
     return isFullCircle(a1_->value(), a2_->value());
 }
 
-void FormForature::hnumberChange() {
+void CircularDrillingDialog::hnumberChange() {
     fillHoleList(static_cast<int>(hnumber_->value()));
 }
 
-void FormForature::a1Change() {
+void CircularDrillingDialog::a1Change() {
     {
         const QSignalBlocker quiet(a2_);
         a2_->setValue(a1_->value());
@@ -65,20 +65,20 @@ void FormForature::a1Change() {
     redraw();
 }
 
-void FormForature::a2Change() {
+void CircularDrillingDialog::a2Change() {
     redraw();
 }
 
-std::vector<HolePoint> FormForature::holePoints() const {
+std::vector<HolePoint> CircularDrillingDialog::holePoints() const {
     return circularHoles(pattern());
 }
 
-std::vector<CheckMessage> FormForature::checks(int64_t drilled,
+std::vector<CheckMessage> CircularDrillingDialog::checks(int64_t drilled,
                                                const DrillingOptions& options) const {
     return checkCircular(pattern(), drilled, options);
 }
 
-void FormForature::paintPreview(QPainter& p) {
+void CircularDrillingDialog::paintPreview(QPainter& p) {
     const CircularPattern c = pattern();
     const CircularPreview layout =
         circularPreview(circularHoleAngles(c), c.a1, c.a2, IsFullCircle(), checkedHoles());
@@ -121,11 +121,11 @@ void FormForature::paintPreview(QPainter& p) {
 // one with an accent is named here rather than written into the call.
 constexpr char kNotANumber[] = " non \u00e8 un numero valido";
 
-DrillingDialog::ToolDiameterTexts FormForature::toolDiameterTexts() const {
+DrillingDialog::ToolDiameterTexts CircularDrillingDialog::toolDiameterTexts() const {
     return {tr("Diametro utensile"), tr("Diametro: "), tr(kNotANumber)};
 }
 
-void FormForature::retranslateGeometry() {
+void CircularDrillingDialog::retranslateGeometry() {
     setWindowTitle(tr("Circular drilling"));
     geometryGroup()->setTitle(tr("Circle"));
 }

@@ -6,10 +6,10 @@
 
 namespace sparvel::drilling {
 
-class FormForature : public DrillingDialog {
+class CircularDrillingDialog : public DrillingDialog {
     Q_OBJECT
 public:
-    explicit FormForature(QWidget* parent = nullptr);
+    explicit CircularDrillingDialog(QWidget* parent = nullptr);
 
     CircularPattern pattern() const;
     bool IsFullCircle() const;

@@ -16,7 +16,7 @@
 
 #include "config/typed_number.h"
 #include "platform/numbers.h"
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "wizards/drilling/preview_box.h"
 
 namespace sparvel::drilling {
@@ -84,7 +84,7 @@ DrillingDialog::DrillingDialog(QWidget* parent, const char* depthName, const cha
 
     connect(generate_, &QPushButton::clicked, this, &DrillingDialog::Button2Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(toolButton_, &QPushButton::clicked, this, &DrillingDialog::SpeedButton1Click);
+    connect(toolButton_, &QPushButton::clicked, this, &DrillingDialog::toolDiameterClick);
     connect(gMode_, &QComboBox::currentIndexChanged, this, &DrillingDialog::GModeChange);
     connect(cbHoles_, &QListWidget::itemChanged, this, &DrillingDialog::redraw);
 
@@ -327,7 +327,7 @@ void DrillingDialog::Button2Click() {
     accept();
 }
 
-void DrillingDialog::SpeedButton1Click() {
+void DrillingDialog::toolDiameterClick() {
     const ToolDiameterTexts texts = toolDiameterTexts();
     const std::optional<QString> answer = service().textInput(
         texts.caption, texts.prompt, QString::fromStdString(formatFixed(ToolDiameter, 2)));

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "wizards/drilling/drilling_checks.h"
 #include "wizards/drilling/drilling_program.h"
 
@@ -59,7 +59,7 @@ public slots:
     // "Generate code": checks, then hands the program out and closes.
     void Button2Click();
     // "Ø": asks for the tool diameter.
-    void SpeedButton1Click();
+    void toolDiameterClick();
     void GModeChange();
 
 protected:

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "wizards/drilling/drilling_preview.h"
 #include "wizards/drilling/preview_box.h"
 
 namespace sparvel::drilling {
 
-FormLineari::FormLineari(QWidget* parent)
+LinearDrillingDialog::LinearDrillingDialog(QWidget* parent)
     : DrillingDialog(parent, "hDepth", QT_TR_NOOP("Hole depth:")) {
     setObjectName("FormLineari");
     cx_ = number("cx", 3, 0, 0, 0);
@@ -35,10 +35,10 @@ FormLineari::FormLineari(QWidget* parent)
     addGeometryRow(QT_TR_NOOP("Angle:"), angle_);
 
     for (TPBNumEdit* counts : {colNumber_, rowNumber_})
-        connect(counts, &TPBNumEdit::valueChanged, this, &FormLineari::RowNumberChange);
+        connect(counts, &TPBNumEdit::valueChanged, this, &LinearDrillingDialog::RowNumberChange);
     for (TPBNumEdit* steps : {colIncrem_, rowIncrem_, rowOffset_, angle_})
-        connect(steps, &TPBNumEdit::valueChanged, this, &FormLineari::redraw);
-    connect(alternate_, &QCheckBox::toggled, this, &FormLineari::redraw);
+        connect(steps, &TPBNumEdit::valueChanged, this, &LinearDrillingDialog::redraw);
+    connect(alternate_, &QCheckBox::toggled, this, &LinearDrillingDialog::redraw);
     for (QWidget* field : std::initializer_list<QWidget*>{colIncrem_, rowIncrem_, rowOffset_})
         watchHelp(field, HelpOffsets);
 
@@ -46,7 +46,7 @@ FormLineari::FormLineari(QWidget* parent)
     RowNumberChange();
 }
 
-LinearGrid FormLineari::grid() const {
+LinearGrid LinearDrillingDialog::grid() const {
     LinearGrid g;
     g.cx = cx_->value();
     g.cy = cy_->value();
@@ -60,25 +60,25 @@ LinearGrid FormLineari::grid() const {
     return g;
 }
 
-void FormLineari::RowNumberChange() {
+void LinearDrillingDialog::RowNumberChange() {
     fillHoleList(gridHoleCount(grid()));
 }
 
-std::vector<HolePoint> FormLineari::holePoints() const {
+std::vector<HolePoint> LinearDrillingDialog::holePoints() const {
     return linearHoles(grid());
 }
 
-std::vector<CheckMessage> FormLineari::checks(int64_t drilled,
+std::vector<CheckMessage> LinearDrillingDialog::checks(int64_t drilled,
                                               const DrillingOptions& options) const {
     return checkLinear(grid(), drilled, options);
 }
 
-void FormLineari::previewChanged() {
+void LinearDrillingDialog::previewChanged() {
     int64_t drilled = drilledHoleCount();
     holesLabel()->setText(tr("%d Holes").replace("%d", QString::number(drilled)));
 }
 
-void FormLineari::paintPreview(QPainter& p) {
+void LinearDrillingDialog::paintPreview(QPainter& p) {
     const LinearGrid g = grid();
     if (gridHoleCount(g) > kMaxGridHoles)
         return;
@@ -97,11 +97,11 @@ void FormLineari::paintPreview(QPainter& p) {
     p.setBrush(Qt::NoBrush);
 }
 
-DrillingDialog::ToolDiameterTexts FormLineari::toolDiameterTexts() const {
+DrillingDialog::ToolDiameterTexts LinearDrillingDialog::toolDiameterTexts() const {
     return {tr("Tool diameter"), tr("Diameter: "), tr(" is not a valid number")};
 }
 
-void FormLineari::retranslateGeometry() {
+void LinearDrillingDialog::retranslateGeometry() {
     setWindowTitle(tr("Linear grid drilling"));
     geometryGroup()->setTitle(tr("Grid"));
     alternate_->setText(tr("Altern."));

@@ -6,10 +6,10 @@
 
 namespace sparvel::drilling {
 
-class FormLineari : public DrillingDialog {
+class LinearDrillingDialog : public DrillingDialog {
     Q_OBJECT
 public:
-    explicit FormLineari(QWidget* parent = nullptr);
+    explicit LinearDrillingDialog(QWidget* parent = nullptr);
 
     LinearGrid grid() const;
 

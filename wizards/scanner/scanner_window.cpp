@@ -1,8 +1,8 @@
 #include "wizards/scanner/scanner_window.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/num_edit.h"
-#include "ui/scene/scan_points.h"
+#include "ui_base/kit/num_edit.h"
+#include "ui_base/scene/scan_points.h"
 #include "wizards/scanner/scan_mesh.h"
 
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ TPBNumEdit* numberField(const char* name, double min, double max, QWidget* paren
 
 } // namespace
 
-TFScansione::TFScansione(ScannerContext context, QWidget* parent)
+ScannerWindow::ScannerWindow(ScannerContext context, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(context) {
     setObjectName("FScansione");
     auto* top = new QVBoxLayout(this);
@@ -101,22 +101,22 @@ TFScansione::TFScansione(ScannerContext context, QWidget* parent)
             ctx_.registry.scanner = settingsFromFields();
             UpdateScanVolume();
         });
-    connect(chooseFile_, &QPushButton::clicked, this, &TFScansione::SpeedButton1Click);
-    connect(scan_, &QPushButton::clicked, this, &TFScansione::ScanExecute);
+    connect(chooseFile_, &QPushButton::clicked, this, &ScannerWindow::chooseFileClick);
+    connect(scan_, &QPushButton::clicked, this, &ScannerWindow::ScanExecute);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
 
     actionTimer_ = new QTimer(this);
     actionTimer_->setInterval(kActionRefreshMs);
-    connect(actionTimer_, &QTimer::timeout, this, &TFScansione::ActionList1Update);
+    connect(actionTimer_, &QTimer::timeout, this, &ScannerWindow::updateActions);
 
     retranslate();
     UpdateScanVolume();
-    ActionList1Update();
+    updateActions();
 }
 
-TFScansione::~TFScansione() = default;
+ScannerWindow::~ScannerWindow() = default;
 
-void TFScansione::retranslate() {
+void ScannerWindow::retranslate() {
     setWindowTitle(tr("3D scanner"));
     dimGroup_->setTitle(tr("Scanning dimensions"));
     resGroup_->setTitle(tr("Scanning resolution"));
@@ -135,18 +135,18 @@ void TFScansione::retranslate() {
     UpdateScanVolume();
 }
 
-void TFScansione::changeEvent(QEvent* e) {
+void ScannerWindow::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(e);
 }
 
-TScannerSettings TFScansione::settingsFromFields() const {
+TScannerSettings ScannerWindow::settingsFromFields() const {
     return TScannerSettings{dimX_->value(), dimY_->value(), dimZ_->value(), resX_->value(),
                             resY_->value()};
 }
 
-void TFScansione::UpdateScanVolume() {
+void ScannerWindow::UpdateScanVolume() {
     const TScannerSettings s = settingsFromFields();
     if (ctx_.host.scannerStatus() != TScannerStatus::scsIdle) {
         const TNCPosition o = ctx_.host.currentOffset();
@@ -161,23 +161,23 @@ void TFScansione::UpdateScanVolume() {
         Label2->clear();
 }
 
-void TFScansione::ActionList1Update() {
+void ScannerWindow::updateActions() {
     scan_->setEnabled(!OutputFilename_.isEmpty() && ctx_.host.scanAllowed());
 }
 
-void TFScansione::showFileName() {
+void ScannerWindow::showFileName() {
     const int width = std::max(0, fileName_->width() - 5);
     fileName_->setText(fileName_->fontMetrics().elidedText(OutputFilename_, Qt::ElideMiddle, width));
     fileName_->setToolTip(OutputFilename_);
 }
 
-void TFScansione::setOutputFilename(const QString& name) {
+void ScannerWindow::setOutputFilename(const QString& name) {
     OutputFilename_ = name;
     showFileName();
-    ActionList1Update();
+    updateActions();
 }
 
-void TFScansione::SpeedButton1Click() {
+void ScannerWindow::chooseFileClick() {
     QString name = ctx_.dialogs.saveFileName(
         tr("3D scanner"), QString::fromStdString(ctx_.registry.globals.SaveDialogScanID),
         tr("File STL (*.stl)"));
@@ -191,7 +191,7 @@ void TFScansione::SpeedButton1Click() {
     setOutputFilename(name);
 }
 
-void TFScansione::showEvent(QShowEvent* e) {
+void ScannerWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     closedByScan_ = false;
     // Opened again while the board scans: the scan keeps its state.
@@ -208,11 +208,11 @@ void TFScansione::showEvent(QShowEvent* e) {
     }
     FirstShow = false;
     showFileName();
-    ActionList1Update();
+    updateActions();
     actionTimer_->start();
 }
 
-void TFScansione::closeEvent(QCloseEvent* e) {
+void ScannerWindow::closeEvent(QCloseEvent* e) {
     actionTimer_->stop();
     if (!closedByScan_ && ctx_.host.scannerStatus() != TScannerStatus::scsScanning) {
         ctx_.host.setScannerStatus(TScannerStatus::scsIdle);
@@ -221,7 +221,7 @@ void TFScansione::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-std::optional<ScanSteps> TFScansione::CheckValues() {
+std::optional<ScanSteps> ScannerWindow::CheckValues() {
     const ScanCheckResult r =
         scanner::CheckValues(settingsFromFields(), *ctx_.config.snapshot(),
                              ctx_.host.currentOffset());
@@ -236,7 +236,7 @@ std::optional<ScanSteps> TFScansione::CheckValues() {
     return r.steps;
 }
 
-bool TFScansione::startOnBoard(const ScanStart& p) {
+bool ScannerWindow::startOnBoard(const ScanStart& p) {
     std::string refusal;
     try {
         // One stretch under the board lock: nobody talks to the board between
@@ -258,7 +258,7 @@ bool TFScansione::startOnBoard(const ScanStart& p) {
     return false;
 }
 
-bool TFScansione::ScanExecute() {
+bool ScannerWindow::ScanExecute() {
     if (!commitNumberFields(this))
         return false;
     const std::optional<ScanSteps> steps = CheckValues();
@@ -304,31 +304,31 @@ bool TFScansione::ScanExecute() {
     return true;
 }
 
-int32_t TFScansione::AddPointsToScan(std::span<const TScanDataPoint> block) {
+int32_t ScannerWindow::AddPointsToScan(std::span<const TScanDataPoint> block) {
     const int32_t added = scene::AddPointsToScan(block, *ctx_.config.snapshot(), points_);
     ctx_.host.drawScanPoints(block);
     return added;
 }
 
-void TFScansione::NewAcquiredSample(int32_t value) {
+void ScannerWindow::NewAcquiredSample(int32_t value) {
     rate_.NewAcquiredSample(value, ctx_.clock.tickCountMs());
 }
 
-std::string TFScansione::GetSamplesPerHour() {
+std::string ScannerWindow::GetSamplesPerHour() {
     return rate_.GetSamplesPerHour(ctx_.clock.tickCountMs());
 }
 
-double TFScansione::GetPercentDone() const {
+double ScannerWindow::GetPercentDone() const {
     const TPosition pos = ctx_.state.CInfo().Position;
     return PercentDone(plan_.layout, scanSettings_, *ctx_.config.snapshot(), scanOffset_, pos.x,
                        pos.y);
 }
 
-ScanOverlay TFScansione::overlay() {
+ScanOverlay ScannerWindow::overlay() {
     return {AcquiredSamples(), GetSamplesPerHour(), GetPercentDone()};
 }
 
-void TFScansione::SaveScan() {
+void ScannerWindow::SaveScan() {
     if (saved_)
         return;
     saved_ = true;
@@ -351,7 +351,7 @@ void TFScansione::SaveScan() {
     ctx_.host.setScannerStatus(TScannerStatus::scsIdle);
 }
 
-bool TFScansione::queryCloseProgram() {
+bool ScannerWindow::queryCloseProgram() {
     if (saved_ || ctx_.host.scannerStatus() != TScannerStatus::scsScanning)
         return true;
     if (!ctx_.dialogs.askYesNo(DialogService::Icon::Question, tr("3D scanner"),

@@ -14,8 +14,8 @@
 #include "machine/machine_state.h"
 #include "platform/clock.h"
 #include "toolpath/stl_mesh.h"
-#include "ui/kit/dialog_service.h"
-#include "ui/session/operator_session.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/session/operator_session.h"
 #include "wizards/scanner/scan_plan.h"
 
 #include <QWidget>
@@ -76,7 +76,7 @@ public:
 struct ScannerContext {
     ScannerHost& host;
     DialogService& dialogs;
-    const TFconfig& config;
+    const ConfigurationStore& config;
     MachineState& state;
     TControllerCom& CCom;
     RegistryUnit& registry; // scanner settings and the save dialog's folder
@@ -92,11 +92,11 @@ struct ScanOverlay {
     double PercentDone = 0;
 };
 
-class TFScansione : public QWidget {
+class ScannerWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFScansione(ScannerContext context, QWidget* parent = nullptr);
-    ~TFScansione() override;
+    explicit ScannerWindow(ScannerContext context, QWidget* parent = nullptr);
+    ~ScannerWindow() override;
 
     // --- the polling thread's calls, on the main thread ---
     // Adds the filled entries of a board block to the cloud; how many.
@@ -126,10 +126,10 @@ public:
     // --- the window's operations, public for tests ---
     void setOutputFilename(const QString& name);
     void UpdateScanVolume();
-    void ActionList1Update();
+    void updateActions();
     // Checks the values and starts the scan; false when nothing started.
     bool ScanExecute();
-    void SpeedButton1Click();
+    void chooseFileClick();
     QPushButton* scanButton() const { return scan_; }
 
 protected:

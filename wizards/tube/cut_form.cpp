@@ -2,7 +2,7 @@
 #include "wizards/tube/built_in_text.h"
 
 #include "platform/qt/catalogue_translator.h"
-#include "ui/kit/dialog_service.h"
+#include "ui_base/kit/dialog_service.h"
 #include "wizards/tube/cut_catalogue_picture.h"
 #include "wizards/tube/pipe_cut_settings_page.h"
 #include "wizards/tube/tube_dialogs.h"
@@ -41,70 +41,70 @@ constexpr const char* kClearAllQuestion = "Questo cancellerà tutti i percorsi d
 
 } // namespace
 
-TCutForm::TCutForm(CutFormHost& host, DialogService& dialogs, QWidget* parent)
+TubeCutWindow::TubeCutWindow(TubeCutHost& host, DialogService& dialogs, QWidget* parent)
     : QDialog(parent), host_(host), dialogs_(dialogs), settings_(host.pipeCutSettings()),
       runDialog_([](QDialog& d) { return d.exec() == QDialog::Accepted; }),
-      FPC1(new TFPC1(this)), FPC2(new TFPC2(this)), FPC3(new TFPC3(this)),
-      FPC4(new TFPC4(this)), FPC5(new TFPC5(this)), FPC6(new TFPC6(this)),
-      FPC7(new TFPC7(this)), FPC8(new TFPC8(this)) {
+      positionOnlyWindow_(new PositionOnlyWindow(this)), saddleWindow_(new SaddleWindow(this)), holeWindow_(new HoleWindow(this)),
+      elbowWindow_(new ElbowWindow(this)), cutDirectionWindow_(new CutDirectionWindow(this)), positionWindow_(new PositionWindow(this)),
+      cutRotationWindow_(new CutRotationWindow(this)), rectangleWindow_(new RectangleWindow(this)) {
     setObjectName(QStringLiteral("CutForm"));
     auto* layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(pages_);
 
     cataloguePage_ = buildCataloguePage();
     viewPage_ = buildViewPage();
-    settingsPage_ = new PipeCutSettingsPage(settings_, PageControl1);
-    PageControl1->addTab(cataloguePage_, QString());
-    PageControl1->addTab(viewPage_, QString());
-    PageControl1->addTab(settingsPage_, QString());
+    settingsPage_ = new PipeCutSettingsPage(settings_, pages_);
+    pages_->addTab(cataloguePage_, QString());
+    pages_->addTab(viewPage_, QString());
+    pages_->addTab(settingsPage_, QString());
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
     connect(settingsPage_, &PipeCutSettingsPage::tubeParameterEdited, this, [this](bool diameter) {
         ParameterChanged = true;
         diameterChanged_ = diameterChanged_ || diameter;
     });
     resize(900, 680);
     setTexts();
-    ActionList1Update();
+    updateActions();
 }
 
-TCutForm::~TCutForm() = default;
+TubeCutWindow::~TubeCutWindow() = default;
 
-QWidget* TCutForm::buildCataloguePage() {
+QWidget* TubeCutWindow::buildCataloguePage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    Image1 = new CataloguePicture(page);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    layout->addWidget(Image1, 0, Qt::AlignHCenter);
+    catalogue_ = new CataloguePicture(page);
+    catalogue_->setObjectName(QStringLiteral("Image1"));
+    layout->addWidget(catalogue_, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
-    StatusBar1 = new QLabel(page);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    row->addWidget(StatusBar1, 1);
-    Button1 = new QPushButton(page);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    row->addWidget(Button1);
+    statusLabel = new QLabel(page);
+    statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setFrameShape(QFrame::StyledPanel);
+    row->addWidget(statusLabel, 1);
+    rectangleButton = new QPushButton(page);
+    rectangleButton->setObjectName(QStringLiteral("Button1"));
+    row->addWidget(rectangleButton);
     layout->addStretch(1);
     layout->addLayout(row);
-    connect(Image1, &CataloguePicture::currentCutChanged, this, [this] { showCurrentCut(); });
-    connect(Image1, &CataloguePicture::cellPicked, this, &TCutForm::pickCell);
-    connect(Button1, &QPushButton::clicked, this, &TCutForm::Button1Click);
+    connect(catalogue_, &CataloguePicture::currentCutChanged, this, [this] { showCurrentCut(); });
+    connect(catalogue_, &CataloguePicture::cellPicked, this, &TubeCutWindow::pickCell);
+    connect(rectangleButton, &QPushButton::clicked, this, &TubeCutWindow::rectangleClick);
     return page;
 }
 
-QWidget* TCutForm::buildViewPage() {
+QWidget* TubeCutWindow::buildViewPage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     toolBar_ = new QToolBar(page);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(toolBar_);
-    using Handler = void (TCutForm::*)();
-    const Handler handlers[] = {&TCutForm::EliminaExecute,    &TCutForm::DuplicaExecute,
-                                &TCutForm::RuotaExecute,      &TCutForm::DirezioneExecute,
-                                &TCutForm::PosizioneExecute,  &TCutForm::EliminatuttoExecute,
-                                &TCutForm::GeneraExecute};
+    using Handler = void (TubeCutWindow::*)();
+    const Handler handlers[] = {&TubeCutWindow::EliminaExecute,    &TubeCutWindow::DuplicaExecute,
+                                &TubeCutWindow::RuotaExecute,      &TubeCutWindow::DirezioneExecute,
+                                &TubeCutWindow::PosizioneExecute,  &TubeCutWindow::EliminatuttoExecute,
+                                &TubeCutWindow::GeneraExecute};
     for (size_t i = 0; i < std::size(kActions); ++i) {
         QAction* a = toolBar_->addAction(QString());
         a->setObjectName(QString::fromLatin1(kActions[i].first));
@@ -116,16 +116,16 @@ QWidget* TCutForm::buildViewPage() {
     layout->addWidget(GLViewer, 1);
     viewHints_ = new QLabel(page);
     layout->addWidget(viewHints_);
-    connect(GLViewer, &TubeView3D::selectionChanged, this, &TCutForm::ActionList1Update);
+    connect(GLViewer, &TubeView3D::selectionChanged, this, &TubeCutWindow::updateActions);
     return page;
 }
 
-void TCutForm::setTexts() {
+void TubeCutWindow::setTexts() {
     setWindowTitle(builtIn("Taglio Tubi"));
-    PageControl1->setTabText(0, builtIn("Scelta tagli"));
-    PageControl1->setTabText(1, builtIn("Vista"));
-    PageControl1->setTabText(2, builtIn("Impostazioni"));
-    Button1->setText(builtIn("Rettangolo"));
+    pages_->setTabText(0, builtIn("Scelta tagli"));
+    pages_->setTabText(1, builtIn("Vista"));
+    pages_->setTabText(2, builtIn("Impostazioni"));
+    rectangleButton->setText(builtIn("Rettangolo"));
     for (const auto& [action, text] : actions_)
         action->setText(builtIn(text));
     viewHints_->setText(builtIn("Mouse sinistro: Ruota") + QStringLiteral("    ") +
@@ -135,7 +135,7 @@ void TCutForm::setTexts() {
     showCurrentCut();
 }
 
-void TCutForm::showEvent(QShowEvent* event) {
+void TubeCutWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The settings may have been read from the file since the last showing.
     settingsPage_->refresh();
@@ -147,12 +147,12 @@ void TCutForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TCutForm::SetupTube() {
+void TubeCutWindow::SetupTube() {
     if (const auto tube = tube::SetupTube(settings_.DiametroTubo, settings_.Lunghezzatubo))
         GLViewer->setTube(*tube);
 }
 
-void TCutForm::PageControl1Change() {
+void TubeCutWindow::pageChanged() {
     if (!ParameterChanged)
         return;
     // Cuts built for another diameter no longer lie on the tube; a new length
@@ -165,29 +165,29 @@ void TCutForm::PageControl1Change() {
     cutsEdited();
 }
 
-void TCutForm::showCurrentCut() {
-    const auto cell = Image1->currentCut();
+void TubeCutWindow::showCurrentCut() {
+    const auto cell = catalogue_->currentCut();
     // The names' entries are in the catalogues, though not marked in the table.
-    StatusBar1->setText(cell ? builtIn(TipiDiTaglio[static_cast<size_t>(*cell)]) : QString());
+    statusLabel->setText(cell ? builtIn(TipiDiTaglio[static_cast<size_t>(*cell)]) : QString());
 }
 
-QString TCutForm::statusText() const {
-    return StatusBar1->text();
+QString TubeCutWindow::statusText() const {
+    return statusLabel->text();
 }
 
-QAction* TCutForm::action(const char* name) const {
+QAction* TubeCutWindow::action(const char* name) const {
     for (const auto& [a, text] : actions_)
         if (a->objectName() == QLatin1String(name))
             return a;
     return nullptr;
 }
 
-TubeDimensions TCutForm::tubeDimensions() const {
+TubeDimensions TubeCutWindow::tubeDimensions() const {
     return {settings_.DiametroTubo / 2, settings_.DimSupX, settings_.DimSupY};
 }
 
-bool TCutForm::startCut() {
-    PageControl1->setCurrentWidget(viewPage_);
+bool TubeCutWindow::startCut() {
+    pages_->setCurrentWidget(viewPage_);
     if (settings_.DiametroTubo > 0 && settings_.Lunghezzatubo > 0)
         return true;
     dialogs_.warning(builtIn("Taglio Tubi"),
@@ -196,7 +196,7 @@ bool TCutForm::startCut() {
     return false;
 }
 
-void TCutForm::pickCell(int cell) {
+void TubeCutWindow::pickCell(int cell) {
     if (cell < 0 || cell >= kCatalogueCells || !startCut())
         return;
     const CatalogueCell c = catalogueCell(cell);
@@ -204,34 +204,34 @@ void TCutForm::pickCell(int cell) {
     CellValues v;
     switch (c.dialog) {
     case CutDialog::FPC1:
-        if (!runDialog_(*FPC1))
+        if (!runDialog_(*positionOnlyWindow_))
             return;
-        v.positionX = FPC1->values.positionX.value;
+        v.positionX = positionOnlyWindow_->values.positionX.value;
         break;
     case CutDialog::FPC2:
-        FPC2->prepare(r, c.angleShown);
-        if (!runDialog_(*FPC2))
+        saddleWindow_->prepare(r, c.angleShown);
+        if (!runDialog_(*saddleWindow_))
             return;
-        v.positionX = FPC2->values.positionX.value;
-        v.diameter = FPC2->values.baseDiameter.value;
-        v.offset = FPC2->values.offset.value;
-        v.angle = FPC2->values.angle.value;
+        v.positionX = saddleWindow_->values.positionX.value;
+        v.diameter = saddleWindow_->values.baseDiameter.value;
+        v.offset = saddleWindow_->values.offset.value;
+        v.angle = saddleWindow_->values.angle.value;
         break;
     case CutDialog::FPC3:
-        FPC3->prepare(r, c.angleShown);
-        if (!runDialog_(*FPC3))
+        holeWindow_->prepare(r, c.angleShown);
+        if (!runDialog_(*holeWindow_))
             return;
-        v.positionX = FPC3->values.positionX.value;
-        v.diameter = FPC3->values.upperDiameter.value;
-        v.offset = FPC3->values.offset.value;
-        v.angle = FPC3->values.angle.value;
-        v.deform = FPC3->values.deform.value;
+        v.positionX = holeWindow_->values.positionX.value;
+        v.diameter = holeWindow_->values.upperDiameter.value;
+        v.offset = holeWindow_->values.offset.value;
+        v.angle = holeWindow_->values.angle.value;
+        v.deform = holeWindow_->values.deform.value;
         break;
     case CutDialog::FPC4:
-        if (!runDialog_(*FPC4))
+        if (!runDialog_(*elbowWindow_))
             return;
-        v.positionX = FPC4->values.positionX.value;
-        v.angle = FPC4->values.angle.value;
+        v.positionX = elbowWindow_->values.positionX.value;
+        v.angle = elbowWindow_->values.angle.value;
         break;
     case CutDialog::FPC8:
         return;
@@ -239,17 +239,17 @@ void TCutForm::pickCell(int cell) {
     addCut(buildCell(cell, v, tubeDimensions()));
 }
 
-void TCutForm::Button1Click() {
+void TubeCutWindow::rectangleClick() {
     if (!startCut())
         return;
     const double r = settings_.DiametroTubo / 2;
-    FPC8->prepare(r);
-    if (!runDialog_(*FPC8))
+    rectangleWindow_->prepare(r);
+    if (!runDialog_(*rectangleWindow_))
         return;
-    addCut(buildRectangle(FPC8->values, r));
+    addCut(buildRectangle(rectangleWindow_->values, r));
 }
 
-void TCutForm::addCut(CutResult result) {
+void TubeCutWindow::addCut(CutResult result) {
     if (!result.message.empty()) {
         const QString text = QString::fromStdString(result.message);
         if (result.cut)
@@ -262,12 +262,12 @@ void TCutForm::addCut(CutResult result) {
     cutsEdited();
 }
 
-void TCutForm::cutsEdited() {
+void TubeCutWindow::cutsEdited() {
     GLViewer->cutsChanged();
-    ActionList1Update();
+    updateActions();
 }
 
-void TCutForm::ActionList1Update() {
+void TubeCutWindow::updateActions() {
     const bool selected = cuts_.canEditSelection();
     for (const char* name : {"Elimina", "Duplica", "Ruota", "Direzione", "Posizione"})
         action(name)->setEnabled(selected);
@@ -275,12 +275,12 @@ void TCutForm::ActionList1Update() {
     action("Genera")->setEnabled(cuts_.canGenerate());
 }
 
-void TCutForm::EliminaExecute() {
+void TubeCutWindow::EliminaExecute() {
     cuts_.RemovePath();
     cutsEdited();
 }
 
-void TCutForm::editSelection(QDialog& dialog, const std::function<void(const CutPath&)>& prepare,
+void TubeCutWindow::editSelection(QDialog& dialog, const std::function<void(const CutPath&)>& prepare,
                              const std::function<void()>& apply) {
     if (!cuts_.selection())
         return;
@@ -291,31 +291,31 @@ void TCutForm::editSelection(QDialog& dialog, const std::function<void(const Cut
     cutsEdited();
 }
 
-void TCutForm::PosizioneExecute() {
+void TubeCutWindow::PosizioneExecute() {
     editSelection(
-        *FPC6, [this](const CutPath& p) { FPC6->prepare(p.xPosition); },
-        [this] { cuts_.setPosition(FPC6->values.positionX.value, FPC6->values.relative); });
+        *positionWindow_, [this](const CutPath& p) { positionWindow_->prepare(p.xPosition); },
+        [this] { cuts_.setPosition(positionWindow_->values.positionX.value, positionWindow_->values.relative); });
 }
 
-void TCutForm::DuplicaExecute() {
+void TubeCutWindow::DuplicaExecute() {
     editSelection(
-        *FPC6, [this](const CutPath& p) { FPC6->prepare(p.xPosition); },
-        [this] { cuts_.duplicate(FPC6->values.positionX.value, FPC6->values.relative); });
+        *positionWindow_, [this](const CutPath& p) { positionWindow_->prepare(p.xPosition); },
+        [this] { cuts_.duplicate(positionWindow_->values.positionX.value, positionWindow_->values.relative); });
 }
 
-void TCutForm::RuotaExecute() {
+void TubeCutWindow::RuotaExecute() {
     editSelection(
-        *FPC7, [this](const CutPath& p) { FPC7->prepare(p.rotation); },
-        [this] { cuts_.setRotation(FPC7->angle.value); });
+        *cutRotationWindow_, [this](const CutPath& p) { cutRotationWindow_->prepare(p.rotation); },
+        [this] { cuts_.setRotation(cutRotationWindow_->angle.value); });
 }
 
-void TCutForm::DirezioneExecute() {
+void TubeCutWindow::DirezioneExecute() {
     editSelection(
-        *FPC5, [this](const CutPath&) { FPC5->setRight(cuts_.directionIsRight()); },
-        [this] { cuts_.setDirection(FPC5->left()); });
+        *cutDirectionWindow_, [this](const CutPath&) { cutDirectionWindow_->setRight(cuts_.directionIsRight()); },
+        [this] { cuts_.setDirection(cutDirectionWindow_->left()); });
 }
 
-void TCutForm::EliminatuttoExecute() {
+void TubeCutWindow::EliminatuttoExecute() {
     if (!cuts_.canGenerate())
         return;
     if (dialogs_.askYesNo(DialogService::Icon::Information, builtIn("Cancella i percorsi"),
@@ -324,12 +324,12 @@ void TCutForm::EliminatuttoExecute() {
     cutsEdited();
 }
 
-void TCutForm::GeneraExecute() {
+void TubeCutWindow::GeneraExecute() {
     if (!cuts_.canGenerate() || !commitNumberFields(this))
         return;
     const TubeGCodeSettings s{settings_, host_.AAxisAlong(), GLViewer->tube().radius};
-    Memo1 = QString::fromStdString(GeneraExecuteText(cuts_, s));
-    host_.appendToEditor(Memo1);
+    generatedProgram_ = QString::fromStdString(GeneraExecuteText(cuts_, s));
+    host_.appendToEditor(generatedProgram_);
 }
 
 } // namespace sparvel::tube

@@ -1,5 +1,5 @@
 #pragma once
-// The tube-cutting wizard's window "Taglio Tubi" (CutForm): the picture
+// The tube-cutting wizard's window "Taglio Tubi" (tubeCutWindow): the picture
 // catalogue of cuts, the 3D view of the tube with its cuts and their edit
 // actions, and the settings page. "Genera" hands the program of all cuts to
 // the host, which appends it to the main editor.
@@ -31,19 +31,19 @@ namespace sparvel::tube {
 class CataloguePicture;
 class PipeCutSettingsPage;
 class TubeView3D;
-class TFPC1;
-class TFPC2;
-class TFPC3;
-class TFPC4;
-class TFPC5;
-class TFPC6;
-class TFPC7;
-class TFPC8;
+class PositionOnlyWindow;
+class SaddleWindow;
+class HoleWindow;
+class ElbowWindow;
+class CutDirectionWindow;
+class PositionWindow;
+class CutRotationWindow;
+class RectangleWindow;
 
 // What the form needs of the main window.
-class CutFormHost {
+class TubeCutHost {
 public:
-    virtual ~CutFormHost() = default;
+    virtual ~TubeCutHost() = default;
     // RegistryUnit::pipeCut: the settings page edits it in place; the main
     // settings file reads and writes it.
     virtual TPipeCutSettings& pipeCutSettings() = 0;
@@ -54,11 +54,11 @@ public:
     virtual void appendToEditor(const QString& text) = 0;
 };
 
-class TCutForm : public QDialog {
+class TubeCutWindow : public QDialog {
     Q_OBJECT
 public:
-    TCutForm(CutFormHost& host, DialogService& dialogs, QWidget* parent = nullptr);
-    ~TCutForm() override;
+    TubeCutWindow(TubeCutHost& host, DialogService& dialogs, QWidget* parent = nullptr);
+    ~TubeCutWindow() override;
 
     // How a value dialog is shown; true on "Ok". exec() unless replaced (tests
     // fill the dialog's values and answer).
@@ -67,8 +67,8 @@ public:
 
     // Shape1MouseDown: the cut of a catalogue cell, asked for with its dialog.
     void pickCell(int cell);
-    // Button1Click: "Rettangolo".
-    void Button1Click();
+    // rectangleClick: "Rettangolo".
+    void rectangleClick();
 
     // The view page's actions.
     void EliminaExecute();
@@ -78,28 +78,28 @@ public:
     void PosizioneExecute();
     void EliminatuttoExecute();
     void GeneraExecute();
-    // ActionList1Update: the actions follow the cuts and the selection.
-    void ActionList1Update();
+    // updateActions: the actions follow the cuts and the selection.
+    void updateActions();
 
     const TubeCutList& cuts() const { return cuts_; }
-    // Memo1: the program of the last "Genera".
-    const QString& generatedProgram() const { return Memo1; }
+    // generatedProgram_: the program of the last "Genera".
+    const QString& generatedProgram() const { return generatedProgram_; }
 
     // The widgets, for the host's shortcuts and the tests.
-    QTabWidget* pages() const { return PageControl1; }
-    CataloguePicture* catalogue() const { return Image1; }
+    QTabWidget* pages() const { return pages_; }
+    CataloguePicture* catalogue() const { return catalogue_; }
     TubeView3D* view() const { return GLViewer; }
     PipeCutSettingsPage* settingsPage() const { return settingsPage_; }
     QAction* action(const char* name) const;
     QString statusText() const;
-    TFPC1* fpc1() const { return FPC1; }
-    TFPC2* fpc2() const { return FPC2; }
-    TFPC3* fpc3() const { return FPC3; }
-    TFPC4* fpc4() const { return FPC4; }
-    TFPC5* fpc5() const { return FPC5; }
-    TFPC6* fpc6() const { return FPC6; }
-    TFPC7* fpc7() const { return FPC7; }
-    TFPC8* fpc8() const { return FPC8; }
+    PositionOnlyWindow* positionOnlyWindow() const { return positionOnlyWindow_; }
+    SaddleWindow* saddleWindow() const { return saddleWindow_; }
+    HoleWindow* holeWindow() const { return holeWindow_; }
+    ElbowWindow* elbowWindow() const { return elbowWindow_; }
+    CutDirectionWindow* cutDirectionWindow() const { return cutDirectionWindow_; }
+    PositionWindow* positionWindow() const { return positionWindow_; }
+    CutRotationWindow* cutRotationWindow() const { return cutRotationWindow_; }
+    RectangleWindow* rectangleWindow() const { return rectangleWindow_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,7 +110,7 @@ private:
     void setTexts();
     // SetupTube: the view's tube from the settings.
     void SetupTube();
-    void PageControl1Change();
+    void pageChanged();
     void showCurrentCut();
     // The view page becomes active; false (with a message) when the tube has
     // no size to build on.
@@ -123,36 +123,36 @@ private:
     void cutsEdited();
     TubeDimensions tubeDimensions() const;
 
-    CutFormHost& host_;
+    TubeCutHost& host_;
     DialogService& dialogs_;
     TPipeCutSettings& settings_;
     TubeCutList cuts_;
     DialogRunner runDialog_;
-    QString Memo1;
+    QString generatedProgram_;
     bool formInit = false;
     bool ParameterChanged = false;
     bool diameterChanged_ = false;
 
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* pages_ = nullptr;
     QWidget* cataloguePage_ = nullptr;
     QWidget* viewPage_ = nullptr;
-    CataloguePicture* Image1 = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    QPushButton* Button1 = nullptr;
+    CataloguePicture* catalogue_ = nullptr;
+    QLabel* statusLabel = nullptr;
+    QPushButton* rectangleButton = nullptr;
     QToolBar* toolBar_ = nullptr;
     TubeView3D* GLViewer = nullptr;
     QLabel* viewHints_ = nullptr;
     PipeCutSettingsPage* settingsPage_ = nullptr;
     std::vector<std::pair<QAction*, const char*>> actions_;
 
-    TFPC1* FPC1;
-    TFPC2* FPC2;
-    TFPC3* FPC3;
-    TFPC4* FPC4;
-    TFPC5* FPC5;
-    TFPC6* FPC6;
-    TFPC7* FPC7;
-    TFPC8* FPC8;
+    PositionOnlyWindow* positionOnlyWindow_;
+    SaddleWindow* saddleWindow_;
+    HoleWindow* holeWindow_;
+    ElbowWindow* elbowWindow_;
+    CutDirectionWindow* cutDirectionWindow_;
+    PositionWindow* positionWindow_;
+    CutRotationWindow* cutRotationWindow_;
+    RectangleWindow* rectangleWindow_;
 };
 
 } // namespace sparvel::tube

@@ -106,11 +106,11 @@ void TubeValueDialog::showEvent(QShowEvent* event) {
         firstFocus_->edit()->setFocus(Qt::OtherFocusReason);
 }
 
-TFPC1::TFPC1(QWidget* parent) : TubeValueDialog(QString(), parent) {
+PositionOnlyWindow::PositionOnlyWindow(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
 }
 
-TFPC2::TFPC2(QWidget* parent) : TubeValueDialog(QString(), parent) {
+SaddleWindow::SaddleWindow(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
     TubeFieldBinding* base = addField(builtIn("Diametro del tubo base:"), values.baseDiameter);
     offset_ = addField(builtIn("Offset laterale:"), values.offset);
@@ -125,12 +125,12 @@ TFPC2::TFPC2(QWidget* parent) : TubeValueDialog(QString(), parent) {
     });
 }
 
-void TFPC2::prepare(double tubeRadius, bool showAngle) {
+void SaddleWindow::prepare(double tubeRadius, bool showAngle) {
     values.prepare(tubeRadius, showAngle);
     setRowVisible(angle_, showAngle);
 }
 
-TFPC3::TFPC3(QWidget* parent) : TubeValueDialog(QString(), parent) {
+HoleWindow::HoleWindow(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
     TubeFieldBinding* upper = addField(builtIn("Diametro del tubo superiore:"), values.upperDiameter);
     TubeFieldBinding* offset = addField(builtIn("Offset Y:"), values.offset);
@@ -147,25 +147,25 @@ TFPC3::TFPC3(QWidget* parent) : TubeValueDialog(QString(), parent) {
     linked(deform, &HoleDialog::deformChanged);
 }
 
-void TFPC3::prepare(double tubeRadius, bool showAngle) {
+void HoleWindow::prepare(double tubeRadius, bool showAngle) {
     values.prepare(tubeRadius, showAngle);
     setRowVisible(angle_, showAngle);
 }
 
-TFPC4::TFPC4(QWidget* parent) : TubeValueDialog(QString(), parent) {
+ElbowWindow::ElbowWindow(QWidget* parent) : TubeValueDialog(QString(), parent) {
     firstFocus_ = addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
     addField(builtIn("Angolo di taglio:"), values.angle);
 }
 
-TFPC8::TFPC8(QWidget* parent) : TubeValueDialog(QString(), parent) {
+RectangleWindow::RectangleWindow(QWidget* parent) : TubeValueDialog(QString(), parent) {
     addField(builtIn("Inserire la quota X per il taglio:"), values.positionX);
     addField(builtIn("Dimensione rettangolo X:"), values.sizeX);
     addField(builtIn("Dimensione rettangolo Y"), values.sizeY);
 }
 
-void TFPC8::prepare(double tubeRadius) { values.prepare(tubeRadius); }
+void RectangleWindow::prepare(double tubeRadius) { values.prepare(tubeRadius); }
 
-TFPC5::TFPC5(QWidget* parent) : QDialog(parent, Qt::Tool) {
+CutDirectionWindow::CutDirectionWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(builtIn("Direzione del taglio"), this);
     auto* groupLayout = new QVBoxLayout(group);
@@ -178,10 +178,10 @@ TFPC5::TFPC5(QWidget* parent) : QDialog(parent, Qt::Tool) {
     left_->setChecked(true);
 }
 
-void TFPC5::setRight(bool right) { (right ? right_ : left_)->setChecked(true); }
-bool TFPC5::left() const { return left_->isChecked(); }
+void CutDirectionWindow::setRight(bool right) { (right ? right_ : left_)->setChecked(true); }
+bool CutDirectionWindow::left() const { return left_->isChecked(); }
 
-TFPC6::TFPC6(QWidget* parent) : TubeValueDialog(builtIn("Posizione X"), parent) {
+PositionWindow::PositionWindow(QWidget* parent) : TubeValueDialog(builtIn("Posizione X"), parent) {
     firstFocus_ = addField(builtIn("Nuova quota X:"), values.positionX);
     relative_ = new QCheckBox(builtIn("Relativo"), this);
     addRow(QString(), relative_);
@@ -191,16 +191,16 @@ TFPC6::TFPC6(QWidget* parent) : TubeValueDialog(builtIn("Posizione X"), parent) 
     });
 }
 
-void TFPC6::prepare(double pathPosition) {
+void PositionWindow::prepare(double pathPosition) {
     pathPosition_ = pathPosition;
     values.relative = relative_->isChecked();
     values.prepare(pathPosition);
 }
 
-TFPC7::TFPC7(QWidget* parent) : TubeValueDialog(builtIn("Rotazione taglio"), parent) {
+CutRotationWindow::CutRotationWindow(QWidget* parent) : TubeValueDialog(builtIn("Rotazione taglio"), parent) {
     firstFocus_ = addField(builtIn("Angolo di rotazione:"), angle);
 }
 
-void TFPC7::prepare(double rotation) { angle.value = rotation; }
+void CutRotationWindow::prepare(double rotation) { angle.value = rotation; }
 
 } // namespace sparvel::tube

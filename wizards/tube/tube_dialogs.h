@@ -3,7 +3,7 @@
 // view's Posizione, Ruota and Direzione. Each mirrors one of the models of
 // cut_catalogue.h; the linked limits live there.
 
-#include "ui/kit/num_edit.h"
+#include "ui_base/kit/num_edit.h"
 #include "wizards/tube/cut_catalogue.h"
 
 #include <QDialog>
@@ -66,18 +66,18 @@ private:
 };
 
 // FPC1: the X position only.
-class TFPC1 : public TubeValueDialog {
+class PositionOnlyWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC1(QWidget* parent);
+    explicit PositionOnlyWindow(QWidget* parent);
     PositionOnlyDialog values;
 };
 
 // FPC2: saddle against a base pipe.
-class TFPC2 : public TubeValueDialog {
+class SaddleWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC2(QWidget* parent);
+    explicit SaddleWindow(QWidget* parent);
     // Before showing: the limits for this tube; the angle only for the 45
     // degree cell.
     void prepare(double tubeRadius, bool showAngle);
@@ -89,10 +89,10 @@ private:
 };
 
 // FPC3: hole of a joining pipe.
-class TFPC3 : public TubeValueDialog {
+class HoleWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC3(QWidget* parent);
+    explicit HoleWindow(QWidget* parent);
     void prepare(double tubeRadius, bool showAngle);
     HoleDialog values;
 
@@ -101,27 +101,27 @@ private:
 };
 
 // FPC4: elbow cut.
-class TFPC4 : public TubeValueDialog {
+class ElbowWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC4(QWidget* parent);
+    explicit ElbowWindow(QWidget* parent);
     ElbowDialog values;
 };
 
 // FPC8: rectangular window.
-class TFPC8 : public TubeValueDialog {
+class RectangleWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC8(QWidget* parent);
+    explicit RectangleWindow(QWidget* parent);
     void prepare(double tubeRadius);
     RectangleDialog values;
 };
 
 // FPC5: "Direzione del taglio".
-class TFPC5 : public QDialog {
+class CutDirectionWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFPC5(QWidget* parent);
+    explicit CutDirectionWindow(QWidget* parent);
     void setRight(bool right);
     bool left() const;
 
@@ -131,10 +131,10 @@ private:
 };
 
 // FPC6: "Posizione X", a new position or a shift.
-class TFPC6 : public TubeValueDialog {
+class PositionWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC6(QWidget* parent);
+    explicit PositionWindow(QWidget* parent);
     void prepare(double pathPosition);
     PositionDialog values;
 
@@ -144,10 +144,10 @@ private:
 };
 
 // FPC7: "Rotazione taglio".
-class TFPC7 : public TubeValueDialog {
+class CutRotationWindow : public TubeValueDialog {
     Q_OBJECT
 public:
-    explicit TFPC7(QWidget* parent);
+    explicit CutRotationWindow(QWidget* parent);
     void prepare(double rotation);
     NumberField angle;
 };

@@ -1,6 +1,6 @@
 #include "wizards/tube/tube_view_3d.h"
 
-#include "ui/scene/shapes.h"
+#include "ui_base/scene/shapes.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

@@ -4,8 +4,8 @@
 // pointer picks paths through the Qt-free picking of tube_picking.h; the left
 // button orbits, the right pans, the wheel zooms.
 
-#include "ui/scene/scene_gl_widget.h"
-#include "ui/scene/view_control.h"
+#include "ui_base/scene/scene_gl_widget.h"
+#include "ui_base/scene/view_control.h"
 #include "wizards/tube/cut_catalogue.h"
 #include "wizards/tube/tube_cut_list.h"
 #include "wizards/tube/tube_picking.h"

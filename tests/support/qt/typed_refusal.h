@@ -1,7 +1,7 @@
 #pragma once
 // The note a window shows at a field or cell that refused a typed number.
 
-#include "ui/kit/message_hint.h"
+#include "ui_base/kit/message_hint.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,0 +1,41 @@
+#include "ui_base/kit/window_placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace sparvel {
+
+QRect placedOnScreen(QSize size, const QRect& anchor, const QRect& available) {
+    QRect placed(QPoint(), size.boundedTo(available.size()));
+    placed.moveCenter(anchor.center());
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               available.left() + available.width() - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), available.top(),
+                              available.top() + available.height() - placed.height()));
+    return placed;
+}
+
+void centreOnWindow(QWidget& window, const QWidget& anchor) {
+    const QWidget* main = anchor.window();
+    const QRect anchorFrame = main->frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(anchorFrame.center());
+    if (screen == nullptr)
+        screen = main->screen();
+    if (screen == nullptr)
+        return;
+    // A window not shown yet has no frame: the window manager adds it later.
+    const QMargins frame =
+        window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
+    window.ensurePolished();
+    const QSize inner = window.size().expandedTo(window.minimumSizeHint());
+    const QRect placed = placedOnScreen(inner.grownBy(frame), anchorFrame,
+                                        screen->availableGeometry());
+    window.resize(placed.size().shrunkBy(frame));
+    window.move(placed.topLeft());
+}
+
+} // namespace sparvel

@@ -1,0 +1,417 @@
+#include "ui_base/session/run_acts.h"
+
+#include "platform/qt/catalogue_translator.h"
+#include "platform/translation.h"
+#include "run/interpreter_session.h"
+#include "run/mdi_thread.h"
+#include "run/program_thread.h"
+#include "run/run_steps.h"
+#include "ui_base/kit/dialog_service.h"
+#include "ui_base/session/run_checks.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace sparvel {
+
+namespace {
+
+// An interpreter thread that tells the window when it has ended.
+template <class Thread> class NotifyingThread final : public Thread {
+public:
+    template <class... Args>
+    NotifyingThread(std::function<void()> ended, Args&&... args)
+        : Thread(std::forward<Args>(args)...), ended_(std::move(ended)) {}
+    // The thread ends before `ended_` goes.
+    ~NotifyingThread() override {
+        this->Terminate();
+        this->WaitFor();
+    }
+    void Execute() override {
+        Thread::Execute();
+        ended_();
+    }
+
+private:
+    std::function<void()> ended_;
+};
+
+} // namespace
+
+RunActs::RunActs(RunActsServices services, RunWindowActs acts)
+    : s_(services), acts_(std::move(acts)) {}
+
+RunActs::~RunActs() {
+    endThreads();
+}
+
+void RunActs::endThreads() {
+    // The interpreter thread first, then the run thread it feeds.
+    if (interpreterThread_)
+        interpreterThread_->Terminate();
+    if (runThread_)
+        runThread_->Terminate();
+    interpreterThread_.reset();
+    runSide_.reset();
+    runThread_.reset();
+}
+
+void RunActs::post(std::function<void()> call) {
+    acts_.post([alive = std::weak_ptr<const bool>(alive_), call = std::move(call)] {
+        if (alive.lock())
+            call();
+    });
+}
+
+// --- run ------------------------------------------------------------------------------
+
+bool RunActs::run(const RunRequest& request) {
+    OperatorSession& st = s_.session;
+    // A run (or a board start event) while one is under way starts nothing.
+    if (st.Running || st.Homing)
+        return false;
+    const auto config = s_.config.snapshot();
+    const MVCInfo info = s_.state.CInfo();
+    RunCheckInputs in;
+    in.connected = s_.state.CommStatus == TSparvelComm::ccConnected;
+    in.board = info.MStatus;
+    in.homed = st.HomeStatus.get().axes;
+    in.HasSub = s_.interpreter.frontEnd().HasSub();
+    in.StartBlockRow = st.StartBlockRow;
+    in.startLine = acts_.startLine();
+    const double rx = config->Axis[0].resolution;
+    const double ry = config->Axis[1].resolution;
+    in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
+    in.machineYMm = ry != 0 ? info.Position.y / ry : 0;
+    in.inbits = info.inbits;
+    in.FileOutOfLimits = request.fileOutOfLimits;
+    const RunCheckResult check = runPreChecks(in, *config);
+    if (check.outcome == RunCheck::Silent)
+        return false;
+    if (check.outcome == RunCheck::Refused) {
+        s_.dialogs.warning(qtr(check.refusal->caption), qtr(check.refusal->text));
+        return false;
+    }
+    if (config->HomeBeforeWork) {
+        const HomingEnd homing = home(-1);
+        const auto after = s_.state.CInfo().MStatus;
+        if (homing == HomingEnd::NoAnswer || after == TControllerStatus::csStop ||
+            after == TControllerStatus::csLimit)
+            return false;
+    }
+    // The run reads the program's text as compiled, kept unchangeable until
+    // it ends. Text changed since (no new compile) is not what was checked.
+    program_ = acts_.holdCompiledProgram();
+    if (!program_) {
+        st.CompiledOK = false;
+        acts_.updateActions();
+        return false;
+    }
+    s_.interpreter.model().InitMDI();
+    s_.log.LogFileStart(st.StartBlockRow);
+    acts_.fileRunStarting();
+    st.ProbeError = false;
+    s_.controller.ResetCurrentRow();
+    st.OverrideChanged = true;
+    st.SOverrideChanged = true;
+    acts_.synchronizeInterpreter();
+    // In a working cycle the tool measured in the first run serves the others.
+    if (!request.cycleStarted)
+        s_.state.FirstToolMeasured = false;
+    st.Running = true;
+    acts_.updateActions();
+    startThreads(false);
+    return true;
+}
+
+// --- MDI ------------------------------------------------------------------------------
+
+bool RunActs::checkMdiLine() {
+    const std::string text = s_.session.trimmedMdiLine();
+    if (text.empty())
+        return false;
+    InterpreterSession& session = s_.interpreter;
+    s_.state.TotalCmdCount = 0;
+    acts_.showMessage(QString(), false);
+    acts_.synchronizeInterpreter();
+    session.model().InitMDI();
+    const bool accepted = session.frontEnd().InterpretLine(text, false);
+    session.model().EndInterpreter();
+    if (!accepted)
+        return false;
+    if (!s_.state.IsHomeCMD && session.generator().CheckIposLimits()) {
+        s_.dialogs.warning(qtr(N_("MDI")), qtr(N_("The toolpath is out of limits")));
+        return false;
+    }
+    return true;
+}
+
+bool RunActs::runMdiLine() {
+    OperatorSession& st = s_.session;
+    if (st.Running || st.trimmedMdiLine().empty())
+        return false;
+    // As for a run: a line no board can carry out is never taken for done.
+    if (s_.state.CommStatus != TSparvelComm::ccConnected) {
+        s_.dialogs.warning(QString(), qtr(N_("Controller not detected")));
+        return false;
+    }
+    if (!checkMdiLine())
+        return false;
+    const size_t known = st.mdiHistory().size();
+    const std::string line = st.confirmMdiLine();
+    s_.interpreter.model().InitMDI();
+    st.ProbeError = false;
+    s_.controller.ResetCurrentRow();
+    st.CompiledOK = false;
+    acts_.mdiRunStarting(line, st.mdiHistory().size() > known);
+    s_.log.LogMDICommand(line);
+    st.Running = true;
+    st.RunningMDI = true;
+    st.OverrideChanged = true;
+    st.SOverrideChanged = true;
+    startThreads(true);
+    return true;
+}
+
+void RunActs::macro(int32_t number) {
+    const auto line = macroButtonLine(number);
+    if (!line)
+        return;
+    if (s_.config.snapshot()->customButtonsWindow.chAskBeforeMacroButton &&
+        !s_.dialogs.askYesNo(DialogService::Icon::Question, qtr(N_("Macro start")),
+                             qtr(N_("Confirm")) + " " + QString::fromStdString(*line) + "?"))
+        return;
+    s_.session.setMdiLine(*line);
+    acts_.setMdiLine(*line);
+    runMdiLine();
+}
+
+// --- the threads of a run -----------------------------------------------------------------
+
+void RunActs::startThreads(bool mdi) {
+    // The threads of the last run have ended by now; their objects go first,
+    // the interpreter thread before the run side it talks to.
+    interpreterThread_.reset();
+    runSide_.reset();
+    runThread_.reset();
+    mdi_ = mdi;
+    InterpreterSession& session = s_.interpreter;
+    session.queue().create();
+    runThread_ = std::make_unique<TExecuteThread>(
+        RunThreadContext{s_.state, session.queue(), s_.boardPort, s_.runBoardPort, s_.controller,
+                         s_.config, *this, s_.log, s_.clock, s_.maintenance},
+        s_.dispatcher);
+    runSide_ = std::make_unique<ExecuteThreadRunSide>(*runThread_, s_.controller);
+    const int generation = ++generation_;
+    auto ended = [this, generation] { post([this, generation] { interpreterEnded(generation); }); };
+    const InterpreterThreadContext context{session, *runSide_};
+    if (mdi)
+        interpreterThread_ = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
+            ended, context, s_.session.trimmedMdiLine());
+    else
+        interpreterThread_ = std::make_unique<NotifyingThread<TInterpreterThread>>(
+            ended, context, program_, s_.session.StartBlockRow.load());
+    threadsRunning_ = 2;
+    runThread_->Start();
+    interpreterThread_->Start();
+}
+
+// The run thread's calls; each says on which thread it comes.
+
+bool RunActs::MDIPageShown() {
+    return s_.session.controlPage == ControlPage::Mdi;
+}
+
+AxisValues RunActs::ControllerPosition() {
+    const TNCPosition p = s_.session.ControllerPosition.get();
+    return {p.x, p.y, p.z, p.a, p.b, p.c};
+}
+
+void RunActs::ProbeEnd() {
+    s_.interpreter.frontEnd().ProbeEnd();
+}
+
+void RunActs::setProbeError() {
+    s_.session.ProbeError = true;
+}
+
+void RunActs::setToolChangeErrFlag() {
+    s_.session.ToolChangeErrFlag = true;
+}
+
+void RunActs::showToolMessage(const std::string& text) {
+    // On the window's thread: the run thread hands it over and waits.
+    s_.dialogs.information(QString(), QString::fromStdString(text));
+}
+
+void RunActs::boardSilent() {
+    post(acts_.boardSilent);
+}
+
+void RunActs::runEnded() {
+    post([this, generation = generation_] {
+        // A notice of an earlier run that arrives late changes nothing.
+        if (generation != generation_)
+            return;
+        mdi_ ? endMdiRun() : endFileRun();
+    });
+}
+
+// --- end of a run -----------------------------------------------------------------------------
+
+void RunActs::interpreterEnded(int generation) {
+    if (generation == generation_)
+        threadEnded();
+}
+
+void RunActs::waitForInterpreter() {
+    if (!interpreterThread_)
+        return;
+    interpreterThread_->Terminate();
+    // The thread notices within a poll; the window keeps painting meanwhile
+    // but takes no operator input, so nothing drives the interpreter twice.
+    while (!interpreterThread_->Finished())
+        acts_.waitStep();
+}
+
+void RunActs::threadEnded() {
+    if (--threadsRunning_ == 0)
+        s_.interpreter.queue().ClearCommands();
+}
+
+RunEndFacts RunActs::endFacts() const {
+    RunEndFacts facts;
+    facts.limit = s_.state.CInfo().MStatus == TControllerStatus::csLimit;
+    facts.probeError = s_.session.ProbeError;
+    facts.toolChangeError = s_.session.ToolChangeErrFlag;
+    // A board killed or frozen ends the run on a command that got no answer,
+    // before anything marks the connection lost.
+    facts.linkFailed = s_.state.CommStatus != TSparvelComm::ccConnected ||
+                       (runThread_ && runThread_->LinkFailed());
+    return facts;
+}
+
+void RunActs::endFileRun() {
+    waitForInterpreter();
+    const RunEndFacts facts = endFacts();
+    // The interpreter thread has finished reading the program.
+    program_.reset();
+    acts_.releaseProgram();
+    s_.session.Running = false;
+    acts_.fileRunEnded();
+    if (interpreterThread_)
+        interpreterThread_->Terminate();
+    // Why the run ended goes in the log before its end, which writes the file.
+    for (const RunEndReport reason : runEndReports(facts))
+        s_.log.LogRunEndReason(reason, false);
+    s_.log.LogEndExec();
+    if (s_.config.snapshot()->CBToolch == 1)
+        s_.interpreter.frontEnd().ResetToolOffset();
+    threadEnded();
+    acts_.showCodesAndOrigin();
+    acts_.updateActions();
+    report(facts);
+}
+
+void RunActs::endMdiRun() {
+    waitForInterpreter();
+    const RunEndFacts facts = endFacts();
+    s_.session.Running = false;
+    s_.session.RunningMDI = false;
+    acts_.mdiRunEnded();
+    for (const RunEndReport reason : runEndReports(facts))
+        s_.log.LogRunEndReason(reason, true);
+    s_.log.LogEndExecMDI();
+    threadEnded();
+    acts_.updateActions();
+    report(facts);
+}
+
+// Told once the window is idle again, and without waiting for an OK: after a
+// board fault the board may still be moving, and neither Stop nor the polling
+// thread's watch for the board's return may wait behind a message.
+void RunActs::report(const RunEndFacts& facts) {
+    const auto tell = [this](std::string_view text) {
+        s_.dialogs.notice(DialogService::Icon::Information, QString(), qtr(text));
+    };
+    for (const RunEndReport report : runEndReports(facts)) {
+        switch (report) {
+        case RunEndReport::Limit:
+            tell(N_("Limit have been reached. Program terminated"));
+            break;
+        case RunEndReport::ProbeError:
+            tell(N_("Probe command error."));
+            break;
+        case RunEndReport::ToolChangeError:
+            toolChangeError();
+            break;
+        case RunEndReport::LinkFailed:
+            tell(N_("Program ended for USB communication failure"));
+            break;
+        }
+    }
+}
+
+void RunActs::toolChangeError() {
+    s_.dialogs.notice(DialogService::Icon::Warning, QString(),
+                      qtr(N_("Emergency stop during toolchange.\nIt may be necessary to "
+                             "load the tool manually.\nCheck the current inserted Tool")));
+    s_.session.ToolChangeErrFlag = false;
+}
+
+// --- homing, pause and stop ---------------------------------------------------------------
+
+HomingEnd RunActs::home(int axis) {
+    static constexpr char kAxisNames[] = "XYZABC";
+    const std::string axisText = axis < 0 ? qtr(N_("ALL")).toStdString()
+                                          : std::string(1, kAxisNames[static_cast<size_t>(axis)]);
+    acts_.homingShown(true);
+    s_.session.Homing = true;
+    acts_.updateActions();
+    HomingEnd end = HomingEnd::Ended;
+    try {
+        BoardCall lock(s_.state);
+        end = s_.controller.DoHome(axis);
+    } catch (const std::exception& e) {
+        // Thrown before anything was sent.
+        s_.dialogs.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
+    }
+    s_.session.Homing = false;
+    acts_.homingShown(false);
+    s_.log.LogHomeCMD(axisText);
+    acts_.updateActions();
+    if (end == HomingEnd::NoAnswer) {
+        // The board may still move when it answers again: nothing waits for an OK.
+        const QString text =
+            qtr(N_("Homing stopped: the board did not answer. It was sent a stop and "
+                   "no further move; no axis counts as homed."));
+        acts_.showMessage(text, true);
+        s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
+    }
+    return end;
+}
+
+void RunActs::pause() {
+    BoardCall lock(s_.state);
+    s_.controller.DoPause();
+}
+
+void RunActs::stop() {
+    BoardCall lock(s_.state);
+    s_.controller.DoStop();
+}
+
+void RunActs::sendOverrides() {
+    BoardCall lock(s_.state);
+    s_.controller.ProcessOverride(s_.session.RunningSD.load());
+}
+
+std::optional<int32_t> RunActs::progress() {
+    if (s_.controller.InStop() || !s_.session.Running)
+        return std::nullopt;
+    BoardCall lock(s_.state);
+    return std::min(s_.controller.GetProgramProgress(), 100);
+}
+
+} // namespace sparvel

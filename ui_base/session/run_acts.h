@@ -1,0 +1,162 @@
+#pragma once
+// The operator's acts that set the machine running, without widgets: the
+// checks and start of a program run, an MDI line and the macro buttons,
+// homing, pause and stop, the two threads of a run and the end of a run with
+// what the operator and the event log are told. The window forwards its
+// actions here and lends the acts that touch its widgets; every board call and
+// board lock of a run is made here.
+
+#include "controller_library/MorvaneController.h"
+#include "interpreter/program_text.h"
+#include "machine/controller_com.h"
+#include "machine/run_thread.h"
+#include "ui_base/session/operator_session.h"
+#include "ui_base/session/run_end_reports.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QString;
+
+namespace sparvel {
+
+class DialogService;
+class InterpreterSession;
+class WorkerThread;
+class ExecuteThreadRunSide;
+
+// The program's objects a run uses (the operator runtime's).
+struct RunActsServices {
+    OperatorSession& session;
+    MachineState& state;
+    ConfigurationStore& config;
+    EventLog& log;
+    TControllerCom& controller;
+    InterpreterSession& interpreter;
+    BoardPort& boardPort;
+    RunBoardPort& runBoardPort;
+    Clock& clock;
+    TMaintenanceCounters* maintenance; // may be null
+    // The run thread's calls that wait for the window's thread.
+    MainThreadDispatcher& dispatcher;
+    DialogService& dialogs;
+};
+
+// What a run asks of the window, each on the window's thread.
+struct RunWindowActs {
+    // Queues a call to the window's thread; the call is dropped when the
+    // window has gone first.
+    std::function<void(std::function<void()>)> post;
+    // Lets the window repaint while a thread is waited for; no operator input.
+    std::function<void()> waitStep;
+    std::function<void()> updateActions;
+    std::function<void(const QString& text, bool error)> showMessage;
+    // The interpreter takes the machine's position, origin and outputs.
+    std::function<void()> synchronizeInterpreter;
+    // The program as last compiled, held unchangeable until released; none
+    // when the editor's text changed since (it must be compiled again).
+    std::function<std::shared_ptr<const interp::ProgramText>()> holdCompiledProgram;
+    std::function<void()> releaseProgram;
+    // The start line's text (the editor's line StartBlockRow), trimmed.
+    std::function<std::string()> startLine;
+    // The editor, the 3D view and the spindle override as a run starts and ends.
+    std::function<void()> fileRunStarting;
+    std::function<void()> fileRunEnded;
+    // The MDI box as its line starts (`added`: the line is new to its history)
+    // and ends.
+    std::function<void(const std::string& line, bool added)> mdiRunStarting;
+    std::function<void()> mdiRunEnded;
+    // The MDI box shows `line`, as the macro buttons put it there.
+    std::function<void(const std::string& line)> setMdiLine;
+    // The active codes and the work origin after a run.
+    std::function<void()> showCodesAndOrigin;
+    // The feed override slider while a homing holds the board.
+    std::function<void(bool homing)> homingShown;
+    // A board that stopped answering during the run.
+    std::function<void()> boardSilent;
+};
+
+// A program run's inputs that the window keeps.
+struct RunRequest {
+    bool fileOutOfLimits = false; // the compiled toolpath leaves the soft limits
+    bool cycleStarted = false;    // a working cycle runs this program again
+};
+
+class RunActs final : private RunThreadHost {
+public:
+    RunActs(RunActsServices services, RunWindowActs acts);
+    // Ends a run still going, the interpreter thread first.
+    ~RunActs() override;
+    RunActs(const RunActs&) = delete;
+    RunActs& operator=(const RunActs&) = delete;
+
+    // Run: the checks, the homing the configuration asks for, and the start.
+    // True when the run started.
+    bool run(const RunRequest& request);
+    // The MDI line of the session: checked, then run. True when it started.
+    bool runMdiLine();
+    // A macro button: its line, asked for when configured, run as an MDI line.
+    void macro(int32_t number);
+    // Homes axis 0..5, or every axis for -1, holding the board throughout.
+    HomingEnd home(int axis);
+    void pause();
+    void stop();
+    // The overrides to the board, where no run thread sends them (a scan, a
+    // program the board runs from its card).
+    void sendOverrides();
+    // The share of the program the board has run, in percent up to 100,
+    // while a run goes and the board is not stopped.
+    std::optional<int32_t> progress();
+
+    // Ends a run still going, the interpreter thread first; what the window
+    // asks afterwards is still answered.
+    void endThreads();
+    // Both threads of the last run have ended and the queue is cleared.
+    bool idle() const { return threadsRunning_ == 0; }
+
+private:
+    // The run thread's view of the window.
+    bool MDIPageShown() override;
+    AxisValues ControllerPosition() override;
+    void ProbeEnd() override;
+    void setProbeError() override;
+    void setToolChangeErrFlag() override;
+    void showToolMessage(const std::string& text) override;
+    void runEnded() override;
+    void boardSilent() override;
+
+    // Queues `call` to the window's thread, dropped when these acts have gone first.
+    void post(std::function<void()> call);
+    // Checks the MDI line without moving (the interpreter and the soft limits).
+    bool checkMdiLine();
+    void startThreads(bool mdi);
+    void endFileRun();
+    void endMdiRun();
+    void interpreterEnded(int generation);
+    void waitForInterpreter();
+    void threadEnded();
+    RunEndFacts endFacts() const;
+    // After the running flag is cleared: a notice never waits for an OK.
+    void report(const RunEndFacts& facts);
+    void toolChangeError();
+
+    RunActsServices s_;
+    RunWindowActs acts_;
+    // The program the run reads, as compiled.
+    std::shared_ptr<const interp::ProgramText> program_;
+    bool mdi_ = false;
+    // 2 while both threads run; the queue is cleared when it reaches 0.
+    int threadsRunning_ = 0;
+    // Counts runs, so that a late end notice of an earlier run is ignored.
+    int generation_ = 0;
+    std::unique_ptr<TExecuteThread> runThread_;
+    std::unique_ptr<ExecuteThreadRunSide> runSide_;
+    std::unique_ptr<WorkerThread> interpreterThread_;
+    // Expires with these acts; the calls they queued check it. Read by the
+    // threads above, which have ended before it goes.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+} // namespace sparvel
