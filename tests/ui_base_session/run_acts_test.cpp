@@ -85,7 +85,7 @@ protected:
         a.setMdiLine = [](const std::string&) {};
         a.showCodesAndOrigin = [] {};
         a.homingShown = [this](bool shown) { note(shown ? "homingShown" : "homingHidden"); };
-        a.boardSilent = [] {};
+        a.boardSilent = [this] { silentWhileHoming_.push_back(st_.Homing); };
         acts_ = std::make_unique<RunActs>(RunActsServices{st_, state_, config_, log_, com_,
                                                           session_, boardPort_, runPort_, clock_,
                                                           nullptr, directDispatcher(), dialogs_},
@@ -124,6 +124,8 @@ protected:
     ScriptedDialogService dialogs_;
     WindowDouble window_;
     std::unique_ptr<RunActs> acts_;
+    // Whether the homing still counted when each silent board was dropped.
+    std::vector<bool> silentWhileHoming_;
 };
 
 TEST_F(RunActsTest, AProgramRunsToItsEndAndTheWindowIsToldInOrder) {
@@ -226,6 +228,18 @@ TEST_F(RunActsTest, HomingRunsToItsEndAndIsLogged) {
     EXPECT_TRUE(dialogs_.shown.empty());
     const auto lines = test_support::logTexts(log_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando Home: Y"), 1);
+}
+
+// A board that stops answering mid-homing is dropped at once, as one still
+// homing (so as moving): were it left connected and answered again before the
+// status reads missed it, nobody would stop it or say what it did.
+TEST_F(RunActsTest, ABoardSilentWhileHomingIsDroppedAsStillHoming) {
+    boardRig_.unplug();
+    EXPECT_EQ(acts_->home(1), HomingEnd::NoAnswer);
+    EXPECT_EQ(silentWhileHoming_, std::vector<bool>{true});
+    EXPECT_FALSE(st_.Homing);
+    EXPECT_TRUE(dialogs_.texts().contains("Homing stopped: the board did not answer. It was sent a "
+                                          "stop and no further move; no axis counts as homed."));
 }
 
 // What must not start: a program changed since its compile, a run without a

@@ -459,8 +459,16 @@ void MainWindow::USBConnect() {
         return;
     }
     ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
+    const bool wasConnected = runtime_->state().CommStatus == TSparvelComm::ccConnected;
+    const bool movedBefore = boardStateMoves(runtime_->state().CInfo().MStatus);
     // The board lock is held inside; the message waits until it is released.
     const bool ok = sparvel::USBConnect(ctx);
+    // A board whose processor hangs can miss a plug check while it stays
+    // plugged in: no arrival will ever announce it again, so it is watched
+    // for like a silent one (a board really unplugged is simply not found
+    // until it comes back).
+    if (wasConnected && pollingThread_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
+        pollingThread_->watchForReturn(movedBefore || st_.Running || st_.Homing || isJogging());
     showBoardVersion();
     if (!ok)
         closeForFailedUpdate();

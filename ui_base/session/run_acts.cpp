@@ -377,6 +377,13 @@ HomingEnd RunActs::home(int axis) {
         // Thrown before anything was sent.
         s_.dialogs.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
     }
+    // The board fell silent on its way to its switches: it is dropped now and
+    // watched until it answers, as one moving (the homing still counts), so
+    // that it is stopped or found at rest and the operator told which. Left
+    // connected, a board that answered again before the status reads missed
+    // it would never be dropped and nobody would say what it did.
+    if (end == HomingEnd::NoAnswer && acts_.boardSilent)
+        acts_.boardSilent();
     s_.session.Homing = false;
     acts_.homingShown(false);
     s_.log.LogHomeCMD(axisText);
