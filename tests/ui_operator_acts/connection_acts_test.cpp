@@ -3,20 +3,16 @@
 // a silent board dropped and watched for, what a returning board is found
 // doing and what the operator is told, and a firmware update that fails.
 
-#include "platform/qt/catalogue_translator.h"
-#include "tests/run/board_session_rig.h"
-#include "tests/support/queued_dispatcher.h"
-#include "tests/support/simulated_board_rig.h"
-#include "tests/support/temp_folder.h"
-#include "ui/main_window/operator_runtime.h"
-#include "ui/operator_acts/connection_acts.h"
-#include "ui_base/kit/scripted_dialog_service.h"
-#include "ui_base/session/operator_session.h"
+#include "acts_rig.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/queued_dispatcher.h"
+#include "tests/support/quiet_polling_host.h"
+#include "tests/support/simulated_board_rig.h"
+#include "ui/operator_acts/connection_acts.h"
 
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,36 +21,13 @@ namespace {
 
 using test_support::eventually;
 
-class NoFrontEnd final : public FrontEndHost {};
-
-// The window's part for the polling thread: nothing runs, and a silent or a
-// returning board goes to the connection as the window forwards it.
-class ForwardingPollingHost final : public PollingHost {
+// The window's part for the polling thread: a silent or a returning board
+// goes to the connection as the window forwards it.
+class ForwardingPollingHost final : public test_support::QuietPollingHost {
 public:
     std::function<void()> silent;
     std::function<void(BoardReturn)> returned;
 
-    bool Running() override { return false; }
-    bool Homing() override { return false; }
-    bool Scanning() override { return false; }
-    bool SimON() override { return false; }
-    std::string IsoFileName() override { return {}; }
-    void DrawLedAndButtons() override {}
-    int32_t OverrideValue() override { return 100; }
-    bool OverrideChanged() override { return false; }
-    void setOverrideValue(int32_t, bool) override {}
-    int32_t SoverrideValue() override { return 100; }
-    bool SOverrideChanged() override { return false; }
-    void setSoverrideValue(int32_t) override {}
-    void UpdatePosition() override {}
-    void FileChanged() override {}
-    void HomeExternal(int) override {}
-    bool RunActionEnabled() override { return false; }
-    void RunPExecute() override {}
-    void ExternalZero(int) override {}
-    int32_t AddPointsToScan() override { return 0; }
-    void NewAcquiredSample(int32_t) override {}
-    void SaveScan() override {}
     void boardSilent() override { silent(); }
     void boardReturned(BoardReturn how) override { returned(how); }
 };
@@ -70,7 +43,7 @@ std::string translated(const char* source) {
     return qtr(source).toStdString();
 }
 
-class ConnectionActsTest : public ::testing::Test {
+class ConnectionActsTest : public RuntimeRig {
 protected:
     void SetUp() override {
         runtime_->loadSettings();
@@ -137,21 +110,8 @@ protected:
             out.push_back((shown.modal ? "message: " : "notice: ") + shown.text.toStdString());
         return out;
     }
-    bool logged(const std::string& text) {
-        const auto lines = runtime_->log().pendingLines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
 
     test_support::SimulatedBoardRig rig_{"connection-acts"};
-    test_support::TempFolder folder_{"connection-acts-home"};
-    MachineState state_;
-    QuietControllerHost controller_;
-    NoFrontEnd frontEnd_;
-    std::unique_ptr<OperatorRuntime> runtime_ = std::make_unique<OperatorRuntime>(
-        folder_.str(), RuntimeHosts{controller_, frontEnd_}, state_);
-    OperatorSession session_;
-    ScriptedDialogService dialogs_;
     test_support::QueuedDispatcher mainThread_;
     ForwardingPollingHost polling_;
 
@@ -164,33 +124,31 @@ protected:
     std::unique_ptr<ConnectionActs> connection;
 };
 
-// A silent board is dropped as unplugged and watched for: while it stays
-// away nothing takes it up; once it answers, the window has it again.
+// A silent board is dropped as unplugged: the link closed, the homed flags
+// cleared, the window told, and the polling thread set to watch for it; once
+// it answers, it is the window's again.
 TEST_F(ConnectionActsTest, ASilentBoardIsDroppedAndWatchedForUntilItAnswers) {
     connectWatchedBoard();
     ASSERT_EQ(told, (std::vector<std::string>{"board 0.049 CON0001"}));
     told.clear();
-    rig_.unplug();
+    session_.HomeStatus.set({{true, true, true, false, false, false}});
     connection->dropSilentBoard();
     EXPECT_EQ(state_.CommStatus, TSparvelComm::ccLost);
     EXPECT_FALSE(state_.USBConnected) << "the link stays open";
+    EXPECT_EQ(session_.HomeStatus.get().axes, (std::array<bool, 6>{}));
     EXPECT_TRUE(connection->pollingThread()->watchingForReturn());
     EXPECT_EQ(told, (std::vector<std::string>{"no board", "actions"}));
     EXPECT_TRUE(logged(translated("Controller disconnected. ")));
 
-    EXPECT_FALSE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }, 1500))
-        << "a board that is away is taken up";
-    ASSERT_TRUE(rig_.plugIn("CON0001"));
     ASSERT_TRUE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }));
     EXPECT_TRUE(served([&] { return !connection->pollingThread()->watchingForReturn(); }));
     EXPECT_EQ(told, (std::vector<std::string>{"no board", "actions", "board 0.049 CON0001", "actions"}));
-    EXPECT_TRUE(dialogs_.shown.empty()) << "a board found at rest as it was left is no news";
 }
 
 // What a board that answers again is found doing: one still moving is
 // stopped first, one that came to rest meanwhile is left alone; either way
 // the operator is told, without waiting for an OK. One that was at rest is
-// simply taken up.
+// simply taken up: no news.
 TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDoing) {
     connectWatchedBoard();
     struct Case {

@@ -32,7 +32,6 @@
 #include "ui/panel/message_bar.h"
 
 #include "run/run_steps.h"
-#include "machine/polling_thread.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
