@@ -20,8 +20,9 @@ ports' interfaces keep the library's names) is not a call of the export.
 The rest of platform/ serves the headless core, so a Qt header included there
 (<QString>, <QtCore/QTimer>, <qglobal.h>) is reported with its file and line.
 
-The main window (ui/main_window/) binds widgets to the acts below it and makes
-no board call and takes no board lock itself. In its code, outside the
+The main window (ui/main_window/) binds widgets to the operator's acts
+(ui/operator_acts/, ui_base/session/) and makes no board call and takes no
+board lock itself. In its code, outside the
 program's runtime (operator_runtime.*, which makes and owns the board's
 objects), a fault is reported with its file and line for:
 - the board lock: the names BoardCall and coCCom;
