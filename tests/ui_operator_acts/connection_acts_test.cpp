@@ -67,9 +67,12 @@ protected:
         acts.showBoardError = [this](const QString& text) {
             told.push_back("board error: " + text.toStdString());
         };
-        acts.showError = [this](const QString& text) { told.push_back("error: " + text.toStdString()); };
+        acts.showError = [this](const QString& text) {
+            told.push_back("error: " + text.toStdString());
+        };
         acts.close = [this] { told.push_back("close"); };
-        connection = std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_, std::move(acts));
+        connection =
+            std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_, std::move(acts));
         polling_.silent = [this] { connection->dropSilentBoard(); };
         polling_.returned = [this](BoardReturn how) { connection->takeReturnedBoard(how); };
     }
@@ -91,10 +94,12 @@ protected:
     }
     // Until `done` holds, serving the polling thread's calls to the window.
     bool served(const std::function<bool()>& done, int limitMs = 20000) {
-        return eventually([&] {
-            mainThread_.pump();
-            return done();
-        }, limitMs);
+        return eventually(
+            [&] {
+                mainThread_.pump();
+                return done();
+            },
+            limitMs);
     }
     // A jog of axis X at 1 mm/s of the board's time.
     void jogX(double mm) {
@@ -142,7 +147,8 @@ TEST_F(ConnectionActsTest, ASilentBoardIsDroppedAndWatchedForUntilItAnswers) {
 
     ASSERT_TRUE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }));
     EXPECT_TRUE(served([&] { return !connection->pollingThread()->watchingForReturn(); }));
-    EXPECT_EQ(told, (std::vector<std::string>{"no board", "actions", "board 0.049 CON0001", "actions"}));
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"no board", "actions", "board 0.049 CON0001", "actions"}));
 }
 
 // What a board that answers again is found doing: one still moving is
@@ -184,7 +190,8 @@ TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDo
         EXPECT_TRUE(served([&] { return rig_.atRest(); }));
         EXPECT_EQ(rig_.trace.count("CM_STOP", from), c.text == kStoppedText ? 1u : 0u);
 
-        std::vector<std::string> expected = {"no board", "actions", "board 0.049 CON0001", "actions"};
+        std::vector<std::string> expected = {"no board", "actions", "board 0.049 CON0001",
+                                             "actions"};
         std::vector<std::string> shown;
         if (c.text) {
             expected.push_back("board error: " + translated(c.text));

@@ -118,7 +118,8 @@ bool ConnectionActs::CheckVersion() {
         return true;
     rt_.log().LogNewVersionFound(found);
     // The update logs its own outcome.
-    const bool ok = runUpdate([&] { return acts_.updateFirmware(found, requiredFirmwareDisplay()); });
+    const bool ok =
+        runUpdate([&] { return acts_.updateFirmware(found, requiredFirmwareDisplay()); });
     // Still under the connection's board lock: no poll reaches the failed
     // board before the program has closed.
     if (!ok)
@@ -154,7 +155,8 @@ bool ConnectionActs::runUpdate(const std::function<bool()>& update) {
 }
 
 bool ConnectionActs::updateByHand(const FirmwareUpdate& update) {
-    return runUpdate([&] { return update(rt_.CCom().FirmwareVersion(), requiredFirmwareDisplay()); });
+    return runUpdate(
+        [&] { return update(rt_.CCom().FirmwareVersion(), requiredFirmwareDisplay()); });
 }
 
 void ConnectionActs::releaseFailedBoard() {
