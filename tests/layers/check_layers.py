@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every quoted #include of the sources points down the layer table,
-that only the port files call the controller library's exports, and that
-platform/ includes Qt only in platform/qt/.
+that only the port files call the controller library's exports, that
+platform/ includes Qt only in platform/qt/, and that the main window makes no
+board call and takes no board lock.
 
 The table is the one in the tree's ARCHITECTURE.md: a Markdown table whose first
 column is the layer number and whose second names its folders in backticks
@@ -18,6 +19,20 @@ ports' interfaces keep the library's names) is not a call of the export.
 
 The rest of platform/ serves the headless core, so a Qt header included there
 (<QString>, <QtCore/QTimer>, <qglobal.h>) is reported with its file and line.
+
+The main window (ui/main_window/) binds widgets to the operator's acts
+(ui/operator_acts/, ui_base/session/) and makes no board call and takes no
+board lock itself. In its code, outside the
+program's runtime (operator_runtime.*, which makes and owns the board's
+objects), a fault is reported with its file and line for:
+- the board lock: the names BoardCall and coCCom;
+- the board's objects by their types: TControllerCom, BoardPort, RunBoardPort,
+  SdCardPort (a class that keeps one, or a name bound to one, can call it);
+- the runtime's accessors of those objects, CCom(), boardPort(), runBoardPort()
+  and sdCard(), read through a "." or "->" and not handed on whole as an
+  argument, that is, followed by anything but ",", ")" or "}";
+- the connection handler's functions, which take the board lock and talk to
+  the board: USBConnect, USBHandleConnection and USBDropSilentBoard.
 
 Usage: check_layers.py [ROOT]   (default: the current folder)
 Exit status 0 when every rule holds, 1 otherwise.
@@ -48,6 +63,12 @@ QT_ALLOWED = "platform/qt/"
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:Qt\w*|Qsci)(?:/[^>"]+)?|Q[A-Z]\w*|q[a-z0-9_]+\.h)[>"]')
 # The compiler's own headers that share that lower-case form.
 NOT_QT = {"quadmath.h", "quadmath_weak.h"}
+BINDING_ONLY = "ui/main_window/"
+BOARD_OWNER = "ui/main_window/operator_runtime.*"
+BOARD_LOCK = re.compile(r"\b(BoardCall|coCCom)\b")
+BOARD_TYPE = re.compile(r"\b(TControllerCom|BoardPort|RunBoardPort|SdCardPort)\b")
+BOARD_ACCESSOR_USED = re.compile(r"(?:\.|->)\s*(CCom|boardPort|runBoardPort|sdCard)\s*\(\s*\)(?!\s*[,)}])")
+BOARD_FUNCTION = re.compile(r"\b(USBConnect|USBHandleConnection|USBDropSilentBoard)\s*\(")
 
 
 class Entry:
@@ -164,6 +185,27 @@ def qt_header(root, path, line):
     return found.group(1)
 
 
+def binds_only(path):
+    return path.startswith(BINDING_ONLY) and not fnmatch.fnmatchcase(path, BOARD_OWNER)
+
+
+def board_uses(root, path):
+    """The board calls and board locks in the code of path: (line, what, why)."""
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        code = NOT_CODE.sub(blank_out, f.read())
+    rules = (
+        (BOARD_LOCK, "{}", "takes the board lock"),
+        (BOARD_TYPE, "{}", "holds the board's object"),
+        (BOARD_ACCESSOR_USED, "{}()", "calls into the board's object instead of handing it on"),
+        (BOARD_FUNCTION, "{}", "calls the board through the connection handler"),
+    )
+    found = []
+    for pattern, shown, why in rules:
+        for use in pattern.finditer(code):
+            found.append((code.count("\n", 0, use.start()) + 1, shown.format(use.group(1)), why))
+    return sorted(found)
+
+
 def check(root):
     """The faults found under root, one message each."""
     entries = read_table(os.path.join(root, "ARCHITECTURE.md"))
@@ -176,6 +218,10 @@ def check(root):
             for number, name in export_calls(root, path, exports):
                 faults.append(f"{path}:{number}: calls the library's export {name}, "
                               f"which only {PORT_FILES} may call")
+        if binds_only(path):
+            for number, what, why in board_uses(root, path):
+                faults.append(f"{path}:{number}: {why} ({what}); {BINDING_ONLY} binds the "
+                              "widgets to the acts, which alone call the board")
         own = layer_of(entries, path)
         if own is None:
             faults.append(f"{path}: its folder has no layer in ARCHITECTURE.md")
@@ -209,7 +255,7 @@ def main(argv):
         print(fault)
     if faults:
         print(f"{len(faults)} fault(s) against the layer table of ARCHITECTURE.md, "
-              "the library's ports or Qt's place in platform/")
+              f"the library's ports, Qt's place in platform/ or the board kept out of {BINDING_ONLY}")
         return 1
     return 0
 

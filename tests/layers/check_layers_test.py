@@ -2,7 +2,8 @@
 """The include check on a small tree (fixture/) whose table, includes and calls
 show each rule: it must flag exactly the includes that point up, the file of a
 folder the table does not name, the calls of the library's exports outside
-its ports, and Qt included in platform/ outside platform/qt/."""
+its ports, Qt included in platform/ outside platform/qt/, and the board calls
+and board locks of the main window."""
 
 import os
 import subprocess
@@ -19,7 +20,7 @@ FIXTURE = os.path.join(HERE, "fixture")
 
 class CheckLayersTest(unittest.TestCase):
     def test_flags_upward_includes_and_nothing_else(self):
-        self.assertEqual(sorted(check_layers.check(FIXTURE)), [
+        self.assertEqual(sorted(check_layers.check(FIXTURE)), sorted([
             # A folder below includes the top.
             "low/base.h:4: layer 0 (low/) includes high/top.h of the higher layer 3 (high/)",
             # Called outside a port; the member calls, declarations, comments
@@ -41,7 +42,22 @@ class CheckLayersTest(unittest.TestCase):
             "platform/usb/device.h:4: includes Qt's qglobal.h, "
             "which in platform/ only platform/qt/ may include",
             "stray/odd.cpp: its folder has no layer in ARCHITECTURE.md",
-        ])
+        ] + [
+            # The main window calls into the board's objects, holds one or
+            # takes the board lock; handed on whole as an argument, in a
+            # comment or a text, in the runtime that owns them, or in the
+            # acts outside ui/main_window/, they pass.
+            f"ui/main_window/window.cpp:{line}: {why}; ui/main_window/ binds the widgets "
+            "to the acts, which alone call the board"
+            for line, why in [
+                (7, "calls into the board's object instead of handing it on (CCom())"),
+                (8, "takes the board lock (BoardCall)"),
+                (9, "calls into the board's object instead of handing it on (boardPort())"),
+                (10, "takes the board lock (coCCom)"),
+                (11, "calls the board through the connection handler (USBConnect)"),
+                (15, "holds the board's object (TControllerCom)"),
+            ]
+        ]))
 
     def test_layer_of_takes_the_closest_entry(self):
         entries = check_layers.read_table(os.path.join(FIXTURE, "ARCHITECTURE.md"))

@@ -4,11 +4,10 @@
 #include "run_test_support.h"
 
 #include "machine/polling_thread.h"
+#include "tests/support/queued_dispatcher.h"
 #include "tests/support/test_event_log.h"
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 
 namespace sparvel::test {
 namespace {
@@ -461,39 +460,10 @@ TEST_F(PollingTest, ProgramFileWatchedOnlyWhenAsked) {
     EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "FileChanged"), 0);
 }
 
-// Calls handed to the "main thread" wait until it pumps them.
-class QueuedDispatcher : public MainThreadDispatcher {
-public:
-    void invokeAndWait(const std::function<void()>& call) override {
-        std::unique_lock lock(mutex_);
-        const uint64_t ticket = ++queued_;
-        pending_ = &call;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return done_ >= ticket; });
-    }
-    void pump() {
-        std::unique_lock lock(mutex_);
-        if (pending_) {
-            const std::function<void()>* call = std::exchange(pending_, nullptr);
-            lock.unlock();
-            (*call)();
-            lock.lock();
-            ++done_;
-            changed_.notify_all();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const std::function<void()>* pending_ = nullptr;
-    uint64_t queued_ = 0, done_ = 0;
-};
-
 // The thread running on the real clock, its calls served when the test pumps.
 struct RunningPoller : PollRig {
     SteadyClock real;
-    QueuedDispatcher mainThread;
+    test_support::QueuedDispatcher mainThread;
     PollingThread running{PollingContext{state, com, config, pollHost, real}, mainThread};
 
     RunningPoller() { running.Start(); }

@@ -11,6 +11,7 @@
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
 #include "tests/support/eventually.h"
+#include "tests/support/quiet_polling_host.h"
 #include "tests/support/simulated_board_rig.h"
 #include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
@@ -97,7 +98,7 @@ public:
 
 // The main window as the polling thread sees it: its position update retires
 // the records the board has executed, as the real one does.
-class E2EPollHost : public PollingHost {
+class E2EPollHost : public test_support::QuietPollingHost {
 public:
     explicit E2EPollHost(MachineState& state, TControllerCom& com) : state_(state), com_(com) {}
     std::atomic<bool> running{false};
@@ -105,17 +106,6 @@ public:
     std::atomic<int> updates{0};
 
     bool Running() override { return running; }
-    bool Homing() override { return false; }
-    bool Scanning() override { return false; }
-    bool SimON() override { return false; }
-    std::string IsoFileName() override { return {}; }
-    void DrawLedAndButtons() override {}
-    int32_t OverrideValue() override { return 100; }
-    bool OverrideChanged() override { return false; }
-    void setOverrideValue(int32_t, bool) override {}
-    int32_t SoverrideValue() override { return 100; }
-    bool SOverrideChanged() override { return false; }
-    void setSoverrideValue(int32_t) override {}
     void UpdatePosition() override {
         const int32_t inBuffer = state_.CInfo().CMDInBuffer;
         if (inBuffer > maxInBuffer)
@@ -123,16 +113,6 @@ public:
         com_.GetProgramProgress();
         ++updates;
     }
-    void FileChanged() override {}
-    void HomeExternal(int) override {}
-    bool RunActionEnabled() override { return false; }
-    void RunPExecute() override {}
-    void ExternalZero(int) override {}
-    int32_t AddPointsToScan() override { return 0; }
-    void NewAcquiredSample(int32_t) override {}
-    void SaveScan() override {}
-    void boardSilent() override {}
-    void boardReturned(BoardReturn) override {}
 
 private:
     MachineState& state_;

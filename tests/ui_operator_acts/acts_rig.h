@@ -1,7 +1,7 @@
 #pragma once
-// The program's objects without a window, on a simulated board served in a
-// board folder of the test's own and connected as the program connects it
-// (with the hosts of the run's board rig): what the jog and origin acts run on.
+// The program's objects without a window (with the hosts of the run's board
+// rig), and a simulated board served in a board folder of the test's own and
+// connected as the program connects it: what the operator's acts run on.
 
 #include "board_sim/simulated_board.h"
 #include "machine/connection_handler.h"
@@ -25,7 +25,29 @@ namespace sparvel::test {
 
 class QuietFrontEnd final : public FrontEndHost {};
 
-class ActsRig : public ::testing::Test {
+// The program's objects without a window, on a machine state and a program
+// folder of the test's own, with an operator session and scripted dialogs.
+class RuntimeRig : public ::testing::Test {
+protected:
+    bool logged(const std::string& text) {
+        for (const std::string& line : runtime_->log().pendingLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    test_support::TempFolder folder_{"acts-home"};
+    MachineState state_;
+    QuietControllerHost controller_;
+    QuietFrontEnd frontEnd_;
+    std::unique_ptr<OperatorRuntime> runtime_ = std::make_unique<OperatorRuntime>(
+        folder_.str(), RuntimeHosts{controller_, frontEnd_}, state_);
+    OperatorSession session_;
+    ScriptedDialogService dialogs_;
+};
+
+// The same on a connected simulated board: what the jog and origin acts run on.
+class ActsRig : public RuntimeRig {
 protected:
     void SetUp() override {
         test_support::installBoardFolderLink();
@@ -57,25 +79,11 @@ protected:
     double resolution(int axis) {
         return runtime_->config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
     }
-    bool logged(const std::string& text) {
-        for (const std::string& line : runtime_->log().pendingLines())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 
     test_support::TemporaryBoardFolder boards_{"acts"};
     board::SimulatedBoard board_{board::BoardOptions{}};
     std::optional<board::BoardFolderServer> server_;
-    test_support::TempFolder folder_{"acts-home"};
-    MachineState state_;
-    QuietControllerHost controller_;
-    QuietFrontEnd frontEnd_;
-    std::unique_ptr<OperatorRuntime> runtime_ = std::make_unique<OperatorRuntime>(
-        folder_.str(), RuntimeHosts{controller_, frontEnd_}, state_);
     ConnHost checks_{runtime_->CCom()};
-    OperatorSession session_;
-    ScriptedDialogService dialogs_;
 };
 
 } // namespace sparvel::test

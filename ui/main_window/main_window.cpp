@@ -31,9 +31,7 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/message_bar.h"
 
-#include "machine/connection_handler.h"
 #include "run/run_steps.h"
-#include "machine/polling_thread.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
@@ -379,15 +377,16 @@ void MainWindow::onShow() {
 
     if (!options_.connectBoard)
         return;
-    if (!InitUSBConnection()) {
+    if (!connectionActs_->connectAtStart()) {
         life_.closedAtStart_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    startPolling();
-    USBDevice = std::make_unique<TComponentUSB>(
-        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); },
-        [this] { QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection); });
+    connectionActs_->startPolling(*adapters_->polling, *dispatcher_);
+    const auto plugNotice = [this] {
+        QMetaObject::invokeMethod(this, [this] { connectionActs_->plugNotice(); }, Qt::QueuedConnection);
+    };
+    USBDevice = std::make_unique<TComponentUSB>(plugNotice, plugNotice);
 }
 
 void MainWindow::onActivate() {
@@ -397,148 +396,13 @@ void MainWindow::onActivate() {
 
 // --- the board ---------------------------------------------------------------------
 
-namespace {
-
-ConnectionContext connectionContext(OperatorRuntime& rt, ConnectionHost& host) {
-    return ConnectionContext{rt.state(), rt.CCom(), host, rt.log()};
-}
-
-} // namespace
-
-bool MainWindow::InitUSBConnection() {
-    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
-    bool ok = true;
-    if (runtime_->CCom().ConnectBoard())
-        ok = USBHandleConnection(ctx, true);
-    else
-        USBHandleConnection(ctx, false);
-    if (!ok)
-        tellUpdateFailed();
-    showBoardVersion();
-    return ok;
-}
-
-bool MainWindow::runFirmwareUpdate(const std::function<bool()>& update) {
-    // The update lets the window's events through while the board restarts,
-    // and the restart brings plug notices: handled at once, they would check
-    // the board again and start a second update inside this one.
-    life_.updating_ = true;
-    const bool ok = update();
-    life_.updating_ = false;
-    if (std::exchange(life_.plugNoticeWaiting_, false) && ok)
-        QMetaObject::invokeMethod(this, [this] { USBConnect(); }, Qt::QueuedConnection);
-    return ok;
-}
-
-void MainWindow::releaseFailedBoard() {
-    BoardCall call(runtime_->state());
-    if (!runtime_->state().USBConnected)
-        return;
-    runtime_->state().USBConnected = false;
-    runtime_->CCom().CloseUSB();
-}
-
-void MainWindow::tellUpdateFailed() {
-    if (std::exchange(life_.updateFailed_, true))
-        return;
-    releaseFailedBoard();
-    dialogs_->message(DialogService::Icon::Critical, tr("Firmware update"),
-                      tr("Firmware update failed. The application must be closed."));
-}
-
-void MainWindow::closeForFailedUpdate() {
-    tellUpdateFailed();
-    close();
-}
-
-void MainWindow::USBConnect() {
-    if (life_.closing_ || life_.updateFailed_)
-        return;
-    if (life_.updating_) {
-        life_.plugNoticeWaiting_ = true;
-        return;
-    }
-    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
-    const bool wasConnected = runtime_->state().CommStatus == TSparvelComm::ccConnected;
-    const bool movedBefore = boardStateMoves(runtime_->state().CInfo().MStatus);
-    // The board lock is held inside; the message waits until it is released.
-    const bool ok = sparvel::USBConnect(ctx);
-    // A board whose processor hangs can miss a plug check while it stays
-    // plugged in: no arrival will ever announce it again, so it is watched
-    // for like a silent one (a board really unplugged is simply not found
-    // until it comes back).
-    if (wasConnected && pollingThread_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
-        pollingThread_->watchForReturn(movedBefore || st_.Running || st_.Homing || isJogging());
-    showBoardVersion();
-    if (!ok)
-        closeForFailedUpdate();
-}
-
-void MainWindow::dropSilentBoard() {
-    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
-    const bool moving = USBDropSilentBoard(ctx) || st_.Running || st_.Homing || isJogging();
-    if (pollingThread_ && runtime_->state().CommStatus == TSparvelComm::ccLost)
-        pollingThread_->watchForReturn(moving);
-    showBoardVersion();
-    updateActions();
-}
-
-void MainWindow::takeReturnedBoard(BoardReturn how) {
-    if (life_.closing_ || life_.updateFailed_)
-        return;
-    ConnectionContext ctx = connectionContext(*runtime_, *adapters_->connection);
-    bool ok = true;
-    {
-        BoardCall call(runtime_->state());
-        // A drop that was on its way when the board answered has closed the
-        // link again: the polling thread opens it and hands it over anew.
-        if (!runtime_->state().USBConnected)
-            return;
-        ok = USBHandleConnection(ctx, true);
-    }
-    showBoardVersion();
-    updateActions();
-    if (!ok) {
-        closeForFailedUpdate();
-        return;
-    }
-    if (how == BoardReturn::AtRest)
-        return;
-    const QString text =
-        how == BoardReturn::Stopped
-            ? tr("The board stopped answering while the machine was moving; when it answered again it was stopped.")
-            : tr("The board stopped answering while the machine was moving; when it answered again it had already come to rest.");
-    MsgBar->showBoardError(text);
-    dialogs_->notice(DialogService::Icon::Warning, QString(), text);
-}
-
-void MainWindow::startPolling() {
-    pollingThread_ = std::make_unique<PollingThread>(
-        PollingContext{runtime_->state(), runtime_->CCom(), runtime_->config(), *adapters_->polling,
-                       runtime_->clock()},
-        *dispatcher_);
-    pollingThread_->Start();
-}
-
 void MainWindow::stopPolling() {
     USBDevice.reset();
-    if (!pollingThread_)
-        return;
     // The thread's calls into the window are served while we wait, so it can
-    // always reach its end.
-    const bool ended = pollingThread_->WaitEndUpdater(runtime_->clock(), kPollStopWaitMs, [] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    });
-    if (!ended) {
-        runtime_->log().LogBadExit(runtime_->state().UpdateStatus, runtime_->state().coCCom);
-        // A thread that did not end must not be joined: it is left to the end
-        // of the process rather than hang the exit, and so is everything it
-        // still uses.
-        (void)pollingThread_.release();
+    // always reach its end. One that would not end uses the program's objects
+    // to the end of the process.
+    if (!connectionActs_->endPolling([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }))
         life_.pollingLeft_ = true;
-        return;
-    }
-    pollingThread_.reset();
 }
 
 // --- what the polling thread shows -------------------------------------------------
@@ -627,7 +491,7 @@ void MainWindow::UpdatePosition(bool paced) {
                                                                 : QString());
     // The output buttons show what the board reports, whoever switched the
     // output: a click, a program, an MDI line or the board itself.
-    outputButtons_->showBoardState(boardOutputs(runtime_->CCom()));
+    outputButtons_->showBoardState(outputPort_->outputs());
     // A program the board runs from its card is noticed by its state.
     if (info.MStatus == CS::csExecuteSD && !st_.RunningSD) {
         GLScene->Followtool();
@@ -657,7 +521,7 @@ void MainWindow::UpdatePosition(bool paced) {
         runTimeLeftShown_ = false;
     }
     if (st_.Running && !st_.RunningMDI) {
-        const int32_t row = runtime_->CCom().CurrentRow();
+        const int32_t row = run_.acts_->currentRow();
         if (row > IsoEdit->lineCount())
             runtime_->log().LogWrongRow(IsoEdit->lineCount(), row);
         else if (runShown)
@@ -667,7 +531,7 @@ void MainWindow::UpdatePosition(bool paced) {
         InterpreterFrontEnd& fe = runtime_->frontEnd();
         const double feed = !st_.Running || st_.RunningMDI
                                 ? fe.MachineSettings[1]
-                                : runtime_->session().model().GetFeedByLine(runtime_->CCom().CurrentRow());
+                                : runtime_->session().model().GetFeedByLine(run_.acts_->currentRow());
         SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(
             feed, st_.OverrideValue, config->SpindleSpeedMax, info.DACValue, st_.SoverrideValue)));
     }
@@ -708,16 +572,16 @@ void MainWindow::OVRTimerTimer() {
 }
 
 void MainWindow::showBoardVersion() {
-    const MachineState& state = runtime_->state();
+    const std::optional<BoardIdentity> board = connectionActs_->connectedBoard();
     // A board found after a loss: what went wrong with the earlier
     // connection is no longer so.
-    MsgBar->boardConnection(state.CommStatus == TSparvelComm::ccConnected);
-    if (state.CommStatus != TSparvelComm::ccConnected) {
+    MsgBar->boardConnection(board.has_value());
+    if (!board) {
         SB1[0]->clear();
         return;
     }
-    SB1[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(runtime_->CCom().FirmwareVersion()));
-    SB1[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(toStdString(state.CInfo().SerialNumber)));
+    SB1[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(board->firmwareVersion));
+    SB1[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(board->serialNumber));
 }
 
 void MainWindow::showMessage(const QString& text, bool error) {
@@ -773,7 +637,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (life_.updateFailed_) {
+    if (connectionActs_->updateFailed()) {
         // The program must go: no answer keeps it. Only unsaved edits are
         // offered for saving first, with no way to stay.
         CheckFileSave(/*mayStay=*/false);
@@ -828,8 +692,8 @@ void MainWindow::buildCardPage() {
 
 void MainWindow::showAbout() {
     SplashScreen about(runtime_->ProgramPath(), runtime_->state(), this);
-    const auto& c = runtime_->CCom();
-    about.SetFirmwareVersion(c.cv1, c.cv2, c.cv3, c.cv4,
+    const std::array<char, 4> version = connectionActs_->firmwareCharacters();
+    about.SetFirmwareVersion(version[0], version[1], version[2], version[3],
                              toStdString(runtime_->state().CInfo().SerialNumber));
     about.exec();
 }
@@ -848,8 +712,9 @@ void MainWindow::clockMouseDown(const QMouseEvent& event) {
     if (event.button() != Qt::RightButton || event.buttons() != Qt::RightButton ||
         event.modifiers() != keys || windows_.firmwareUpdateDialog == nullptr)
         return;
-    runFirmwareUpdate(
-        [this] { return windows_.firmwareUpdateDialog->runUpdate(runtime_->CCom().FirmwareVersion(), "0.049"); });
+    connectionActs_->updateByHand([this](const std::string& found, const std::string& required) {
+        return windows_.firmwareUpdateDialog->runUpdate(found, required);
+    });
 }
 
 } // namespace sparvel

@@ -1,7 +1,8 @@
 #pragma once
 // The operator's main window and the hub of the running program. It
-// owns the program's objects (OperatorRuntime), connects the board at its first
-// show and on USB plug events, and runs the polling thread. It builds its
+// owns the program's objects (OperatorRuntime) and hands its first show and
+// the USB plug events to the connection acts, which connect the board and run
+// the polling thread. It builds its
 // widgets and binds them to the session and to the adapters (window_adapters.h)
 // through which the interpreter, the controller object, the threads and the
 // other windows reach it; it implements no host interface itself. Its state
@@ -11,6 +12,7 @@
 #include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"
 #include "ui/panel/status_lights.h"
@@ -69,7 +71,6 @@ class QtMainThreadDispatcher;
 class StatusLight;
 class TComponentUSB;
 class PollingThread;
-enum class BoardReturn;
 enum class HomingEnd;
 struct TMainWindowLayout;
 
@@ -117,7 +118,7 @@ public:
     // The text of a status bar panel: bar 1 or 2, panel from 0.
     QString statusPanelText(int bar, int panel) const;
     // The polling thread, once started.
-    PollingThread* pollingThread() const { return pollingThread_.get(); }
+    PollingThread* pollingThread() const { return connectionActs_->pollingThread(); }
 
     // The status lights and the Pause and Stop buttons from the board state;
     // each call is one blink step.
@@ -136,12 +137,6 @@ public:
     // The compiled program no longer stands for what would run (a new
     // origin, a new configuration): Run waits for the next compile.
     void mustCompileAgain();
-    // USB arrival or removal (main thread).
-    void USBConnect();
-    // A board that stopped answering counts as unplugged (main thread).
-    void dropSilentBoard();
-    // A board dropped as silent answers again (stopped first when it was moving).
-    void takeReturnedBoard(BoardReturn how);
 
     // --- the program and its run ---
     // Opens a program file and compiles it; false (with the reason shown)
@@ -229,17 +224,6 @@ private:
     void onActivate();
     bool confirmClose();
     void onClose();
-    bool InitUSBConnection();
-    // The firmware update of a board of another version; plug notices that
-    // come meanwhile (the board restarts) wait for its end.
-    bool runFirmwareUpdate(const std::function<bool()>& update);
-    // Nothing more reaches a board whose update failed: its link is closed.
-    void releaseFailedBoard();
-    // A failed update: the board is left alone from now on and the operator told once.
-    void tellUpdateFailed();
-    // The same, then the program goes without the questions of a close.
-    void closeForFailedUpdate();
-    void startPolling();
     void stopPolling();
     bool EnabledCanClose();
     void ClearWork();
@@ -283,7 +267,6 @@ private:
     std::unique_ptr<WindowAdapters> adapters_;
     std::unique_ptr<OperatorRuntime> runtime_;
     std::unique_ptr<QtMainThreadDispatcher> dispatcher_;
-    std::unique_ptr<PollingThread> pollingThread_;
     std::unique_ptr<TComponentUSB> USBDevice;
 
     std::map<std::string, QAction*, std::less<>> actions_;
@@ -332,7 +315,7 @@ private:
     // The adapters get the widgets they drive once these exist; those of the
     // board once the windows they reach are made too.
     void bindAdapters();
-    // The jog and origin acts, with what the window shows of them.
+    // The jog, origin and connection acts, with what the window shows of them.
     void buildActs();
     void bindBoardAdapters();
     void buildHelpMenu();
@@ -386,6 +369,7 @@ private:
     JogPanel jog_;
     std::unique_ptr<JogActs> jogActs_;
     std::unique_ptr<OriginActs> originActs_;
+    std::unique_ptr<ConnectionActs> connectionActs_;
 };
 
 } // namespace sparvel

@@ -8,6 +8,7 @@
 #include "ui_base/kit/widget_style.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
+#include "ui/panel/message_bar.h"
 #include "ui/sd/firmware_update_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/panel/jog_distance_box.h"
@@ -67,6 +68,22 @@ void MainWindow::buildActs() {
             windows_.configPages_->refreshOffsets();
     };
     originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, std::move(origin));
+
+    ConnectionActs::Acts connection;
+    connection.closing = [this] { return life_.closing_; };
+    connection.post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    connection.updateFirmware = [this](const std::string& found, const std::string& required) {
+        return options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
+                                       : windows_.firmwareUpdateDialog->runUpdate(found, required);
+    };
+    connection.showBoard = [this] { showBoardVersion(); };
+    connection.updateActions = [this] { updateActions(); };
+    connection.showBoardError = [this](const QString& text) { MsgBar->showBoardError(text); };
+    connection.showError = [this](const QString& text) { MsgBar->showError(text); };
+    connection.close = [this] { close(); };
+    connectionActs_ = std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, std::move(connection));
 }
 
 void MainWindow::bindAdapters() {
@@ -86,19 +103,6 @@ void MainWindow::bindBoardAdapters() {
         o.CycleNumber = run_.CycleNumber;
         o.cycleRuns = windows_.workingCyclesDialog != nullptr ? windows_.workingCyclesDialog->cycles() : 0;
     });
-    adapters_->connection = std::make_unique<ConnectionAdapter>(
-        st_, runtime_->CCom(), runtime_->log(), *windows_.firmwareUpdateDialog, *MsgBar,
-        [this](const std::string& found, const std::string& required) {
-            const bool ok = runFirmwareUpdate([&] {
-                return options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
-                                               : windows_.firmwareUpdateDialog->runUpdate(found, required);
-            });
-            // Still under the connection's board lock: no poll reaches the
-            // failed board before the program has closed.
-            if (!ok)
-                releaseFailedBoard();
-            return ok;
-        });
     PollingAdapter::Acts acts;
     acts.drawLights = [this] { DrawLedAndButtons(); };
     acts.updatePosition = [this] { UpdatePosition(true); };
@@ -106,8 +110,8 @@ void MainWindow::bindBoardAdapters() {
     acts.fileChanged = [this] { FileChanged(); };
     acts.run = [this] { RunPExecute(); };
     acts.externalZero = [this](int axis) { originActs_->externalZero(axis); };
-    acts.boardSilent = [this] { dropSilentBoard(); };
-    acts.boardReturned = [this](BoardReturn how) { takeReturnedBoard(how); };
+    acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
+    acts.boardReturned = [this](BoardReturn how) { connectionActs_->takeReturnedBoard(how); };
     adapters_->polling = std::make_unique<PollingAdapter>(
         st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.scannerWindow},
         std::move(acts));

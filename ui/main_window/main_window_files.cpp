@@ -60,8 +60,8 @@ void MainWindow::ClearWork() {
     st_.IsoFileEncoding = ProgramEncoding::Utf8;
     st_.IsoFileLineEnds = LineEnds::CrLf;
     st_.OpenProgramFile.set(std::string());
-    if (pollingThread_)
-        pollingThread_->InitFilename();
+    if (PollingThread* polling = pollingThread())
+        polling->InitFilename();
     SetProgramCaption();
     st_.IsNewFile = true;
 }
@@ -121,8 +121,8 @@ bool MainWindow::OpenFile(std::string fileName) {
     runtime_->log().LogFileOpen(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
-    if (pollingThread_)
-        pollingThread_->InitFilename();
+    if (PollingThread* polling = pollingThread())
+        polling->InitFilename();
     SetProgramCaption();
     st_.IsNewFile = false;
     st_.IsoEmpty = false;
@@ -181,8 +181,8 @@ bool MainWindow::SaveFile() {
     if (!writeProgram(st_.IsoFileName))
         return false;
     IsoEdit->setModified(false);
-    if (pollingThread_)
-        pollingThread_->InitFilename();
+    if (PollingThread* polling = pollingThread())
+        polling->InitFilename();
     runtime_->log().LogFileSave(st_.IsoFileName);
     return true;
 }
@@ -204,8 +204,8 @@ bool MainWindow::SaveFileAs() {
     runtime_->log().LogFileSave(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
-    if (pollingThread_)
-        pollingThread_->InitFilename();
+    if (PollingThread* polling = pollingThread())
+        polling->InitFilename();
     st_.IsNewFile = false;
     SetProgramCaption();
     runtime_->registry().globals.SaveDialogMainID =
@@ -269,8 +269,8 @@ void MainWindow::FileChanged() {
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
         OpenFile(st_.IsoFileName);
-    if (pollingThread_)
-        pollingThread_->InitFilename();
+    if (PollingThread* polling = pollingThread())
+        polling->InitFilename();
 }
 
 void MainWindow::StartHereExecute() {

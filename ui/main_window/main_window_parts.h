@@ -163,11 +163,6 @@ struct WindowLife {
     bool FirstLoad = true;
     bool closedAtStart_ = false;
     bool closing_ = false;
-    // A firmware update is under way; a plug notice came meanwhile.
-    bool updating_ = false;
-    bool plugNoticeWaiting_ = false;
-    // A firmware update failed: the program closes without its questions.
-    bool updateFailed_ = false;
     // The polling thread would not end: what it uses stays for the process's life.
     bool pollingLeft_ = false;
     // The saved layout is being applied: the docks' moves are not the operator's.

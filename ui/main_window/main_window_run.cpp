@@ -10,6 +10,7 @@
 #include "wizards/scanner/scanner_window.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/main_window/readout_format.h"
+#include "ui/operator_acts/interpreter_sync.h"
 #include "ui_base/session/run_checks.h"
 #include "ui_base/session/run_acts.h"
 #include "ui_base/scene/main_view_3d.h"
@@ -49,17 +50,7 @@ namespace sparvel {
 // --- compile ---------------------------------------------------------------------------
 
 void MainWindow::SynchronizeInterpreter() {
-    InterpreterFrontEnd& fe = runtime_->frontEnd();
-    const TNCPosition m = takeControllerPosition();
-    const TNCPosition o = st_.CurrentOffset.get();
-    const InterpreterPosition p =
-        interpreterPosition({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
-                            runtime_->state().ToolOffsetValue, fe.Active_G[5] == 200);
-    const auto& at = p.axes;
-    fe.SynchPosition(at[0], at[1], at[2], at[3], at[4], at[5]);
-    TControllerCom& c = runtime_->CCom();
-    fe.SynchSettings(fe.MachineSettings[1], fe.MachineSettings[2], c.SpindleStatus(), c.Mist(),
-                     c.Flood(), p.units);
+    synchronizeInterpreter(*runtime_, takeControllerPosition(), st_.CurrentOffset.get());
 }
 
 bool MainWindow::compileEditorProgram() {
@@ -208,7 +199,7 @@ void MainWindow::bindRunActs() {
     acts.homingShown = [this](bool homing) {
         overrides_.TBFOV->setEnabled(!homing && !runtime_->config().snapshot()->UseADFOverride);
     };
-    acts.boardSilent = [this] { dropSilentBoard(); };
+    acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
     run_.acts_ = std::make_unique<RunActs>(
         RunActsServices{st_, rt.state(), rt.config(), rt.log(), rt.CCom(), rt.session(),
                         rt.boardPort(), rt.runBoardPort(), rt.clock(), &rt.maintenance(),

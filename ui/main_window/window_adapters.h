@@ -6,7 +6,6 @@
 //   consumer                           adapter                 file
 //   interpreter front end              FrontEndAdapter         front_end_adapter.*
 //   controller object                  ControllerAdapter       controller_adapter.*
-//   connection handler                 ConnectionAdapter       connection_adapter.*
 //   polling thread                     PollingAdapter          polling_adapter.*
 //   card page                          CardPageAdapter         card_page_adapter.*
 //   3D view                            ViewAdapter             view_adapter.*
@@ -20,7 +19,6 @@
 
 #include "ui/main_window/card_page_adapter.h"
 #include "ui/main_window/config_adapters.h"
-#include "ui/main_window/connection_adapter.h"
 #include "ui/main_window/controller_adapter.h"
 #include "ui/main_window/front_end_adapter.h"
 #include "ui/main_window/polling_adapter.h"
@@ -50,7 +48,6 @@ struct WindowAdapters {
     std::unique_ptr<UserVariablesAdapter> userVariables;
     std::unique_ptr<ScannerAdapter> scanner;
     std::unique_ptr<TubeCutAdapter> tubeCut;
-    std::unique_ptr<ConnectionAdapter> connection;
     std::unique_ptr<PollingAdapter> polling;
 };
 

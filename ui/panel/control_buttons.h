@@ -83,6 +83,8 @@ public:
     void SetMist(bool ison) override;
     void SetAux(int number, bool ison) override;
     void SetTHC(bool ison) override;
+    // The outputs as the board's latest status shows them.
+    BoardOutputs outputs() const { return boardOutputs(com_); }
 
 private:
     TControllerCom& com_;

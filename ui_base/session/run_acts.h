@@ -109,6 +109,8 @@ public:
     // The share of the program the board has run, in percent up to 100,
     // while a run goes and the board is not stopped.
     std::optional<int32_t> progress();
+    // The program line the board runs, as the last progress read found it.
+    int32_t currentRow() const { return s_.controller.CurrentRow(); }
 
     // Ends a run still going, the interpreter thread first; what the window
     // asks afterwards is still answered.

@@ -1,0 +1,267 @@
+// The board's connection without a window, against the simulated board and
+// the real polling thread, whose calls to the window's thread the test serves:
+// a silent board dropped and watched for, what a returning board is found
+// doing and what the operator is told, and a firmware update that fails.
+
+#include "acts_rig.h"
+
+#include "tests/support/queued_dispatcher.h"
+#include "tests/support/quiet_polling_host.h"
+#include "tests/support/simulated_board_rig.h"
+#include "ui/operator_acts/connection_acts.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sparvel::test {
+namespace {
+
+using test_support::eventually;
+
+// The window's part for the polling thread: a silent or a returning board
+// goes to the connection as the window forwards it.
+class ForwardingPollingHost final : public test_support::QuietPollingHost {
+public:
+    std::function<void()> silent;
+    std::function<void(BoardReturn)> returned;
+
+    void boardSilent() override { silent(); }
+    void boardReturned(BoardReturn how) override { returned(how); }
+};
+
+const char* const kStoppedText = "The board stopped answering while the machine was moving; when "
+                                 "it answered again it was stopped.";
+const char* const kCameToRestText = "The board stopped answering while the machine was moving; "
+                                    "when it answered again it had already come to rest.";
+const char* const kUpdateFailedText = "Firmware update failed. The application must be closed.";
+
+// In the language the settings chose, as the operator reads it.
+std::string translated(const char* source) {
+    return qtr(source).toStdString();
+}
+
+class ConnectionActsTest : public RuntimeRig {
+protected:
+    void SetUp() override {
+        runtime_->loadSettings();
+        ConnectionActs::Acts acts;
+        acts.closing = [] { return false; };
+        acts.post = [this](std::function<void()> call) { posted.push_back(std::move(call)); };
+        acts.updateFirmware = [this](const std::string& found, const std::string& required) {
+            ++updates;
+            EXPECT_EQ(required, "0.049");
+            updateFound = found;
+            if (duringUpdate)
+                duringUpdate();
+            return updateSucceeds;
+        };
+        acts.showBoard = [this] {
+            const auto board = connection->connectedBoard();
+            told.push_back(board ? "board " + board->firmwareVersion + " " + board->serialNumber
+                                 : "no board");
+        };
+        acts.updateActions = [this] { told.push_back("actions"); };
+        acts.showBoardError = [this](const QString& text) {
+            told.push_back("board error: " + text.toStdString());
+        };
+        acts.showError = [this](const QString& text) {
+            told.push_back("error: " + text.toStdString());
+        };
+        acts.close = [this] { told.push_back("close"); };
+        connection =
+            std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_, std::move(acts));
+        polling_.silent = [this] { connection->dropSilentBoard(); };
+        polling_.returned = [this](BoardReturn how) { connection->takeReturnedBoard(how); };
+    }
+    void TearDown() override {
+        EXPECT_TRUE(connection->endPolling([this] { mainThread_.pump(); }));
+        BoardCall call(state_);
+        if (state_.USBConnected)
+            runtime_->CCom().CloseUSB();
+        state_.USBConnected = false;
+    }
+
+    // The board plugged in, running, connected at start-up, and watched by
+    // the polling thread.
+    void connectWatchedBoard() {
+        ASSERT_TRUE(rig_.plugInRunning("CON0001", 20.0));
+        ASSERT_TRUE(connection->connectAtStart());
+        ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
+        connection->startPolling(polling_, mainThread_);
+    }
+    // Until `done` holds, serving the polling thread's calls to the window.
+    bool served(const std::function<bool()>& done, int limitMs = 20000) {
+        return eventually(
+            [&] {
+                mainThread_.pump();
+                return done();
+            },
+            limitMs);
+    }
+    // A jog of axis X at 1 mm/s of the board's time.
+    void jogX(double mm) {
+        const double resolution = runtime_->config().snapshot()->Axis[0].resolution;
+        BoardCall call(state_);
+        runtime_->CCom().JOGAxis(0, static_cast<int32_t>(resolution),
+                                 static_cast<int32_t>(mm * resolution));
+        runtime_->CCom().GetUpdatePosition();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& shown : dialogs_.shown)
+            out.push_back((shown.modal ? "message: " : "notice: ") + shown.text.toStdString());
+        return out;
+    }
+
+    test_support::SimulatedBoardRig rig_{"connection-acts"};
+    test_support::QueuedDispatcher mainThread_;
+    ForwardingPollingHost polling_;
+
+    std::vector<std::string> told;
+    std::vector<std::function<void()>> posted;
+    int updates = 0;
+    std::string updateFound;
+    bool updateSucceeds = true;
+    std::function<void()> duringUpdate;
+    std::unique_ptr<ConnectionActs> connection;
+};
+
+// A silent board is dropped as unplugged: the link closed, the homed flags
+// cleared, the window told, and the polling thread set to watch for it; once
+// it answers, it is the window's again.
+TEST_F(ConnectionActsTest, ASilentBoardIsDroppedAndWatchedForUntilItAnswers) {
+    connectWatchedBoard();
+    ASSERT_EQ(told, (std::vector<std::string>{"board 0.049 CON0001"}));
+    told.clear();
+    session_.HomeStatus.set({{true, true, true, false, false, false}});
+    connection->dropSilentBoard();
+    EXPECT_EQ(state_.CommStatus, TSparvelComm::ccLost);
+    EXPECT_FALSE(state_.USBConnected) << "the link stays open";
+    EXPECT_EQ(session_.HomeStatus.get().axes, (std::array<bool, 6>{}));
+    EXPECT_TRUE(connection->pollingThread()->watchingForReturn());
+    EXPECT_EQ(told, (std::vector<std::string>{"no board", "actions"}));
+    EXPECT_TRUE(logged(translated("Controller disconnected. ")));
+
+    ASSERT_TRUE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }));
+    EXPECT_TRUE(served([&] { return !connection->pollingThread()->watchingForReturn(); }));
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"no board", "actions", "board 0.049 CON0001", "actions"}));
+}
+
+// What a board that answers again is found doing: one still moving is
+// stopped first, one that came to rest meanwhile is left alone; either way
+// the operator is told, without waiting for an OK. One that was at rest is
+// simply taken up: no news.
+TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDoing) {
+    connectWatchedBoard();
+    struct Case {
+        const char* name;
+        double jogMm;      // none, or how far
+        bool awayTillRest; // unplugged until the step jog has ended
+        const char* text;  // what the operator is told; none for a board at rest
+    };
+    const Case cases[] = {
+        {"not moving before", -1, false, nullptr},
+        {"a step jog that ended meanwhile", 4, true, kCameToRestText},
+        {"a jog still under way", 500, false, kStoppedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        dialogs_.shown.clear();
+        if (c.jogMm >= 0) {
+            jogX(c.jogMm);
+            session_.Jogging = true;
+        }
+        if (c.awayTillRest)
+            rig_.unplug();
+        const size_t from = rig_.trace.mark();
+        connection->dropSilentBoard();
+        session_.Jogging = false;
+        ASSERT_EQ(state_.CommStatus, TSparvelComm::ccLost);
+        if (c.awayTillRest) {
+            ASSERT_TRUE(served([&] { return rig_.idle(); }));
+            ASSERT_TRUE(rig_.plugIn("CON0001"));
+        }
+        ASSERT_TRUE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }));
+        EXPECT_TRUE(served([&] { return rig_.atRest(); }));
+        EXPECT_EQ(rig_.trace.count("CM_STOP", from), c.text == kStoppedText ? 1u : 0u);
+
+        std::vector<std::string> expected = {"no board", "actions", "board 0.049 CON0001",
+                                             "actions"};
+        std::vector<std::string> shown;
+        if (c.text) {
+            expected.push_back("board error: " + translated(c.text));
+            shown.push_back("notice: " + translated(c.text));
+        }
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(messages(), shown);
+    }
+}
+
+// An update that fails: the board is let go under the connection's lock and
+// hears nothing more, the operator is told once, and the program goes with
+// no question asked. The board's restart during the update (a plug notice)
+// starts no second update, nor does anything after.
+TEST_F(ConnectionActsTest, AFailedUpdateLetsTheBoardGoAndEndsTheProgramWithoutQuestions) {
+    ASSERT_TRUE(connection->connectAtStart());
+    ASSERT_EQ(state_.CommStatus, TSparvelComm::ccNotConnected);
+    rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
+    ASSERT_TRUE(rig_.plugInRunning("CON0002", 20.0));
+    updateSucceeds = false;
+    duringUpdate = [&] { connection->plugNotice(); };
+    told.clear();
+
+    connection->plugNotice();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(updateFound, "0.048");
+    EXPECT_FALSE(state_.USBConnected);
+    EXPECT_TRUE(connection->updateFailed());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"message: " + translated(kUpdateFailedText)}));
+    EXPECT_EQ(dialogs_.shown.front().icon, DialogService::Icon::Critical);
+    EXPECT_EQ(told.back(), "close");
+    EXPECT_TRUE(posted.empty()) << "the notice that waited for a failed update is dropped";
+
+    const size_t from = rig_.trace.mark();
+    connection->plugNotice();
+    connection->takeReturnedBoard(BoardReturn::Stopped);
+    EXPECT_EQ(rig_.trace.mark(), from) << "the failed board got requests";
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(std::count(told.begin(), told.end(), "close"), 1);
+}
+
+// The failure at start-up: the window closes itself, so nothing here closes it.
+TEST_F(ConnectionActsTest, AnUpdateFailedAtStartUpIsToldAndTheBoardLetGo) {
+    rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
+    ASSERT_TRUE(rig_.plugInRunning("CON0003", 20.0));
+    updateSucceeds = false;
+    EXPECT_FALSE(connection->connectAtStart());
+    EXPECT_FALSE(state_.USBConnected);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"message: " + translated(kUpdateFailedText)}));
+    EXPECT_EQ(std::count(told.begin(), told.end(), "close"), 0);
+}
+
+// A plug notice while an update runs waits for its end and is then handled
+// once, after a successful update only.
+TEST_F(ConnectionActsTest, APlugNoticeDuringAnUpdateWaitsForItsEnd) {
+    rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
+    ASSERT_TRUE(rig_.plugInRunning("CON0004", 20.0));
+    duringUpdate = [&] {
+        connection->plugNotice();
+        connection->plugNotice();
+    };
+    ASSERT_TRUE(connection->connectAtStart());
+    EXPECT_EQ(updates, 1);
+    ASSERT_EQ(posted.size(), 1u);
+    duringUpdate = {};
+    posted.front()();
+    EXPECT_EQ(updates, 1) << "the connected board is not checked again";
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+} // namespace
+} // namespace sparvel::test

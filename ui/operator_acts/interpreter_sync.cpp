@@ -1,0 +1,22 @@
+#include "ui/operator_acts/interpreter_sync.h"
+
+#include "ui/main_window/operator_runtime.h"
+#include "ui/main_window/origin_lines.h"
+
+namespace sparvel {
+
+void synchronizeInterpreter(OperatorRuntime& runtime, const TNCPosition& machine,
+                            const TNCPosition& origin) {
+    InterpreterFrontEnd& fe = runtime.frontEnd();
+    const InterpreterPosition p =
+        interpreterPosition({machine.x, machine.y, machine.z, machine.a, machine.b, machine.c},
+                            {origin.x, origin.y, origin.z, origin.a, origin.b, origin.c},
+                            runtime.state().ToolOffsetValue, fe.Active_G[5] == 200);
+    const auto& at = p.axes;
+    fe.SynchPosition(at[0], at[1], at[2], at[3], at[4], at[5]);
+    const TControllerCom& board = runtime.CCom();
+    fe.SynchSettings(fe.MachineSettings[1], fe.MachineSettings[2], board.SpindleStatus(),
+                     board.Mist(), board.Flood(), p.units);
+}
+
+} // namespace sparvel
