@@ -8,6 +8,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui_base/scene/main_view_3d.h"
+#include "ui_base/kit/file_chooser.h"
 #include "ui_base/scene/scene_surface.h"
 #include "wizards/drilling/drilling_dialog.h"
 #include "tests/support/qt/wait.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -473,6 +476,69 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
     EXPECT_FALSE(rescue.rescued()) << "the window waited on the pipe";
     EXPECT_FALSE(reloadRescue.rescued()) << "the window waited on the pipe";
+}
+
+// A program copied from a Windows PC is often named in its code page, bytes
+// that are not UTF-8: the Open dialog lists it beside the UTF-8 names, with
+// the program filter still applied, and it opens, shows in the title and comes
+// back from the recent files by its own bytes. A pipe it lists is still refused.
+TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
+    const std::string windowsName = "pi\xe8" "ce.nc"; // "pièce" in Windows-1252
+    const std::string path = file(windowsName, "G0 X3\nM30\n");
+    file("caf\xc3\xa9.nc", "G0 X4\n");
+    file("notes.txt", "text\n");
+    const std::string pipe = (folder.path() / "pipe.nc").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    PipeRescue rescue(pipe);
+    window->runtime().registry().globals.OpenDialogMainID = folder.path().string();
+
+    // The operator in the real chooser: picks the row that reads `pick`.
+    QStringList listed;
+    QString pick = QStringLiteral("pièce.nc");
+    dialogs.chooseFile = [&](QWidget* owner, const QString& caption,
+                             const std::filesystem::path& start, const QString& filter) {
+        FileChooser chooser(owner, caption, start, filter);
+        chooser.show();
+        auto* list = chooser.findChild<QListWidget*>(QStringLiteral("FileList"));
+        listed.clear();
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        const auto found = list->findItems(pick, Qt::MatchExactly);
+        if (found.size() != 1)
+            return std::filesystem::path();
+        list->setCurrentItem(found.front());
+        QTest::mouseClick(chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open),
+                          Qt::LeftButton);
+        return chooser.chosen();
+    };
+    window->action("OpenNC")->trigger();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("café.nc"), QStringLiteral("pièce.nc"),
+                                   QStringLiteral("pipe.nc")}));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << editor().text().toStdString();
+    EXPECT_TRUE(window->session().CompiledOK);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+    EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, folder.path().string());
+
+    window->action("NewFile")->trigger();
+    window->MRUClick(0);
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "reopened from the recent files";
+
+    pick = QStringLiteral("pipe.nc");
+    window->action("OpenNC")->trigger();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+              "The file " + pipe + " is not a regular file and cannot be opened.");
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
+
+    // The settings stay UTF-8 text and keep the name byte for byte.
+    ASSERT_TRUE(window->close());
+    std::ifstream in(folder.path() / "Sparvel.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("1=file://" + folder.path().string() + "/pi%E8ce.nc"), std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find(windowsName), std::string::npos);
 }
 
 TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {

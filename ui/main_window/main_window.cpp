@@ -31,6 +31,7 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/message_bar.h"
 
+#include "config/settings/file_name_text.h"
 #include "machine/connection_handler.h"
 #include "run/run_steps.h"
 #include "machine/polling_thread.h"
@@ -226,7 +227,8 @@ void MainWindow::buildWindow() {
 }
 
 void MainWindow::SetProgramCaption() {
-    const std::string name = std::filesystem::path(st_.IsoFileName).filename().string();
+    // A name in the Windows code page shows as its letters, not as unreadable bytes.
+    const std::string name = fileNameText(std::filesystem::path(st_.IsoFileName).filename().native());
     setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }
