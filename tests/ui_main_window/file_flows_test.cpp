@@ -92,8 +92,10 @@ protected:
     // on a pixel at a time `moves` times, dropped. False when the entry or a
     // move was refused.
     bool dragAndDrop(QObject* target, QPoint at, const std::string& path, int moves = 1) {
+        // As a file manager writes it: the path's bytes, percent-escaped.
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        data.setUrls({QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))});
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
         bool accepted = enter.isAccepted();
@@ -446,7 +448,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
              dialogs.fileNames = {QString::fromStdString(path)};
              window->action("OpenNC")->trigger();
          }},
-        {"drop", [&](const std::string& path) { window->dropFiles({QString::fromStdString(path)}); }},
+        {"drop", [&](const std::string& path) { window->dropFiles({path}); }},
         {"recent file",
          [&](const std::string& path) {
              window->runtime().MRUI().Add(path);
@@ -481,16 +483,19 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
 // A program copied from a Windows PC is often named in its code page, bytes
 // that are not UTF-8: the Open dialog lists it beside the UTF-8 names, with
 // the program filter still applied, and it opens, shows in the title and comes
-// back from the recent files by its own bytes. A pipe it lists is still refused.
+// back from the recent files and from a drop by its own bytes. A pipe it lists
+// is still refused.
 TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
+    const std::filesystem::path programs = folder.path() / "programs";
+    std::filesystem::create_directory(programs);
     const std::string windowsName = "pi\xe8" "ce.nc"; // "pièce" in Windows-1252
-    const std::string path = file(windowsName, "G0 X3\nM30\n");
-    file("caf\xc3\xa9.nc", "G0 X4\n");
-    file("notes.txt", "text\n");
-    const std::string pipe = (folder.path() / "pipe.nc").string();
+    const std::string path = file("programs/" + windowsName, "G0 X3\nM30\n");
+    file("programs/caf\xc3\xa9.nc", "G0 X4\n");
+    file("programs/notes.txt", "text\n");
+    const std::string pipe = (programs / "pipe.nc").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     PipeRescue rescue(pipe);
-    window->runtime().registry().globals.OpenDialogMainID = folder.path().string();
+    window->runtime().registry().globals.OpenDialogMainID = programs.string();
 
     // The operator in the real chooser: picks the row that reads `pick`.
     QStringList listed;
@@ -519,11 +524,21 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")))
         << window->windowTitle().toStdString();
     EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
-    EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, folder.path().string());
+    EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, programs.string());
 
     window->action("NewFile")->trigger();
     window->MRUClick(0);
     EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "reopened from the recent files";
+
+    // Dropped from a file manager on the editor, it opens as well.
+    window->action("NewFile")->trigger();
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    QWidget* viewport = editor().viewport();
+    const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
+    EXPECT_TRUE(dragAndDrop(window->windowHandle(), at, path));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "dropped";
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")));
 
     pick = QStringLiteral("pipe.nc");
     window->action("OpenNC")->trigger();
@@ -536,7 +551,7 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     ASSERT_TRUE(window->close());
     std::ifstream in(folder.path() / "Sparvel.ini");
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(ini.find("1=file://" + folder.path().string() + "/pi%E8ce.nc"), std::string::npos)
+    EXPECT_NE(ini.find("1=file://" + programs.string() + "/pi%E8ce.nc"), std::string::npos)
         << ini;
     EXPECT_EQ(ini.find(windowsName), std::string::npos);
 }

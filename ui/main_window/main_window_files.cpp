@@ -16,6 +16,7 @@
 #include "machine/polling_thread.h"
 #include "platform/minimize_name.h"
 #include "platform/qt/catalogue_translator.h"
+#include "platform/qt/local_file_url.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
 
@@ -297,13 +298,14 @@ void MainWindow::ShowStartBlock() {
     IsoEdit->setStartBlock(row);
 }
 
-void MainWindow::dropFiles(const QStringList& paths) {
-    if (paths.size() != 1 || QFileInfo(paths.front()).isDir())
+void MainWindow::dropFiles(const std::vector<std::string>& paths) {
+    std::error_code error;
+    if (paths.size() != 1 || std::filesystem::is_directory(paths.front(), error))
         return;
     if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle)
         return;
     if (CheckFileSave())
-        OpenFile(paths.front().toStdString());
+        OpenFile(paths.front());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -321,10 +323,10 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     if (compiling())
         return;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+        if (std::string path = localFileBytes(url); !path.empty())
+            paths.push_back(std::move(path));
     dropFiles(paths);
     event->acceptProposedAction();
 }
