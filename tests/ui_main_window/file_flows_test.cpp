@@ -529,6 +529,11 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     window->action("NewFile")->trigger();
     window->MRUClick(0);
     EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "reopened from the recent files";
+    // Save as offers the name as it shows, not one of replacement characters.
+    dialogs.fileNames = {QString()};
+    window->action("SaveAs")->trigger();
+    EXPECT_TRUE(dialogs.shown.back().folder.endsWith(QStringLiteral("/pièce.nc")))
+        << dialogs.shown.back().folder.toStdString();
 
     // Dropped from a file manager on the editor, it opens as well.
     window->action("NewFile")->trigger();

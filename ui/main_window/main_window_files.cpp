@@ -198,10 +198,13 @@ bool MainWindow::SaveFile() {
 }
 
 bool MainWindow::SaveFileAs() {
-    const QString start = QString::fromStdString(
+    // The toolkit's chooser knows names by UTF-8 only: a name in the Windows
+    // code page is offered as it shows, so a save never goes to a name of
+    // replacement characters.
+    const QString start = shownName(
         (std::filesystem::path(dialogFolder(runtime_->registry().globals.SaveDialogMainID)) /
          std::filesystem::path(st_.IsoFileName).filename())
-            .string());
+            .native());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
     if (name.isEmpty())
         return false;
