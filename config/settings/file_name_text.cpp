@@ -3,19 +3,24 @@
 #include "config/settings/ansi_text.h"
 #include "platform/utf8_text.h"
 
+#include <charconv>
+
 namespace sparvel {
 namespace {
 
 constexpr std::string_view kFileAddress = "file://";
 
-int escapeDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+// The byte a "%XX" escape at `at` stands for, when it is one.
+bool readEscape(std::string_view text, size_t at, char& byte) {
+    if (at + 3 > text.size() || text[at] != '%')
+        return false;
+    unsigned value = 0;
+    const char* first = text.data() + at + 1;
+    const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+    if (error != std::errc() || end != first + 2)
+        return false;
+    byte = static_cast<char>(value);
+    return true;
 }
 
 // What an ini value cannot carry as it is: bytes that are not UTF-8, line
@@ -79,9 +84,9 @@ std::string fileNameFromStored(std::string_view stored) {
     stored.remove_prefix(kFileAddress.size());
     std::string out;
     for (size_t i = 0; i < stored.size(); ++i) {
-        if (stored[i] == '%' && i + 2 < stored.size() && escapeDigit(stored[i + 1]) >= 0 &&
-            escapeDigit(stored[i + 2]) >= 0) {
-            out += static_cast<char>(escapeDigit(stored[i + 1]) * 16 + escapeDigit(stored[i + 2]));
+        char byte = 0;
+        if (readEscape(stored, i, byte)) {
+            out += byte;
             i += 2;
         } else {
             out += stored[i];
