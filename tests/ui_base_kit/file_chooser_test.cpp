@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +131,22 @@ TEST_F(FileChooserTest, EntersFoldersGoesUpAndTakesATypedName) {
     nameField(chooser).setText(QStringLiteral(".."));
     clickOpen(chooser);
     EXPECT_EQ(chooser.folder(), folder.path());
+    // A name that is nowhere is refused in a box of the chooser's own, which
+    // stays open.
+    QString refusal;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refusal = box->text();
+            box->accept();
+        }
+    });
+    nameField(chooser).setText(QStringLiteral("missing.nc"));
+    clickOpen(chooser);
+    EXPECT_EQ(refusal.toStdString(),
+              "The file " + (folder.path() / "missing.nc").string() + " does not exist.");
+    EXPECT_TRUE(chooser.chosen().empty());
+    EXPECT_TRUE(chooser.isVisible());
+
     nameField(chooser).setText(QStringLiteral("pièce.nc"));
     clickOpen(chooser);
     EXPECT_EQ(chooser.chosen(), folder.path() / kWindowsName);

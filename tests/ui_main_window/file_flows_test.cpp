@@ -526,8 +526,16 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
     EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, programs.string());
 
+    QMenu* reopen = nullptr;
+    for (QAction* item : window->menu("FileMenu")->actions())
+        if (item->menu() != nullptr && item->text().contains("Reopen"))
+            reopen = item->menu();
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_FALSE(reopen->actions().isEmpty());
+    EXPECT_TRUE(reopen->actions().front()->text().endsWith(QStringLiteral("/pièce.nc")))
+        << reopen->actions().front()->text().toStdString();
     window->action("NewFile")->trigger();
-    window->MRUClick(0);
+    reopen->actions().front()->trigger();
     EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "reopened from the recent files";
     // Save as offers the name as it shows, not one of replacement characters.
     dialogs.fileNames = {QString()};
