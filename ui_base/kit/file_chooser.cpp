@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -109,28 +107,24 @@ void FileChooser::buildWindow(const QString& caption) {
     connect(name_, &QLineEdit::textChanged, this,
             [open](const QString& text) { open->setEnabled(!text.trimmed().isEmpty()); });
 
-    auto* top = new QHBoxLayout;
+    // One grid, so that the folder, the name and the kind line up.
+    auto* grid = new QGridLayout(this);
     auto* lookInLabel = new QLabel(tr("Look in:"), this);
-    top->addWidget(lookInLabel);
-    top->addWidget(lookIn_, 1);
-    top->addWidget(up_);
-
-    auto* bottom = new QGridLayout;
     auto* nameLabel = new QLabel(tr("File name:"), this);
     nameLabel->setBuddy(name_);
     auto* typesLabel = new QLabel(tr("Files of type:"), this);
     typesLabel->setBuddy(types_);
-    bottom->addWidget(nameLabel, 0, 0);
-    bottom->addWidget(name_, 0, 1);
-    bottom->addWidget(typesLabel, 1, 0);
-    bottom->addWidget(types_, 1, 1);
-    bottom->setColumnStretch(1, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(list_, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(buttons_);
+    grid->addWidget(lookInLabel, 0, 0);
+    grid->addWidget(lookIn_, 0, 1);
+    grid->addWidget(up_, 0, 2);
+    grid->addWidget(list_, 1, 0, 1, 3);
+    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(name_, 2, 1, 1, 2);
+    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(types_, 3, 1, 1, 2);
+    grid->addWidget(buttons_, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
     resize(640, 440);
     name_->setFocus();
 }
