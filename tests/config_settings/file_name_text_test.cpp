@@ -16,7 +16,7 @@ using namespace sparvel;
 
 namespace {
 
-const std::string kWindowsName = "/nc/pi\xe8" "ce.nc"; // "pièce" in Windows-1252
+const std::string kWindowsName = "/nc/pi\350ce.nc"; // "pièce" in Windows-1252
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,10 +30,10 @@ TEST(FileNameText, ShowsEachPartOfAPathReadably) {
         std::string bytes, shown;
     };
     const Case cases[] = {
-        {"/nc/pi\xc3\xa8" "ce.nc", "/nc/pi\xc3\xa8" "ce.nc"},               // UTF-8 as it is
-        {kWindowsName, "/nc/pi\xc3\xa8" "ce.nc"},                            // the code page's è
-        {"/caf\xc3\xa9/pi\xe8" "ce.nc", "/caf\xc3\xa9/pi\xc3\xa8" "ce.nc"},  // a UTF-8 folder kept
-        {"/nc/\x80\x81.nc", "/nc/\xe2\x82\xac\xef\xbf\xbd.nc"},              // €, then a hole
+        {"/nc/pi\303\250ce.nc", "/nc/pi\303\250ce.nc"},               // UTF-8 as it is
+        {kWindowsName, "/nc/pi\303\250ce.nc"},                        // the code page's è
+        {"/caf\303\251/pi\350ce.nc", "/caf\303\251/pi\303\250ce.nc"}, // a UTF-8 folder kept
+        {"/nc/\x80\x81.nc", "/nc/\xe2\x82\xac\xef\xbf\xbd.nc"},       // €, then a hole
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileNameText(c.bytes), c.shown) << c.bytes;
@@ -45,11 +45,11 @@ TEST(FileNameText, StoredFormCarriesEveryNameBackAsItWas) {
     };
     const Case cases[] = {
         {"/nc/part 1.nc", "/nc/part 1.nc"},
-        {"/nc/pi\xc3\xa8" "ce.nc", "/nc/pi\xc3\xa8" "ce.nc"},
+        {"/nc/pi\303\250ce.nc", "/nc/pi\303\250ce.nc"},
         {"", ""},
         {kWindowsName, "file:///nc/pi%E8ce.nc"},
         {"/nc/50%\xb0 x.nc", "file:///nc/50%25%B0%20x.nc"},
-        {"file:///a.nc", "file://file:///a.nc"},       // never read as an address
+        {"file:///a.nc", "file://file:///a.nc"}, // never read as an address
         {"/nc/line\nbreak.nc", "file:///nc/line%0Abreak.nc"},
         {"/nc/trailing.nc ", "file:///nc/trailing.nc%20"}, // an ini value loses its end blanks
     };

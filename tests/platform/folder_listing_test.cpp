@@ -29,8 +29,8 @@ std::vector<std::string> names(std::vector<FolderEntry> entries, bool folders) {
 
 TEST(FolderListing, ListsEveryNameByItsBytesAndLeavesOutHiddenOnes) {
     test_support::TempFolder folder{"listing"};
-    const std::string windowsName = "pi\xe8" "ce.nc"; // "pièce" in Windows-1252
-    const std::string utf8Name = "pi\xc3\xa8" "ce.nc";
+    const std::string windowsName = "pi\350ce.nc"; // "pièce" in Windows-1252
+    const std::string utf8Name = "pi\303\250ce.nc";
     for (const std::string& name : {windowsName, utf8Name, std::string(".hidden.nc")})
         std::ofstream(folder.path() / name) << "G0 X1\n";
     fs::create_directory(folder.path() / "sub\xe0");
@@ -40,8 +40,8 @@ TEST(FolderListing, ListsEveryNameByItsBytesAndLeavesOutHiddenOnes) {
     std::error_code error;
     const auto entries = listFolder(folder.path(), error);
     EXPECT_FALSE(error);
-    EXPECT_EQ(names(entries, false), (std::vector<std::string>{"pipe.nc", "pi\xc3\xa8" "ce.nc",
-                                                               windowsName}));
+    EXPECT_EQ(names(entries, false),
+              (std::vector<std::string>{"pipe.nc", "pi\303\250ce.nc", windowsName}));
     EXPECT_EQ(names(entries, true), (std::vector<std::string>{"link", "sub\xe0"}));
 
     listFolder(folder.path() / "missing", error);
@@ -66,17 +66,13 @@ TEST(NameFilters, MatchesNamesAsTheProgramsFilterMeansThem) {
         bool program;
     };
     const Case cases[] = {
-        {"part.iso", true},
-        {"PART.ISO", true},               // written on Windows
-        {"pi\xe8" "ce.cnc", true},         // a name that is not UTF-8
-        {"a.\xc3\xa8nc", true},            // '?' takes one whole character
-        {"a.\xe8nc", true},                // or one byte where it is not UTF-8
-        {"a.nc", false},                   // '?' needs a character
-        {"part.iso.bak", false},
-        {"iso", false},
-        {".ngc", true},
-        {"x.ngcx", false},
-        {"a.b.ngc", true},                 // the star gives back what the rest needs
+        {"part.iso", true},      {"PART.ISO", true}, // written on Windows
+        {"pi\350ce.cnc", true},                      // a name that is not UTF-8
+        {"a.\xc3\xa8nc", true},                      // '?' takes one whole character
+        {"a.\xe8nc", true},                          // or one byte where it is not UTF-8
+        {"a.nc", false},                             // '?' needs a character
+        {"part.iso.bak", false}, {"iso", false},     {".ngc", true},
+        {"x.ngcx", false},       {"a.b.ngc", true}, // the star gives back what the rest needs
     };
     for (const Case& c : cases) {
         EXPECT_EQ(programs.matches(c.name), c.program) << c.name;

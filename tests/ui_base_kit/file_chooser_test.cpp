@@ -41,16 +41,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWindowsName = "pi\xe8" "ce.nc";   // "pièce" in Windows-1252
-const std::string kWindowsFolder = "lavori\xe0";     // "lavorià"
+const std::string kWindowsName = "pi\350ce.nc";  // "pièce" in Windows-1252
+const std::string kWindowsFolder = "lavori\xe0"; // "lavorià"
 const QString kFilter = QStringLiteral("File g-code (*.iso *.nc *.?nc *.ngc);;All files (*)");
 
 class FileChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::string& name : {kWindowsName, std::string("caf\xc3\xa9.nc"),
-                                        std::string("notes.txt"), std::string("Part10.ISO"),
-                                        std::string("part2.iso")})
+        for (const std::string& name :
+             {kWindowsName, std::string("caf\xc3\xa9.nc"), std::string("notes.txt"),
+              std::string("Part10.ISO"), std::string("part2.iso")})
             std::ofstream(folder.path() / name) << "G0 X1\n";
         fs::create_directory(folder.path() / kWindowsFolder);
         std::ofstream(folder.path() / kWindowsFolder / "inside.ngc") << "G0 X2\n";
@@ -166,7 +166,8 @@ TEST_F(FileChooserTest, TheServiceAnswersWithTheBytesChosenOrNothingOnCancel) {
             select(*chooser, QStringLiteral("pièce.nc"));
             clickOpen(*chooser);
         });
-        const fs::path chosen = dialogs.openFilePath(QStringLiteral("Open NC"), folder.path(), kFilter);
+        const fs::path chosen =
+            dialogs.openFilePath(QStringLiteral("Open NC"), folder.path(), kFilter);
         EXPECT_EQ(chosen, cancel ? fs::path() : folder.path() / kWindowsName);
     }
 }
@@ -184,10 +185,9 @@ TEST_F(FileChooserTest, ReadsWholeInItalianAndEnglishAtEitherSize) {
             select(chooser, QStringLiteral("pièce.nc"));
             EXPECT_TRUE(test_support::clippedTextsOnceSettled(chooser).isEmpty())
                 << language << ' ' << test_support::clippedTexts(chooser).join(", ").toStdString();
-            const QString name = QStringLiteral(SPARVEL_SCREENSHOT_DIR "/file_chooser_") +
-                                 QLatin1String(language) +
-                                 (size.isValid() ? QStringLiteral("_1280x800") : QString()) +
-                                 QStringLiteral(".png");
+            const QString name =
+                QStringLiteral(SPARVEL_SCREENSHOT_DIR "/file_chooser_") + QLatin1String(language) +
+                (size.isValid() ? QStringLiteral("_1280x800") : QString()) + QStringLiteral(".png");
             chooser.grab().save(name);
         }
     }

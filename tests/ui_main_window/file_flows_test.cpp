@@ -488,7 +488,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
 TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     const std::filesystem::path programs = folder.path() / "programs";
     std::filesystem::create_directory(programs);
-    const std::string windowsName = "pi\xe8" "ce.nc"; // "pièce" in Windows-1252
+    const std::string windowsName = "pi\350ce.nc"; // "pièce" in Windows-1252
     const std::string path = file("programs/" + windowsName, "G0 X3\nM30\n");
     file("programs/caf\xc3\xa9.nc", "G0 X4\n");
     file("programs/notes.txt", "text\n");

@@ -220,7 +220,7 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
 TEST_F(SdPageTest, AFileNamedOnWindowsIsDroppedOntoTheCardByItsBytes) {
     rig.CCom.setUSBBusy(false);
     page.RefreshSDExecute();
-    const std::string name = "pi\xe8" "ce.nc";
+    const std::string name = "pi\350ce.nc";
     writeBytes(rig.pcFolder() / name, bytePattern(700, 6));
     select(&page.files().root());
     page.resize(300, 300);
@@ -238,7 +238,7 @@ TEST_F(SdPageTest, AFileNamedOnWindowsIsDroppedOntoTheCardByItsBytes) {
     EXPECT_EQ(readBytes(rig.cardFolder() / name), bytePattern(700, 6))
         << shownTexts().join("; ").toStdString();
     // Shown as its letters; the card knows it by its bytes.
-    const SdNode* dropped = findNode(page.files().root(), "pi\xc3\xa8" "ce.nc");
+    const SdNode* dropped = findNode(page.files().root(), "pi\303\250ce.nc");
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->entry()->lfn, name);
     page.hide();
