@@ -1,5 +1,6 @@
 #include "machine/event_log.h"
 
+#include "config/settings/file_name_text.h"
 #include "platform/numbers.h"
 #include "platform/program_path.h"
 #include "platform/translation.h"
@@ -192,11 +193,11 @@ void EventLog::LogDiskReadFail() {
 }
 
 void EventLog::LogFileOpen(std::string_view filename) {
-    add(Prefix::Time, "File Caricato: " + std::string(withoutFolder(filename)));
+    add(Prefix::Time, "File Caricato: " + fileNameText(withoutFolder(filename)));
 }
 
 void EventLog::LogFileSave(std::string_view filename) {
-    add(Prefix::Time, "File Salvato: " + std::string(withoutFolder(filename)));
+    add(Prefix::Time, "File Salvato: " + fileNameText(withoutFolder(filename)));
 }
 
 void EventLog::LogFileStart(int32_t StartRow) {

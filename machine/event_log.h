@@ -66,6 +66,8 @@ public:
     void LogConnectionLost();
     void LogDiskReadSuccess();
     void LogDiskReadFail();
+    // The name without its folder, as it shows (a name in the Windows code
+    // page read as its letters): the log stays UTF-8 text.
     void LogFileOpen(std::string_view filename);
     void LogFileSave(std::string_view filename);
     void LogFileStart(int32_t StartRow);

@@ -2,6 +2,7 @@
 
 #include "config/machine_profile.h"
 #include "config/setting_fields.h"
+#include "config/settings/file_name_text.h"
 #include "platform/numbers.h"
 
 #include <cstdint>
@@ -91,8 +92,8 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     s.ReducedGraphic = r.flag("ReducedGraphic", false);
     s.ReductionValue = r.choice("ReductionValue", ReductionValue, 0);
     s.cbChangedByOther = r.flag("FileChangeCheck", false);
-    globals.OpenDialogMainID = r.text("OpenDialogMain");
-    globals.SaveDialogMainID = r.text("SaveDialogMain");
+    globals.OpenDialogMainID = fileNameFromStored(r.text("OpenDialogMain"));
+    globals.SaveDialogMainID = fileNameFromStored(r.text("SaveDialogMain"));
     globals.SaveDialogScanID = r.text("SaveDialogScan");
     scanner.ScanDimX = r.number("ScanDimX", kScannerNumber, 50);
     scanner.ScanDimY = r.number("ScanDimY", kScannerNumber, 50);
@@ -158,8 +159,8 @@ void RegistryUnit::writeSettingsKeys(const ConfigSnapshot& s) {
     w.WriteBool(S, "HomeBeforeWork", s.HomeBeforeWork);
     w.WriteBool(S, "ReducedGraphic", s.ReducedGraphic);
     w.WriteInteger(S, "ReductionValue", s.ReductionValue);
-    w.WriteString(S, "OpenDialogMain", globals.OpenDialogMainID);
-    w.WriteString(S, "SaveDialogMain", globals.SaveDialogMainID);
+    w.WriteString(S, "OpenDialogMain", storedFileName(globals.OpenDialogMainID));
+    w.WriteString(S, "SaveDialogMain", storedFileName(globals.SaveDialogMainID));
     w.WriteString(S, "SaveDialogScan", globals.SaveDialogScanID);
     w.WriteBool(S, "ShowCounterMessage", s.ShowCounterMessage);
     w.WriteBool(S, "ShowFSScene", s.ShowFSScene);

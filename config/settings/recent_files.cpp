@@ -1,6 +1,7 @@
 #include "recent_files.h"
 
 #include "config/settings/ansi_text.h"
+#include "config/settings/file_name_text.h"
 
 namespace sparvel {
 
@@ -66,7 +67,8 @@ void TMRUList::MenuClick(int i) {
 void TMRUList::GetFromIniFile(const IniFile& ini) {
     ClearItems();
     for (int n = kMaxRecentFiles; n >= 1; --n) {
-        std::string name = ini.ReadString(kRecentFilesSection, std::to_string(n), "");
+        std::string name =
+            fileNameFromStored(ini.ReadString(kRecentFilesSection, std::to_string(n), ""));
         if (!name.empty())
             Add(name);
     }
@@ -76,7 +78,7 @@ void TMRUList::WriteToIniFile(IniFile& ini) const {
     IniFile::Batch batch(ini);
     ini.EraseSection(kRecentFilesSection);
     for (size_t i = 0; i < items_.size(); ++i)
-        ini.WriteString(kRecentFilesSection, std::to_string(i + 1), items_[i]);
+        ini.WriteString(kRecentFilesSection, std::to_string(i + 1), storedFileName(items_[i]));
     batch.commit();
 }
 

@@ -186,6 +186,7 @@ TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
     p.settings.pipeCut.ReverseOrder = true;
     p.settings.scanner.ScanDimX = 120.25;
     p.settings.globals.OpenDialogMainID = "/home/op/nc";
+    p.settings.globals.SaveDialogMainID = "/home/op/pe\347as"; // a folder named on Windows
     p.settings.WriteINI(0);
 
     Program again;
@@ -204,6 +205,7 @@ TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
     EXPECT_EQ(again.settings.pipeCut, p.settings.pipeCut);
     EXPECT_EQ(again.settings.scanner, p.settings.scanner);
     EXPECT_EQ(again.settings.globals.OpenDialogMainID, "/home/op/nc");
+    EXPECT_EQ(again.settings.globals.SaveDialogMainID, "/home/op/pe\347as");
 }
 
 TEST(MainSettingsFile, WindowLayoutRoundTrip) {

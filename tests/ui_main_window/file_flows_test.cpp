@@ -8,6 +8,7 @@
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui_base/scene/main_view_3d.h"
+#include "ui_base/kit/file_chooser.h"
 #include "ui_base/scene/scene_surface.h"
 #include "wizards/drilling/drilling_dialog.h"
 #include "tests/support/qt/wait.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,8 +92,10 @@ protected:
     // on a pixel at a time `moves` times, dropped. False when the entry or a
     // move was refused.
     bool dragAndDrop(QObject* target, QPoint at, const std::string& path, int moves = 1) {
+        // As a file manager writes it: the path's bytes, percent-escaped.
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        data.setUrls({QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))});
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
         bool accepted = enter.isAccepted();
@@ -443,7 +448,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
              dialogs.fileNames = {QString::fromStdString(path)};
              window->action("OpenNC")->trigger();
          }},
-        {"drop", [&](const std::string& path) { window->dropFiles({QString::fromStdString(path)}); }},
+        {"drop", [&](const std::string& path) { window->dropFiles({path}); }},
         {"recent file",
          [&](const std::string& path) {
              window->runtime().MRUI().Add(path);
@@ -473,6 +478,95 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
     EXPECT_FALSE(rescue.rescued()) << "the window waited on the pipe";
     EXPECT_FALSE(reloadRescue.rescued()) << "the window waited on the pipe";
+}
+
+// A program copied from a Windows PC is often named in its code page, bytes
+// that are not UTF-8: the Open dialog lists it beside the UTF-8 names, with
+// the program filter still applied, and it opens, shows in the title and comes
+// back from the recent files and from a drop by its own bytes. A pipe it lists
+// is still refused.
+TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
+    const std::filesystem::path programs = folder.path() / "programs";
+    std::filesystem::create_directory(programs);
+    const std::string windowsName = "pi\350ce.nc"; // "pièce" in Windows-1252
+    const std::string path = file("programs/" + windowsName, "G0 X3\nM30\n");
+    file("programs/caf\xc3\xa9.nc", "G0 X4\n");
+    file("programs/notes.txt", "text\n");
+    const std::string pipe = (programs / "pipe.nc").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    PipeRescue rescue(pipe);
+    window->runtime().registry().globals.OpenDialogMainID = programs.string();
+
+    // The operator in the real chooser: picks the row that reads `pick`.
+    QStringList listed;
+    QString pick = QStringLiteral("pièce.nc");
+    dialogs.chooseFile = [&](QWidget* owner, const QString& caption,
+                             const std::filesystem::path& start, const QString& filter) {
+        FileChooser chooser(owner, caption, start, filter);
+        chooser.show();
+        auto* list = chooser.findChild<QListWidget*>(QStringLiteral("FileList"));
+        listed.clear();
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        const auto found = list->findItems(pick, Qt::MatchExactly);
+        if (found.size() != 1)
+            return std::filesystem::path();
+        list->setCurrentItem(found.front());
+        QTest::mouseClick(chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open),
+                          Qt::LeftButton);
+        return chooser.chosen();
+    };
+    window->action("OpenNC")->trigger();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("café.nc"), QStringLiteral("pièce.nc"),
+                                   QStringLiteral("pipe.nc")}));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << editor().text().toStdString();
+    EXPECT_TRUE(window->session().CompiledOK);
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+    EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, programs.string());
+
+    QMenu* reopen = nullptr;
+    for (QAction* item : window->menu("FileMenu")->actions())
+        if (item->menu() != nullptr && item->text().contains("Reopen"))
+            reopen = item->menu();
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_FALSE(reopen->actions().isEmpty());
+    EXPECT_TRUE(reopen->actions().front()->text().endsWith(QStringLiteral("/pièce.nc")))
+        << reopen->actions().front()->text().toStdString();
+    window->action("NewFile")->trigger();
+    reopen->actions().front()->trigger();
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "reopened from the recent files";
+    // Save as offers the name as it shows, not one of replacement characters.
+    dialogs.fileNames = {QString()};
+    window->action("SaveAs")->trigger();
+    EXPECT_TRUE(dialogs.shown.back().folder.endsWith(QStringLiteral("/pièce.nc")))
+        << dialogs.shown.back().folder.toStdString();
+
+    // Dropped from a file manager on the editor, it opens as well.
+    window->action("NewFile")->trigger();
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    QWidget* viewport = editor().viewport();
+    const QPoint at = viewport->mapTo(window.get(), viewport->rect().center());
+    EXPECT_TRUE(dragAndDrop(window->windowHandle(), at, path));
+    EXPECT_TRUE(editor().text().startsWith("G0 X3")) << "dropped";
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")));
+
+    pick = QStringLiteral("pipe.nc");
+    window->action("OpenNC")->trigger();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+              "The file " + pipe + " is not a regular file and cannot be opened.");
+    EXPECT_TRUE(editor().text().startsWith("G0 X3"));
+
+    // The settings stay UTF-8 text and keep the name byte for byte.
+    ASSERT_TRUE(window->close());
+    std::ifstream in(folder.path() / "Sparvel.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("1=file://" + programs.string() + "/pi%E8ce.nc"), std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find(windowsName), std::string::npos);
 }
 
 TEST_F(FileFlows, OpenAndSaveAsStartInTheProgramFolderTheFirstTime) {

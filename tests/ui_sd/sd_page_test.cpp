@@ -16,13 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeView>
+#include <QUrl>
 
 
 using namespace sparvel;
@@ -197,9 +200,8 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     writeBytes(rig.pcFolder() / "c.nc", bytePattern(4000, 4));
     dialogs.script.answers = {QMessageBox::No, QMessageBox::YesToAll};
     select(&page.files().root());
-    ASSERT_TRUE(page.dropFiles({QString::fromStdString((rig.pcFolder() / "a.nc").string()),
-                                QString::fromStdString((rig.pcFolder() / "b.nc").string()),
-                                QString::fromStdString((rig.pcFolder() / "c.nc").string())}));
+    ASSERT_TRUE(page.dropFiles(
+        {rig.pcFolder() / "a.nc", rig.pcFolder() / "b.nc", rig.pcFolder() / "c.nc"}));
     ASSERT_EQ(dialogs.script.shown.size(), 2u);
     EXPECT_EQ(dialogs.script.shown[0].caption, "Confirm File Replace");
     EXPECT_EQ(dialogs.script.shown[0].text,
@@ -210,6 +212,36 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     EXPECT_EQ(dialogs.askedUnderLock, 0);
     EXPECT_FALSE(rig.CCom.USBBusy());
     EXPECT_TRUE(page.progressBar()->isHidden());
+}
+
+// A file dragged from a file manager whose name is in the Windows code page
+// (bytes that are not UTF-8) reaches the card under its own bytes, and the
+// tree shows it as its letters.
+TEST_F(SdPageTest, AFileNamedOnWindowsIsDroppedOntoTheCardByItsBytes) {
+    rig.CCom.setUSBBusy(false);
+    page.RefreshSDExecute();
+    const std::string name = "pi\350ce.nc";
+    writeBytes(rig.pcFolder() / name, bytePattern(700, 6));
+    select(&page.files().root());
+    page.resize(300, 300);
+    ASSERT_TRUE(showSettled(page));
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString((rig.pcFolder() / name).string()).toPercentEncoding("/"))});
+    QWidget* viewport = page.tree()->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(readBytes(rig.cardFolder() / name), bytePattern(700, 6))
+        << shownTexts().join("; ").toStdString();
+    // Shown as its letters; the card knows it by its bytes.
+    const SdNode* dropped = findNode(page.files().root(), "pi\303\250ce.nc");
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->entry()->lfn, name);
+    page.hide();
 }
 
 // The window goes on painting and taking what other threads hand it while a
@@ -237,7 +269,7 @@ TEST_F(SdPageTest, TheWindowIsServedWhileAFileGoesToTheCardAndStopAnswers) {
                                                            Qt::LeftButton, Qt::LeftButton,
                                                            Qt::NoModifier));
     }
-    ASSERT_TRUE(page.dropFiles({QString::fromStdString((rig.pcFolder() / "big.nc").string())}));
+    ASSERT_TRUE(page.dropFiles({rig.pcFolder() / "big.nc"}));
     EXPECT_EQ(barShown, std::vector<bool>{true}) << "served during the copy, not after it";
     EXPECT_EQ(clicked, std::vector<std::string>{"Stop"});
     QCoreApplication::processEvents();

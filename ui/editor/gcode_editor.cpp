@@ -2,6 +2,8 @@
 
 #include "ui/editor/gcode_lexer.h"
 
+#include "platform/qt/local_file_url.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -301,10 +303,10 @@ void GCodeEditor::dragMoveEvent(QDragMoveEvent* event) {
 
 void GCodeEditor::dropEvent(QDropEvent* event) {
     if (onFilesDropped && carriesFiles(*event)) {
-        QStringList paths;
+        std::vector<std::string> paths;
         for (const QUrl& url : event->mimeData()->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
+            if (std::string path = localFileBytes(url); !path.empty())
+                paths.push_back(std::move(path));
         event->acceptProposedAction();
         onFilesDropped(paths);
         return;

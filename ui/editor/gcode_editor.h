@@ -104,8 +104,8 @@ public:
     std::function<void()> onRefusedEdit;
 
     // Files dragged from outside are not text to insert: when set, their drop
-    // goes here (the local paths, as dropped), as on the rest of the window.
-    std::function<void(const QStringList&)> onFilesDropped;
+    // goes here (the local paths by their bytes), as on the rest of the window.
+    std::function<void(const std::vector<std::string>&)> onFilesDropped;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -31,6 +31,7 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/message_bar.h"
 
+#include "config/settings/file_name_text.h"
 #include "run/run_steps.h"
 #include "platform/device_notify.h"
 #include "platform/numbers.h"
@@ -224,7 +225,8 @@ void MainWindow::buildWindow() {
 }
 
 void MainWindow::SetProgramCaption() {
-    const std::string name = std::filesystem::path(st_.IsoFileName).filename().string();
+    // A name in the Windows code page shows as its letters, not as unreadable bytes.
+    const std::string name = fileNameText(std::filesystem::path(st_.IsoFileName).filename().native());
     setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }

@@ -157,7 +157,7 @@ public:
     void StartHereExecute();
     void ShowStartBlock();
     // Opens a file dropped on the window: exactly one file, not a folder.
-    void dropFiles(const QStringList& paths);
+    void dropFiles(const std::vector<std::string>& paths);
     // Compiles the editor's program into the toolpath; true without error.
     bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.

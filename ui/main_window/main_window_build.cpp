@@ -447,7 +447,7 @@ void MainWindow::buildPanels() {
     });
     connect(IsoEdit, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
     IsoEdit->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
-    IsoEdit->onFilesDropped = [this](const QStringList& paths) {
+    IsoEdit->onFilesDropped = [this](const std::vector<std::string>& paths) {
         if (!compiling())
             dropFiles(paths);
     };

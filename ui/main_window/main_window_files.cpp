@@ -12,9 +12,11 @@
 #include "ui_base/scene/sim_panel.h"
 #include "ui_base/session/program_end.h"
 
+#include "config/settings/file_name_text.h"
 #include "machine/polling_thread.h"
 #include "platform/minimize_name.h"
 #include "platform/qt/catalogue_translator.h"
+#include "platform/qt/local_file_url.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
 
@@ -30,12 +32,19 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <fstream>
 
 namespace sparvel {
 namespace {
 
+// A file is known by its bytes; a name that is not UTF-8 shows as the
+// Windows program that wrote it meant it.
+QString shownName(const std::string& path) {
+    return QString::fromStdString(fileNameText(path));
+}
+
 QString shortName(const std::string& path) {
-    return QString::fromStdString(std::filesystem::path(path).filename().string());
+    return shownName(std::filesystem::path(path).filename().native());
 }
 
 constexpr std::string_view kOpenFilter =
@@ -80,8 +89,8 @@ bool MainWindow::OpenFile(std::string fileName) {
     // that cannot be read leaves the editor as it was. The old toolpath and
     // its picture, the largest part of a program, go first when the file can
     // be opened at all: two programs are never held together.
-    const QFileInfo info(QString::fromStdString(fileName));
-    if (info.isFile() && info.isReadable()) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(fileName, error) && std::ifstream(fileName).is_open()) {
         dropToolpath();
         updateActions();
     }
@@ -90,11 +99,11 @@ bool MainWindow::OpenFile(std::string fileName) {
     RegularFileRead read = readRegularFile(fileName);
     if (read.outcome == RegularFileRead::Outcome::NotRegular) {
         dialogs_->warning(tr("Open NC"), tr("The file %1 is not a regular file and cannot be opened.")
-                                             .arg(QString::fromStdString(fileName)));
+                                             .arg(shownName(fileName)));
         return false;
     }
     if (read.outcome != RegularFileRead::Outcome::Read) {
-        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(QString::fromStdString(fileName)));
+        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(shownName(fileName)));
         return false;
     }
     // The editor cannot hold a NUL byte: it would cut the text there, and a
@@ -102,7 +111,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
     if (file.nulLine != 0) {
         dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
-                                             .arg(QString::fromStdString(fileName))
+                                             .arg(shownName(fileName))
                                              .arg(file.nulLine));
         return false;
     }
@@ -138,11 +147,12 @@ bool MainWindow::OpenFile(std::string fileName) {
 void MainWindow::OpenNCExecute() {
     if (!CheckFileSave())
         return;
-    const QString name = dialogs_->openFileName(
-        tr("Open NC"), QString::fromStdString(dialogFolder(runtime_->registry().globals.OpenDialogMainID)),
-        qtr(kOpenFilter));
-    if (!name.isEmpty())
-        OpenFile(name.toStdString());
+    // Known by its bytes: a program named on Windows in its code page is
+    // listed and opened like any other.
+    const std::filesystem::path name = dialogs_->openFilePath(
+        tr("Open NC"), dialogFolder(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
+    if (!name.empty())
+        OpenFile(name.native());
 }
 
 void MainWindow::appendWizardCode(const QString& text) {
@@ -188,10 +198,13 @@ bool MainWindow::SaveFile() {
 }
 
 bool MainWindow::SaveFileAs() {
-    const QString start = QString::fromStdString(
+    // The toolkit's chooser knows names by UTF-8 only: a name in the Windows
+    // code page is offered as it shows, so a save never goes to a name of
+    // replacement characters.
+    const QString start = shownName(
         (std::filesystem::path(dialogFolder(runtime_->registry().globals.SaveDialogMainID)) /
          std::filesystem::path(st_.IsoFileName).filename())
-            .string());
+            .native());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
     if (name.isEmpty())
         return false;
@@ -244,7 +257,7 @@ void MainWindow::rebuildRecentMenu() {
     // Each name fits 200 pixels of the menu's font, as the entries always had.
     const QFontMetrics metrics(ownMenus_.reopenMenu_->font());
     const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
-        return MinimizeName(name, 200, [&metrics](std::string_view text) {
+        return MinimizeName(fileNameText(name), 200, [&metrics](std::string_view text) {
             return metrics.horizontalAdvance(
                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         });
@@ -288,13 +301,14 @@ void MainWindow::ShowStartBlock() {
     IsoEdit->setStartBlock(row);
 }
 
-void MainWindow::dropFiles(const QStringList& paths) {
-    if (paths.size() != 1 || QFileInfo(paths.front()).isDir())
+void MainWindow::dropFiles(const std::vector<std::string>& paths) {
+    std::error_code error;
+    if (paths.size() != 1 || std::filesystem::is_directory(paths.front(), error))
         return;
     if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle)
         return;
     if (CheckFileSave())
-        OpenFile(paths.front().toStdString());
+        OpenFile(paths.front());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -312,10 +326,10 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     if (compiling())
         return;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+        if (std::string path = localFileBytes(url); !path.empty())
+            paths.push_back(std::move(path));
     dropFiles(paths);
     event->acceptProposedAction();
 }

@@ -2,6 +2,7 @@
 
 #include "machine/firmware_update.h"
 #include "platform/clock.h"
+#include "platform/qt/local_file_url.h"
 #include "platform/update_pacer.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui/sd/card_program_compile.h"
@@ -197,12 +198,12 @@ void SdTreeView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void SdTreeView::dropEvent(QDropEvent* event) {
-    QStringList paths;
+    std::vector<std::filesystem::path> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile());
+        if (std::string path = localFileBytes(url); !path.empty())
+            paths.emplace_back(std::move(path));
     event->acceptProposedAction();
-    if (!paths.isEmpty())
+    if (!paths.empty())
         page_.dropFiles(paths);
 }
 
@@ -452,12 +453,9 @@ bool SdPage::SaveToSDMemory(const std::string& filename) {
     return copied;
 }
 
-bool SdPage::dropFiles(const QStringList& paths) {
+bool SdPage::dropFiles(const std::vector<std::filesystem::path>& dropped) {
     if (!connected())
         return false;
-    std::vector<std::filesystem::path> dropped;
-    for (const QString& p : paths)
-        dropped.emplace_back(p.toStdString());
     const auto nodes = selectedNodes();
     SdNode& target = nodes.empty() ? files_->root() : *nodes.front();
     bool ok = false;

@@ -17,10 +17,12 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -99,8 +101,9 @@ public:
     bool SaveSDExecute();
     bool SaveToSDMemory(const std::string& filename);
 
-    // Files dropped onto the tree: copied into the selected folder.
-    bool dropFiles(const QStringList& paths);
+    // Files dropped onto the tree, by the bytes of their paths: copied into
+    // the selected folder.
+    bool dropFiles(const std::vector<std::filesystem::path>& paths);
     // Copies the selected entries into the temp folder for a drag to the
     // desktop; the paths the drag hands over, empty when the copy failed.
     QStringList prepareDragOut();

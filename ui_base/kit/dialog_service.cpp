@@ -1,5 +1,6 @@
 #include "ui_base/kit/dialog_service.h"
 
+#include "ui_base/kit/file_chooser.h"
 #include "ui_base/kit/message_hint.h"
 #include "ui_base/kit/title_width.h"
 
@@ -56,6 +57,15 @@ QString QtDialogService::openFileName(const QString& caption, const QString& fol
 QString QtDialogService::saveFileName(const QString& caption, const QString& folder,
                                       const QString& filter) {
     return QFileDialog::getSaveFileName(parentNow(), caption, folder, filter);
+}
+
+std::filesystem::path QtDialogService::openFilePath(const QString& caption,
+                                                   const std::filesystem::path& folder,
+                                                   const QString& filter) {
+    FileChooser chooser(parentNow(), caption, folder, filter);
+    if (chooser.exec() != QDialog::Accepted)
+        return {};
+    return chooser.chosen();
 }
 
 QString QtDialogService::existingFolder(const QString& caption, const QString& prompt,

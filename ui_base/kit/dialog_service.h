@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
 
 class QWidget;
@@ -38,6 +39,15 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // A file to open known by its bytes: a name that is not UTF-8 (a program
+    // named on Windows in its code page) is listed and chosen like any other.
+    // Empty when the operator cancelled. A service without such a chooser
+    // answers with openFileName's.
+    virtual std::filesystem::path openFilePath(const QString& caption,
+                                               const std::filesystem::path& folder,
+                                               const QString& filter) {
+        return openFileName(caption, QString::fromStdString(folder.native()), filter).toStdString();
+    }
     // A folder chooser; `prompt` tells inside it what to choose (too long for
     // a title bar).
     virtual QString existingFolder(const QString& caption, const QString& prompt,
@@ -101,6 +111,8 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
+    std::filesystem::path openFilePath(const QString& caption, const std::filesystem::path& folder,
+                                       const QString& filter) override;
     QString existingFolder(const QString& caption, const QString& prompt,
                            const QString& folder) override;
     std::optional<QString> textInput(const QString& caption, const QString& prompt,

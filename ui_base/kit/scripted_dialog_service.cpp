@@ -1,5 +1,7 @@
 #include "ui_base/kit/scripted_dialog_service.h"
 
+#include "config/settings/file_name_text.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -43,6 +45,16 @@ QString ScriptedDialogService::openFileName(const QString& caption, const QStrin
     shown.push_back(
         {Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(), folder, filter});
     return nextFileName();
+}
+
+std::filesystem::path ScriptedDialogService::openFilePath(const QString& caption,
+                                                         const std::filesystem::path& folder,
+                                                         const QString& filter) {
+    shown.push_back({Shown::Kind::OpenFile, Icon::Information, caption, {}, {}, owner(),
+                     QString::fromStdString(fileNameText(folder.native())), filter});
+    if (chooseFile)
+        return chooseFile(owner(), caption, folder, filter);
+    return nextFileName().toStdString();
 }
 
 QString ScriptedDialogService::saveFileName(const QString& caption, const QString& folder,

@@ -7,6 +7,8 @@
 #include "ui_base/kit/dialog_service.h"
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace sparvel {
@@ -35,6 +37,14 @@ public:
 
     std::vector<Shown> shown;
 
+    // Answers openFilePath when set, as the operator in the real chooser
+    // would (a test that drives a FileChooser); otherwise the next of
+    // `fileNames`, taken as UTF-8.
+    std::function<std::filesystem::path(QWidget* owner, const QString& caption,
+                                        const std::filesystem::path& folder,
+                                        const QString& filter)>
+        chooseFile;
+
     // A message (not a notice) is answered only this many milliseconds after
     // it was shown, as by an operator who has not yet clicked OK: its caller
     // waits in an event loop of its own meanwhile, as behind a modal box, while
@@ -49,6 +59,9 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
+    // Records the folder as it shows.
+    std::filesystem::path openFilePath(const QString& caption, const std::filesystem::path& folder,
+                                       const QString& filter) override;
     // Records the prompt as the text.
     QString existingFolder(const QString& caption, const QString& prompt,
                            const QString& folder) override;
