@@ -9,9 +9,12 @@
 #include "interpreter/error_stack.h"
 
 namespace sparvel::interp {
+namespace {
 
-void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py, double& pz,
-               double& AA_p, double& BB_p, double& CC_p) {
+// find_ends' body, kept inline so that a straight move, the commonest line,
+// takes its end point without a call.
+inline void endsOf(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py,
+                   double& pz, double& AA_p, double& BB_p, double& CC_p) {
     const bool compKnown = s.cutter_comp_side != 0 && s.program_x != UNKNOWN;
     const double baseX = compKnown ? s.program_x : s.current_x;
     const double baseY = compKnown ? s.program_y : s.current_y;
@@ -44,6 +47,13 @@ void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, doubl
     }
 }
 
+} // namespace
+
+void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py, double& pz,
+               double& AA_p, double& BB_p, double& CC_p) {
+    endsOf(b, s, px, py, pz, AA_p, BB_p, CC_p);
+}
+
 int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon& canon) {
     static constexpr std::string_view name = "convert_straight";
     int32_t res = 0;
@@ -58,7 +68,7 @@ int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon
     }
     s.motion_mode = move;
     double x, y, z, a, bb, c;
-    find_ends(b, s, x, y, z, a, bb, c);
+    endsOf(b, s, x, y, z, a, bb, c);
     if (cutterCompensationActive(s)) {
         if (CHK(s, b.g_modes[0] == G_53, NCE_CANNOT_USE_G53_WITH_CUTTER_RADIUS_COMP, res, name))
             return res;
