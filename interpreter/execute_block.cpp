@@ -4,9 +4,7 @@
 
 #include "interpreter/execute.h"
 
-#include <array>
 #include <string_view>
-#include <tuple>
 
 #include "interpreter/conversions.h"
 #include "interpreter/error_codes.h"
@@ -156,20 +154,6 @@ int32_t convert_motion(int32_t motion, TBlock_struct& b, TSetup_struct& s, Canon
     return RS274NGC_OK;
 }
 
-// Whether the block holds a G code of a group other than motion. Most lines of
-// a long program hold none: one test of the whole table spares them the test
-// of each group.
-bool hasNonMotionGCode(const TBlock_struct& b) {
-    static constexpr auto unset = [] {
-        std::array<int32_t, std::tuple_size_v<decltype(b.g_modes)>> groups{};
-        groups.fill(-1);
-        return groups;
-    }();
-    auto groups = b.g_modes;
-    groups[1] = -1;
-    return groups != unset;
-}
-
 int32_t convert_g(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
     static constexpr std::string_view name = "convert_g";
     int32_t res = 0;
@@ -207,6 +191,12 @@ int32_t convert_g(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
 }
 
 } // namespace
+
+bool leavesModesAlone(const TBlock_struct& b) {
+    const int32_t motion = b.motion_to_be;
+    return b.m_count == 0 && !hasNonMotionGCode(b) &&
+           (motion == -1 || motion == G_0 || motion == G_1 || motion == G_2 || motion == G_3);
+}
 
 int32_t convert_comment(const ShortString& comment, Canon& canon) {
     std::string_view text(comment.text, comment.length);
