@@ -13,8 +13,9 @@ namespace {
 
 // find_ends' body, kept inline so that a straight move, the commonest line,
 // takes its end point without a call.
-inline void endsOf(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py,
-                   double& pz, double& AA_p, double& BB_p, double& CC_p) {
+[[gnu::always_inline]] inline void endsOf(const TBlock_struct& b, const TSetup_struct& s,
+                                          double& px, double& py, double& pz, double& AA_p,
+                                          double& BB_p, double& CC_p) {
     const bool compKnown = s.cutter_comp_side != 0 && s.program_x != UNKNOWN;
     const double baseX = compKnown ? s.program_x : s.current_x;
     const double baseY = compKnown ? s.program_y : s.current_y;
