@@ -29,6 +29,10 @@ inline bool hasNonMotionGCode(const TBlock_struct& block) {
 // Whether executing the block changes none of the modes that the active codes
 // report: a move (straight or arc), a feed, a speed or a tool selection, with no
 // other G code and no M code. Most lines of a long program are such blocks.
-bool leavesModesAlone(const TBlock_struct& block);
+inline bool leavesModesAlone(const TBlock_struct& block) {
+    const int32_t motion = block.motion_to_be;
+    return block.m_count == 0 && !hasNonMotionGCode(block) &&
+           (motion == -1 || motion == G_0 || motion == G_1 || motion == G_2 || motion == G_3);
+}
 
 } // namespace sparvel::interp

@@ -192,12 +192,6 @@ int32_t convert_g(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
 
 } // namespace
 
-bool leavesModesAlone(const TBlock_struct& b) {
-    const int32_t motion = b.motion_to_be;
-    return b.m_count == 0 && !hasNonMotionGCode(b) &&
-           (motion == -1 || motion == G_0 || motion == G_1 || motion == G_2 || motion == G_3);
-}
-
 int32_t convert_comment(const ShortString& comment, Canon& canon) {
     std::string_view text(comment.text, comment.length);
     std::string_view rest = text;

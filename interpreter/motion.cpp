@@ -11,7 +11,7 @@
 namespace sparvel::interp {
 namespace {
 
-// find_ends' body, kept inline so that a straight move, the commonest line,
+// find_ends' body, kept inline so that a move, the commonest line,
 // takes its end point without a call.
 [[gnu::always_inline]] inline void endsOf(const TBlock_struct& b, const TSetup_struct& s,
                                           double& px, double& py, double& pz, double& AA_p,
@@ -143,7 +143,7 @@ int32_t convert_arc(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon& can
     }
 
     double x, y, z, a, bb, c;
-    find_ends(b, s, x, y, z, a, bb, c);
+    endsOf(b, s, x, y, z, a, bb, c);
     s.motion_mode = move;
     if (s.plane == CANON_PLANE_XY && cutterCompensationActive(s)) {
         if (CHP(s, convert_arc_comp(move, b, s, canon, x, y, z, a, bb, c, tolerance), res, name))
