@@ -105,13 +105,6 @@ void Canon::STRAIGHT_TRAVERSE(uint8_t axisflags, double x, double y, double z, d
     _program_position = {x, y, z, a, b, c};
 }
 
-void Canon::STRAIGHT_FEED(double x, double y, double z, double a, double b, double c) {
-    traceCall("STRAIGHT_FEED", A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c));
-    if (forwarding())
-        _path_container->AddStraightFeed(x, y, z, a, b, c, GetRs274LineNumber());
-    _program_position = {x, y, z, a, b, c};
-}
-
 void Canon::ARC_FEED(double end1, double end2, double center1, double center2, int32_t turn,
                      double end3, double AA_end, double BB_end, double CC_end) {
     traceCall("ARC_FEED", A::r(end1), A::r(end2), A::r(center1), A::r(center2), A::i(turn),

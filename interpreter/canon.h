@@ -103,7 +103,14 @@ public:
     // --- actions forwarded to the toolpath model ----------------------------------
     void STRAIGHT_TRAVERSE(uint8_t axisflags, double x, double y, double z, double a, double b,
                            double c);
-    void STRAIGHT_FEED(double x, double y, double z, double a, double b, double c);
+    // Inline: the commonest call of a long program.
+    void STRAIGHT_FEED(double x, double y, double z, double a, double b, double c) {
+        traceCall("STRAIGHT_FEED", CanonArg::r(x), CanonArg::r(y), CanonArg::r(z), CanonArg::r(a),
+                  CanonArg::r(b), CanonArg::r(c));
+        if (forwarding())
+            _path_container->AddStraightFeed(x, y, z, a, b, c, GetRs274LineNumber());
+        _program_position = {x, y, z, a, b, c};
+    }
     void ARC_FEED(double end1, double end2, double center1, double center2, int32_t turn,
                   double end3, double AA_end, double BB_end, double CC_end);
     void STRAIGHT_PROBE(double x, double y, double z, double a, double b, double c);

@@ -77,21 +77,23 @@ int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon
             return res;
         return RS274NGC_OK;
     }
-    if (move == G_0) {
-        canon.STRAIGHT_TRAVERSE(0, x, y, z, a, bb, c);
-    } else if (move == G_1) {
-        if (s.feed_mode == INVERSE_TIME)
-            inverse_time_rate_straight(x, y, z, a, bb, c, b, s, canon);
-        canon.STRAIGHT_FEED(x, y, z, a, bb, c);
-    } else {
+    if (move != G_0 && move != G_1)
         return ERM(s, NCE_BUG_CODE_NOT_G0_OR_G1, name);
-    }
+    // The inverse-time feed is worked out from the start point, before the
+    // position moves on; the layer never reads the core's position, so the
+    // end is stored first and the move's values go straight to the call.
+    if (move == G_1 && s.feed_mode == INVERSE_TIME)
+        inverse_time_rate_straight(x, y, z, a, bb, c, b, s, canon);
     s.current_x = x;
     s.current_y = y;
     s.current_z = z;
     s.AA_current = a;
     s.BB_current = bb;
     s.CC_current = c;
+    if (move == G_0)
+        canon.STRAIGHT_TRAVERSE(0, x, y, z, a, bb, c);
+    else
+        canon.STRAIGHT_FEED(x, y, z, a, bb, c);
     return RS274NGC_OK;
 }
 
