@@ -20,14 +20,6 @@ bool usesAxes(int32_t mode0) {
                            (mode0 >= G_30_1 && mode0 <= G_30_5) || mode0 == G_92);
 }
 
-// Whether the block holds none of the words that check_other_codes judges:
-// most lines hold only axis words and codes. Flags are OFF (0) or ONN, and an
-// unset integer word is -1, all bits set.
-bool holdsNoOtherWord(const TBlock_struct& b) {
-    return (b.a_flag | b.b_flag | b.c_flag | b.i_flag | b.j_flag | b.k_flag | b.r_flag) == 0 &&
-           (b.d_number & b.h_number & b.l_number) == -1 && b.p_number == -1.0 && b.q_number == -1.0;
-}
-
 bool isCannedCycle(int32_t motion) {
     return motion >= G_81 && motion <= G_89;
 }
@@ -80,8 +72,6 @@ int32_t check_m_codes(TBlock_struct& block, TSetup_struct& s) {
 
 int32_t check_other_codes(TBlock_struct& block, TSetup_struct& s) {
     static constexpr std::string_view name = "check_other_codes";
-    if (holdsNoOtherWord(block))
-        return RS274NGC_OK;
     int32_t res = 0;
     const int32_t motion = block.motion_to_be;
     // Worked out only for a block holding the word they judge: most hold none.
