@@ -16,8 +16,8 @@ bool hasAxisWords(const TBlock_struct& b) {
 }
 
 bool usesAxes(int32_t mode0) {
-    return mode0 == G_10 || mode0 == G_28 || mode0 == G_30 ||
-           (mode0 >= G_30_1 && mode0 <= G_30_5) || mode0 == G_92;
+    return mode0 != -1 && (mode0 == G_10 || mode0 == G_28 || mode0 == G_30 ||
+                           (mode0 >= G_30_1 && mode0 <= G_30_5) || mode0 == G_92);
 }
 
 bool isCannedCycle(int32_t motion) {
@@ -74,14 +74,18 @@ int32_t check_other_codes(TBlock_struct& block, TSetup_struct& s) {
     static constexpr std::string_view name = "check_other_codes";
     int32_t res = 0;
     const int32_t motion = block.motion_to_be;
-    const bool cycleInBlock = isCannedCycle(block.g_modes[1]);
-    const bool arcLike = motion == G_2 || motion == G_3 || motion == G_87;
-    const bool m66OrM98 = block.m_modes[14] == 66 || block.m_modes[17] == 98;
-    if (block.a_flag == ONN && CHK(s, cycleInBlock, NCE_CANNOT_PUT_AN_A_IN_CANNED_CYCLE, res, name))
+    // Worked out only for a block holding the word they judge: most hold none.
+    const auto cycleInBlock = [&] { return isCannedCycle(block.g_modes[1]); };
+    const auto arcLike = [&] { return motion == G_2 || motion == G_3 || motion == G_87; };
+    const auto m66OrM98 = [&] { return block.m_modes[14] == 66 || block.m_modes[17] == 98; };
+    if (block.a_flag == ONN &&
+        CHK(s, cycleInBlock(), NCE_CANNOT_PUT_AN_A_IN_CANNED_CYCLE, res, name))
         return res;
-    if (block.b_flag == ONN && CHK(s, cycleInBlock, NCE_CANNOT_PUT_A_B_IN_CANNED_CYCLE, res, name))
+    if (block.b_flag == ONN &&
+        CHK(s, cycleInBlock(), NCE_CANNOT_PUT_A_B_IN_CANNED_CYCLE, res, name))
         return res;
-    if (block.c_flag == ONN && CHK(s, cycleInBlock, NCE_CANNOT_PUT_A_C_IN_CANNED_CYCLE, res, name))
+    if (block.c_flag == ONN &&
+        CHK(s, cycleInBlock(), NCE_CANNOT_PUT_A_C_IN_CANNED_CYCLE, res, name))
         return res;
     if (block.d_number != -1 && CHK(s, block.g_modes[7] != G_41 && block.g_modes[7] != G_42,
                                     NCE_D_WORD_WITH_NO_G41_OR_G42, res, name))
@@ -89,22 +93,22 @@ int32_t check_other_codes(TBlock_struct& block, TSetup_struct& s) {
     if (block.h_number != -1 && CHK(s, block.g_modes[8] != G_43, NCE_H_WORD_WITH_NO_G43, res, name))
         return res;
     if (block.i_flag == ONN &&
-        CHK(s, !arcLike, NCE_I_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT, res, name))
+        CHK(s, !arcLike(), NCE_I_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT, res, name))
         return res;
     if (block.j_flag == ONN &&
-        CHK(s, !arcLike, NCE_J_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT, res, name))
+        CHK(s, !arcLike(), NCE_J_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT, res, name))
         return res;
-    if (block.k_flag == ONN && CHK(s, !arcLike && block.g_modes[8] != G_43_1,
+    if (block.k_flag == ONN && CHK(s, !arcLike() && block.g_modes[8] != G_43_1,
                                    NCE_K_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT, res, name))
         return res;
     if (block.l_number != -1 &&
-        CHK(s, !isCannedCycle(motion) && block.g_modes[0] != G_10 && !m66OrM98,
+        CHK(s, !isCannedCycle(motion) && block.g_modes[0] != G_10 && !m66OrM98(),
             NCE_L_WORD_WITH_NO_CANNED_CYCLE_OR_G10, res, name))
         return res;
     if (block.p_number != -1.0 &&
         CHK(s,
             block.g_modes[0] != G_4 && block.g_modes[0] != G_10 && motion != G_82 &&
-                motion != G_86 && motion != G_88 && motion != G_89 && !m66OrM98,
+                motion != G_86 && motion != G_88 && motion != G_89 && !m66OrM98(),
             NCE_P_WORD_WITH_NO_G4_G10_G82_G86_G88_G89, res, name))
         return res;
     if (block.q_number != -1.0 && CHK(s, motion != G_83, NCE_Q_WORD_WITH_NO_G83, res, name))
@@ -120,28 +124,28 @@ int32_t check_other_codes(TBlock_struct& block, TSetup_struct& s) {
 int32_t enhance_block(TBlock_struct& block, TSetup_struct& s) {
     static constexpr std::string_view name = "enhance_block";
     int32_t res = 0;
-    const bool axes = hasAxisWords(block);
+    const auto axes = [&] { return hasAxisWords(block); };
     const int32_t mode0 = block.g_modes[0];
     const int32_t motion = block.g_modes[1];
     if (motion != -1) {
         if (motion == G_80) {
-            if (CHK(s, axes && !usesAxes(mode0), NCE_CANNOT_USE_AXIS_VALUES_WITH_G80, res, name))
+            if (CHK(s, axes() && !usesAxes(mode0), NCE_CANNOT_USE_AXIS_VALUES_WITH_G80, res, name))
                 return res;
-            if (CHK(s, mode0 == G_92 && !axes, NCE_ALL_AXES_MISSING_WITH_G92, res, name))
+            if (CHK(s, mode0 == G_92 && !axes(), NCE_ALL_AXES_MISSING_WITH_G92, res, name))
                 return res;
         } else {
             if (CHK(s, usesAxes(mode0), NCE_CANNOT_USE_TWO_G_CODES_THAT_BOTH_USE_AXIS_VALUES, res,
                     name))
                 return res;
-            if (CHK(s, !axes && motion != G_0 && motion != G_1,
+            if (CHK(s, motion != G_0 && motion != G_1 && !axes(),
                     NCE_ALL_AXES_MISSING_WITH_MOTION_CODE, res, name))
                 return res;
         }
         block.motion_to_be = motion;
     } else if (usesAxes(mode0)) {
-        if (CHK(s, mode0 == G_92 && !axes, NCE_ALL_AXES_MISSING_WITH_G92, res, name))
+        if (CHK(s, mode0 == G_92 && !axes(), NCE_ALL_AXES_MISSING_WITH_G92, res, name))
             return res;
-    } else if (axes) {
+    } else if (axes()) {
         if (CHK(s, s.motion_mode == -1 || s.motion_mode == G_80,
                 NCE_CANNOT_USE_AXIS_VALUES_WITHOUT_A_G_CODE_THAT_USES_THEM, res, name))
             return res;

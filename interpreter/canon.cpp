@@ -15,12 +15,12 @@ constexpr double PROBE_OVERTRAVEL_INCH = 0.01;
 Canon::Canon() = default;
 
 void Canon::INIT_CANON() {
-    traceCall("INIT_CANON", {});
+    traceCall("INIT_CANON");
     _tool_change_count = 0;
 }
 
 void Canon::SET_FEED_REFERENCE(int32_t feed_ref) {
-    traceCall("SET_FEED_REFERENCE", {A::i(feed_ref)});
+    traceCall("SET_FEED_REFERENCE", A::i(feed_ref));
 }
 
 std::string Canon::GET_EXTERNAL_PARAMETER_FILE_NAME(int32_t /*max_size*/) const {
@@ -41,12 +41,12 @@ void Canon::GET_EXTERNAL_HOME_POSITIONS(double& x, double& y, double& z, double&
 }
 
 void Canon::SELECT_PLANE(int32_t plane) {
-    traceCall("SELECT_PLANE", {A::i(plane)});
+    traceCall("SELECT_PLANE", A::i(plane));
     _active_plane = plane;
 }
 
 void Canon::SET_MOTION_CONTROL_MODE(int32_t mode) {
-    traceCall("SET_MOTION_CONTROL_MODE", {A::i(mode)});
+    traceCall("SET_MOTION_CONTROL_MODE", A::i(mode));
     if (mode == CANON_EXACT_STOP || mode == CANON_EXACT_PATH || mode == CANON_CONTINUOUS)
         _motion_mode = mode;
 }
@@ -98,24 +98,17 @@ void Canon::RestoreCanon() {
 
 void Canon::STRAIGHT_TRAVERSE(uint8_t axisflags, double x, double y, double z, double a, double b,
                               double c) {
-    traceCall("STRAIGHT_TRAVERSE",
-              {A::i(axisflags), A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
+    traceCall("STRAIGHT_TRAVERSE", A::i(axisflags), A::r(x), A::r(y), A::r(z), A::r(a), A::r(b),
+              A::r(c));
     if (forwarding())
         _path_container->AddStraightTraverse(x, y, z, a, b, c, GetRs274LineNumber(), axisflags);
     _program_position = {x, y, z, a, b, c};
 }
 
-void Canon::STRAIGHT_FEED(double x, double y, double z, double a, double b, double c) {
-    traceCall("STRAIGHT_FEED", {A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
-    if (forwarding())
-        _path_container->AddStraightFeed(x, y, z, a, b, c, GetRs274LineNumber());
-    _program_position = {x, y, z, a, b, c};
-}
-
 void Canon::ARC_FEED(double end1, double end2, double center1, double center2, int32_t turn,
                      double end3, double AA_end, double BB_end, double CC_end) {
-    traceCall("ARC_FEED", {A::r(end1), A::r(end2), A::r(center1), A::r(center2), A::i(turn),
-                           A::r(end3), A::r(AA_end), A::r(BB_end), A::r(CC_end)});
+    traceCall("ARC_FEED", A::r(end1), A::r(end2), A::r(center1), A::r(center2), A::i(turn),
+              A::r(end3), A::r(AA_end), A::r(BB_end), A::r(CC_end));
     const int32_t plane = core_ ? core_->activePlane() : _active_plane;
     _active_plane = plane;
     if (forwardingMoves())
@@ -133,7 +126,7 @@ void Canon::ARC_FEED(double end1, double end2, double center1, double center2, i
 }
 
 void Canon::STRAIGHT_PROBE(double x, double y, double z, double a, double b, double c) {
-    traceCall("STRAIGHT_PROBE", {A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c)});
+    traceCall("STRAIGHT_PROBE", A::r(x), A::r(y), A::r(z), A::r(a), A::r(b), A::r(c));
     const double dx = x - _program_position[0];
     const double dy = y - _program_position[1];
     const double dz = z - _program_position[2];
@@ -152,7 +145,7 @@ void Canon::STRAIGHT_PROBE(double x, double y, double z, double a, double b, dou
 }
 
 void Canon::END_PROBE() {
-    traceCall("END_PROBE", {});
+    traceCall("END_PROBE");
     const double dx = _probe_position[0] - _program_position[0];
     const double dy = _probe_position[1] - _program_position[1];
     const double dz = _probe_position[2] - _program_position[2];
@@ -174,8 +167,8 @@ void Canon::END_PROBE() {
 
 void Canon::SET_ORIGIN_OFFSETS(double ox, double oy, double oz, double oa, double ob, double oc,
                                int32_t oindex, bool docommand) {
-    traceCall("SET_ORIGIN_OFFSETS", {A::r(ox), A::r(oy), A::r(oz), A::r(oa), A::r(ob), A::r(oc),
-                                     A::i(oindex), A::i(docommand ? 1 : 0)});
+    traceCall("SET_ORIGIN_OFFSETS", A::r(ox), A::r(oy), A::r(oz), A::r(oa), A::r(ob), A::r(oc),
+              A::i(oindex), A::i(docommand ? 1 : 0));
     if (docommand && forwarding())
         _path_container->SetOriginOffset(ox, oy, oz, oa, ob, oc, oindex, GetRs274LineNumber());
     const std::array<double, 6> origin{ox, oy, oz, oa, ob, oc};
@@ -185,21 +178,22 @@ void Canon::SET_ORIGIN_OFFSETS(double ox, double oy, double oz, double oa, doubl
 }
 
 void Canon::SET_FEED_RATE(double feed) {
-    traceCall("SET_FEED_RATE", {A::r(feed)});
+    traceCall("SET_FEED_RATE", A::r(feed));
     // Also while seeking: the feed must be right when the run resumes.
-    _path_container->SetFeedRate(feed, GetRs274LineNumber());
+    if (sinkAttached_)
+        _path_container->SetFeedRate(feed, GetRs274LineNumber());
     _feed_rate = feed;
 }
 
 void Canon::SET_SPINDLE_SPEED(double speed) {
-    traceCall("SET_SPINDLE_SPEED", {A::r(speed)});
+    traceCall("SET_SPINDLE_SPEED", A::r(speed));
     if (forwarding())
         _path_container->SetSpindleSpeed(speed, GetRs274LineNumber());
     _spindle_speed = speed;
 }
 
 void Canon::START_SPINDLE_CLOCKWISE() {
-    traceCall("START_SPINDLE_CLOCKWISE", {});
+    traceCall("START_SPINDLE_CLOCKWISE");
     if (forwarding()) {
         _path_container->StartSpindleClockwise(GetRs274LineNumber());
         _path_container->DWELL(_spindle_pause, GetRs274LineNumber());
@@ -208,7 +202,7 @@ void Canon::START_SPINDLE_CLOCKWISE() {
 }
 
 void Canon::START_SPINDLE_COUNTERCLOCKWISE() {
-    traceCall("START_SPINDLE_COUNTERCLOCKWISE", {});
+    traceCall("START_SPINDLE_COUNTERCLOCKWISE");
     if (forwarding()) {
         _path_container->StartSpindleCounterClockwise(GetRs274LineNumber());
         _path_container->DWELL(_spindle_pause, GetRs274LineNumber());
@@ -217,41 +211,41 @@ void Canon::START_SPINDLE_COUNTERCLOCKWISE() {
 }
 
 void Canon::STOP_SPINDLE_TURNING() {
-    traceCall("STOP_SPINDLE_TURNING", {});
+    traceCall("STOP_SPINDLE_TURNING");
     if (forwarding())
         _path_container->StopSpindleTurning(GetRs274LineNumber());
     _spindle_turning = CANON_STOPPED;
 }
 
 void Canon::DWELL(double dwell) {
-    traceCall("DWELL", {A::r(dwell)});
+    traceCall("DWELL", A::r(dwell));
     if (forwarding())
         _path_container->DWELL(dwell, GetRs274LineNumber());
 }
 
 void Canon::MIST_ON() {
-    traceCall("MIST_ON", {});
+    traceCall("MIST_ON");
     if (forwarding())
         _path_container->AddMistOnCM(GetRs274LineNumber());
     _mist = 1;
 }
 
 void Canon::MIST_OFF() {
-    traceCall("MIST_OFF", {});
+    traceCall("MIST_OFF");
     if (forwarding())
         _path_container->AddMISTOffCM(GetRs274LineNumber());
     _mist = 0;
 }
 
 void Canon::FLOOD_ON() {
-    traceCall("FLOOD_ON", {});
+    traceCall("FLOOD_ON");
     if (forwarding())
         _path_container->AddFloodOnCM(GetRs274LineNumber());
     _flood = 1;
 }
 
 void Canon::FLOOD_OFF() {
-    traceCall("FLOOD_OFF", {});
+    traceCall("FLOOD_OFF");
     if (forwarding())
         _path_container->AddFloodOffCM(GetRs274LineNumber());
     _flood = 0;
@@ -267,7 +261,7 @@ constexpr std::string_view auxOffNames[8] = {"AUX0_OFF", "AUX1_OFF", "AUX2_OFF",
 void Canon::AUX_ON(int32_t n) {
     if (n < 0 || n > 7)
         return;
-    traceCall(auxOnNames[n], {});
+    traceCall(auxOnNames[n]);
     if (forwarding())
         _path_container->AddAuxOnCM(n, GetRs274LineNumber());
 }
@@ -275,20 +269,20 @@ void Canon::AUX_ON(int32_t n) {
 void Canon::AUX_OFF(int32_t n) {
     if (n < 0 || n > 7)
         return;
-    traceCall(auxOffNames[n], {});
+    traceCall(auxOffNames[n]);
     if (forwarding())
         _path_container->AddAuxOffCM(n, GetRs274LineNumber());
 }
 
 void Canon::SELECT_TOOL(int32_t slot) {
-    traceCall("SELECT_TOOL", {A::i(slot)});
+    traceCall("SELECT_TOOL", A::i(slot));
     if (forwarding())
         _path_container->Selecttool(slot, GetRs274LineNumber());
     _selected_slot = slot;
 }
 
 void Canon::CHANGE_TOOL(int32_t slot) {
-    traceCall("CHANGE_TOOL", {A::i(slot)});
+    traceCall("CHANGE_TOOL", A::i(slot));
     if (forwarding())
         _path_container->ToolChange(slot, GetRs274LineNumber());
     _active_slot = slot;
@@ -296,13 +290,13 @@ void Canon::CHANGE_TOOL(int32_t slot) {
 }
 
 void Canon::USE_TOOL_LENGTH_OFFSET(double offset) {
-    traceCall("USE_TOOL_LENGTH_OFFSET", {A::r(offset)});
+    traceCall("USE_TOOL_LENGTH_OFFSET", A::r(offset));
     if (forwarding())
         _path_container->UseToolLengthOffset(offset, GetRs274LineNumber());
 }
 
 void Canon::USE_LENGTH_UNITS(int32_t units) {
-    traceCall("USE_LENGTH_UNITS", {A::i(units)});
+    traceCall("USE_LENGTH_UNITS", A::i(units));
     if (forwarding())
         _path_container->UseLengthUnits(units);
     double factor = 0;
@@ -329,25 +323,25 @@ void Canon::USE_LENGTH_UNITS(int32_t units) {
 }
 
 void Canon::PROGRAM_STOP() {
-    traceCall("PROGRAM_STOP", {});
+    traceCall("PROGRAM_STOP");
     if (forwarding())
         _path_container->AddPauseCM(GetRs274LineNumber());
 }
 
 void Canon::CANON_HOME_AXIS(uint8_t taxis, uint8_t directions, int32_t speed, int32_t ratio) {
-    traceCall("CANON_HOME_AXIS", {A::i(taxis), A::i(directions), A::i(speed), A::i(ratio)});
+    traceCall("CANON_HOME_AXIS", A::i(taxis), A::i(directions), A::i(speed), A::i(ratio));
     if (forwardingMoves())
         _path_container->AddHome(taxis, directions, speed, ratio, GetRs274LineNumber());
 }
 
 void Canon::INTERNAL_COMMAND(int32_t cmd) {
-    traceCall("INTERNAL_COMMAND", {A::i(cmd)});
+    traceCall("INTERNAL_COMMAND", A::i(cmd));
     if (forwarding())
         _path_container->AddInternalCMD(cmd, GetRs274LineNumber());
 }
 
 void Canon::WAIT_INPUT_COMMAND(uint8_t input, uint8_t cond) {
-    traceCall("WAIT_INPUT_COMMAND", {A::i(input), A::i(cond)});
+    traceCall("WAIT_INPUT_COMMAND", A::i(input), A::i(cond));
     // Inputs 0 to 7 fit the one-byte mask; the core's M66 check keeps them there.
     const auto mask = static_cast<uint8_t>(input < 8 ? 1u << input : 0u);
     const auto level = static_cast<uint8_t>(cond == 0 ? mask : 0);
@@ -356,19 +350,19 @@ void Canon::WAIT_INPUT_COMMAND(uint8_t input, uint8_t cond) {
 }
 
 void Canon::ENABLE_THC() {
-    traceCall("ENABLE_THC", {});
+    traceCall("ENABLE_THC");
     if (thc_)
         thc_->AddEnableTHC(true, GetRs274LineNumber());
 }
 
 void Canon::DISABLE_THC() {
-    traceCall("DISABLE_THC", {});
+    traceCall("DISABLE_THC");
     if (thc_)
         thc_->AddEnableTHC(false, GetRs274LineNumber());
 }
 
 bool Canon::SET_TOOL_LENGTH(int32_t id, double offset) {
-    traceCall("SET_TOOL_LENGTH", {A::i(id), A::r(offset)});
+    traceCall("SET_TOOL_LENGTH", A::i(id), A::r(offset));
     if (_interpreter_mode != TInterpreterMode::imExecute)
         return true;
     const auto reading = machine_->toolSensorReading();
@@ -403,14 +397,14 @@ bool Canon::CANON_PROBE_END() {
 }
 
 void Canon::ORIENT_SPINDLE(double orientation, double direction) {
-    traceCall("ORIENT_SPINDLE", {A::r(orientation), A::r(direction)});
+    traceCall("ORIENT_SPINDLE", A::r(orientation), A::r(direction));
 }
 
 void Canon::MESSAGEO(std::string_view text) {
-    traceCall("MESSAGEO", {A::t(text)});
+    traceCall("MESSAGEO", A::t(text));
 }
 void Canon::COMMENTO(std::string_view text) {
-    traceCall("COMMENTO", {A::t(text)});
+    traceCall("COMMENTO", A::t(text));
 }
 
 } // namespace sparvel::interp

@@ -21,12 +21,16 @@ public:
     Canon& operator=(const Canon&) = delete;
 
     // --- wiring -------------------------------------------------------------
-    void SET_LINE_CONTAINER(ToolpathSink* lcont) { _path_container = lcont ? lcont : &nullSink_; }
-    // See ToolpathSink::takeMoveRefused.
-    bool takeMoveRefused() { return _path_container->takeMoveRefused(); }
+    void SET_LINE_CONTAINER(ToolpathSink* lcont) {
+        _path_container = lcont ? lcont : &nullSink_;
+        sinkAttached_ = lcont != nullptr;
+    }
+    // See ToolpathSink::takeMoveRefused. Without a sink nothing is refused,
+    // held or cancelled: a bare interpretation asks no one, line after line.
+    bool takeMoveRefused() { return sinkAttached_ && _path_container->takeMoveRefused(); }
     // See ToolpathSink::overMemoryBudget.
-    bool pathOverMemoryBudget() { return _path_container->overMemoryBudget(); }
-    bool compileCancelled() { return _path_container->compileCancelled(); }
+    bool pathOverMemoryBudget() { return sinkAttached_ && _path_container->overMemoryBudget(); }
+    bool compileCancelled() { return sinkAttached_ && _path_container->compileCancelled(); }
     void setTorchHeightSink(TorchHeightSink* sink) { thc_ = sink; }
     void setMachine(CanonMachine* machine) { machine_ = machine ? machine : &defaultMachine_; }
     void setTrace(CanonTrace* trace) { trace_ = trace; }
@@ -99,7 +103,14 @@ public:
     // --- actions forwarded to the toolpath model ----------------------------------
     void STRAIGHT_TRAVERSE(uint8_t axisflags, double x, double y, double z, double a, double b,
                            double c);
-    void STRAIGHT_FEED(double x, double y, double z, double a, double b, double c);
+    // Inline: the commonest call of a long program.
+    void STRAIGHT_FEED(double x, double y, double z, double a, double b, double c) {
+        traceCall("STRAIGHT_FEED", CanonArg::r(x), CanonArg::r(y), CanonArg::r(z), CanonArg::r(a),
+                  CanonArg::r(b), CanonArg::r(c));
+        if (forwarding())
+            _path_container->AddStraightFeed(x, y, z, a, b, c, GetRs274LineNumber());
+        _program_position = {x, y, z, a, b, c};
+    }
     void ARC_FEED(double end1, double end2, double center1, double center2, int32_t turn,
                   double end3, double AA_end, double BB_end, double CC_end);
     void STRAIGHT_PROBE(double x, double y, double z, double a, double b, double c);
@@ -134,18 +145,18 @@ public:
     bool CANON_PROBE_END();
 
     // --- accepted and ignored ---------------------------------------------------
-    void PROGRAM_END() { traceCall("PROGRAM_END", {}); }
-    void OPTIONAL_PROGRAM_STOP() { traceCall("OPTIONAL_PROGRAM_STOP", {}); }
-    void PALLET_SHUTTLE() { traceCall("PALLET_SHUTTLE", {}); }
-    void ENABLE_FEED_OVERRIDE() { traceCall("ENABLE_FEED_OVERRIDE", {}); }
-    void ENABLE_SPEED_OVERRIDE() { traceCall("ENABLE_SPEED_OVERRIDE", {}); }
-    void DISABLE_FEED_OVERRIDE() { traceCall("DISABLE_FEED_OVERRIDE", {}); }
-    void DISABLE_SPEED_OVERRIDE() { traceCall("DISABLE_SPEED_OVERRIDE", {}); }
-    void TURN_PROBE_ON() { traceCall("TURN_PROBE_ON", {}); }
-    void TURN_PROBE_OFF() { traceCall("TURN_PROBE_OFF", {}); }
+    void PROGRAM_END() { traceCall("PROGRAM_END"); }
+    void OPTIONAL_PROGRAM_STOP() { traceCall("OPTIONAL_PROGRAM_STOP"); }
+    void PALLET_SHUTTLE() { traceCall("PALLET_SHUTTLE"); }
+    void ENABLE_FEED_OVERRIDE() { traceCall("ENABLE_FEED_OVERRIDE"); }
+    void ENABLE_SPEED_OVERRIDE() { traceCall("ENABLE_SPEED_OVERRIDE"); }
+    void DISABLE_FEED_OVERRIDE() { traceCall("DISABLE_FEED_OVERRIDE"); }
+    void DISABLE_SPEED_OVERRIDE() { traceCall("DISABLE_SPEED_OVERRIDE"); }
+    void TURN_PROBE_ON() { traceCall("TURN_PROBE_ON"); }
+    void TURN_PROBE_OFF() { traceCall("TURN_PROBE_OFF"); }
     void ORIENT_SPINDLE(double orientation, double direction);
-    void START_SPEED_FEED_SYNCH() { traceCall("START_SPEED_FEED_SYNCH", {}); }
-    void STOP_SPEED_FEED_SYNCH() { traceCall("STOP_SPEED_FEED_SYNCH", {}); }
+    void START_SPEED_FEED_SYNCH() { traceCall("START_SPEED_FEED_SYNCH"); }
+    void STOP_SPEED_FEED_SYNCH() { traceCall("STOP_SPEED_FEED_SYNCH"); }
     void MESSAGEO(std::string_view text);
     void COMMENTO(std::string_view text);
 
@@ -175,19 +186,32 @@ public:
     int32_t _back_active_slot = 0;
 
 private:
-    bool forwarding() const { return _interpreter_mode != TInterpreterMode::imskip; }
+    // Nothing is passed on while seeking, nor when no sink is attached (the
+    // null sink would drop it).
+    bool forwarding() const {
+        return sinkAttached_ && _interpreter_mode != TInterpreterMode::imskip;
+    }
     bool forwardingMoves() const {
         return forwarding() && _interpreter_mode != TInterpreterMode::imLine;
     }
-    void traceCall(std::string_view name, std::initializer_list<CanonArg> args) {
-        if (trace_)
-            trace_->call(GetRs274LineNumber(), name, {args.begin(), args.size()});
+    // The arguments are gathered only when a trace watches: most calls of a
+    // long program are made with no one watching.
+    template <class... Args> void traceCall(std::string_view name, Args... args) {
+        if (!trace_)
+            return;
+        if constexpr (sizeof...(Args) == 0) {
+            trace_->call(GetRs274LineNumber(), name, {});
+        } else {
+            const CanonArg list[] = {args...};
+            trace_->call(GetRs274LineNumber(), name, list);
+        }
     }
 
     TInterpreterMode _interpreter_mode = TInterpreterMode::imExecute;
     NullToolpathSink nullSink_;
     CanonMachine defaultMachine_;
     ToolpathSink* _path_container = &nullSink_;
+    bool sinkAttached_ = false;
     TorchHeightSink* thc_ = nullptr;
     CanonMachine* machine_ = &defaultMachine_;
     CanonTrace* trace_ = nullptr;

@@ -29,10 +29,9 @@ void convert_aux_outputs(const TBlock_struct& b, Canon& canon) {
     }
 }
 
+// Called only for a block with M codes: on most lines every group is unset.
 int32_t convert_m(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
     static constexpr std::string_view name = "convert_m";
-    if (b.m_count == 0) // most lines: every group below is unset
-        return RS274NGC_OK;
     int32_t res = 0;
     Canon& canon = core.canon();
     const auto& m = b.m_modes;
@@ -160,29 +159,31 @@ int32_t convert_g(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
     int32_t res = 0;
     Canon& canon = core.canon();
     const auto& g = b.g_modes;
-    if (g[0] == G_4)
-        canon.DWELL(b.p_number);
-    if (g[2] != -1 && CHP(s, convert_set_plane(g[2], s, canon), res, name))
-        return res;
-    if (g[6] != -1 && CHP(s, convert_length_units(g[6], s, canon), res, name))
-        return res;
-    if (g[7] != -1 && CHP(s, convert_cutter_compensation(g[7], b, s, canon), res, name))
-        return res;
-    if (g[8] != -1 && CHP(s, convert_tool_length_offset(g[8], b, s, canon), res, name))
-        return res;
-    if (g[12] != -1 && CHP(s, convert_coordinate_system(g[12], s, canon), res, name))
-        return res;
-    if (g[13] != -1 && CHP(s, convert_control_mode(g[13], s, canon), res, name))
-        return res;
-    if (g[3] != -1 && CHP(s, convert_distance_mode(g[3], s), res, name))
-        return res;
-    if (g[10] != -1 && CHP(s, convert_retract_mode(g[10], s), res, name))
-        return res;
-    // The main window treats a line with a reference search as a homing command.
-    if (g[0] == G_30 || (g[0] >= G_30_1 && g[0] <= G_30_5))
-        core.IsHomeCMD = true;
-    if (g[0] != -1 && CHP(s, convert_modal_0(g[0], b, s, canon), res, name))
-        return res;
+    if (hasNonMotionGCode(b)) {
+        if (g[0] == G_4)
+            canon.DWELL(b.p_number);
+        if (g[2] != -1 && CHP(s, convert_set_plane(g[2], s, canon), res, name))
+            return res;
+        if (g[6] != -1 && CHP(s, convert_length_units(g[6], s, canon), res, name))
+            return res;
+        if (g[7] != -1 && CHP(s, convert_cutter_compensation(g[7], b, s, canon), res, name))
+            return res;
+        if (g[8] != -1 && CHP(s, convert_tool_length_offset(g[8], b, s, canon), res, name))
+            return res;
+        if (g[12] != -1 && CHP(s, convert_coordinate_system(g[12], s, canon), res, name))
+            return res;
+        if (g[13] != -1 && CHP(s, convert_control_mode(g[13], s, canon), res, name))
+            return res;
+        if (g[3] != -1 && CHP(s, convert_distance_mode(g[3], s), res, name))
+            return res;
+        if (g[10] != -1 && CHP(s, convert_retract_mode(g[10], s), res, name))
+            return res;
+        // The main window treats a line with a reference search as a homing command.
+        if (g[0] == G_30 || (g[0] >= G_30_1 && g[0] <= G_30_5))
+            core.IsHomeCMD = true;
+        if (g[0] != -1 && CHP(s, convert_modal_0(g[0], b, s, canon), res, name))
+            return res;
+    }
     if (b.motion_to_be != -1 &&
         CHP(s, convert_motion(b.motion_to_be, b, s, canon, core.RadiusTolerance_MM), res, name))
         return res;
@@ -253,7 +254,7 @@ int32_t execute_block(TBlock_struct& b, TSetup_struct& s, Rs274ngc& core) {
         convert_speed(b, s, canon);
     if (b.t_number != -1 && CHP(s, convert_tool_select(b, s, canon), res, name))
         return res;
-    if (CHP(s, convert_m(b, s, core), res, name))
+    if (b.m_count != 0 && CHP(s, convert_m(b, s, core), res, name))
         return res;
     if (CHP(s, convert_g(b, s, core), res, name))
         return res;

@@ -9,9 +9,13 @@
 #include "interpreter/error_stack.h"
 
 namespace sparvel::interp {
+namespace {
 
-void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py, double& pz,
-               double& AA_p, double& BB_p, double& CC_p) {
+// find_ends' body, kept inline so that a move, the commonest line,
+// takes its end point without a call.
+[[gnu::always_inline]] inline void endsOf(const TBlock_struct& b, const TSetup_struct& s,
+                                          double& px, double& py, double& pz, double& AA_p,
+                                          double& BB_p, double& CC_p) {
     const bool compKnown = s.cutter_comp_side != 0 && s.program_x != UNKNOWN;
     const double baseX = compKnown ? s.program_x : s.current_x;
     const double baseY = compKnown ? s.program_y : s.current_y;
@@ -44,6 +48,13 @@ void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, doubl
     }
 }
 
+} // namespace
+
+void find_ends(const TBlock_struct& b, const TSetup_struct& s, double& px, double& py, double& pz,
+               double& AA_p, double& BB_p, double& CC_p) {
+    endsOf(b, s, px, py, pz, AA_p, BB_p, CC_p);
+}
+
 int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon& canon) {
     static constexpr std::string_view name = "convert_straight";
     int32_t res = 0;
@@ -58,7 +69,7 @@ int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon
     }
     s.motion_mode = move;
     double x, y, z, a, bb, c;
-    find_ends(b, s, x, y, z, a, bb, c);
+    endsOf(b, s, x, y, z, a, bb, c);
     if (cutterCompensationActive(s)) {
         if (CHK(s, b.g_modes[0] == G_53, NCE_CANNOT_USE_G53_WITH_CUTTER_RADIUS_COMP, res, name))
             return res;
@@ -66,21 +77,23 @@ int32_t convert_straight(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon
             return res;
         return RS274NGC_OK;
     }
-    if (move == G_0) {
-        canon.STRAIGHT_TRAVERSE(0, x, y, z, a, bb, c);
-    } else if (move == G_1) {
-        if (s.feed_mode == INVERSE_TIME)
-            inverse_time_rate_straight(x, y, z, a, bb, c, b, s, canon);
-        canon.STRAIGHT_FEED(x, y, z, a, bb, c);
-    } else {
+    if (move != G_0 && move != G_1)
         return ERM(s, NCE_BUG_CODE_NOT_G0_OR_G1, name);
-    }
+    // The inverse-time feed is worked out from the start point, before the
+    // position moves on; the layer never reads the core's position, so the
+    // end is stored first and the move's values go straight to the call.
+    if (move == G_1 && s.feed_mode == INVERSE_TIME)
+        inverse_time_rate_straight(x, y, z, a, bb, c, b, s, canon);
     s.current_x = x;
     s.current_y = y;
     s.current_z = z;
     s.AA_current = a;
     s.BB_current = bb;
     s.CC_current = c;
+    if (move == G_0)
+        canon.STRAIGHT_TRAVERSE(0, x, y, z, a, bb, c);
+    else
+        canon.STRAIGHT_FEED(x, y, z, a, bb, c);
     return RS274NGC_OK;
 }
 
@@ -132,7 +145,7 @@ int32_t convert_arc(int32_t move, TBlock_struct& b, TSetup_struct& s, Canon& can
     }
 
     double x, y, z, a, bb, c;
-    find_ends(b, s, x, y, z, a, bb, c);
+    endsOf(b, s, x, y, z, a, bb, c);
     s.motion_mode = move;
     if (s.plane == CANON_PLANE_XY && cutterCompensationActive(s)) {
         if (CHP(s, convert_arc_comp(move, b, s, canon, x, y, z, a, bb, c, tolerance), res, name))

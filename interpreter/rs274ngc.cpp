@@ -132,6 +132,7 @@ int32_t Rs274ngc::rs274ngc_synch() {
     s.spindle_turning = canon_.GET_EXTERNAL_SPINDLE();
     s.tool_max = canon_.GET_EXTERNAL_TOOL_MAX();
     s.traverse_rate = canon_.GET_EXTERNAL_TRAVERSE_RATE();
+    s.active_modes_current = false;
     if (CHP(s, rs274ngc_load_tool_table(), res, name))
         return res;
     return RS274NGC_OK;
@@ -270,8 +271,15 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
         return RS274NGC_OK;
     canon_.takeMoveRefused(); // a refusal outside any block is not this line's
     const int32_t status = execute_block(s.block1, s, *this);
-    write_g_codes(&s.block1);
-    write_m_codes(&s.block1);
+    // A plain move reports its line, its motion and its settings; the modes
+    // it leaves as they were need no new report.
+    if (s.active_modes_current && leavesModesAlone(s.block1)) {
+        write_line_codes(s.block1);
+    } else {
+        write_g_codes(&s.block1);
+        write_m_codes(&s.block1);
+        s.active_modes_current = true;
+    }
     write_settings();
     // A move the machine cannot be told about was left out of the path: the
     // line fails, rather than the program passing as if it had moved.
@@ -318,6 +326,16 @@ void Rs274ngc::write_m_codes(const TBlock_struct* block) {
     m[4] = s.mist == ONN ? 7 : s.flood == ONN ? -1 : 9;
     m[5] = s.flood == ONN ? 8 : -1;
     m[6] = s.FEED_OVERRIDE == ONN ? 48 : 49;
+}
+
+void Rs274ngc::write_line_codes(const TBlock_struct& block) {
+    TSetup_struct& s = _setup;
+    s.active_g_codes[0] = s.sequence_number;
+    s.active_g_codes[1] = s.motion_mode;
+    s.active_g_codes[2] = block.g_modes[0];
+    s.active_m_codes[0] = s.sequence_number;
+    s.active_m_codes[1] = block.m_modes[4];
+    s.active_m_codes[3] = block.m_modes[6];
 }
 
 void Rs274ngc::write_settings() {

@@ -86,6 +86,8 @@ public:
     // The active arrays as reported to the main window; `block` may be null.
     void write_g_codes(const TBlock_struct* block);
     void write_m_codes(const TBlock_struct* block);
+    // Only the entries that a block leaving the modes alone changes.
+    void write_line_codes(const TBlock_struct& block);
     void write_settings();
 
     Canon& canon() { return canon_; }

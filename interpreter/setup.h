@@ -148,6 +148,9 @@ struct TSetup_struct {
     std::array<int32_t, RS274NGC_ACTIVE_G_CODES> active_g_codes{};
     std::array<int32_t, RS274NGC_ACTIVE_M_CODES> active_m_codes{};
     std::array<double, RS274NGC_ACTIVE_SETTINGS> active_settings{};
+    // Whether the mode entries of the two arrays above still match the modes:
+    // cleared by whatever sets the modes outside a block.
+    bool active_modes_current = false;
     double axis_offset_x = 0, axis_offset_y = 0, axis_offset_z = 0;
     TBlock_struct block1;
     ShortString blocktext;

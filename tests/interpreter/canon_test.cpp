@@ -89,6 +89,28 @@ TEST(CanonModes, WhatReachesDownstreamInEachMode) {
     }
 }
 
+// A sink whose path has passed the memory budget.
+struct FullSink : RecordingToolpathSink {
+    bool overMemoryBudget() override { return true; }
+};
+
+// The budget is asked of the sink attached, line by line; with none attached
+// (a bare interpretation) nothing stops the lines and the world model follows.
+TEST(CanonSink, TheBudgetStopsLinesOnlyWhileItsSinkIsAttached) {
+    test::InterpHarness h;
+    FullSink full;
+    h.canon.SET_LINE_CONTAINER(&full);
+    EXPECT_EQ(h.line("G0 X1"), NCE_TOOLPATH_TOO_LARGE);
+    EXPECT_EQ(full.calls.size(), 1u);
+    h.canon.SET_LINE_CONTAINER(nullptr);
+    EXPECT_EQ(h.line("G0 X2"), RS274NGC_OK);
+    EXPECT_EQ(h.canon.GET_EXTERNAL_POSITION_X(), 2.0);
+    EXPECT_EQ(full.calls.size(), 1u);
+    h.canon.SET_LINE_CONTAINER(&full);
+    EXPECT_EQ(h.line("G0 X3"), NCE_TOOLPATH_TOO_LARGE);
+    EXPECT_EQ(full.calls.size(), 2u);
+}
+
 TEST(CanonWorld, SpindleStartWithoutSpeedStaysStopped) {
     Layer l(TInterpreterMode::imGraphic);
     l.canon.SET_SPINDLE_PAUSE(1.5);

@@ -62,6 +62,12 @@ TEST(BlockChecks, CombinationsOfWordsAreRefusedWhileReading) {
         {{}, "G0 X1 R1", NCE_R_WORD_WITH_NO_G_CODE_THAT_USES_IT},
         {{}, "G0 X1 P1", NCE_P_WORD_WITH_NO_G4_G10_G82_G86_G88_G89},
         {{}, "G0 X1 L1", NCE_L_WORD_WITH_NO_CANNED_CYCLE_OR_G10},
+        {{}, "G0 X1 J1", NCE_J_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT},
+        {{}, "G0 X1 K1", NCE_K_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT},
+        {{}, "G0 X1 Q1", NCE_Q_WORD_WITH_NO_G83},
+        {{}, "G81 X1 Z0 R1 A1", NCE_CANNOT_PUT_AN_A_IN_CANNED_CYCLE},
+        {{}, "G81 X1 Z0 R1 B1", NCE_CANNOT_PUT_A_B_IN_CANNED_CYCLE},
+        {{}, "G81 X1 Z0 R1 C1", NCE_CANNOT_PUT_A_C_IN_CANNED_CYCLE},
         {{}, "M98 P1 L1", RS274NGC_OK},
     };
     for (const Case& c : cases) {

@@ -136,5 +136,56 @@ TEST(ActiveCodes, AfterInitAndCoordinateSystems) {
     }
 }
 
+// A plain move reports its motion and settings but keeps the modes of the lines
+// before it; modes set outside a block, by a resynch or a restored setup, are
+// what the next line reports.
+TEST(ActiveCodes, PlainMovesKeepTheModesSetBeforeThem) {
+    test::InterpHarness h;
+    std::array<int32_t, RS274NGC_ACTIVE_G_CODES> g{};
+    std::array<int32_t, RS274NGC_ACTIVE_M_CODES> m{};
+    std::array<double, RS274NGC_ACTIVE_SETTINGS> settings{};
+    const auto report = [&] {
+        h.interp.rs274ngc_get_active_g_codes(g);
+        h.interp.rs274ngc_get_active_m_codes(m);
+        h.interp.rs274ngc_get_active_settings(settings);
+    };
+    ASSERT_EQ(h.line("G91 G61 G43 H1 M3 M8 S1000"), RS274NGC_OK);
+    ASSERT_EQ(h.line("G1 X1 F100"), RS274NGC_OK);
+    report();
+    EXPECT_EQ(g[1], 10);
+    EXPECT_EQ(g[2], -1);
+    EXPECT_EQ(g[6], 910);
+    EXPECT_EQ(g[11], 610);
+    EXPECT_EQ(m[1], -1);
+    EXPECT_EQ(m[2], 3);
+    EXPECT_EQ(m[5], 8);
+    EXPECT_EQ(settings[1], 100.0);
+    EXPECT_EQ(settings[2], 1000.0);
+
+    // The layer's world model changed behind the core, then a resynch.
+    h.canon.SET_MOTION_CONTROL_MODE(CANON_CONTINUOUS);
+    h.canon._spindle_turning = CANON_STOPPED;
+    h.canon._flood = 0;
+    ASSERT_EQ(h.interp.rs274ngc_synch(), RS274NGC_OK);
+    ASSERT_EQ(h.line("X2"), RS274NGC_OK);
+    report();
+    EXPECT_EQ(g[11], 640);
+    EXPECT_EQ(m[2], 5);
+    EXPECT_EQ(m[4], 9);
+    EXPECT_EQ(m[5], -1);
+
+    // A setup restored whole brings back its modes with their report.
+    const TSetup_struct saved = h.interp._setup;
+    ASSERT_EQ(h.line("G90 G2 X4 Y0 R1"), RS274NGC_OK);
+    report();
+    EXPECT_EQ(g[1], 20);
+    EXPECT_EQ(g[6], 900);
+    h.interp._setup = saved;
+    ASSERT_EQ(h.line("G0 X3"), RS274NGC_OK);
+    report();
+    EXPECT_EQ(g[1], 0);
+    EXPECT_EQ(g[6], 910);
+}
+
 } // namespace
 } // namespace sparvel::interp
