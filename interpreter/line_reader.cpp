@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "interpreter/decimal_number.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
 #include "interpreter/modal_tables.h"
@@ -436,48 +437,15 @@ int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& cou
     if (CHK(ctx.settings, !(c == '+' || c == '-' || c == '.' || isDigit(c)), NCE_BAD_NUMBER_FORMAT,
             res, name))
         return res;
-    if (c == '+')
-        ++counter;
-    const int32_t start = counter;
-    if (c == '-')
-        ++counter;
-    // The digits as a whole number and how many follow the point: most numbers
-    // in a program are short, and one division of two exact values gives them
-    // rounded as the full conversion would. The first character is on the
-    // line (it passed the test above), so the rest is read straight from the
-    // text up to the line's end.
-    const char* at = line.text + (counter - 1);
-    const char* const end = line.text + line.length;
-    uint64_t whole = 0; // wraps past 19 digits, when it is not used
-    auto digitsFrom = [&] {
-        const char* const first = at;
-        for (; at < end && isDigit(*at); ++at)
-            whole = whole * 10 + static_cast<uint64_t>(*at - '0');
-        return at - first;
-    };
-    const ptrdiff_t before = digitsFrom();
-    ptrdiff_t decimals = 0;
-    if (at < end && *at == '.') {
-        ++at;
-        decimals = digitsFrom();
-    }
+    // The first character is on the line (it passed the test above), so the
+    // rest is read straight from the text up to the line's end.
+    const char* at = line.text + (counter - 1) + (c == '+' || c == '-' ? 1 : 0);
+    const DecimalRead read = readDecimal(at, line.text + line.length, c == '-', value);
     counter = static_cast<int32_t>(at - line.text) + 1;
-    if (CHK(ctx.settings, before + decimals == 0, NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE,
-            res, name))
+    if (CHK(ctx.settings, read == DecimalRead::noDigits,
+            NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
         return res;
-    if (before + decimals <= 15) {
-        // Up to 15 digits are exact in a double, as are the powers of ten up
-        // to 10^22: the quotient is the correctly rounded number.
-        static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(whole) / kPowers[decimals];
-        value = c == '-' ? -magnitude : magnitude;
-        return RS274NGC_OK;
-    }
-    const auto [ptr, ec] =
-        std::from_chars(line.text + (start - 1), line.text + (counter - 1), value);
-    if (CHK(ctx.settings, ec != std::errc{} || ptr != line.text + (counter - 1), NCE_SSCANF_FAILED,
-            res, name))
+    if (CHK(ctx.settings, read == DecimalRead::unconvertible, NCE_SSCANF_FAILED, res, name))
         return res;
     return RS274NGC_OK;
 }
