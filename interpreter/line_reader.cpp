@@ -21,9 +21,64 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Shared by the readers of the words that carry a flag and a real value.
-int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                        ON_OFF& flag, double& number, int32_t repeated, std::string_view name) {
+// The number at the position, read in place by every value reader: most
+// values of a program are plain numbers.
+[[gnu::always_inline]] inline int32_t readNumber(ReadContext& ctx, const ShortString& line,
+                                                 int32_t& counter, double& value) {
+    static constexpr std::string_view name = "read_real_number";
+    int32_t res = 0;
+    const char c = charAt(line, counter);
+    if (CHK(ctx.settings, !(c == '+' || c == '-' || c == '.' || isDigit(c)), NCE_BAD_NUMBER_FORMAT,
+            res, name))
+        return res;
+    // The first character is on the line (it passed the test above), so the
+    // rest is read straight from the text up to the line's end.
+    const char* at = line.text + (counter - 1) + (c == '+' || c == '-' ? 1 : 0);
+    const DecimalRead read = readDecimal(at, line.text + line.length, c == '-', value);
+    counter = static_cast<int32_t>(at - line.text) + 1;
+    if (CHK(ctx.settings, read == DecimalRead::noDigits,
+            NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
+        return res;
+    if (CHK(ctx.settings, read == DecimalRead::unconvertible, NCE_SSCANF_FAILED, res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
+// Any value: a number, a parameter, an expression or a function; written out
+// in each word's reader.
+[[gnu::always_inline]] inline int32_t readValue(ReadContext& ctx, const ShortString& line,
+                                                int32_t& counter, double& value) {
+    static constexpr std::string_view name = "read_real_value";
+    int32_t res = 0;
+    const char c = charAt(line, counter);
+    if (CHK(ctx.settings, c == '\0', NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE, res, name))
+        return res;
+    int32_t result;
+    if (c == '#')
+        result = read_parameter(ctx, line, counter, value);
+    else if (c == '[')
+        result = read_real_expression(ctx, line, counter, value);
+    else if (c >= 'a' && c <= 'z')
+        result = read_unary(ctx, line, counter, value);
+    else
+        result = readNumber(ctx, line, counter, value);
+    if (CHP(ctx.settings, result, res, name))
+        return res;
+    // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
+    // such a value has no place on the machine: refused here, it cannot become a
+    // move that is dropped downstream while the program reports success.
+    if (CHK(ctx.settings, !std::isfinite(value), NCE_BAD_NUMBER_FORMAT, res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
+// Shared by the readers of the words that carry a flag and a real value. The
+// three shapes of word are written out in each letter's reader: a call less
+// for every word of every line.
+[[gnu::always_inline]] inline int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line,
+                                                      int32_t& counter, char letter, ON_OFF& flag,
+                                                      double& number, int32_t repeated,
+                                                      std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -33,7 +88,7 @@ int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& coun
     if (CHK(s, flag != OFF, repeated, res, name))
         return res;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     flag = ONN;
     number = value;
@@ -41,9 +96,11 @@ int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& coun
 }
 
 // Words F, P, Q, S: present when the value is above -1.0.
-int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                       double& number, int32_t repeated, double lowest, bool zeroAllowed,
-                       int32_t negative, std::string_view name) {
+[[gnu::always_inline]] inline int32_t readSignedReal(ReadContext& ctx, const ShortString& line,
+                                                     int32_t& counter, char letter, double& number,
+                                                     int32_t repeated, double lowest,
+                                                     bool zeroAllowed, int32_t negative,
+                                                     std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -53,7 +110,7 @@ int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& count
     if (CHK(s, number > -1.0, repeated, res, name))
         return res;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     if (CHK(s, value < lowest || (!zeroAllowed && value == 0.0), negative, res, name))
         return res;
@@ -62,9 +119,11 @@ int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& count
 }
 
 // Words D, H, L, T: present when the value is not -1.
-int32_t readIntegerWord(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                        int32_t& number, int32_t repeated, int32_t negative, int32_t tooBig,
-                        std::string_view name) {
+[[gnu::always_inline]] inline int32_t readIntegerWord(ReadContext& ctx, const ShortString& line,
+                                                      int32_t& counter, char letter,
+                                                      int32_t& number, int32_t repeated,
+                                                      int32_t negative, int32_t tooBig,
+                                                      std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -168,7 +227,7 @@ int32_t read_g(ReadContext& ctx, const ShortString& line, int32_t& counter, TBlo
         return res;
     ++counter;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     value *= 10.0;
     if (CHK(s, !std::isfinite(value), NCE_G_CODE_OUT_OF_RANGE, res, name))
@@ -269,6 +328,20 @@ constexpr std::array<WordReader, 123> makeReaders() {
 
 constexpr std::array<WordReader, 123> _readers = makeReaders();
 
+// One word by its letter's reader; written out in the loop over a line's words.
+[[gnu::always_inline]] inline int32_t readOneItem(ReadContext& ctx, const ShortString& line,
+                                                  int32_t& counter, TBlock_struct& block) {
+    static constexpr std::string_view name = "read_one_item";
+    int32_t res = 0;
+    const auto letter = static_cast<unsigned char>(charAt(line, counter));
+    const WordReader reader = letter < _readers.size() ? _readers[letter] : nullptr;
+    if (CHK(ctx.settings, reader == nullptr, NCE_BAD_CHARACTER_USED, res, name))
+        return res;
+    if (CHP(ctx.settings, reader(ctx, line, counter, block), res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
 } // namespace
 
 void init_block(TBlock_struct& block) {
@@ -316,21 +389,26 @@ int32_t read_items(ReadContext& ctx, TBlock_struct& block, const ShortString& li
     static constexpr std::string_view name = "read_items";
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
-    // The setup's counter is the reading position, so that after a failure it
-    // still points at the offending column.
-    int32_t& counter = s.c_counter;
-    counter = charAt(line, 1) == '/' ? 2 : 1;
+    // The reading position is kept here and given to the setup's counter only
+    // at a failure, where it points at the offending column.
+    int32_t counter = charAt(line, 1) == '/' ? 2 : 1;
     const char first = charAt(line, counter);
-    if (first == 'n' || first == 'o')
-        if (CHP(s, read_line_number(ctx, line, counter, block), res, name))
+    if (first == 'n' || first == 'o') {
+        if (CHP(s, read_line_number(ctx, line, counter, block), res, name)) {
+            s.c_counter = counter;
             return res;
-    while (counter <= line.length)
-        if (CHP(s, read_one_item(ctx, line, counter, block), res, name))
+        }
+    }
+    while (counter <= line.length) {
+        if (CHP(s, readOneItem(ctx, line, counter, block), res, name)) {
+            s.c_counter = counter;
             return res;
+        }
+    }
     // Read whole: an error found from now on (the block's checks, its
     // execution) is the line's, and is marked at its start rather than past
     // its end.
-    counter = 1;
+    s.c_counter = 1;
     return RS274NGC_OK;
 }
 
@@ -370,41 +448,12 @@ int32_t read_integer_unsigned(ReadContext& ctx, const ShortString& line, int32_t
 
 int32_t read_one_item(ReadContext& ctx, const ShortString& line, int32_t& counter,
                       TBlock_struct& block) {
-    static constexpr std::string_view name = "read_one_item";
-    int32_t res = 0;
-    const auto letter = static_cast<unsigned char>(charAt(line, counter));
-    const WordReader reader = letter < _readers.size() ? _readers[letter] : nullptr;
-    if (CHK(ctx.settings, reader == nullptr, NCE_BAD_CHARACTER_USED, res, name))
-        return res;
-    if (CHP(ctx.settings, reader(ctx, line, counter, block), res, name))
-        return res;
-    return RS274NGC_OK;
+    return readOneItem(ctx, line, counter, block);
 }
 
 int32_t read_real_value(ReadContext& ctx, const ShortString& line, int32_t& counter,
                         double& value) {
-    static constexpr std::string_view name = "read_real_value";
-    int32_t res = 0;
-    const char c = charAt(line, counter);
-    if (CHK(ctx.settings, c == '\0', NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE, res, name))
-        return res;
-    int32_t result;
-    if (c == '#')
-        result = read_parameter(ctx, line, counter, value);
-    else if (c == '[')
-        result = read_real_expression(ctx, line, counter, value);
-    else if (c >= 'a' && c <= 'z')
-        result = read_unary(ctx, line, counter, value);
-    else
-        result = read_real_number(ctx, line, counter, value);
-    if (CHP(ctx.settings, result, res, name))
-        return res;
-    // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
-    // such a value has no place on the machine: refused here, it cannot become a
-    // move that is dropped downstream while the program reports success.
-    if (CHK(ctx.settings, !std::isfinite(value), NCE_BAD_NUMBER_FORMAT, res, name))
-        return res;
-    return RS274NGC_OK;
+    return readValue(ctx, line, counter, value);
 }
 
 int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& counter,
@@ -412,7 +461,7 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
     static constexpr std::string_view name = "read_integer_value";
     int32_t res = 0;
     double real = 0;
-    if (CHP(ctx.settings, read_real_value(ctx, line, counter, real), res, name))
+    if (CHP(ctx.settings, readValue(ctx, line, counter, real), res, name))
         return res;
     double n = std::floor(real);
     if (real - n > 0.9999)
@@ -431,23 +480,7 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
 
 int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& counter,
                          double& value) {
-    static constexpr std::string_view name = "read_real_number";
-    int32_t res = 0;
-    const char c = charAt(line, counter);
-    if (CHK(ctx.settings, !(c == '+' || c == '-' || c == '.' || isDigit(c)), NCE_BAD_NUMBER_FORMAT,
-            res, name))
-        return res;
-    // The first character is on the line (it passed the test above), so the
-    // rest is read straight from the text up to the line's end.
-    const char* at = line.text + (counter - 1) + (c == '+' || c == '-' ? 1 : 0);
-    const DecimalRead read = readDecimal(at, line.text + line.length, c == '-', value);
-    counter = static_cast<int32_t>(at - line.text) + 1;
-    if (CHK(ctx.settings, read == DecimalRead::noDigits,
-            NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
-        return res;
-    if (CHK(ctx.settings, read == DecimalRead::unconvertible, NCE_SSCANF_FAILED, res, name))
-        return res;
-    return RS274NGC_OK;
+    return readNumber(ctx, line, counter, value);
 }
 
 int32_t read_parameter_index(ReadContext& ctx, const ShortString& line, int32_t& counter,

@@ -82,11 +82,11 @@ TEST_F(DecimalNumber, StopsWhereTheNumberEnds) {
         double value;
     };
     const Case cases[] = {
-        {"12x5", DecimalRead::ok, 2, 12.0},     {"1.2.3", DecimalRead::ok, 3, 1.2},
-        {"-4.5y", DecimalRead::ok, 4, -4.5},    {"5.z", DecimalRead::ok, 2, 5.0},
-        {".", DecimalRead::noDigits, 1, 0},     {"", DecimalRead::noDigits, 0, 0},
-        {"-", DecimalRead::noDigits, 1, 0},     {"-x", DecimalRead::noDigits, 1, 0},
-        {"..5", DecimalRead::noDigits, 1, 0},   {"+.", DecimalRead::noDigits, 2, 0},
+        {"12x5", DecimalRead::ok, 2, 12.0},   {"1.2.3", DecimalRead::ok, 3, 1.2},
+        {"-4.5y", DecimalRead::ok, 4, -4.5},  {"5.z", DecimalRead::ok, 2, 5.0},
+        {".", DecimalRead::noDigits, 1, 0},   {"", DecimalRead::noDigits, 0, 0},
+        {"-", DecimalRead::noDigits, 1, 0},   {"-x", DecimalRead::noDigits, 1, 0},
+        {"..5", DecimalRead::noDigits, 1, 0}, {"+.", DecimalRead::noDigits, 2, 0},
     };
     for (const Case& c : cases) {
         double value = -99;
