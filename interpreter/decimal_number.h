@@ -5,6 +5,7 @@
 // same text. Every number of every program line comes through here.
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 
 namespace sparvel::interp {
@@ -24,20 +25,23 @@ inline DecimalRead readDecimal(const char*& at, const char* last, bool negative,
     // The digits as one whole number: it holds 19 of them without wrapping,
     // and the count tells when it may have wrapped.
     uint64_t whole = 0;
-    auto digits = [&] {
-        const char* const from = at;
-        while (at < last && static_cast<unsigned char>(*at - '0') <= 9) {
-            whole = whole * 10 + static_cast<unsigned char>(*at - '0');
-            ++at;
-        }
-        return at - from;
-    };
-    const auto before = digits();
-    decltype(digits()) decimals = 0;
-    if (at < last && *at == '.') {
-        ++at;
-        decimals = digits();
+    const char* p = at;
+    unsigned digit;
+    while (p < last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+        whole = whole * 10 + digit;
+        ++p;
     }
+    const ptrdiff_t before = p - at;
+    ptrdiff_t decimals = 0;
+    if (p < last && *p == '.') {
+        const char* const point = ++p;
+        while (p < last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+            whole = whole * 10 + digit;
+            ++p;
+        }
+        decimals = p - point;
+    }
+    at = p;
     if (before + decimals == 0)
         return DecimalRead::noDigits;
     // A whole number up to 2^53 is exact in a double, and so is every power of
