@@ -88,7 +88,24 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
             if (out + (size - in) <= sizeof line.text) {
                 // The rest fits even with nothing dropped, as it always does
                 // unless a variable's number made the line longer than typed:
-                // each character is written, and counted only when kept.
+                // each character is written, and counted only when kept. Four
+                // at a time while none of them starts something.
+                for (; in + 4 <= size; in += 4) {
+                    const auto at = [&](size_t k) {
+                        return kOutsideComment[static_cast<unsigned char>(raw[in + k])];
+                    };
+                    const uint16_t c0 = at(0), c1 = at(1), c2 = at(2), c3 = at(3);
+                    if (((c0 | c1 | c2 | c3) & kStarts) != 0)
+                        break;
+                    line.text[out] = static_cast<char>(c0);
+                    out += c0 >> 8;
+                    line.text[out] = static_cast<char>(c1);
+                    out += c1 >> 8;
+                    line.text[out] = static_cast<char>(c2);
+                    out += c2 >> 8;
+                    line.text[out] = static_cast<char>(c3);
+                    out += c3 >> 8;
+                }
                 for (; in < size; ++in) {
                     const uint16_t becomes = kOutsideComment[static_cast<unsigned char>(raw[in])];
                     if (becomes == kStarts)
