@@ -21,15 +21,17 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The number at the position, read in place by every value reader: most
-// values of a program are plain numbers.
+bool startsNumber(char c) {
+    return c == '+' || c == '-' || c == '.' || isDigit(c);
+}
+
+// The number at the position, whose first character is `c`, read in place by
+// every value reader: most values of a program are plain numbers.
 [[gnu::always_inline]] inline int32_t readNumber(ReadContext& ctx, const ShortString& line,
-                                                 int32_t& counter, double& value) {
+                                                 int32_t& counter, char c, double& value) {
     static constexpr std::string_view name = "read_real_number";
     int32_t res = 0;
-    const char c = charAt(line, counter);
-    if (CHK(ctx.settings, !(c == '+' || c == '-' || c == '.' || isDigit(c)), NCE_BAD_NUMBER_FORMAT,
-            res, name))
+    if (CHK(ctx.settings, !startsNumber(c), NCE_BAD_NUMBER_FORMAT, res, name))
         return res;
     // The first character is on the line (it passed the test above), so the
     // rest is read straight from the text up to the line's end.
@@ -51,6 +53,12 @@ bool isDigit(char c) {
     static constexpr std::string_view name = "read_real_value";
     int32_t res = 0;
     const char c = charAt(line, counter);
+    if (startsNumber(c)) {
+        // Digits of one line make a finite number: nothing more to check.
+        if (CHP(ctx.settings, readNumber(ctx, line, counter, c, value), res, name))
+            return res;
+        return RS274NGC_OK;
+    }
     if (CHK(ctx.settings, c == '\0', NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE, res, name))
         return res;
     int32_t result;
@@ -61,7 +69,7 @@ bool isDigit(char c) {
     else if (c >= 'a' && c <= 'z')
         result = read_unary(ctx, line, counter, value);
     else
-        result = readNumber(ctx, line, counter, value);
+        result = readNumber(ctx, line, counter, c, value);
     if (CHP(ctx.settings, result, res, name))
         return res;
     // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
@@ -480,7 +488,7 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
 
 int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& counter,
                          double& value) {
-    return readNumber(ctx, line, counter, value);
+    return readNumber(ctx, line, counter, charAt(line, counter), value);
 }
 
 int32_t read_parameter_index(ReadContext& ctx, const ShortString& line, int32_t& counter,
