@@ -151,46 +151,33 @@ bool startsNumber(char c) {
     return RS274NGC_OK;
 }
 
-int32_t read_a(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'a', b.a_flag, b.a_number, NCE_MULTIPLE_A_WORDS_ON_ONE_LINE,
-                           "read_a");
+// The words that carry a flag and a real value, by letter: where the block
+// keeps them, the error of a second one on a line, and the reader's name.
+struct FlaggedWord {
+    ON_OFF TBlock_struct::*flag = nullptr;
+    double TBlock_struct::*number = nullptr;
+    int32_t repeated = 0;
+    std::string_view name;
+};
+
+constexpr std::array<FlaggedWord, 123> makeFlaggedWords() {
+    std::array<FlaggedWord, 123> w{};
+    using B = TBlock_struct;
+    w['a'] = {&B::a_flag, &B::a_number, NCE_MULTIPLE_A_WORDS_ON_ONE_LINE, "read_a"};
+    w['b'] = {&B::b_flag, &B::b_number, NCE_MULTIPLE_B_WORDS_ON_ONE_LINE, "read_b"};
+    w['c'] = {&B::c_flag, &B::c_number, NCE_MULTIPLE_C_WORDS_ON_ONE_LINE, "read_c"};
+    w['i'] = {&B::i_flag, &B::i_number, NCE_MULTIPLE_I_WORDS_ON_ONE_LINE, "read_i"};
+    w['j'] = {&B::j_flag, &B::j_number, NCE_MULTIPLE_J_WORDS_ON_ONE_LINE, "read_j"};
+    w['k'] = {&B::k_flag, &B::k_number, NCE_MULTIPLE_K_WORDS_ON_ONE_LINE, "read_k"};
+    w['r'] = {&B::r_flag, &B::r_number, NCE_MULTIPLE_R_WORDS_ON_ONE_LINE, "read_r"};
+    w['x'] = {&B::x_flag, &B::x_number, NCE_MULTIPLE_X_WORDS_ON_ONE_LINE, "read_x"};
+    w['y'] = {&B::y_flag, &B::y_number, NCE_MULTIPLE_Y_WORDS_ON_ONE_LINE, "read_y"};
+    w['z'] = {&B::z_flag, &B::z_number, NCE_MULTIPLE_Z_WORDS_ON_ONE_LINE, "read_z"};
+    return w;
 }
-int32_t read_b(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'b', b.b_flag, b.b_number, NCE_MULTIPLE_B_WORDS_ON_ONE_LINE,
-                           "read_b");
-}
-int32_t read_c(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'c', b.c_flag, b.c_number, NCE_MULTIPLE_C_WORDS_ON_ONE_LINE,
-                           "read_c");
-}
-int32_t read_i(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'i', b.i_flag, b.i_number, NCE_MULTIPLE_I_WORDS_ON_ONE_LINE,
-                           "read_i");
-}
-int32_t read_j(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'j', b.j_flag, b.j_number, NCE_MULTIPLE_J_WORDS_ON_ONE_LINE,
-                           "read_j");
-}
-int32_t read_k(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'k', b.k_flag, b.k_number, NCE_MULTIPLE_K_WORDS_ON_ONE_LINE,
-                           "read_k");
-}
-int32_t read_r(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'r', b.r_flag, b.r_number, NCE_MULTIPLE_R_WORDS_ON_ONE_LINE,
-                           "read_r");
-}
-int32_t read_x(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'x', b.x_flag, b.x_number, NCE_MULTIPLE_X_WORDS_ON_ONE_LINE,
-                           "read_x");
-}
-int32_t read_y(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'y', b.y_flag, b.y_number, NCE_MULTIPLE_Y_WORDS_ON_ONE_LINE,
-                           "read_y");
-}
-int32_t read_z(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'z', b.z_flag, b.z_number, NCE_MULTIPLE_Z_WORDS_ON_ONE_LINE,
-                           "read_z");
-}
+
+constexpr std::array<FlaggedWord, 123> kFlaggedWords = makeFlaggedWords();
+
 int32_t read_f(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
     return readSignedReal(c, l, n, 'f', b.f_number, NCE_MULTIPLE_F_WORDS_ON_ONE_LINE, 0.0, true,
                           NCE_NEGATIVE_F_WORD_USED, "read_f");
@@ -311,26 +298,16 @@ constexpr std::array<WordReader, 123> makeReaders() {
     std::array<WordReader, 123> r{};
     r['#'] = read_parameter_setting;
     r['('] = read_comment;
-    r['a'] = read_a;
-    r['b'] = read_b;
-    r['c'] = read_c;
     r['d'] = read_d;
     r['f'] = read_f;
     r['g'] = read_g;
     r['h'] = read_h;
-    r['i'] = read_i;
-    r['j'] = read_j;
-    r['k'] = read_k;
     r['l'] = read_l;
     r['m'] = read_m;
     r['p'] = read_p;
     r['q'] = read_q;
-    r['r'] = read_r;
     r['s'] = read_s;
     r['t'] = read_t;
-    r['x'] = read_x;
-    r['y'] = read_y;
-    r['z'] = read_z;
     return r;
 }
 
@@ -342,6 +319,17 @@ constexpr std::array<WordReader, 123> _readers = makeReaders();
     static constexpr std::string_view name = "read_one_item";
     int32_t res = 0;
     const auto letter = static_cast<unsigned char>(charAt(line, counter));
+    // The most frequent words, the axes and arc values, are read here in the
+    // loop; the others by their reader.
+    if (letter < kFlaggedWords.size() && kFlaggedWords[letter].flag != nullptr) {
+        const FlaggedWord& word = kFlaggedWords[letter];
+        if (CHP(ctx.settings,
+                readFlaggedReal(ctx, line, counter, static_cast<char>(letter), block.*word.flag,
+                                block.*word.number, word.repeated, word.name),
+                res, name))
+            return res;
+        return RS274NGC_OK;
+    }
     const WordReader reader = letter < _readers.size() ? _readers[letter] : nullptr;
     if (CHK(ctx.settings, reader == nullptr, NCE_BAD_CHARACTER_USED, res, name))
         return res;
