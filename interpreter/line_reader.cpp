@@ -213,7 +213,8 @@ int32_t read_t(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& 
                            NCE_NEGATIVE_TOOL_ID_USED, 0, "read_t");
 }
 
-int32_t read_g(ReadContext& ctx, const ShortString& line, int32_t& counter, TBlock_struct& block) {
+[[gnu::always_inline]] inline int32_t read_g(ReadContext& ctx, const ShortString& line,
+                                             int32_t& counter, TBlock_struct& block) {
     static constexpr std::string_view name = "read_g";
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
@@ -319,8 +320,13 @@ constexpr std::array<WordReader, 123> _readers = makeReaders();
     static constexpr std::string_view name = "read_one_item";
     int32_t res = 0;
     const auto letter = static_cast<unsigned char>(charAt(line, counter));
-    // The most frequent words, the axes and arc values, are read here in the
-    // loop; the others by their reader.
+    // The most frequent words, the axes and arc values and G codes, are read
+    // here in the loop; the others by their reader.
+    if (letter == 'g') {
+        if (CHP(ctx.settings, read_g(ctx, line, counter, block), res, name))
+            return res;
+        return RS274NGC_OK;
+    }
     if (letter < kFlaggedWords.size() && kFlaggedWords[letter].flag != nullptr) {
         const FlaggedWord& word = kFlaggedWords[letter];
         if (CHP(ctx.settings,
