@@ -1,7 +1,7 @@
 #include "interpreter/line_reader.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -434,17 +434,29 @@ int32_t read_integer_unsigned(ReadContext& ctx, const ShortString& line, int32_t
                               int32_t& value) {
     static constexpr std::string_view name = "read_integer_unsigned";
     int32_t res = 0;
-    int32_t end = counter;
-    while (isDigit(charAt(line, end)))
-        ++end;
-    if (CHK(ctx.settings, end == counter, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+    // The digits read straight from the text, as one whole number that stops
+    // growing once it is past what the line number can hold.
+    constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
+    // A position outside the line reads no digit, as at its end.
+    if (CHK(ctx.settings, counter < 1 || counter > line.length, NCE_BAD_FORMAT_UNSIGNED_INTEGER,
+            res, name))
         return res;
-    const char* first = line.text + (counter - 1);
-    const auto [ptr, ec] = std::from_chars(first, line.text + (end - 1), value);
+    const char* const first = line.text + (counter - 1);
+    const char* const last = line.text + line.length;
+    const char* at = first;
+    uint64_t whole = 0;
+    unsigned digit;
+    while (at < last && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9) {
+        whole = std::min(whole * 10 + digit, kLargest + 1);
+        ++at;
+    }
+    if (CHK(ctx.settings, at == first, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+        return res;
     // Too many digits for a line number is as bad a format as none.
-    if (CHK(ctx.settings, ec != std::errc{}, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+    if (CHK(ctx.settings, whole > kLargest, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
         return res;
-    counter = end;
+    value = static_cast<int32_t>(whole);
+    counter = static_cast<int32_t>(at - line.text) + 1;
     return RS274NGC_OK;
 }
 
