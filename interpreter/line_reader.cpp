@@ -295,13 +295,14 @@ int32_t read_comment(ReadContext& ctx, const ShortString& line, int32_t& counter
     return RS274NGC_OK;
 }
 
+// The readers of the other words; G and the axis and arc words are read in
+// the loop itself (readOneItem).
 constexpr std::array<WordReader, 123> makeReaders() {
     std::array<WordReader, 123> r{};
     r['#'] = read_parameter_setting;
     r['('] = read_comment;
     r['d'] = read_d;
     r['f'] = read_f;
-    r['g'] = read_g;
     r['h'] = read_h;
     r['l'] = read_l;
     r['m'] = read_m;
