@@ -1,12 +1,13 @@
 #include "interpreter/line_reader.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "interpreter/decimal_number.h"
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
 #include "interpreter/modal_tables.h"
@@ -20,9 +21,72 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Shared by the readers of the words that carry a flag and a real value.
-int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                        ON_OFF& flag, double& number, int32_t repeated, std::string_view name) {
+bool startsNumber(char c) {
+    return c == '+' || c == '-' || c == '.' || isDigit(c);
+}
+
+// The number at the position, whose first character is `c`, read in place by
+// every value reader: most values of a program are plain numbers.
+[[gnu::always_inline]] inline int32_t readNumber(ReadContext& ctx, const ShortString& line,
+                                                 int32_t& counter, char c, double& value) {
+    static constexpr std::string_view name = "read_real_number";
+    int32_t res = 0;
+    if (CHK(ctx.settings, !startsNumber(c), NCE_BAD_NUMBER_FORMAT, res, name))
+        return res;
+    // The first character is on the line (it passed the test above), so the
+    // rest is read straight from the text up to the line's end.
+    const char* at = line.text + (counter - 1) + (c == '+' || c == '-' ? 1 : 0);
+    const DecimalRead read = readDecimal(at, line.text + line.length, c == '-', value);
+    counter = static_cast<int32_t>(at - line.text) + 1;
+    if (CHK(ctx.settings, read == DecimalRead::noDigits,
+            NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE, res, name))
+        return res;
+    if (CHK(ctx.settings, read == DecimalRead::unconvertible, NCE_SSCANF_FAILED, res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
+// Any value: a number, a parameter, an expression or a function; written out
+// in each word's reader.
+[[gnu::always_inline]] inline int32_t readValue(ReadContext& ctx, const ShortString& line,
+                                                int32_t& counter, double& value) {
+    static constexpr std::string_view name = "read_real_value";
+    int32_t res = 0;
+    const char c = charAt(line, counter);
+    if (startsNumber(c)) {
+        // Digits of one line make a finite number: nothing more to check.
+        if (CHP(ctx.settings, readNumber(ctx, line, counter, c, value), res, name))
+            return res;
+        return RS274NGC_OK;
+    }
+    if (CHK(ctx.settings, c == '\0', NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE, res, name))
+        return res;
+    int32_t result;
+    if (c == '#')
+        result = read_parameter(ctx, line, counter, value);
+    else if (c == '[')
+        result = read_real_expression(ctx, line, counter, value);
+    else if (c >= 'a' && c <= 'z')
+        result = read_unary(ctx, line, counter, value);
+    else
+        result = readNumber(ctx, line, counter, c, value);
+    if (CHP(ctx.settings, result, res, name))
+        return res;
+    // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
+    // such a value has no place on the machine: refused here, it cannot become a
+    // move that is dropped downstream while the program reports success.
+    if (CHK(ctx.settings, !std::isfinite(value), NCE_BAD_NUMBER_FORMAT, res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
+// Shared by the readers of the words that carry a flag and a real value. The
+// three shapes of word are written out in each letter's reader: a call less
+// for every word of every line.
+[[gnu::always_inline]] inline int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line,
+                                                      int32_t& counter, char letter, ON_OFF& flag,
+                                                      double& number, int32_t repeated,
+                                                      std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -32,7 +96,7 @@ int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& coun
     if (CHK(s, flag != OFF, repeated, res, name))
         return res;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     flag = ONN;
     number = value;
@@ -40,9 +104,11 @@ int32_t readFlaggedReal(ReadContext& ctx, const ShortString& line, int32_t& coun
 }
 
 // Words F, P, Q, S: present when the value is above -1.0.
-int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                       double& number, int32_t repeated, double lowest, bool zeroAllowed,
-                       int32_t negative, std::string_view name) {
+[[gnu::always_inline]] inline int32_t readSignedReal(ReadContext& ctx, const ShortString& line,
+                                                     int32_t& counter, char letter, double& number,
+                                                     int32_t repeated, double lowest,
+                                                     bool zeroAllowed, int32_t negative,
+                                                     std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -52,7 +118,7 @@ int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& count
     if (CHK(s, number > -1.0, repeated, res, name))
         return res;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     if (CHK(s, value < lowest || (!zeroAllowed && value == 0.0), negative, res, name))
         return res;
@@ -61,9 +127,11 @@ int32_t readSignedReal(ReadContext& ctx, const ShortString& line, int32_t& count
 }
 
 // Words D, H, L, T: present when the value is not -1.
-int32_t readIntegerWord(ReadContext& ctx, const ShortString& line, int32_t& counter, char letter,
-                        int32_t& number, int32_t repeated, int32_t negative, int32_t tooBig,
-                        std::string_view name) {
+[[gnu::always_inline]] inline int32_t readIntegerWord(ReadContext& ctx, const ShortString& line,
+                                                      int32_t& counter, char letter,
+                                                      int32_t& number, int32_t repeated,
+                                                      int32_t negative, int32_t tooBig,
+                                                      std::string_view name) {
     int32_t res = 0;
     TSetup_struct& s = ctx.settings;
     if (CHK(s, charAt(line, counter) != letter, NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED, res,
@@ -83,46 +151,33 @@ int32_t readIntegerWord(ReadContext& ctx, const ShortString& line, int32_t& coun
     return RS274NGC_OK;
 }
 
-int32_t read_a(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'a', b.a_flag, b.a_number, NCE_MULTIPLE_A_WORDS_ON_ONE_LINE,
-                           "read_a");
+// The words that carry a flag and a real value, by letter: where the block
+// keeps them, the error of a second one on a line, and the reader's name.
+struct FlaggedWord {
+    ON_OFF TBlock_struct::*flag = nullptr;
+    double TBlock_struct::*number = nullptr;
+    int32_t repeated = 0;
+    std::string_view name;
+};
+
+constexpr std::array<FlaggedWord, 123> makeFlaggedWords() {
+    std::array<FlaggedWord, 123> w{};
+    using B = TBlock_struct;
+    w['a'] = {&B::a_flag, &B::a_number, NCE_MULTIPLE_A_WORDS_ON_ONE_LINE, "read_a"};
+    w['b'] = {&B::b_flag, &B::b_number, NCE_MULTIPLE_B_WORDS_ON_ONE_LINE, "read_b"};
+    w['c'] = {&B::c_flag, &B::c_number, NCE_MULTIPLE_C_WORDS_ON_ONE_LINE, "read_c"};
+    w['i'] = {&B::i_flag, &B::i_number, NCE_MULTIPLE_I_WORDS_ON_ONE_LINE, "read_i"};
+    w['j'] = {&B::j_flag, &B::j_number, NCE_MULTIPLE_J_WORDS_ON_ONE_LINE, "read_j"};
+    w['k'] = {&B::k_flag, &B::k_number, NCE_MULTIPLE_K_WORDS_ON_ONE_LINE, "read_k"};
+    w['r'] = {&B::r_flag, &B::r_number, NCE_MULTIPLE_R_WORDS_ON_ONE_LINE, "read_r"};
+    w['x'] = {&B::x_flag, &B::x_number, NCE_MULTIPLE_X_WORDS_ON_ONE_LINE, "read_x"};
+    w['y'] = {&B::y_flag, &B::y_number, NCE_MULTIPLE_Y_WORDS_ON_ONE_LINE, "read_y"};
+    w['z'] = {&B::z_flag, &B::z_number, NCE_MULTIPLE_Z_WORDS_ON_ONE_LINE, "read_z"};
+    return w;
 }
-int32_t read_b(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'b', b.b_flag, b.b_number, NCE_MULTIPLE_B_WORDS_ON_ONE_LINE,
-                           "read_b");
-}
-int32_t read_c(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'c', b.c_flag, b.c_number, NCE_MULTIPLE_C_WORDS_ON_ONE_LINE,
-                           "read_c");
-}
-int32_t read_i(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'i', b.i_flag, b.i_number, NCE_MULTIPLE_I_WORDS_ON_ONE_LINE,
-                           "read_i");
-}
-int32_t read_j(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'j', b.j_flag, b.j_number, NCE_MULTIPLE_J_WORDS_ON_ONE_LINE,
-                           "read_j");
-}
-int32_t read_k(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'k', b.k_flag, b.k_number, NCE_MULTIPLE_K_WORDS_ON_ONE_LINE,
-                           "read_k");
-}
-int32_t read_r(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'r', b.r_flag, b.r_number, NCE_MULTIPLE_R_WORDS_ON_ONE_LINE,
-                           "read_r");
-}
-int32_t read_x(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'x', b.x_flag, b.x_number, NCE_MULTIPLE_X_WORDS_ON_ONE_LINE,
-                           "read_x");
-}
-int32_t read_y(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'y', b.y_flag, b.y_number, NCE_MULTIPLE_Y_WORDS_ON_ONE_LINE,
-                           "read_y");
-}
-int32_t read_z(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
-    return readFlaggedReal(c, l, n, 'z', b.z_flag, b.z_number, NCE_MULTIPLE_Z_WORDS_ON_ONE_LINE,
-                           "read_z");
-}
+
+constexpr std::array<FlaggedWord, 123> kFlaggedWords = makeFlaggedWords();
+
 int32_t read_f(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& b) {
     return readSignedReal(c, l, n, 'f', b.f_number, NCE_MULTIPLE_F_WORDS_ON_ONE_LINE, 0.0, true,
                           NCE_NEGATIVE_F_WORD_USED, "read_f");
@@ -158,7 +213,8 @@ int32_t read_t(ReadContext& c, const ShortString& l, int32_t& n, TBlock_struct& 
                            NCE_NEGATIVE_TOOL_ID_USED, 0, "read_t");
 }
 
-int32_t read_g(ReadContext& ctx, const ShortString& line, int32_t& counter, TBlock_struct& block) {
+[[gnu::always_inline]] inline int32_t read_g(ReadContext& ctx, const ShortString& line,
+                                             int32_t& counter, TBlock_struct& block) {
     static constexpr std::string_view name = "read_g";
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
@@ -167,7 +223,7 @@ int32_t read_g(ReadContext& ctx, const ShortString& line, int32_t& counter, TBlo
         return res;
     ++counter;
     double value = 0;
-    if (CHP(s, read_real_value(ctx, line, counter, value), res, name))
+    if (CHP(s, readValue(ctx, line, counter, value), res, name))
         return res;
     value *= 10.0;
     if (CHK(s, !std::isfinite(value), NCE_G_CODE_OUT_OF_RANGE, res, name))
@@ -239,34 +295,55 @@ int32_t read_comment(ReadContext& ctx, const ShortString& line, int32_t& counter
     return RS274NGC_OK;
 }
 
+// The readers of the other words; G and the axis and arc words are read in
+// the loop itself (readOneItem).
 constexpr std::array<WordReader, 123> makeReaders() {
     std::array<WordReader, 123> r{};
     r['#'] = read_parameter_setting;
     r['('] = read_comment;
-    r['a'] = read_a;
-    r['b'] = read_b;
-    r['c'] = read_c;
     r['d'] = read_d;
     r['f'] = read_f;
-    r['g'] = read_g;
     r['h'] = read_h;
-    r['i'] = read_i;
-    r['j'] = read_j;
-    r['k'] = read_k;
     r['l'] = read_l;
     r['m'] = read_m;
     r['p'] = read_p;
     r['q'] = read_q;
-    r['r'] = read_r;
     r['s'] = read_s;
     r['t'] = read_t;
-    r['x'] = read_x;
-    r['y'] = read_y;
-    r['z'] = read_z;
     return r;
 }
 
 constexpr std::array<WordReader, 123> _readers = makeReaders();
+
+// One word by its letter's reader; written out in the loop over a line's words.
+[[gnu::always_inline]] inline int32_t readOneItem(ReadContext& ctx, const ShortString& line,
+                                                  int32_t& counter, TBlock_struct& block) {
+    static constexpr std::string_view name = "read_one_item";
+    int32_t res = 0;
+    const auto letter = static_cast<unsigned char>(charAt(line, counter));
+    // The most frequent words, the axes and arc values and G codes, are read
+    // here in the loop; the others by their reader.
+    if (letter == 'g') {
+        if (CHP(ctx.settings, read_g(ctx, line, counter, block), res, name))
+            return res;
+        return RS274NGC_OK;
+    }
+    if (letter < kFlaggedWords.size() && kFlaggedWords[letter].flag != nullptr) {
+        const FlaggedWord& word = kFlaggedWords[letter];
+        if (CHP(ctx.settings,
+                readFlaggedReal(ctx, line, counter, static_cast<char>(letter), block.*word.flag,
+                                block.*word.number, word.repeated, word.name),
+                res, name))
+            return res;
+        return RS274NGC_OK;
+    }
+    const WordReader reader = letter < _readers.size() ? _readers[letter] : nullptr;
+    if (CHK(ctx.settings, reader == nullptr, NCE_BAD_CHARACTER_USED, res, name))
+        return res;
+    if (CHP(ctx.settings, reader(ctx, line, counter, block), res, name))
+        return res;
+    return RS274NGC_OK;
+}
 
 } // namespace
 
@@ -315,21 +392,26 @@ int32_t read_items(ReadContext& ctx, TBlock_struct& block, const ShortString& li
     static constexpr std::string_view name = "read_items";
     TSetup_struct& s = ctx.settings;
     int32_t res = 0;
-    // The setup's counter is the reading position, so that after a failure it
-    // still points at the offending column.
-    int32_t& counter = s.c_counter;
-    counter = charAt(line, 1) == '/' ? 2 : 1;
+    // The reading position is kept here and given to the setup's counter only
+    // at a failure, where it points at the offending column.
+    int32_t counter = charAt(line, 1) == '/' ? 2 : 1;
     const char first = charAt(line, counter);
-    if (first == 'n' || first == 'o')
-        if (CHP(s, read_line_number(ctx, line, counter, block), res, name))
+    if (first == 'n' || first == 'o') {
+        if (CHP(s, read_line_number(ctx, line, counter, block), res, name)) {
+            s.c_counter = counter;
             return res;
-    while (counter <= line.length)
-        if (CHP(s, read_one_item(ctx, line, counter, block), res, name))
+        }
+    }
+    while (counter <= line.length) {
+        if (CHP(s, readOneItem(ctx, line, counter, block), res, name)) {
+            s.c_counter = counter;
             return res;
+        }
+    }
     // Read whole: an error found from now on (the block's checks, its
     // execution) is the line's, and is marked at its start rather than past
     // its end.
-    counter = 1;
+    s.c_counter = 1;
     return RS274NGC_OK;
 }
 
@@ -353,57 +435,40 @@ int32_t read_integer_unsigned(ReadContext& ctx, const ShortString& line, int32_t
                               int32_t& value) {
     static constexpr std::string_view name = "read_integer_unsigned";
     int32_t res = 0;
-    int32_t end = counter;
-    while (isDigit(charAt(line, end)))
-        ++end;
-    if (CHK(ctx.settings, end == counter, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+    // The digits read straight from the text, as one whole number that stops
+    // growing once it is past what the line number can hold.
+    constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
+    // A position outside the line reads no digit, as at its end.
+    if (CHK(ctx.settings, counter < 1 || counter > line.length, NCE_BAD_FORMAT_UNSIGNED_INTEGER,
+            res, name))
         return res;
-    const char* first = line.text + (counter - 1);
-    const auto [ptr, ec] = std::from_chars(first, line.text + (end - 1), value);
+    const char* const first = line.text + (counter - 1);
+    const char* const last = line.text + line.length;
+    const char* at = first;
+    uint64_t whole = 0;
+    unsigned digit;
+    while (at < last && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9) {
+        whole = std::min(whole * 10 + digit, kLargest + 1);
+        ++at;
+    }
+    if (CHK(ctx.settings, at == first, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+        return res;
     // Too many digits for a line number is as bad a format as none.
-    if (CHK(ctx.settings, ec != std::errc{}, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
+    if (CHK(ctx.settings, whole > kLargest, NCE_BAD_FORMAT_UNSIGNED_INTEGER, res, name))
         return res;
-    counter = end;
+    value = static_cast<int32_t>(whole);
+    counter = static_cast<int32_t>(at - line.text) + 1;
     return RS274NGC_OK;
 }
 
 int32_t read_one_item(ReadContext& ctx, const ShortString& line, int32_t& counter,
                       TBlock_struct& block) {
-    static constexpr std::string_view name = "read_one_item";
-    int32_t res = 0;
-    const auto letter = static_cast<unsigned char>(charAt(line, counter));
-    const WordReader reader = letter < _readers.size() ? _readers[letter] : nullptr;
-    if (CHK(ctx.settings, reader == nullptr, NCE_BAD_CHARACTER_USED, res, name))
-        return res;
-    if (CHP(ctx.settings, reader(ctx, line, counter, block), res, name))
-        return res;
-    return RS274NGC_OK;
+    return readOneItem(ctx, line, counter, block);
 }
 
 int32_t read_real_value(ReadContext& ctx, const ShortString& line, int32_t& counter,
                         double& value) {
-    static constexpr std::string_view name = "read_real_value";
-    int32_t res = 0;
-    const char c = charAt(line, counter);
-    if (CHK(ctx.settings, c == '\0', NCE_NO_CHARACTERS_FOUND_IN_READING_REAL_VALUE, res, name))
-        return res;
-    int32_t result;
-    if (c == '#')
-        result = read_parameter(ctx, line, counter, value);
-    else if (c == '[')
-        result = read_real_expression(ctx, line, counter, value);
-    else if (c >= 'a' && c <= 'z')
-        result = read_unary(ctx, line, counter, value);
-    else
-        result = read_real_number(ctx, line, counter, value);
-    if (CHP(ctx.settings, result, res, name))
-        return res;
-    // An overflowing expression (exp[1000], [2**10000]) or a parameter holding
-    // such a value has no place on the machine: refused here, it cannot become a
-    // move that is dropped downstream while the program reports success.
-    if (CHK(ctx.settings, !std::isfinite(value), NCE_BAD_NUMBER_FORMAT, res, name))
-        return res;
-    return RS274NGC_OK;
+    return readValue(ctx, line, counter, value);
 }
 
 int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& counter,
@@ -411,7 +476,7 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
     static constexpr std::string_view name = "read_integer_value";
     int32_t res = 0;
     double real = 0;
-    if (CHP(ctx.settings, read_real_value(ctx, line, counter, real), res, name))
+    if (CHP(ctx.settings, readValue(ctx, line, counter, real), res, name))
         return res;
     double n = std::floor(real);
     if (real - n > 0.9999)
@@ -430,56 +495,7 @@ int32_t read_integer_value(ReadContext& ctx, const ShortString& line, int32_t& c
 
 int32_t read_real_number(ReadContext& ctx, const ShortString& line, int32_t& counter,
                          double& value) {
-    static constexpr std::string_view name = "read_real_number";
-    int32_t res = 0;
-    const char c = charAt(line, counter);
-    if (CHK(ctx.settings, !(c == '+' || c == '-' || c == '.' || isDigit(c)), NCE_BAD_NUMBER_FORMAT,
-            res, name))
-        return res;
-    if (c == '+')
-        ++counter;
-    const int32_t start = counter;
-    if (c == '-')
-        ++counter;
-    // The digits as a whole number and how many follow the point: most numbers
-    // in a program are short, and one division of two exact values gives them
-    // rounded as the full conversion would. The first character is on the
-    // line (it passed the test above), so the rest is read straight from the
-    // text up to the line's end.
-    const char* at = line.text + (counter - 1);
-    const char* const end = line.text + line.length;
-    uint64_t whole = 0; // wraps past 19 digits, when it is not used
-    auto digitsFrom = [&] {
-        const char* const first = at;
-        for (; at < end && isDigit(*at); ++at)
-            whole = whole * 10 + static_cast<uint64_t>(*at - '0');
-        return at - first;
-    };
-    const ptrdiff_t before = digitsFrom();
-    ptrdiff_t decimals = 0;
-    if (at < end && *at == '.') {
-        ++at;
-        decimals = digitsFrom();
-    }
-    counter = static_cast<int32_t>(at - line.text) + 1;
-    if (CHK(ctx.settings, before + decimals == 0, NCE_NO_DIGITS_FOUND_WHERE_REAL_NUMBER_SHOULD_BE,
-            res, name))
-        return res;
-    if (before + decimals <= 15) {
-        // Up to 15 digits are exact in a double, as are the powers of ten up
-        // to 10^22: the quotient is the correctly rounded number.
-        static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(whole) / kPowers[decimals];
-        value = c == '-' ? -magnitude : magnitude;
-        return RS274NGC_OK;
-    }
-    const auto [ptr, ec] =
-        std::from_chars(line.text + (start - 1), line.text + (counter - 1), value);
-    if (CHK(ctx.settings, ec != std::errc{} || ptr != line.text + (counter - 1), NCE_SSCANF_FAILED,
-            res, name))
-        return res;
-    return RS274NGC_OK;
+    return readNumber(ctx, line, counter, charAt(line, counter), value);
 }
 
 int32_t read_parameter_index(ReadContext& ctx, const ShortString& line, int32_t& counter,

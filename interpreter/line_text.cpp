@@ -14,18 +14,18 @@ constexpr char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// What a character outside comments becomes: itself in lower case, or one of
-// two marks for the blanks that are dropped and for the two that start
+// What a character outside comments becomes: itself in lower case with the
+// mark kKept, nothing (a blank, dropped), or kStarts for the two that start
 // something ("(" a comment, "#" perhaps a variable name). One look-up per
 // character of every program line.
-constexpr uint16_t kBlank = 256, kStarts = 257;
+constexpr uint16_t kKept = 0x100, kStarts = 0x200;
 constexpr std::array<uint16_t, 256> kOutsideComment = [] {
     std::array<uint16_t, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] =
-            static_cast<uint8_t>(lower(static_cast<char>(static_cast<unsigned char>(c))));
+        table[static_cast<size_t>(c)] = static_cast<uint16_t>(
+            kKept | static_cast<uint8_t>(lower(static_cast<char>(static_cast<unsigned char>(c)))));
     for (const char c : {' ', '\t', '\r', '\n'})
-        table[static_cast<unsigned char>(c)] = kBlank;
+        table[static_cast<unsigned char>(c)] = 0;
     table['('] = table['#'] = kStarts;
     return table;
 }();
@@ -85,15 +85,45 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
         if (!comment) {
             // Outside comments most characters are copied, in lower case, or
             // dropped as blanks; only two start something else.
-            uint16_t becomes;
-            while ((becomes = kOutsideComment[static_cast<unsigned char>(raw[in])]) != kStarts) {
-                if (becomes != kBlank) {
-                    if (out >= sizeof line.text)
-                        return fail(in, NCE_COMMAND_TOO_LONG);
-                    line.text[out++] = static_cast<char>(becomes);
+            if (out + (size - in) <= sizeof line.text) {
+                // The rest fits even with nothing dropped, as it always does
+                // unless a variable's number made the line longer than typed:
+                // each character is written, and counted only when kept. Four
+                // at a time while none of them starts something.
+                for (; in + 4 <= size; in += 4) {
+                    const auto at = [&](size_t k) {
+                        return kOutsideComment[static_cast<unsigned char>(raw[in + k])];
+                    };
+                    const uint16_t c0 = at(0), c1 = at(1), c2 = at(2), c3 = at(3);
+                    if (((c0 | c1 | c2 | c3) & kStarts) != 0)
+                        break;
+                    line.text[out] = static_cast<char>(c0);
+                    out += c0 >> 8;
+                    line.text[out] = static_cast<char>(c1);
+                    out += c1 >> 8;
+                    line.text[out] = static_cast<char>(c2);
+                    out += c2 >> 8;
+                    line.text[out] = static_cast<char>(c3);
+                    out += c3 >> 8;
                 }
-                if (++in == size)
-                    break;
+                for (; in < size; ++in) {
+                    const uint16_t becomes = kOutsideComment[static_cast<unsigned char>(raw[in])];
+                    if (becomes == kStarts)
+                        break;
+                    line.text[out] = static_cast<char>(becomes);
+                    out += becomes >> 8;
+                }
+            } else {
+                for (; in < size; ++in) {
+                    const uint16_t becomes = kOutsideComment[static_cast<unsigned char>(raw[in])];
+                    if (becomes == kStarts)
+                        break;
+                    if (becomes != 0) {
+                        if (out >= sizeof line.text)
+                            return fail(in, NCE_COMMAND_TOO_LONG);
+                        line.text[out++] = static_cast<char>(becomes);
+                    }
+                }
             }
             if (in == size)
                 break;
@@ -194,8 +224,9 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
             return res;
         keepLine(s.linetext, command);
     }
-    if (CHP(s, close_and_downcase(ctx, std::string_view(s.linetext.text, s.linetext.length),
-                                  s.blocktext),
+    if (CHP(s,
+            close_and_downcase(ctx, std::string_view(s.linetext.text, s.linetext.length),
+                               s.blocktext),
             res, name))
         return res;
 

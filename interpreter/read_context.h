@@ -16,7 +16,9 @@ struct ReadContext {
 
 // Character at a 1-based position of the normalised line; NUL past its end.
 inline char charAt(const ShortString& line, int32_t position) {
-    return (position >= 1 && position <= line.length) ? line.text[position - 1] : '\0';
+    // One comparison for both ends: a position below 1 wraps far above the length.
+    const uint32_t index = static_cast<uint32_t>(position) - 1U;
+    return index < line.length ? line.text[index] : '\0';
 }
 
 } // namespace sparvel::interp

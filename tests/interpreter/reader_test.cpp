@@ -62,6 +62,8 @@ TEST(LineReader, RefusesBadLinesWithTheirCodeAndText) {
         {"G0 X1 E2", 12, "Bad character used"},
         {"N", 13, "Bad format unsigned integer"},
         {"N99999999999", 13, "Bad format unsigned integer"},
+        {"N2147483648 G0 X1", 13, "Bad format unsigned integer"},
+        {"N000000000000000000002147483648", 13, "Bad format unsigned integer"},
         {"G0 X1 (a(b))", 132, "Nested comment found"},
         {"G0 X1 (abc", 171, "Unclosed comment found"},
         {"M2.5", 135, "Non integer value for integer"},
@@ -166,6 +168,13 @@ TEST(LineReader, WordsLandInTheirFields) {
 
     ASSERT_EQ(h.interp.rs274ngc_read("O100"), RS274NGC_OK);
     EXPECT_EQ(h.interp._setup.block1.line_number, 100);
+    // The largest line number, and leading zeros that do not make it larger.
+    for (const auto& [text, number] : {std::pair{"N2147483647 G0 X1", 2147483647},
+                                       std::pair{"N0000000000000000000012g0x3", 12},
+                                       std::pair{"N0", 0}}) {
+        ASSERT_EQ(h.interp.rs274ngc_read(text), RS274NGC_OK) << text;
+        EXPECT_EQ(h.interp._setup.block1.line_number, number) << text;
+    }
 
     ASSERT_EQ(h.interp.rs274ngc_read("G38.2 Z-1 F10"), RS274NGC_OK);
     EXPECT_EQ(h.interp._setup.block1.g_modes[1], 382);
@@ -192,6 +201,10 @@ TEST(LineReader, ErrorColumnPointsAtTheOffendingPlace) {
     InterpHarness h;
     EXPECT_EQ(h.interp.rs274ngc_read("G1 X1 W2"), NCE_BAD_CHARACTER_USED);
     EXPECT_EQ(h.interp.rs274ngc_c_counter(), 5); // "g1x1w2"
+    EXPECT_EQ(h.interp.rs274ngc_read("N2147483648 X1"), NCE_BAD_FORMAT_UNSIGNED_INTEGER);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 2); // its first digit
+    EXPECT_EQ(h.interp.rs274ngc_read("G1 X1.5.5"), NCE_BAD_CHARACTER_USED);
+    EXPECT_EQ(h.interp.rs274ngc_c_counter(), 7); // the second point
     EXPECT_EQ(h.interp.rs274ngc_read("G0 X[1+2"), NCE_UNCLOSED_EXPRESSION);
     EXPECT_EQ(h.interp.rs274ngc_c_counter(), 8); // the end of "g0x[1+2"
     // The stack names the innermost routine first.
