@@ -255,6 +255,10 @@ private:
     enum class OnlyCounted : uint8_t { no, flowing, stopping };
     OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                   double d1, double d2, double sagitta);
+    // The same for the halvings of all the arc's 45-degree pieces at once:
+    // piece k runs from ends[k] to ends[k + 1] with sagitta sagittas[k].
+    OnlyCounted piecesOnlyCount(ArcPiece& arc, const TVector3f* ends, const double* sagittas,
+                                int pieces);
     // What a piece whose corner stops does besides writing the record before
     // it, when that one is only counted: the stop clears a forced one.
     void stopCounted() {

@@ -32,6 +32,7 @@ using ncgen_arcs_detail::PlaneAxes;
 namespace {
 
 constexpr double kMaxPieceDeg = 45.0;
+constexpr int kMostPieces = 8; // of a whole circle
 constexpr double kSagittaLimit = 0.002; // mm
 // A product of a position and a resolution moves by 2^-24 of itself at most
 // when rounded to single precision; 2^-22 leaves room, and a tiny floor covers
@@ -367,8 +368,9 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);
     if (speedChange)
         ForceStop_ = true;
+    // The sweep is 360 degrees at most: eight pieces.
     int n = 1;
-    while (sweep / n > kMaxPieceDeg)
+    while (sweep / n > kMaxPieceDeg && n < kMostPieces)
         ++n;
     const double increment = sweep / n;
     const float thirdStep = (end.z - start.z) / static_cast<float>(n);
@@ -390,8 +392,11 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         return radius - std::hypot(m1, m2);
     };
 
-    bool result = false;
-    TVector3f current = start;
+    // Every piece's ends and sagitta first: a preview that only counts may
+    // count the halvings of them all at once.
+    std::array<TVector3f, kMostPieces + 1> ends;
+    std::array<double, kMostPieces> sagittas;
+    ends[0] = start;
     double angle = startAngle;
     const double signedIncrement = clockwise ? -increment : increment;
     CirclePoints points(arcCosSin_, signedIncrement * kDegToRad, c1, c2, radius, from1, from2,
@@ -400,14 +405,26 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         angle += signedIncrement;
         // c + radius times the cosine and sine of the angle, in single precision.
         const auto [first, second] = points.next(angle, angle * kDegToRad);
-        const TVector3f next{static_cast<float>(first), static_cast<float>(second),
-                             current.z + thirdStep};
-        arc.firstOfPiece = true;
-        result = CreateArc(arc, current, next, sagittaOf(current, next)) || result;
-        current = next;
+        ends[piece] = {static_cast<float>(first), static_cast<float>(second),
+                       ends[piece - 1].z + thirdStep};
     }
-    arc.firstOfPiece = true;
-    result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
+    ends[n] = end;
+    for (int piece = 0; piece < n; ++piece)
+        sagittas[piece] = sagittaOf(ends[piece], ends[piece + 1]);
+
+    bool result = false;
+    const OnlyCounted counted = arc.countOnly && arc.movedInRow >= 2
+                                    ? piecesOnlyCount(arc, ends.data(), sagittas.data(), n)
+                                    : OnlyCounted::no;
+    if (counted != OnlyCounted::no) {
+        SkipContouring_ = true; // as after any piece of the arc
+        result = counted == OnlyCounted::stopping;
+    } else {
+        for (int piece = 0; piece < n; ++piece) {
+            arc.firstOfPiece = true;
+            result = CreateArc(arc, ends[piece], ends[piece + 1], sagittas[piece]) || result;
+        }
+    }
     keepUnsentArc(arc);
 
     SkipContouring_ = false;
@@ -653,6 +670,152 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
     arc.counted += pieces;
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;
+    arc.firstOfPiece = false;
+    if (stops) [[unlikely]] {
+        stopCounted();
+        return OnlyCounted::stopping;
+    }
+    return OnlyCounted::flowing;
+}
+
+NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVector3f* ends,
+                                                      const double* sagittas, int pieces) {
+    // What halvingOnlyCounts tells of each 45-degree piece in turn, told of
+    // them all at once. The pieces of one arc are chords of all but the same
+    // length and sagitta: they halve as many times, and the bounds worked out
+    // for the largest coordinates and sagitta and the shortest chord hold for
+    // every one of them (each bound only grows with those, and so do their
+    // roundings). Only the boxes and the corners are each piece's own.
+    const float z = ends[0].z;
+    // How many levels the first piece's halving has; any sagitta between
+    // these two has as many (dividing by four is exact).
+    int levels = 0;
+    double fewest = kSagittaLimit / 4, most = kSagittaLimit;
+    for (double s = sagittas[0]; s >= kSagittaLimit; s /= 4) {
+        if (levels == 24)
+            return OnlyCounted::no;
+        fewest = most;
+        most *= 4;
+        ++levels;
+    }
+    if (levels == 0)
+        return OnlyCounted::no;
+    std::array<double, kMostPieces> d1s, d2s, chords;
+    double coordinates = 0, largestSagitta = 0, shortestChord = INFINITY;
+    double lowestT = INFINITY, highestT = 0;
+    for (int k = 0; k < pieces; ++k) {
+        const TVector3f& p0 = ends[k];
+        const TVector3f& p1 = ends[k + 1];
+        const double s = sagittas[k];
+        // The third axis stays; a sagitta not a number fails both.
+        if (p1.z != z || !(s >= fewest && s < most))
+            return OnlyCounted::no;
+        const double d1 = static_cast<double>(p1.x) - p0.x;
+        const double d2 = static_cast<double>(p1.y) - p0.y;
+        const double chord = std::sqrt(d1 * d1 + d2 * d2);
+        if (!(chord > 0))
+            return OnlyCounted::no;
+        d1s[k] = d1, d2s[k] = d2, chords[k] = chord;
+        coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(p1.x))),
+                               static_cast<double>(std::fabs(p1.y)));
+        largestSagitta = std::max(largestSagitta, s);
+        shortestChord = std::min(shortestChord, chord);
+        const double t = 2 * s / chord;
+        lowestT = std::min(lowestT, t);
+        highestT = std::max(highestT, t);
+    }
+    coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(ends[0].x))),
+                           static_cast<double>(std::fabs(ends[0].y)));
+    const double size = coordinates + 2 * largestSagitta + 1;
+    const double rounding = 0x1p-23 * size;
+    double slope = largestSagitta / shortestChord;
+    double stray = 0, reach = 0, shortest = shortestChord;
+    double s = largestSagitta;
+    for (int level = 0; level < levels; ++level) {
+        stray = stray * (1 + 4 * slope) + rounding;
+        reach += s;
+        s /= 4;
+        shortest /= 2;
+        slope /= 2;
+    }
+    if (!(shortest > 4 * stray))
+        return OnlyCounted::no;
+    const double error = 4 * stray / shortest + 0x1p-21;
+    const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
+    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
+          1 + 0x1p-20 * largest + 0x1p-100))
+        return OnlyCounted::no;
+
+    // The turns of the last piece's halving stand for every piece's: the
+    // levels' turns grow with t by less than twice as much, and each t is a
+    // few units of 2^-53 of itself from the exact one.
+    const int last = pieces - 1;
+    const Turns turns = turnsOf(sagittas[last], chords[last], levels);
+    const double turnCos = turns.cos, turnSin = turns.sin;
+    const double slack = turns.slack + 2 * (highestT - lowestT) + 0x1p-47 * highestT;
+    if (!(turnCos - slack > 0))
+        return OnlyCounted::no;
+    const double tangent = (turnSin + slack) / (turnCos - slack) * (1 + 0x1p-30);
+
+    // Each piece's box as halvingOnlyCounts bounds it, all in one.
+    double from1 = INFINITY, to1 = -INFINITY, from2 = INFINITY, to2 = -INFINITY;
+    bool stops = false;
+    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
+    if (arc.pending) {
+        const auto [last1, last2] = arc.pending->lastDirection();
+        in1 = last1, in2 = last2;
+        inError = arc.pending->error;
+    } else {
+        const TVector3f in = ends[0] - arc.recent[1]; // as the analysis measures it
+        in1 = in.x, in2 = in.y, in3 = in.z;
+    }
+    double last1 = 0, last2 = 0;
+    for (int k = 0; k < pieces; ++k) {
+        const double x0 = ends[k].x, y0 = ends[k].y, x1 = ends[k + 1].x, y1 = ends[k + 1].y;
+        const double u1 = d1s[k] / chords[k], u2 = d2s[k] / chords[k];
+        const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
+        const double low1 = std::min(x0, x1), high1 = std::max(x0, x1);
+        const double low2 = std::min(y0, y1), high2 = std::max(y0, y1);
+        const double rise = chords[k] / 2 * tangent;
+        const double apex1 = (x0 + x1) / 2 + rise * n1;
+        const double apex2 = (y0 + y1) / 2 + rise * n2;
+        from1 = std::min(from1, std::max(low1 - reach, std::min(low1, apex1)));
+        to1 = std::max(to1, std::min(high1 + reach, std::max(high1, apex1)));
+        from2 = std::min(from2, std::max(low2 - reach, std::min(low2, apex2)));
+        to2 = std::max(to2, std::min(high2 + reach, std::max(high2, apex2)));
+
+        // The corner at the piece's start, from the last piece of the halving
+        // before (or the move before the arc) to the first of this one's.
+        const double along1 = turnCos * u1, along2 = turnCos * u2;
+        const double across1 = turnSin * n1, across2 = turnSin * n2;
+        const double first1 = along1 + across1, first2 = along2 + across2;
+        const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+        if (!(inLength > 0))
+            return OnlyCounted::no;
+        const double cosine = (in1 * first1 + in2 * first2) / inLength;
+        const double cosineError = error + inError + slack + 0x1p-40;
+        if (!path_.cosineSurelyFlows(cosine, cosineError)) {
+            // Only the arc's first corner may stop it; a stop between its
+            // pieces is left to them one by one.
+            if (k > 0 || !path_.cosineSurelyStops(cosine, cosineError))
+                return OnlyCounted::no;
+            stops = true;
+        }
+        last1 = along1 - across1, last2 = along2 - across2;
+        in1 = last1, in2 = last2, in3 = 0;
+        inError = error + slack;
+    }
+    if (!boxSurelyInReachedRange(arc, stray, from1, to1, from2, to2))
+        return OnlyCounted::no;
+
+    ArcProgress::Halving& halving =
+        arc.pending.emplace(ends[last], ends[pieces], sagittas[last], chords[last],
+                            arc.clockwise, levels, error + slack, std::nullopt);
+    halving.last = {last1, last2};
+    const int64_t counted = int64_t{pieces} << levels;
+    arc.counted += counted;
+    arc.countedLref = arc.lref;
+    arc.movedInRow += counted;
     arc.firstOfPiece = false;
     if (stops) [[unlikely]] {
         stopCounted();
