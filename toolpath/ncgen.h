@@ -256,9 +256,10 @@ private:
     OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                   double d1, double d2, double sagitta);
     // The same for the halvings of all the arc's 45-degree pieces at once:
-    // piece k runs from ends[k] to ends[k + 1] with sagitta sagittas[k].
+    // piece k runs from ends[k] to ends[k + 1] with a sagitta within `spread`
+    // of sagittas[k], the last one's exact.
     OnlyCounted piecesOnlyCount(ArcPiece& arc, const TVector3f* ends, const double* sagittas,
-                                int pieces);
+                                double spread, int pieces);
     // What a piece whose corner stops does besides writing the record before
     // it, when that one is only counted: the stop clears a forced one.
     void stopCounted() {

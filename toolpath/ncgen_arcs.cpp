@@ -386,16 +386,18 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     setUp.countOnly =
         setUp.quick && !setUp.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
     ArcPiece& arc = startArc(setUp, start);
+    auto midpointFromCentre = [&](TVector3f p, TVector3f q) {
+        return std::array<double, 2>{(static_cast<double>(p.x) + q.x) / 2 - c1,
+                                     (static_cast<double>(p.y) + q.y) / 2 - c2};
+    };
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
-        const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
-        const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
+        const auto [m1, m2] = midpointFromCentre(p, q);
         return radius - std::hypot(m1, m2);
     };
 
-    // Every piece's ends and sagitta first: a preview that only counts may
-    // count the halvings of them all at once.
+    // Every piece's ends first: a preview that only counts may count the
+    // halvings of them all at once.
     std::array<TVector3f, kMostPieces + 1> ends;
-    std::array<double, kMostPieces> sagittas;
     ends[0] = start;
     double angle = startAngle;
     const double signedIncrement = clockwise ? -increment : increment;
@@ -409,20 +411,32 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
                        ends[piece - 1].z + thirdStep};
     }
     ends[n] = end;
-    for (int piece = 0; piece < n; ++piece)
-        sagittas[piece] = sagittaOf(ends[piece], ends[piece + 1]);
 
     bool result = false;
-    const OnlyCounted counted = arc.countOnly && arc.movedInRow >= 2
-                                    ? piecesOnlyCount(arc, ends.data(), sagittas.data(), n)
-                                    : OnlyCounted::no;
+    OnlyCounted counted = OnlyCounted::no;
+    const double lastSagitta = sagittaOf(ends[n - 1], end);
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        // There the other pieces' sagittas need not be exact: the plain root
+        // of the sum of squares is within 2^-50 of hypot's (the midpoint lies
+        // no further out than the radius, give or take the rounding of the
+        // ends), and each difference rounds once more.
+        std::array<double, kMostPieces> roughSagittas;
+        for (int piece = 0; piece + 1 < n; ++piece) {
+            const auto [m1, m2] = midpointFromCentre(ends[piece], ends[piece + 1]);
+            roughSagittas[piece] = radius - std::sqrt(m1 * m1 + m2 * m2);
+        }
+        roughSagittas[n - 1] = lastSagitta;
+        counted = piecesOnlyCount(arc, ends.data(), roughSagittas.data(), 0x1p-46 * radius, n);
+    }
     if (counted != OnlyCounted::no) {
         SkipContouring_ = true; // as after any piece of the arc
         result = counted == OnlyCounted::stopping;
     } else {
         for (int piece = 0; piece < n; ++piece) {
             arc.firstOfPiece = true;
-            result = CreateArc(arc, ends[piece], ends[piece + 1], sagittas[piece]) || result;
+            const double sagitta =
+                piece + 1 < n ? sagittaOf(ends[piece], ends[piece + 1]) : lastSagitta;
+            result = CreateArc(arc, ends[piece], ends[piece + 1], sagitta) || result;
         }
     }
     keepUnsentArc(arc);
@@ -679,7 +693,8 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
 }
 
 NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVector3f* ends,
-                                                      const double* sagittas, int pieces) {
+                                                      const double* sagittas, double spread,
+                                                      int pieces) {
     // What halvingOnlyCounts tells of each 45-degree piece in turn, told of
     // them all at once. The pieces of one arc are chords of all but the same
     // length and sagitta: they halve as many times, and the bounds worked out
@@ -708,7 +723,7 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         const TVector3f& p1 = ends[k + 1];
         const double s = sagittas[k];
         // The third axis stays; a sagitta not a number fails both.
-        if (p1.z != z || !(s >= fewest && s < most))
+        if (p1.z != z || !(s - spread >= fewest && s + spread < most))
             return OnlyCounted::no;
         const double d1 = static_cast<double>(p1.x) - p0.x;
         const double d2 = static_cast<double>(p1.y) - p0.y;
@@ -718,11 +733,10 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         d1s[k] = d1, d2s[k] = d2, chords[k] = chord;
         coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(p1.x))),
                                static_cast<double>(std::fabs(p1.y)));
-        largestSagitta = std::max(largestSagitta, s);
+        largestSagitta = std::max(largestSagitta, s + spread);
         shortestChord = std::min(shortestChord, chord);
-        const double t = 2 * s / chord;
-        lowestT = std::min(lowestT, t);
-        highestT = std::max(highestT, t);
+        lowestT = std::min(lowestT, 2 * (s - spread) / chord);
+        highestT = std::max(highestT, 2 * (s + spread) / chord);
     }
     coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(ends[0].x))),
                            static_cast<double>(std::fabs(ends[0].y)));
@@ -789,11 +803,19 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         const double along1 = turnCos * u1, along2 = turnCos * u2;
         const double across1 = turnSin * n1, across2 = turnSin * n2;
         const double first1 = along1 + across1, first2 = along2 + across2;
-        const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
-        if (!(inLength > 0))
-            return OnlyCounted::no;
-        const double cosine = (in1 * first1 + in2 * first2) / inLength;
-        const double cosineError = error + inError + slack + 0x1p-40;
+        double cosine = in1 * first1 + in2 * first2;
+        double cosineError = error + inError + slack + 0x1p-40;
+        if (k == 0) {
+            const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+            if (!(inLength > 0))
+                return OnlyCounted::no;
+            cosine /= inLength;
+        } else {
+            // The last piece before is a unit direction turned by a cosine
+            // and sine: its length is one to within 2^-44 (the roundings of
+            // the levels' turns), which the quotient is spared.
+            cosineError += 0x1p-40;
+        }
         if (!path_.cosineSurelyFlows(cosine, cosineError)) {
             // Only the arc's first corner may stop it; a stop between its
             // pieces is left to them one by one.
