@@ -85,6 +85,40 @@ TEST(CirclePoints, RandomCirclesLandOnTheLibrarysFloats) {
     }
 }
 
+TEST(CirclePoints, StepsAHairApartLandOnTheLibrarysFloats) {
+    // Arcs of a few sizes in turn, clockwise or not, whose steps differ by a
+    // hair from arc to arc (ends rounded to floats) or by more: the pair of
+    // a step near one taken before is turned from that one, every point still
+    // the library's.
+    std::mt19937_64 random(8128);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double sizes[] = {45, 22.5, 18, 180.0 / 13, 180.0 / 14, 3, 0.5};
+    CircleCosSinMemo memo;
+    for (int k = 0; k < 6000; ++k) {
+        SCOPED_TRACE(k);
+        const bool cut = k % 2 == 0;
+        Circle c;
+        c.radius = std::pow(10.0, -2 + 4 * unit(random));
+        c.c1 = (unit(random) - 0.5) * std::pow(10.0, 3 * unit(random));
+        c.c2 = (unit(random) - 0.5) * std::pow(10.0, 3 * unit(random));
+        if (cut) {
+            c.c1 = static_cast<float>(c.c1);
+            c.c2 = static_cast<float>(c.c2);
+        }
+        c.offset = !cut && k % 4 == 1;
+        c.off1 = c.offset ? (unit(random) - 0.5) * 100 : 0;
+        c.off2 = c.offset ? (unit(random) - 0.5) * 100 : 0;
+        c.startDegrees = 360 * unit(random);
+        // Mostly within 2^-14 radians of the size, now and then beyond it.
+        const double hair = std::pow(10.0, -12 + 10 * unit(random));
+        const double size = sizes[k % 7] * (1 + (unit(random) - 0.5) * hair);
+        c.stepDegrees = (unit(random) < 0.5 ? -1 : 1) * size;
+        c.points = 1 + static_cast<int>(unit(random) * 31);
+        c.cut = cut;
+        expectLibraryPoints(memo, c);
+    }
+}
+
 TEST(CirclePoints, QuarterAnglesAndRepeatedStepsAreTheLibrarysToo) {
     // Arcs from and to quarter angles, where a coordinate passes through zero
     // and the library's value is taken (and kept), over and over; a centre
