@@ -715,31 +715,81 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
     }
     if (levels == 0)
         return OnlyCounted::no;
-    std::array<double, kMostPieces> d1s, d2s, chords;
-    double coordinates = 0, largestSagitta = 0, shortestChord = INFINITY;
-    double lowestT = INFINITY, highestT = 0;
+
+    // The turns of the last piece's halving stand for every piece's: the
+    // levels' turns grow with t by less than twice as much, and each t is a
+    // few units of 2^-53 of itself from the exact one (the spread below).
+    const int last = pieces - 1;
+    const double lastD1 = static_cast<double>(ends[pieces].x) - ends[last].x;
+    const double lastD2 = static_cast<double>(ends[pieces].y) - ends[last].y;
+    const double lastChord = std::sqrt(lastD1 * lastD1 + lastD2 * lastD2);
+    if (!(lastChord > 0))
+        return OnlyCounted::no;
+    const Turns turns = turnsOf(sagittas[last], lastChord, levels);
+    const double turnCos = turns.cos, turnSin = turns.sin;
+
+    // Each piece in one pass: what the bounds are taken over, what its box
+    // is made of once the bounds are known, and the corner at its start,
+    // from the last piece of the halving before (or the move before the
+    // arc) to the first of its own, whose errors are added once known.
+    struct Box {
+        double low1, high1, low2, high2, middle1, middle2, half1, half2;
+    };
+    std::array<Box, kMostPieces> boxes;
+    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
+    if (arc.pending) {
+        const auto [last1, last2] = arc.pending->lastDirection();
+        in1 = last1, in2 = last2;
+        inError = arc.pending->error;
+    } else {
+        const TVector3f in = ends[0] - arc.recent[1]; // as the analysis measures it
+        in1 = in.x, in2 = in.y, in3 = in.z;
+    }
+    double x0 = ends[0].x, y0 = ends[0].y;
+    double coordinates = std::max(std::fabs(x0), std::fabs(y0));
+    double largestSagitta = 0, shortestChord = INFINITY, lowestT = INFINITY, highestT = 0;
+    double firstCosine = 0, innerCosine = 1;
     for (int k = 0; k < pieces; ++k) {
-        const TVector3f& p0 = ends[k];
         const TVector3f& p1 = ends[k + 1];
         const double s = sagittas[k];
         // The third axis stays; a sagitta not a number fails both.
         if (p1.z != z || !(s - spread >= fewest && s + spread < most))
             return OnlyCounted::no;
-        const double d1 = static_cast<double>(p1.x) - p0.x;
-        const double d2 = static_cast<double>(p1.y) - p0.y;
+        const double x1 = p1.x, y1 = p1.y;
+        const double d1 = x1 - x0, d2 = y1 - y0;
         const double chord = std::sqrt(d1 * d1 + d2 * d2);
         if (!(chord > 0))
             return OnlyCounted::no;
-        d1s[k] = d1, d2s[k] = d2, chords[k] = chord;
-        coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(p1.x))),
-                               static_cast<double>(std::fabs(p1.y)));
+        coordinates = std::max(coordinates, std::max(std::fabs(x1), std::fabs(y1)));
         largestSagitta = std::max(largestSagitta, s + spread);
         shortestChord = std::min(shortestChord, chord);
         lowestT = std::min(lowestT, 2 * (s - spread) / chord);
         highestT = std::max(highestT, 2 * (s + spread) / chord);
+
+        const double u1 = d1 / chord, u2 = d2 / chord;
+        const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
+        boxes[k] = {std::min(x0, x1),  std::max(x0, x1),  std::min(y0, y1),  std::max(y0, y1),
+                    (x0 + x1) / 2,     (y0 + y1) / 2,     chord / 2 * n1,    chord / 2 * n2};
+
+        const double along1 = turnCos * u1, along2 = turnCos * u2;
+        const double across1 = turnSin * n1, across2 = turnSin * n2;
+        const double cosine = in1 * (along1 + across1) + in2 * (along2 + across2);
+        if (k == 0) {
+            const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+            if (!(inLength > 0))
+                return OnlyCounted::no;
+            firstCosine = cosine / inLength;
+        } else {
+            // The last piece before is a unit direction turned by a cosine
+            // and sine: its length is one to within 2^-44 (the roundings of
+            // the levels' turns), which the quotient is spared. Finite, as
+            // all it is made of: the least stands for all.
+            innerCosine = std::min(innerCosine, cosine);
+        }
+        in1 = along1 - across1, in2 = along2 - across2, in3 = 0;
+        x0 = x1, y0 = y1;
     }
-    coordinates = std::max(std::max(coordinates, static_cast<double>(std::fabs(ends[0].x))),
-                           static_cast<double>(std::fabs(ends[0].y)));
+
     const double size = coordinates + 2 * largestSagitta + 1;
     const double rounding = 0x1p-23 * size;
     double slope = largestSagitta / shortestChord;
@@ -759,81 +809,42 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
     if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
           1 + 0x1p-20 * largest + 0x1p-100))
         return OnlyCounted::no;
-
-    // The turns of the last piece's halving stand for every piece's: the
-    // levels' turns grow with t by less than twice as much, and each t is a
-    // few units of 2^-53 of itself from the exact one.
-    const int last = pieces - 1;
-    const Turns turns = turnsOf(sagittas[last], chords[last], levels);
-    const double turnCos = turns.cos, turnSin = turns.sin;
     const double slack = turns.slack + 2 * (highestT - lowestT) + 0x1p-47 * highestT;
     if (!(turnCos - slack > 0))
         return OnlyCounted::no;
-    const double tangent = (turnSin + slack) / (turnCos - slack) * (1 + 0x1p-30);
+
+    // Only the arc's first corner may stop it; a stop between its pieces is
+    // left to them one by one.
+    const double lastError = error + slack;
+    if (pieces > 1 && !path_.cosineSurelyFlows(innerCosine, error + lastError + slack + 0x1p-39))
+        return OnlyCounted::no;
+    bool stops = false;
+    const double firstError = error + inError + slack + 0x1p-40;
+    if (!path_.cosineSurelyFlows(firstCosine, firstError)) {
+        if (!path_.cosineSurelyStops(firstCosine, firstError))
+            return OnlyCounted::no;
+        stops = true;
+    }
 
     // Each piece's box as halvingOnlyCounts bounds it, all in one.
+    const double tangent = (turnSin + slack) / (turnCos - slack) * (1 + 0x1p-30);
     double from1 = INFINITY, to1 = -INFINITY, from2 = INFINITY, to2 = -INFINITY;
-    bool stops = false;
-    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
-    if (arc.pending) {
-        const auto [last1, last2] = arc.pending->lastDirection();
-        in1 = last1, in2 = last2;
-        inError = arc.pending->error;
-    } else {
-        const TVector3f in = ends[0] - arc.recent[1]; // as the analysis measures it
-        in1 = in.x, in2 = in.y, in3 = in.z;
-    }
-    double last1 = 0, last2 = 0;
     for (int k = 0; k < pieces; ++k) {
-        const double x0 = ends[k].x, y0 = ends[k].y, x1 = ends[k + 1].x, y1 = ends[k + 1].y;
-        const double u1 = d1s[k] / chords[k], u2 = d2s[k] / chords[k];
-        const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
-        const double low1 = std::min(x0, x1), high1 = std::max(x0, x1);
-        const double low2 = std::min(y0, y1), high2 = std::max(y0, y1);
-        const double rise = chords[k] / 2 * tangent;
-        const double apex1 = (x0 + x1) / 2 + rise * n1;
-        const double apex2 = (y0 + y1) / 2 + rise * n2;
-        from1 = std::min(from1, std::max(low1 - reach, std::min(low1, apex1)));
-        to1 = std::max(to1, std::min(high1 + reach, std::max(high1, apex1)));
-        from2 = std::min(from2, std::max(low2 - reach, std::min(low2, apex2)));
-        to2 = std::max(to2, std::min(high2 + reach, std::max(high2, apex2)));
-
-        // The corner at the piece's start, from the last piece of the halving
-        // before (or the move before the arc) to the first of this one's.
-        const double along1 = turnCos * u1, along2 = turnCos * u2;
-        const double across1 = turnSin * n1, across2 = turnSin * n2;
-        const double first1 = along1 + across1, first2 = along2 + across2;
-        double cosine = in1 * first1 + in2 * first2;
-        double cosineError = error + inError + slack + 0x1p-40;
-        if (k == 0) {
-            const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
-            if (!(inLength > 0))
-                return OnlyCounted::no;
-            cosine /= inLength;
-        } else {
-            // The last piece before is a unit direction turned by a cosine
-            // and sine: its length is one to within 2^-44 (the roundings of
-            // the levels' turns), which the quotient is spared.
-            cosineError += 0x1p-40;
-        }
-        if (!path_.cosineSurelyFlows(cosine, cosineError)) {
-            // Only the arc's first corner may stop it; a stop between its
-            // pieces is left to them one by one.
-            if (k > 0 || !path_.cosineSurelyStops(cosine, cosineError))
-                return OnlyCounted::no;
-            stops = true;
-        }
-        last1 = along1 - across1, last2 = along2 - across2;
-        in1 = last1, in2 = last2, in3 = 0;
-        inError = error + slack;
+        const Box& b = boxes[k];
+        const double apex1 = b.middle1 + b.half1 * tangent;
+        const double apex2 = b.middle2 + b.half2 * tangent;
+        from1 = std::min(from1, std::max(b.low1 - reach, std::min(b.low1, apex1)));
+        to1 = std::max(to1, std::min(b.high1 + reach, std::max(b.high1, apex1)));
+        from2 = std::min(from2, std::max(b.low2 - reach, std::min(b.low2, apex2)));
+        to2 = std::max(to2, std::min(b.high2 + reach, std::max(b.high2, apex2)));
     }
     if (!boxSurelyInReachedRange(arc, stray, from1, to1, from2, to2))
         return OnlyCounted::no;
 
     ArcProgress::Halving& halving =
-        arc.pending.emplace(ends[last], ends[pieces], sagittas[last], chords[last],
-                            arc.clockwise, levels, error + slack, std::nullopt);
-    halving.last = {last1, last2};
+        arc.pending.emplace(ends[last], ends[pieces], sagittas[last], lastChord, arc.clockwise,
+                            levels, lastError, std::nullopt);
+    halving.last = {in1, in2};
     const int64_t counted = int64_t{pieces} << levels;
     arc.counted += counted;
     arc.countedLref = arc.lref;
