@@ -44,9 +44,9 @@ public:
         if (key == step_.bits)
             return step_.pair;
         const double size = std::fabs(radians);
-        // Arcs of a few sizes alternate: a size is kept for each 1/64 radian,
-        // over a few radians (a larger or odd size lands somewhere, or fails
-        // the test below).
+        // Arcs of a few sizes alternate: a few sizes are kept, each in the
+        // place its 1/64 radian gives (a larger or odd size lands somewhere,
+        // or fails the test below).
         const double slot = size * 64;
         Base& base = stepBases_[slot < 1024 ? static_cast<size_t>(slot) % kStepBases : 0];
         const double apart = size - base.radians;
@@ -96,7 +96,7 @@ private:
         double radians = 0;
         Pair pair{1, 0};
     };
-    static constexpr size_t kStepBases = 16;
+    static constexpr size_t kStepBases = 4;
     std::array<Base, kStepBases> stepBases_{};
     std::array<Entry, kHighestQuarter - kLowestQuarter + 1> quarters_{};
 };
