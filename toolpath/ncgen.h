@@ -260,6 +260,9 @@ private:
     // of sagittas[k], the last one's exact.
     OnlyCounted piecesOnlyCount(ArcPiece& arc, const TVector3f* ends, const double* sagittas,
                                 double spread, int pieces);
+    // Counts `pieces` of the arc's halvings whole; `stops` where the corner
+    // at the first of them surely stops.
+    OnlyCounted countWhole(ArcPiece& arc, int64_t pieces, bool stops);
     // What a piece whose corner stops does besides writing the record before
     // it, when that one is only counted: the stop clears a forced one.
     void stopCounted() {

@@ -32,7 +32,7 @@ using ncgen_arcs_detail::PlaneAxes;
 namespace {
 
 constexpr double kMaxPieceDeg = 45.0;
-constexpr int kMostPieces = 8; // of a whole circle
+constexpr int kMostPieces = 8;          // of a whole circle
 constexpr double kSagittaLimit = 0.002; // mm
 // A product of a position and a resolution moves by 2^-24 of itself at most
 // when rounded to single precision; 2^-22 leaves room, and a tiny floor covers
@@ -75,6 +75,30 @@ std::array<double, 2> levelTurns(double sagitta, double chord, int levels) {
         u = u / (4 * (1 + u));
     }
     return {turnedCos, turnedSin};
+}
+
+// How far a piece's direction, as the analysis measures it from the
+// single-precision points, can be from the exact one, for the pieces of a
+// halving (see NCGenerator::halvingOnlyCounts) that stray by `stray` at
+// most, reach `reach` out and of which the shortest is `shortest` long,
+// with coordinates of `size`. None where a piece is too short to tell its
+// direction or may not move the machine by a step on one of the plane's
+// axes, whose resolutions are `coarsest` and `finest` without their signs,
+// and the tool offsets `offset1` and `offset2`.
+[[gnu::always_inline]] inline std::optional<double> directionError(double size, double stray,
+                                                                   double reach, double shortest,
+                                                                   double offset1, double offset2,
+                                                                   double coarsest, double finest) {
+    // Each level's pieces longer than four strays: `stray` only grows (a
+    // product by at least one, plus a rounding) and `shortest` only shrinks,
+    // so the last level's test holds for every level above (and fails where
+    // a stray that is not a number came up on the way).
+    if (!(shortest > 4 * stray))
+        return std::nullopt;
+    const double largest = (size + reach + offset1 + offset2) * coarsest;
+    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * finest > 1 + 0x1p-20 * largest + 0x1p-100))
+        return std::nullopt;
+    return 4 * stray / shortest + 0x1p-21;
 }
 
 double angleDeg(double d1, double d2) {
@@ -584,22 +608,13 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
         slope /= 2;
         ++levels;
     }
-    // Each level's pieces longer than four strays: `stray` only grows (a
-    // product by at least one, plus a rounding) and `shortest` only shrinks,
-    // so the last level's test holds for every level above (and fails where
-    // a stray that is not a number came up on the way).
-    if (!(shortest > 4 * stray))
-        return OnlyCounted::no;
-    // How far a piece's direction, as the analysis measures it from the
-    // single-precision points, can be from the exact one.
-    const double error = 4 * stray / shortest + 0x1p-21;
-
     // Every piece moves the machine by more than a step on one of the plane's
     // axes, and nothing leaves the range reached so far.
-    const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
-    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
-          1 + 0x1p-20 * largest + 0x1p-100))
+    const std::optional<double> directionOff = directionError(
+        size, stray, reach, shortest, arc.offset1, arc.offset2, arc.coarsest, arc.finest);
+    if (!directionOff)
         return OnlyCounted::no;
+    const double error = *directionOff;
     // Where the pieces can lie. Within reach of the chord, as every level's
     // bulge is; and, as each level turns by more than all the levels below it
     // together (tan of a level's turn is at most half the sine of the turn
@@ -680,16 +695,7 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
         halving.error = error + slack;
     }
 
-    const int64_t pieces = int64_t{1} << levels;
-    arc.counted += pieces;
-    arc.countedLref = arc.lref;
-    arc.movedInRow += pieces;
-    arc.firstOfPiece = false;
-    if (stops) [[unlikely]] {
-        stopCounted();
-        return OnlyCounted::stopping;
-    }
-    return OnlyCounted::flowing;
+    return countWhole(arc, int64_t{1} << levels, stops);
 }
 
 NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVector3f* ends,
@@ -768,8 +774,8 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
 
         const double u1 = d1 / chord, u2 = d2 / chord;
         const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
-        boxes[k] = {std::min(x0, x1),  std::max(x0, x1),  std::min(y0, y1),  std::max(y0, y1),
-                    (x0 + x1) / 2,     (y0 + y1) / 2,     chord / 2 * n1,    chord / 2 * n2};
+        boxes[k] = {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1),
+                    (x0 + x1) / 2,    (y0 + y1) / 2,    chord / 2 * n1,   chord / 2 * n2};
 
         const double along1 = turnCos * u1, along2 = turnCos * u2;
         const double across1 = turnSin * n1, across2 = turnSin * n2;
@@ -802,13 +808,11 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         shortest /= 2;
         slope /= 2;
     }
-    if (!(shortest > 4 * stray))
+    const std::optional<double> directionOff = directionError(
+        size, stray, reach, shortest, arc.offset1, arc.offset2, arc.coarsest, arc.finest);
+    if (!directionOff)
         return OnlyCounted::no;
-    const double error = 4 * stray / shortest + 0x1p-21;
-    const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
-    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
-          1 + 0x1p-20 * largest + 0x1p-100))
-        return OnlyCounted::no;
+    const double error = *directionOff;
     const double slack = turns.slack + 2 * (highestT - lowestT) + 0x1p-47 * highestT;
     if (!(turnCos - slack > 0))
         return OnlyCounted::no;
@@ -845,10 +849,14 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         arc.pending.emplace(ends[last], ends[pieces], sagittas[last], lastChord, arc.clockwise,
                             levels, lastError, std::nullopt);
     halving.last = {in1, in2};
-    const int64_t counted = int64_t{pieces} << levels;
-    arc.counted += counted;
+    return countWhole(arc, int64_t{pieces} << levels, stops);
+}
+
+[[gnu::always_inline]] inline NCGenerator::OnlyCounted
+NCGenerator::countWhole(ArcPiece& arc, int64_t pieces, bool stops) {
+    arc.counted += pieces;
     arc.countedLref = arc.lref;
-    arc.movedInRow += counted;
+    arc.movedInRow += pieces;
     arc.firstOfPiece = false;
     if (stops) [[unlikely]] {
         stopCounted();

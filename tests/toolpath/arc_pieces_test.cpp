@@ -380,12 +380,10 @@ TEST_F(ArcPiecesTest, PiecesOnTheEdgeOfAnotherLevelOfHalvingCountAsWhenSent) {
                     answers.push_back(
                         gen.AddLinearFeed(TNCPosition{}, pos(cx + r, cy), 900, false, 1));
                     for (int round = 0; round < 3; ++round) {
-                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx + r, cy),
-                                                            cx - r, cy, 0, cx, cy, 900, false,
-                                                            2, 1));
-                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx - r, cy),
-                                                            cx + r, cy, 0, cx, cy, 900, false,
-                                                            3, 1));
+                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx + r, cy), cx - r,
+                                                            cy, 0, cx, cy, 900, false, 2, 1));
+                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx - r, cy), cx + r,
+                                                            cy, 0, cx, cy, 900, false, 3, 1));
                     }
                     return leftBehind(seen, std::move(answers));
                 };
