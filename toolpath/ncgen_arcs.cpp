@@ -441,16 +441,19 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     const double lastSagitta = sagittaOf(ends[n - 1], end);
     if (arc.countOnly && arc.movedInRow >= 2) {
         // There the other pieces' sagittas need not be exact: the plain root
-        // of the sum of squares is within 2^-50 of hypot's (the midpoint lies
-        // no further out than the radius, give or take the rounding of the
-        // ends), and each difference rounds once more.
+        // of the sum of squares is within 2^-50 of itself from hypot's, and
+        // each difference from the radius rounds once more.
         std::array<double, kMostPieces> roughSagittas;
+        double farthest = 0; // of the midpoints from the centre
         for (int piece = 0; piece + 1 < n; ++piece) {
             const auto [m1, m2] = midpointFromCentre(ends[piece], ends[piece + 1]);
-            roughSagittas[piece] = radius - std::sqrt(m1 * m1 + m2 * m2);
+            const double out = std::sqrt(m1 * m1 + m2 * m2);
+            farthest = std::max(farthest, out);
+            roughSagittas[piece] = radius - out;
         }
         roughSagittas[n - 1] = lastSagitta;
-        counted = piecesOnlyCount(arc, ends.data(), roughSagittas.data(), 0x1p-46 * radius, n);
+        counted = piecesOnlyCount(arc, ends.data(), roughSagittas.data(),
+                                  0x1p-48 * (radius + farthest), n);
     }
     if (counted != OnlyCounted::no) {
         SkipContouring_ = true; // as after any piece of the arc
