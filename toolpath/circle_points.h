@@ -33,7 +33,38 @@ public:
         double cos, sin;
     };
 
-    Pair step(double radians) { return step_.take(radians); }
+    // Of the step between points. Steps of arcs that are all but alike (half
+    // circles between ends rounded to floats) differ by a hair: a step within
+    // 2^-14 of the size last taken from the library is turned from that one
+    // by the difference (a sine and cosine of at most 2^-14 whose series,
+    // cut after two terms, are off by under 2^-60), a few units of 2^-53
+    // from the library's pair, which the points' bound leaves room for.
+    Pair step(double radians) {
+        const auto key = std::bit_cast<uint64_t>(radians);
+        if (key == step_.bits)
+            return step_.pair;
+        const double size = std::fabs(radians);
+        // Arcs of a few sizes alternate: a few sizes are kept, each in the
+        // place its 1/64 radian gives (a larger or odd size lands somewhere,
+        // or fails the test below).
+        const double slot = size * 64;
+        Base& base = stepBases_[slot < 1024 ? static_cast<size_t>(slot) % kStepBases : 0];
+        const double apart = size - base.radians;
+        Pair pair;
+        if (std::fabs(apart) <= 0x1p-14) {
+            const double square = apart * apart;
+            const double cosApart = 1 - square / 2, sinApart = apart - apart * square / 6;
+            pair = {base.pair.cos * cosApart - base.pair.sin * sinApart,
+                    base.pair.sin * cosApart + base.pair.cos * sinApart};
+        } else {
+            pair = {std::cos(size), std::sin(size)};
+            base = {size, pair};
+        }
+        if (radians < 0)
+            pair.sin = -pair.sin;
+        step_ = {key, pair};
+        return pair;
+    }
     // Of the angle `degrees` as the caller turns it into `radians`.
     Pair at(double degrees, double radians) {
         const double quarter = degrees / 90;
@@ -60,6 +91,13 @@ private:
         }
     };
     Entry step_;
+    // The library's pairs of steps' sizes: at first those of zero.
+    struct Base {
+        double radians = 0;
+        Pair pair{1, 0};
+    };
+    static constexpr size_t kStepBases = 4;
+    std::array<Base, kStepBases> stepBases_{};
     std::array<Entry, kHighestQuarter - kLowestQuarter + 1> quarters_{};
 };
 

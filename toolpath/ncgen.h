@@ -255,6 +255,14 @@ private:
     enum class OnlyCounted : uint8_t { no, flowing, stopping };
     OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                   double d1, double d2, double sagitta);
+    // The same for the halvings of all the arc's 45-degree pieces at once:
+    // piece k runs from ends[k] to ends[k + 1] with a sagitta within `spread`
+    // of sagittas[k], the last one's exact.
+    OnlyCounted piecesOnlyCount(ArcPiece& arc, const TVector3f* ends, const double* sagittas,
+                                double spread, int pieces);
+    // Counts `pieces` of the arc's halvings whole; `stops` where the corner
+    // at the first of them surely stops.
+    OnlyCounted countWhole(ArcPiece& arc, int64_t pieces, bool stops);
     // What a piece whose corner stops does besides writing the record before
     // it, when that one is only counted: the stop clears a forced one.
     void stopCounted() {

@@ -32,6 +32,7 @@ using ncgen_arcs_detail::PlaneAxes;
 namespace {
 
 constexpr double kMaxPieceDeg = 45.0;
+constexpr int kMostPieces = 8;          // of a whole circle
 constexpr double kSagittaLimit = 0.002; // mm
 // A product of a position and a resolution moves by 2^-24 of itself at most
 // when rounded to single precision; 2^-22 leaves room, and a tiny floor covers
@@ -74,6 +75,30 @@ std::array<double, 2> levelTurns(double sagitta, double chord, int levels) {
         u = u / (4 * (1 + u));
     }
     return {turnedCos, turnedSin};
+}
+
+// How far a piece's direction, as the analysis measures it from the
+// single-precision points, can be from the exact one, for the pieces of a
+// halving (see NCGenerator::halvingOnlyCounts) that stray by `stray` at
+// most, reach `reach` out and of which the shortest is `shortest` long,
+// with coordinates of `size`. None where a piece is too short to tell its
+// direction or may not move the machine by a step on one of the plane's
+// axes, whose resolutions are `coarsest` and `finest` without their signs,
+// and the tool offsets `offset1` and `offset2`.
+[[gnu::always_inline]] inline std::optional<double> directionError(double size, double stray,
+                                                                   double reach, double shortest,
+                                                                   double offset1, double offset2,
+                                                                   double coarsest, double finest) {
+    // Each level's pieces longer than four strays: `stray` only grows (a
+    // product by at least one, plus a rounding) and `shortest` only shrinks,
+    // so the last level's test holds for every level above (and fails where
+    // a stray that is not a number came up on the way).
+    if (!(shortest > 4 * stray))
+        return std::nullopt;
+    const double largest = (size + reach + offset1 + offset2) * coarsest;
+    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * finest > 1 + 0x1p-20 * largest + 0x1p-100))
+        return std::nullopt;
+    return 4 * stray / shortest + 0x1p-21;
 }
 
 double angleDeg(double d1, double d2) {
@@ -367,8 +392,9 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);
     if (speedChange)
         ForceStop_ = true;
+    // The sweep is 360 degrees at most: eight pieces.
     int n = 1;
-    while (sweep / n > kMaxPieceDeg)
+    while (sweep / n > kMaxPieceDeg && n < kMostPieces)
         ++n;
     const double increment = sweep / n;
     const float thirdStep = (end.z - start.z) / static_cast<float>(n);
@@ -384,14 +410,19 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     setUp.countOnly =
         setUp.quick && !setUp.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
     ArcPiece& arc = startArc(setUp, start);
+    auto midpointFromCentre = [&](TVector3f p, TVector3f q) {
+        return std::array<double, 2>{(static_cast<double>(p.x) + q.x) / 2 - c1,
+                                     (static_cast<double>(p.y) + q.y) / 2 - c2};
+    };
     auto sagittaOf = [&](TVector3f p, TVector3f q) {
-        const double m1 = (static_cast<double>(p.x) + q.x) / 2 - c1;
-        const double m2 = (static_cast<double>(p.y) + q.y) / 2 - c2;
+        const auto [m1, m2] = midpointFromCentre(p, q);
         return radius - std::hypot(m1, m2);
     };
 
-    bool result = false;
-    TVector3f current = start;
+    // Every piece's ends first: a preview that only counts may count the
+    // halvings of them all at once.
+    std::array<TVector3f, kMostPieces + 1> ends;
+    ends[0] = start;
     double angle = startAngle;
     const double signedIncrement = clockwise ? -increment : increment;
     CirclePoints points(arcCosSin_, signedIncrement * kDegToRad, c1, c2, radius, from1, from2,
@@ -400,14 +431,41 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         angle += signedIncrement;
         // c + radius times the cosine and sine of the angle, in single precision.
         const auto [first, second] = points.next(angle, angle * kDegToRad);
-        const TVector3f next{static_cast<float>(first), static_cast<float>(second),
-                             current.z + thirdStep};
-        arc.firstOfPiece = true;
-        result = CreateArc(arc, current, next, sagittaOf(current, next)) || result;
-        current = next;
+        ends[piece] = {static_cast<float>(first), static_cast<float>(second),
+                       ends[piece - 1].z + thirdStep};
     }
-    arc.firstOfPiece = true;
-    result = CreateArc(arc, current, end, sagittaOf(current, end)) || result;
+    ends[n] = end;
+
+    bool result = false;
+    OnlyCounted counted = OnlyCounted::no;
+    const double lastSagitta = sagittaOf(ends[n - 1], end);
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        // There the other pieces' sagittas need not be exact: the plain root
+        // of the sum of squares is within 2^-50 of itself from hypot's, and
+        // each difference from the radius rounds once more.
+        std::array<double, kMostPieces> roughSagittas;
+        double farthest = 0; // of the midpoints from the centre
+        for (int piece = 0; piece + 1 < n; ++piece) {
+            const auto [m1, m2] = midpointFromCentre(ends[piece], ends[piece + 1]);
+            const double out = std::sqrt(m1 * m1 + m2 * m2);
+            farthest = std::max(farthest, out);
+            roughSagittas[piece] = radius - out;
+        }
+        roughSagittas[n - 1] = lastSagitta;
+        counted = piecesOnlyCount(arc, ends.data(), roughSagittas.data(),
+                                  0x1p-48 * (radius + farthest), n);
+    }
+    if (counted != OnlyCounted::no) {
+        SkipContouring_ = true; // as after any piece of the arc
+        result = counted == OnlyCounted::stopping;
+    } else {
+        for (int piece = 0; piece < n; ++piece) {
+            arc.firstOfPiece = true;
+            const double sagitta =
+                piece + 1 < n ? sagittaOf(ends[piece], ends[piece + 1]) : lastSagitta;
+            result = CreateArc(arc, ends[piece], ends[piece + 1], sagitta) || result;
+        }
+    }
     keepUnsentArc(arc);
 
     SkipContouring_ = false;
@@ -553,22 +611,13 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
         slope /= 2;
         ++levels;
     }
-    // Each level's pieces longer than four strays: `stray` only grows (a
-    // product by at least one, plus a rounding) and `shortest` only shrinks,
-    // so the last level's test holds for every level above (and fails where
-    // a stray that is not a number came up on the way).
-    if (!(shortest > 4 * stray))
-        return OnlyCounted::no;
-    // How far a piece's direction, as the analysis measures it from the
-    // single-precision points, can be from the exact one.
-    const double error = 4 * stray / shortest + 0x1p-21;
-
     // Every piece moves the machine by more than a step on one of the plane's
     // axes, and nothing leaves the range reached so far.
-    const double largest = (size + reach + arc.offset1 + arc.offset2) * arc.coarsest;
-    if (!((shortest - 2 * stray) / std::numbers::sqrt2 * arc.finest >
-          1 + 0x1p-20 * largest + 0x1p-100))
+    const std::optional<double> directionOff = directionError(
+        size, stray, reach, shortest, arc.offset1, arc.offset2, arc.coarsest, arc.finest);
+    if (!directionOff)
         return OnlyCounted::no;
+    const double error = *directionOff;
     // Where the pieces can lie. Within reach of the chord, as every level's
     // bulge is; and, as each level turns by more than all the levels below it
     // together (tan of a level's turn is at most half the sine of the turn
@@ -649,7 +698,165 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
         halving.error = error + slack;
     }
 
-    const int64_t pieces = int64_t{1} << levels;
+    return countWhole(arc, int64_t{1} << levels, stops);
+}
+
+NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVector3f* ends,
+                                                      const double* sagittas, double spread,
+                                                      int pieces) {
+    // What halvingOnlyCounts tells of each 45-degree piece in turn, told of
+    // them all at once. The pieces of one arc are chords of all but the same
+    // length and sagitta: they halve as many times, and the bounds worked out
+    // for the largest coordinates and sagitta and the shortest chord hold for
+    // every one of them (each bound only grows with those, and so do their
+    // roundings). Only the boxes and the corners are each piece's own.
+    const float z = ends[0].z;
+    // How many levels the first piece's halving has; any sagitta between
+    // these two has as many (dividing by four is exact).
+    int levels = 0;
+    double fewest = kSagittaLimit / 4, most = kSagittaLimit;
+    for (double s = sagittas[0]; s >= kSagittaLimit; s /= 4) {
+        if (levels == 24)
+            return OnlyCounted::no;
+        fewest = most;
+        most *= 4;
+        ++levels;
+    }
+    if (levels == 0)
+        return OnlyCounted::no;
+
+    // The turns of the last piece's halving stand for every piece's: the
+    // levels' turns grow with t by less than twice as much, and each t is a
+    // few units of 2^-53 of itself from the exact one (the spread below).
+    const int last = pieces - 1;
+    const double lastD1 = static_cast<double>(ends[pieces].x) - ends[last].x;
+    const double lastD2 = static_cast<double>(ends[pieces].y) - ends[last].y;
+    const double lastChord = std::sqrt(lastD1 * lastD1 + lastD2 * lastD2);
+    if (!(lastChord > 0))
+        return OnlyCounted::no;
+    const Turns turns = turnsOf(sagittas[last], lastChord, levels);
+    const double turnCos = turns.cos, turnSin = turns.sin;
+
+    // Each piece in one pass: what the bounds are taken over, what its box
+    // is made of once the bounds are known, and the corner at its start,
+    // from the last piece of the halving before (or the move before the
+    // arc) to the first of its own, whose errors are added once known.
+    struct Box {
+        double low1, high1, low2, high2, middle1, middle2, half1, half2;
+    };
+    std::array<Box, kMostPieces> boxes;
+    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
+    if (arc.pending) {
+        const auto [last1, last2] = arc.pending->lastDirection();
+        in1 = last1, in2 = last2;
+        inError = arc.pending->error;
+    } else {
+        const TVector3f in = ends[0] - arc.recent[1]; // as the analysis measures it
+        in1 = in.x, in2 = in.y, in3 = in.z;
+    }
+    double x0 = ends[0].x, y0 = ends[0].y;
+    double coordinates = std::max(std::fabs(x0), std::fabs(y0));
+    double largestSagitta = 0, shortestChord = INFINITY, lowestT = INFINITY, highestT = 0;
+    double firstCosine = 0, innerCosine = 1;
+    for (int k = 0; k < pieces; ++k) {
+        const TVector3f& p1 = ends[k + 1];
+        const double s = sagittas[k];
+        // The third axis stays; a sagitta not a number fails both.
+        if (p1.z != z || !(s - spread >= fewest && s + spread < most))
+            return OnlyCounted::no;
+        const double x1 = p1.x, y1 = p1.y;
+        const double d1 = x1 - x0, d2 = y1 - y0;
+        const double chord = std::sqrt(d1 * d1 + d2 * d2);
+        if (!(chord > 0))
+            return OnlyCounted::no;
+        coordinates = std::max(coordinates, std::max(std::fabs(x1), std::fabs(y1)));
+        largestSagitta = std::max(largestSagitta, s + spread);
+        shortestChord = std::min(shortestChord, chord);
+        lowestT = std::min(lowestT, 2 * (s - spread) / chord);
+        highestT = std::max(highestT, 2 * (s + spread) / chord);
+
+        const double u1 = d1 / chord, u2 = d2 / chord;
+        const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
+        boxes[k] = {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1),
+                    (x0 + x1) / 2,    (y0 + y1) / 2,    chord / 2 * n1,   chord / 2 * n2};
+
+        const double along1 = turnCos * u1, along2 = turnCos * u2;
+        const double across1 = turnSin * n1, across2 = turnSin * n2;
+        const double cosine = in1 * (along1 + across1) + in2 * (along2 + across2);
+        if (k == 0) {
+            const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+            if (!(inLength > 0))
+                return OnlyCounted::no;
+            firstCosine = cosine / inLength;
+        } else {
+            // The last piece before is a unit direction turned by a cosine
+            // and sine: its length is one to within 2^-44 (the roundings of
+            // the levels' turns), which the quotient is spared. Finite, as
+            // all it is made of: the least stands for all.
+            innerCosine = std::min(innerCosine, cosine);
+        }
+        in1 = along1 - across1, in2 = along2 - across2, in3 = 0;
+        x0 = x1, y0 = y1;
+    }
+
+    const double size = coordinates + 2 * largestSagitta + 1;
+    const double rounding = 0x1p-23 * size;
+    double slope = largestSagitta / shortestChord;
+    double stray = 0, reach = 0, shortest = shortestChord;
+    double s = largestSagitta;
+    for (int level = 0; level < levels; ++level) {
+        stray = stray * (1 + 4 * slope) + rounding;
+        reach += s;
+        s /= 4;
+        shortest /= 2;
+        slope /= 2;
+    }
+    const std::optional<double> directionOff = directionError(
+        size, stray, reach, shortest, arc.offset1, arc.offset2, arc.coarsest, arc.finest);
+    if (!directionOff)
+        return OnlyCounted::no;
+    const double error = *directionOff;
+    const double slack = turns.slack + 2 * (highestT - lowestT) + 0x1p-47 * highestT;
+    if (!(turnCos - slack > 0))
+        return OnlyCounted::no;
+
+    // Only the arc's first corner may stop it; a stop between its pieces is
+    // left to them one by one.
+    const double lastError = error + slack;
+    if (pieces > 1 && !path_.cosineSurelyFlows(innerCosine, error + lastError + slack + 0x1p-39))
+        return OnlyCounted::no;
+    bool stops = false;
+    const double firstError = error + inError + slack + 0x1p-40;
+    if (!path_.cosineSurelyFlows(firstCosine, firstError)) {
+        if (!path_.cosineSurelyStops(firstCosine, firstError))
+            return OnlyCounted::no;
+        stops = true;
+    }
+
+    // Each piece's box as halvingOnlyCounts bounds it, all in one.
+    const double tangent = (turnSin + slack) / (turnCos - slack) * (1 + 0x1p-30);
+    double from1 = INFINITY, to1 = -INFINITY, from2 = INFINITY, to2 = -INFINITY;
+    for (int k = 0; k < pieces; ++k) {
+        const Box& b = boxes[k];
+        const double apex1 = b.middle1 + b.half1 * tangent;
+        const double apex2 = b.middle2 + b.half2 * tangent;
+        from1 = std::min(from1, std::max(b.low1 - reach, std::min(b.low1, apex1)));
+        to1 = std::max(to1, std::min(b.high1 + reach, std::max(b.high1, apex1)));
+        from2 = std::min(from2, std::max(b.low2 - reach, std::min(b.low2, apex2)));
+        to2 = std::max(to2, std::min(b.high2 + reach, std::max(b.high2, apex2)));
+    }
+    if (!boxSurelyInReachedRange(arc, stray, from1, to1, from2, to2))
+        return OnlyCounted::no;
+
+    ArcProgress::Halving& halving =
+        arc.pending.emplace(ends[last], ends[pieces], sagittas[last], lastChord, arc.clockwise,
+                            levels, lastError, std::nullopt);
+    halving.last = {in1, in2};
+    return countWhole(arc, int64_t{pieces} << levels, stops);
+}
+
+[[gnu::always_inline]] inline NCGenerator::OnlyCounted
+NCGenerator::countWhole(ArcPiece& arc, int64_t pieces, bool stops) {
     arc.counted += pieces;
     arc.countedLref = arc.lref;
     arc.movedInRow += pieces;

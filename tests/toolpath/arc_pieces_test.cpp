@@ -358,6 +358,41 @@ TEST_F(ArcPiecesTest, CornersBetweenThe45DegreePiecesAnswerAsWhenSent) {
         }
 }
 
+TEST_F(ArcPiecesTest, PiecesOnTheEdgeOfAnotherLevelOfHalvingCountAsWhenSent) {
+    // Circles in halves whose 45-degree pieces have a sagitta a hair either
+    // side of one that halves once more, near the origin and far out where
+    // the rounding of the pieces' ends moves it most: some pieces of one arc
+    // may halve more often than others, and counting them all at once must
+    // come to what sending them does.
+    const double pieceBulge = 1 - std::cos(M_PI / 8); // of a unit radius
+    for (const double sagitta : {0.002, 0.008, 0.032, 0.128})
+        for (const double hair : {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9})
+            for (const double far : {0.0, 700.0}) {
+                SCOPED_TRACE(sagitta);
+                SCOPED_TRACE(hair);
+                SCOPED_TRACE(far);
+                const double r = sagitta / pieceBulge * (1 + hair);
+                auto rounds = [&](bool observe) {
+                    Collected seen;
+                    startPreview(observe ? &seen : nullptr);
+                    std::vector<bool> answers;
+                    const double cx = far + 0.125, cy = -far / 2;
+                    answers.push_back(
+                        gen.AddLinearFeed(TNCPosition{}, pos(cx + r, cy), 900, false, 1));
+                    for (int round = 0; round < 3; ++round) {
+                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx + r, cy), cx - r,
+                                                            cy, 0, cx, cy, 900, false, 2, 1));
+                        answers.push_back(gen.AddArcFeedCCW(TNCPosition{}, pos(cx - r, cy), cx + r,
+                                                            cy, 0, cx, cy, 900, false, 3, 1));
+                    }
+                    return leftBehind(seen, std::move(answers));
+                };
+                const ArcRun counting = rounds(false);
+                const ArcRun sending = rounds(true);
+                expectSameState(counting, sending);
+            }
+}
+
 TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
     // Arcs each starting where the last ended, as a CAM program's contours
     // do: a counting arc takes up where the one before left off. Mostly along

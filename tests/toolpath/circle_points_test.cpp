@@ -58,29 +58,59 @@ void expectLibraryPoints(CircleCosSinMemo& memo, const Circle& c) {
     }
 }
 
+// A circle of a radius 10^lowest to 10^(lowest + decades) about a centre up
+// to 10^centreDecades out, cut (k even) or drawn, with an offset (every
+// fourth), from a random start; its step and points are the caller's.
+Circle randomCircle(std::mt19937_64& random, int k, double lowest, double decades,
+                    double centreDecades) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    Circle c;
+    c.cut = k % 2 == 0;
+    c.radius = std::pow(10.0, lowest + decades * unit(random));
+    c.c1 = (unit(random) - 0.5) * std::pow(10.0, centreDecades * unit(random));
+    c.c2 = (unit(random) - 0.5) * std::pow(10.0, centreDecades * unit(random));
+    if (c.cut) { // the cut arc's centre is a float
+        c.c1 = static_cast<float>(c.c1);
+        c.c2 = static_cast<float>(c.c2);
+    }
+    c.offset = !c.cut && k % 4 == 1;
+    c.off1 = c.offset ? (unit(random) - 0.5) * 100 : 0;
+    c.off2 = c.offset ? (unit(random) - 0.5) * 100 : 0;
+    c.startDegrees = 360 * unit(random);
+    return c;
+}
+
 TEST(CirclePoints, RandomCirclesLandOnTheLibrarysFloats) {
     std::mt19937_64 random(4711);
     std::uniform_real_distribution<double> unit(0, 1);
     CircleCosSinMemo memo;
     for (int k = 0; k < 4000; ++k) {
         SCOPED_TRACE(k);
-        const bool cut = k % 2 == 0;
-        Circle c;
-        c.radius = std::pow(10.0, -3 + 6 * unit(random));
-        c.c1 = (unit(random) - 0.5) * std::pow(10.0, 4 * unit(random));
-        c.c2 = (unit(random) - 0.5) * std::pow(10.0, 4 * unit(random));
-        if (cut) { // the cut arc's centre is a float
-            c.c1 = static_cast<float>(c.c1);
-            c.c2 = static_cast<float>(c.c2);
-        }
-        c.offset = !cut && k % 4 == 1;
-        c.off1 = c.offset ? (unit(random) - 0.5) * 100 : 0;
-        c.off2 = c.offset ? (unit(random) - 0.5) * 100 : 0;
-        c.startDegrees = 360 * unit(random);
+        Circle c = randomCircle(random, k, -3, 6, 4);
         const int points = 1 + static_cast<int>(unit(random) * 80);
         c.stepDegrees = (unit(random) < 0.5 ? -1 : 1) * 360 * unit(random) / points;
         c.points = points;
-        c.cut = cut;
+        expectLibraryPoints(memo, c);
+    }
+}
+
+TEST(CirclePoints, StepsAHairApartLandOnTheLibrarysFloats) {
+    // Arcs of a few sizes in turn, clockwise or not, whose steps differ by a
+    // hair from arc to arc (ends rounded to floats) or by more: the pair of
+    // a step near one taken before is turned from that one, every point still
+    // the library's.
+    std::mt19937_64 random(8128);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double sizes[] = {45, 22.5, 18, 180.0 / 13, 180.0 / 14, 3, 0.5};
+    CircleCosSinMemo memo;
+    for (int k = 0; k < 6000; ++k) {
+        SCOPED_TRACE(k);
+        Circle c = randomCircle(random, k, -2, 4, 3);
+        // Mostly within 2^-14 radians of the size, now and then beyond it.
+        const double hair = std::pow(10.0, -12 + 10 * unit(random));
+        const double size = sizes[k % 7] * (1 + (unit(random) - 0.5) * hair);
+        c.stepDegrees = (unit(random) < 0.5 ? -1 : 1) * size;
+        c.points = 1 + static_cast<int>(unit(random) * 31);
         expectLibraryPoints(memo, c);
     }
 }
