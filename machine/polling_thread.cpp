@@ -84,6 +84,7 @@ void PollingThread::UpdateLedandButtons() {
                 host.setSoverrideValue(soverride);
         }
     });
+    ++lightsDrawn_;
 }
 
 void PollingThread::CheckUpdatePosition() {

@@ -169,6 +169,12 @@ public:
         return board->withMachine(
             [](board::BoardMachine& m) { return m.status().state == TControllerStatus::csIdle; });
     }
+    // The board's own time, in ms of machine time. A check that the board
+    // stays put waits on this rather than on the wall clock: a board whose
+    // thread a loaded machine holds back has not had the time to move.
+    double machineTimeMs() {
+        return board->withMachine([](board::BoardMachine& m) { return m.nowMs(); });
+    }
 
     TemporaryBoardFolder folder;
     TraceRecorder trace;

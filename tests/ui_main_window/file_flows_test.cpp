@@ -271,9 +271,8 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
         SCOPED_TRACE(escape ? "Escape" : "Stop");
         bool heard = false;
         // Runs only if the window handles its events while it compiles.
-        QTimer::singleShot(300, window.get(), [&] {
+        test_support::ActWhenReady duringCompile([&] { return window->compiling(); }, [&] {
             heard = true;
-            EXPECT_TRUE(window->compiling());
             EXPECT_FALSE(window->action("OpenNC")->isEnabled()) << "the program stays as it is meanwhile";
             window->repaint();
             if (escape)
@@ -331,9 +330,8 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
 
     bool heard = false;
     uint64_t version = 0;
-    QTimer::singleShot(300, window.get(), [&] {
+    test_support::ActWhenReady duringCompile([&] { return window->compiling(); }, [&] {
         heard = true;
-        EXPECT_TRUE(window->compiling());
         version = editor().textVersion();
         editor().setFocus();
         QTest::keyClicks(&editor(), QStringLiteral("G1"));

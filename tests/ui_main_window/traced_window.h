@@ -76,14 +76,16 @@ protected:
         return window->findChild<QLabel*>(names[axis])->text();
     }
     // Waits until the board is idle and the window has shown what it reported:
-    // two status reads after the board came to rest, and their display.
+    // two status reads after the board came to rest (the polling thread shows
+    // a read before it makes the next one), and what their display posted.
     ::testing::AssertionResult settle() {
         if (!test_support::eventuallyWithEvents([&] { return boardIdle(); }))
             return ::testing::AssertionFailure() << "the board never became idle";
         const size_t reads = trace.statusReads();
         if (!test_support::eventuallyWithEvents([&] { return trace.statusReads() >= reads + 2; }))
             return ::testing::AssertionFailure() << "the window stopped reading the board";
-        test_support::pumpEvents(50);
+        if (!test_support::postedEventsHandled())
+            return ::testing::AssertionFailure() << "the window never handled what it posted";
         return ::testing::AssertionSuccess();
     }
 
