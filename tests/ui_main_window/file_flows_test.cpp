@@ -85,6 +85,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     GCodeEditor& editor() { return *window->editor(); }
+    // A compile under way as the window shows it: its commands checked since
+    // it began, Stop offered.
+    bool compileShown() { return window->compiling() && window->action("StopP")->isEnabled(); }
     // A file dragged from a file manager: entered at `at` of `target`, moved
     // on a pixel at a time `moves` times, dropped. False when the entry or a
     // move was refused.
@@ -270,8 +273,9 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Stop");
         bool heard = false;
-        // Runs only if the window handles its events while it compiles.
-        test_support::ActWhenReady duringCompile([&] { return window->compiling(); }, [&] {
+        // Runs only if the window handles its events while it compiles, once
+        // it offers Stop.
+        test_support::ActWhenReady duringCompile([&] { return compileShown(); }, [&] {
             heard = true;
             EXPECT_FALSE(window->action("OpenNC")->isEnabled()) << "the program stays as it is meanwhile";
             window->repaint();
@@ -330,7 +334,7 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
 
     bool heard = false;
     uint64_t version = 0;
-    test_support::ActWhenReady duringCompile([&] { return window->compiling(); }, [&] {
+    test_support::ActWhenReady duringCompile([&] { return compileShown(); }, [&] {
         heard = true;
         version = editor().textVersion();
         editor().setFocus();
