@@ -158,10 +158,14 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
         window->mdiBox()->setCurrentText(c.line);
         QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
         ASSERT_TRUE(runEnds());
+        // The overrides every run's start sends again; the spindle's goes
+        // with its analog value when the polling thread, reading the board
+        // just as the line starts, sends it before the run's thread does.
         Lines sent;
         for (const std::string& line : trace.acts(from))
             if (line.rfind("CM_SET_OVERRIDE", 0) != 0 &&
-                line.rfind("CM_SET_SPINDLE_OVERRIDE", 0) != 0)
+                line.rfind("CM_SET_SPINDLE_OVERRIDE", 0) != 0 &&
+                line.rfind("CM_SET_DAC", 0) != 0)
                 sent.push_back(line);
         EXPECT_EQ(sent, c.requests);
         for (int axis = 0; axis < 3; ++axis)
