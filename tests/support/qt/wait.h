@@ -72,16 +72,13 @@ public:
                              if (!ready())
                                  return;
                              timer_.stop();
-                             acted_ = true;
                              act();
                          });
         timer_.start(5);
     }
-    bool acted() const { return acted_; }
 
 private:
     QTimer timer_;
-    bool acted_ = false;
 };
 
 } // namespace sparvel::test_support
