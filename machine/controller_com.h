@@ -128,6 +128,11 @@ public:
     // --- overrides and spindle --------------------------------------------------------
     void ProcessOverride(bool spindle);
     void ProcessOverride() { ProcessOverride(true); }
+    // Counts the feed override's sends, twice each: odd from the taking of
+    // the window's value until the board's answer is the status record. A
+    // reader that must tell the board's own override (a knob) from one still
+    // on its way compares it before and after its reads.
+    uint32_t feedOverrideSends() const { return feedOverrideSends_; }
     void ProcSpindleOvr();
     uint8_t CalculateSpindleSpeed(float speed) const;
     void SetSpindle(bool cw, bool ccw);
@@ -228,6 +233,7 @@ private:
     std::deque<TSparvelCommand> FCmdQueue;
     std::atomic<int32_t> FCurrentRow{0};
     std::atomic<bool> FUSBBusy{false};
+    std::atomic<uint32_t> feedOverrideSends_{0};
     // Raised by DoStop, so that a homing under way does not count as complete
     // when the operator stopped (and perhaps reset) the board meanwhile.
     std::atomic<bool> stopRequested_{false};

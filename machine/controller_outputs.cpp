@@ -30,10 +30,12 @@ uint8_t outputByte(int index) {
 } // namespace
 
 void TControllerCom::ProcessOverride(bool spindle) {
+    ++feedOverrideSends_;
     if (host_.takeOverrideChanged() && !config()->UseADFOverride) {
         BoardCall call(state_);
         board_.MVSetFeedOverride(static_cast<uint8_t>(host_.OverrideValue()), call.info());
     }
+    ++feedOverrideSends_;
     if (spindle && host_.takeSOverrideChanged()) {
         BoardCall call(state_);
         board_.MVSetSpindleOverride(static_cast<uint8_t>(host_.SoverrideValue()), *call);

@@ -65,10 +65,18 @@ void PollingThread::UpdateLedandButtons() {
         if (!connected)
             statusSeen_ = false;
         const bool fromBoard = connected && statusSeen_;
+        // The window's value taken for sending is no longer marked changed,
+        // while the record still holds the board's answer from before it: a
+        // send under way, or made between these reads, leaves the slider to
+        // the next drawing, lest the operator's setting give way to the old one.
+        const uint32_t sends = ctx_.CCom.feedOverrideSends();
+        const bool changed = host.OverrideChanged();
         const int32_t ovr = ctx_.state.CInfo().OvrVal;
-        if (fromBoard && ovr != host.OverrideValue() && !host.OverrideChanged())
-            host.setOverrideValue(ovr, true);
-        else if (fromBoard && ctx_.config.snapshot()->UseADFOverride)
+        const bool noSendBetween = sends % 2 == 0 && ctx_.CCom.feedOverrideSends() == sends;
+        if (fromBoard && ovr != host.OverrideValue() && !changed) {
+            if (noSendBetween)
+                host.setOverrideValue(ovr, true);
+        } else if (fromBoard && ctx_.config.snapshot()->UseADFOverride)
             host.setOverrideValue(ovr, false);
         if (!boardInExclusiveUse() && !host.Scanning()) {
             uint8_t dac = 0;
@@ -84,6 +92,7 @@ void PollingThread::UpdateLedandButtons() {
                 host.setSoverrideValue(soverride);
         }
     });
+    ++lightsDrawn_;
 }
 
 void PollingThread::CheckUpdatePosition() {

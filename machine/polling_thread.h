@@ -127,6 +127,10 @@ public:
     // Set when the thread's work has ended.
     bool ThreadDone() const { return ThreadDone_; }
     bool Moving() const { return Moving_; }
+    // How many passes have drawn the lights and set the override sliders: a
+    // watcher that must know the window saw a pass counts these, as the
+    // passes that draw them are spaced by time.
+    uint64_t lightsDrawn() const { return lightsDrawn_; }
 
     // Tells the thread to end and waits for it up to `timeoutMs`, calling
     // `pump` between checks (so that the main thread can serve the calls the
@@ -188,6 +192,7 @@ private:
     // A status read was answered since the board was connected: until then the
     // record's override is not the board's.
     std::atomic<bool> statusSeen_{false};
+    std::atomic<uint64_t> lightsDrawn_{0};
 };
 
 } // namespace sparvel

@@ -18,6 +18,7 @@
 #include "board_sim/board_folder_server.h"
 #include "controller_library/link_frame.h"
 #include "platform/usb/board_folder.h"
+#include "tests/support/eventually.h"
 
 using namespace sparvel;
 using namespace sparvel::board;
@@ -119,8 +120,8 @@ TEST(BoardFolderServer, AnnouncesServesAndUnplugs) {
         EXPECT_EQ(link.exchange(CM_READ_SPINDLE).size(), 7u);
     }
     // Once the first link is closed the board can be opened again.
-    for (int i = 0; i < 200 && server.linkOpen(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(test_support::eventually([&] { return !server.linkOpen(); }))
+        << "the closed link stays open";
     Client again(server.socketPath());
     EXPECT_EQ(again.exchange(CM_GET_VERSION).size(), 9u);
 

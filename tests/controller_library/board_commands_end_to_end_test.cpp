@@ -276,18 +276,23 @@ TEST_F(BoardCommands, PathPauseResumeAndStop) {
         int32_t done = 0;
         return MVGetPathInfo(&i, &done) && done > 0;
     }));
-    // The thread is suspended: the link is free for a status read.
+    // The thread is suspended: the link is free for a status read. Over a
+    // fifth of a second of the board's time (800 steps at the path's speed)
+    // the board holds where it is and the thread sends it nothing.
     ASSERT_TRUE(test_support::statusReaches(info_, csPause, 60000));
     int32_t held = info_.Position.x;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t from = rig_.trace.mark();
+    const double until = rig_.machineTimeMs() + 200;
+    ASSERT_TRUE(eventually([&] { return rig_.machineTimeMs() >= until; }));
     ASSERT_EQ(MVGetPosition(&info_), 1);
     EXPECT_EQ(info_.Position.x, held);
+    EXPECT_EQ(rig_.trace.acts(from), std::vector<std::string>{});
     // Points cannot change under a running path.
     MVClearPath();
     EXPECT_EQ(MVExecutePath(4000, 0.5f), 0);
 
     ASSERT_EQ(MVRestart(&info_), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(eventually([&] { return rig_.steps()[0] > held; })) << "the path never went on";
     ASSERT_TRUE(pathRunning());
 
     ASSERT_EQ(MVStop(&info_), 1);

@@ -1,6 +1,7 @@
 #include "machine/machine_state.h"
 
 #include "machine/event_log.h"
+#include "tests/support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,9 @@ TEST(MachineState, SetCInfoWaitsForACallInProgress) {
             s.setCInfo(info);
             replaced = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Once the other thread has asked for the board lock, it waits there.
+        EXPECT_TRUE(test_support::eventually([&] { return s.coCCom.LockCount() == 2; }))
+            << "the record was set without the board lock";
         EXPECT_FALSE(replaced.load());
         call->ErrNo = 3;
     }

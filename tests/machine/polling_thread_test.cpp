@@ -8,6 +8,8 @@
 #include "tests/support/test_event_log.h"
 
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace sparvel::test {
 namespace {
@@ -107,6 +109,16 @@ public:
         if (read)
             info->Event = std::exchange(nextEvent, 0);
         return read;
+    }
+    // Runs while a feed override is on its way, before the board answers
+    // with the value it took.
+    std::function<void()> duringFeedOverride;
+    bool MVSetFeedOverride(uint8_t value, MVCInfo* info) override {
+        FakeBoard::MVSetFeedOverride(value, info);
+        if (duringFeedOverride)
+            duringFeedOverride();
+        info->OvrVal = value;
+        return true;
     }
 };
 
@@ -354,6 +366,39 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
         adf.step();
     EXPECT_EQ(adf.pollHost.notable(),
               (std::vector<std::string>{"setSoverrideValue(88)", "setOverrideValue(80,0)"}));
+}
+
+// The window's feed override on its way to the board during a run: the
+// record still holds the board's answer to the one before, which is not a
+// knob's setting. A drawing of the sliders meanwhile leaves the operator's
+// value alone, and once the board has answered there is nothing to follow.
+TEST_F(PollingTest, AFeedOverrideOnItsWayIsNotTakenForTheBoardsOwn) {
+    step(); // the first status read: the record is the board's from now on
+    MVCInfo info = state.CInfo();
+    info.OvrVal = 110; // the board took the ramp's last step
+    state.setCInfo(info);
+    pollHost.running = true;
+    // The ramp's next step, taken for sending by the run's thread.
+    host.overrideValue = 120;
+    host.overrideChanged = true;
+    pollHost.overrideValue = 120;
+    pollHost.overrideChanged = false;
+    pollHost.calls.clear();
+    clock.advance(kPollLedEveryMs + 1);
+    board.duringFeedOverride = [&] {
+        // The polling thread's pass, drawn on the window's thread, while the
+        // run's thread holds the board for the send.
+        std::thread([&] { poller.pass(); }).join();
+    };
+    com.ProcessOverride();
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 1)
+        << "the sliders were drawn during the send";
+    board.duringFeedOverride = {};
+    clock.advance(kPollLedEveryMs + 1);
+    step();
+    EXPECT_EQ(state.CInfo().OvrVal, 120);
+    EXPECT_TRUE(pollHost.notable().empty()) << ::testing::PrintToString(pollHost.notable());
+    EXPECT_EQ(pollHost.overrideValue, 120);
 }
 
 // A board that stops answering has no spindle override to show: the slider

@@ -264,9 +264,12 @@ TEST_F(RunEndToEnd, PauseHoldsTheRunAndResumeFinishesIt) {
     }
     ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csPause; }));
     const int32_t atPause = sent();
-    // The polling thread's next few looks at the board, all within the pause.
-    const size_t reads = boardRig_.trace.statusReads();
-    ASSERT_TRUE(eventually([&] { return boardRig_.trace.statusReads() >= reads + 3; }));
+    // The run thread's next few requests, all within the pause: its status
+    // reads, or the move it offers again to a buffer the pause keeps full
+    // (the polling thread reads nothing during a run).
+    const size_t from = boardRig_.trace.mark();
+    ASSERT_TRUE(eventually([&] { return boardRig_.trace.mark() >= from + 3; }))
+        << "the run thread stopped asking the board";
     EXPECT_LE(sent() - atPause, 1) << "records went on while paused";
     {
         BoardCall call(state_);

@@ -1,5 +1,6 @@
 #include "platform/crash.h"
 
+#include "tests/support/eventually.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -95,8 +96,8 @@ TEST(FreezeWatchdogTest, AFolderThatCannotTakeTheReportIsNoFailureOfTheProgram) 
 TEST(FreezeWatchdogTest, ItsThreadReportsAMainThreadThatStopsBeating) {
     TempFolder folder("crash");
     FreezeWatchdog watchdog(settingsIn(folder), realClock(), 30, 2);
-    for (int i = 0; i < 200 && watchdog.reportsWritten() == 0; ++i)
-        ::usleep(5000);
+    ASSERT_TRUE(test_support::eventually([&] { return watchdog.reportsWritten() > 0; }))
+        << "no report of the frozen main thread";
     EXPECT_EQ(watchdog.reportsWritten(), 1);
     EXPECT_NE(reportIn(folder).find("L'applicazione sembra bloccata."), std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include "platform/name_lookup.h"
+#include "tests/support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,11 @@ TEST(DetachedNameLookup, DroppedWhileTheNameServerIsSilentItNeitherWaitsNorTells
                                   HeldResolver::of(held));
     } // would hang here if the handle waited for the resolver
     held->release();
+    // The thread's last step after the resolver is the check of the handle;
+    // its end lets go of the resolver, and with it of its hold on `held`.
     held->waitReturned();
-    // The thread's last step after the resolver is the check of the handle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(sparvel::test_support::eventually([&] { return held.use_count() == 1; }))
+        << "the lookup's thread never ended";
     EXPECT_FALSE(*told);
 }
 

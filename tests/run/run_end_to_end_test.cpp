@@ -7,6 +7,7 @@
 
 #include "tests/support/eventually.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -157,8 +158,15 @@ TEST_F(ProgramEndToEnd, AHugeSubroutineRepeatIsThrottledAndEndsAtAStop) {
     };
     Run run = start(program);
     ASSERT_TRUE(eventually([&] { return session_.queue().count() >= 4900; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(session_.queue().count(), 5000u + 2) << "the repeats ran past the throttle";
+    // While the board takes a thousand more records, the interpreter only
+    // tops the queue up.
+    const int32_t sentBefore = state_.PrgProgress.get().CMDSent;
+    size_t most = 0;
+    ASSERT_TRUE(eventually([&] {
+        most = std::max<size_t>(most, session_.queue().count());
+        return state_.PrgProgress.get().CMDSent >= sentBefore + 1000;
+    })) << "the board stopped taking records";
+    EXPECT_LE(most, 5000u + 2) << "the repeats ran past the throttle";
     {
         BoardCall call(state_);
         com_.DoStop();

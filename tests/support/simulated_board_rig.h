@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_sim/board_folder_server.h"
@@ -169,6 +170,24 @@ public:
         return board->withMachine(
             [](board::BoardMachine& m) { return m.status().state == TControllerStatus::csIdle; });
     }
+    // At rest with its axes standing: a stop says so at once and leaves them
+    // to ramp down. True once two looks with some of the board's time between
+    // them find the board at rest in the same place.
+    bool standsStill() {
+        const auto [at, now] = board->withMachine([](board::BoardMachine& m) {
+            return std::pair{m.exactPosition(), m.nowMs()};
+        });
+        const bool still = atRest() && lastLook_ && lastLook_->at == at && now > lastLook_->timeMs;
+        if (!lastLook_ || lastLook_->at != at)
+            lastLook_ = Look{at, now};
+        return still;
+    }
+    // The board's own time, in ms of machine time. A check that the board
+    // stays put waits on this rather than on the wall clock: a board whose
+    // thread a loaded machine holds back has not had the time to move.
+    double machineTimeMs() {
+        return board->withMachine([](board::BoardMachine& m) { return m.nowMs(); });
+    }
 
     TemporaryBoardFolder folder;
     TraceRecorder trace;
@@ -177,6 +196,11 @@ public:
     std::unique_ptr<BoardProcess> process;
 
 private:
+    struct Look {
+        board::AxisVector at;
+        double timeMs;
+    };
+    std::optional<Look> lastLook_;
     bool libraryOpen_ = false;
 };
 

@@ -59,7 +59,10 @@ TEST(PreviewProgramTest, AnEndlessRepeatStopsAtTheMemoryBudgetOnItsLine) {
 
 TEST(PreviewProgramTest, ACancelStopsAnEndlessRepeatInsideItsCall) {
     ProgramPreview p(roomyConfig());
-    // Nothing to draw: only a cancel can end it.
+    // Nothing to draw: only a cancel can end it. The interpreter's progress
+    // cannot be read from another thread while it runs, so the cancel comes
+    // after a while, to find it inside the call; one that came before would
+    // end the run the same way, so the wait cannot fail the test.
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         p.model().budget().cancel();

@@ -13,7 +13,6 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
@@ -251,7 +250,8 @@ for _ in range(3):
         press("push button", "Open")
         break
     pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)
-    time.sleep(0.5)
+    # Return either took the completion (Open is enabled) or opened the file.
+    poll(lambda: widget("dialog", "Open NC") is None or enabled("push button", "Open"), 5)
 wait_for("the open window to close", lambda: widget("dialog", "Open NC") is None)
 wait_for("the program to be compiled",
          lambda: widget("label", contains="compiled with success") is not None)

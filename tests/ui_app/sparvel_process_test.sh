@@ -22,6 +22,9 @@ run_program() { # name, expected log text
     || fail "$1: the second start did not end by itself"
   [ ! -e "$work/$1-second/Sparvel.ini" ] || fail "$1: the second start made a program folder"
   kill -0 "$pid" 2>/dev/null || fail "$1: the first program ended"
+  # Nothing the running program writes tells that it has looked for the board
+  # (its log is written at its end, and the second start does not wait for an
+  # answer): it is given a second to do so.
   sleep 1
   kill -TERM "$pid"
   local status=0

@@ -1,4 +1,5 @@
 #include "ui_base/kit/title_width.h"
+#include "tests/support/qt/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,8 +15,7 @@ TEST(TitleWidth, AWindowIsWideEnoughForItsWholeTitle) {
     const QString title = QStringLiteral("Configurazione del tastierino numerico esterno");
     QMessageBox box(QMessageBox::Information, title, QStringLiteral("OK."), QMessageBox::Ok);
     fitTitle(box);
-    box.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test_support::showSettled(box));
     EXPECT_GE(box.width(), titleBarWidth(title));
 
     QDialog window;
@@ -25,8 +25,7 @@ TEST(TitleWidth, AWindowIsWideEnoughForItsWholeTitle) {
     EXPECT_EQ(window.minimumWidth(), 2000) << "never narrower than it was";
     window.setMinimumWidth(0);
     fitTitle(window);
-    window.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test_support::showSettled(window));
     EXPECT_GE(window.width(), titleBarWidth(title));
 }
 

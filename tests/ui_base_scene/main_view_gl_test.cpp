@@ -240,29 +240,29 @@ TEST_F(MainViewGLTest, APictureOfTheWindowHoldsTheScene) {
 }
 
 TEST_F(MainViewGLTest, TheToolIsRedrawnWhenItMovesAPixelAndAtABoundedRate) {
-    using test_support::eventuallyWithEvents;
-    using test_support::pumpEvents;
     auto frames = [&] { return view->renderStats().frames; };
-    pumpEvents(300); // what the set-up asked for is drawn
+    // Until the view shows what it was asked for and waits for nothing more.
+    auto settled = [&] {
+        return test_support::eventuallyWithEvents([&] { return !view->frameOutstanding(); }, 5000);
+    };
+    ASSERT_TRUE(settled()) << "the set-up's frame was never drawn";
     const int64_t before = frames();
     view->UpdateToolPosition({60.0001, 40, 10, 0, 0, 0}, 0);
-    pumpEvents(300);
-    EXPECT_EQ(frames(), before) << "a move of less than a pixel draws nothing";
+    EXPECT_FALSE(view->frameOutstanding()) << "a move of less than a pixel asks for no frame";
     view->UpdateToolPosition({90, 40, 10, 0, 0, 0}, 0);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return frames() > before; }, 5000));
+    EXPECT_TRUE(view->frameOutstanding());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(frames(), before + 1);
     // A burst of positions, as a fast poll brings them, is drawn a frame or
     // two at a time, ending on the last one.
-    pumpEvents(300);
     const int64_t afterMove = frames();
     for (int i = 1; i <= 20; ++i)
         view->UpdateToolPosition({90.0 + i * 5, 40, 10, 0, 0, 0}, 0);
-    pumpEvents(400);
+    ASSERT_TRUE(settled());
     EXPECT_GE(frames(), afterMove + 1);
     EXPECT_LE(frames(), afterMove + 2);
-    const int64_t settled = frames();
     view->UpdateToolPosition({190, 40, 10, 0, 0, 0}, 0);
-    pumpEvents(300);
-    EXPECT_EQ(frames(), settled) << "the last position drawn is where the tool stands";
+    EXPECT_FALSE(view->frameOutstanding()) << "the last position drawn is where the tool stands";
 }
 
 TEST_F(MainViewGLTest, ToolTreeNodeTakesTheEditorToTheToolsLine) {

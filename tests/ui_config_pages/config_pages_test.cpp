@@ -598,7 +598,8 @@ void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) 
     editor->selectAll(); // as opening it does when it gets the focus
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    test_support::pumpEvents(20); // the cell takes the text once the key is handled
+    // The cell takes the text once the key is handled and the editor gone.
+    ASSERT_TRUE(test_support::postedEventsHandled());
 }
 
 TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {

@@ -13,6 +13,7 @@
 #include "ui/config_window/library_usb_pid.h"
 #include "ui_base/kit/num_edit.h"
 #include "ui_base/kit/scripted_dialog_service.h"
+#include "tests/support/qt/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ TEST_F(ConfigWindowBoard, EveryPageOnScreen) {
     QDir().mkpath(dir);
     for (int page = 0; page < kConfigPageCount; ++page) {
         ASSERT_TRUE(window_->selectPage(page));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test_support::postedEventsHandled());
         EXPECT_TRUE(window_->grab().save(
             dir + QStringLiteral("/config_window_page_%1.png").arg(page, 2, 10, QLatin1Char('0'))));
     }

@@ -9,6 +9,7 @@
 #include "platform/translation.h"
 #include "tests/support/temp_folder.h"
 #include "ui_base/kit/scripted_dialog_service.h"
+#include "tests/support/qt/wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -249,13 +250,13 @@ struct LanguageListener final : QWidget {
 TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
     LanguageListener mainWindow;
     window_->CBLangChange(2);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), qtr("Save to Flash memory"));
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
     EXPECT_EQ(window_->currentPage(), pgOptions);
     EXPECT_GT(mainWindow.changes, 0);
     window_->CBLangChange(1);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
 }
 
@@ -266,10 +267,10 @@ TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
     const QString savedText = find<QCheckBox>("StoreOnFlash")->text();
     const QString savedName = language->currentText();
     language->setCurrentIndex(saved == 2 ? 1 : 2);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::postedEventsHandled());
     ASSERT_NE(find<QCheckBox>("StoreOnFlash")->text(), savedText);
     window_->reject();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), savedText);
     EXPECT_EQ(language->currentIndex(), saved);
     EXPECT_EQ(language->currentText(), savedName);

@@ -9,6 +9,7 @@
 #include "platform/translation.h"
 #include "qt_application.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/qt/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,11 @@ TEST(FolderChooser, TheJobFolderPromptStandsWholeInsideTheChooserInItalianAndEng
         QString title, prompt;
         bool promptWhole = false;
         // The chooser is modal: it is looked at and answered from the event loop.
-        QTimer::singleShot(50, [&] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser)
-                return;
+        const auto chooserUp = [] {
+            return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        };
+        test_support::ActWhenReady answer([&] { return chooserUp() != nullptr; }, [&] {
+            QFileDialog* chooser = chooserUp();
             title = chooser->windowTitle();
             if (auto* text = chooser->findChild<QLabel*>(QStringLiteral("FolderPrompt"))) {
                 prompt = text->text();

@@ -16,6 +16,7 @@
 #include "board_sim/simulated_board.h"
 #include "machine/polling_thread.h"
 #include "platform/ini_file.h"
+#include "tests/support/qt/board_time.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_rig.h"
 #include "ui/main_window/operator_runtime.h"

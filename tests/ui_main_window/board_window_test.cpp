@@ -5,6 +5,10 @@
 
 #include "board_window.h"
 
+#include "platform/device_notify.h"
+
+#include <atomic>
+
 namespace sparvel::test {
 namespace {
 
@@ -44,9 +48,11 @@ TEST_F(BoardWindowTest, WithoutABoardTheWindowOpensAndThePollingThreadRuns) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().RedLED == 6; }));
     EXPECT_EQ(window->session().OrangeLED, 6);
     EXPECT_EQ(window->session().GreenLed, 6);
-    // No board reports an override knob: the operator's setting stands.
+    // No board reports an override knob: the operator's setting stands over
+    // the polling thread's next two drawings of the lights and sliders.
     window->findChild<QSlider*>("TBFOV")->setValue(80);
-    test_support::pumpEvents(1200);
+    const uint64_t drawn = window->pollingThread()->lightsDrawn();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->pollingThread()->lightsDrawn() >= drawn + 2; }));
     EXPECT_EQ(window->session().FeedOverrideSet, 80);
     EXPECT_TRUE(window->findChild<QLabel*>("LFeedOvr")->text().endsWith("80%"))
         << window->findChild<QLabel*>("LFeedOvr")->text().toStdString();
@@ -99,14 +105,23 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
     options.version = "0048";
     // What both boards were asked, the restarted one's after the first's.
     const auto requests = [&] { return trace.mark(); };
+    // The plug notices of the board folder, as the window's own notifier gets
+    // them: the board's restart is over once both have come and the window has
+    // handled what they posted (should the window's come a little later, it
+    // finds the update failed and must ignore them all the same).
+    std::atomic<int> arrivals = 0, removals = 0;
+    TComponentUSB notices([&] { ++arrivals; }, [&] { ++removals; },
+                          DeviceChangeMonitor::Sources{false, boards_.path()});
     int updates = 0;
     size_t requestsAtFailure = 0;
     firmwareUpdate = [&](const std::string&, const std::string&) {
         if (++updates == 1) {
+            const int arrived = arrivals;
             server_.reset();
-            test_support::pumpEvents(400);
+            EXPECT_TRUE(eventuallyWithEvents([&] { return removals > 0; })) << "no removal notice";
             plugBoard(options);
-            test_support::pumpEvents(400);
+            EXPECT_TRUE(eventuallyWithEvents([&] { return arrivals > arrived; })) << "no arrival notice";
+            EXPECT_TRUE(test_support::postedEventsHandled());
         }
         requestsAtFailure = requests();
         return false;
@@ -118,7 +133,10 @@ TEST_F(BoardWindowTest, AFailedUpdateEndsTheProgramWithoutQuestions) {
         << dialogs.texts().join(" | ").toStdString();
     for (const auto& shown : dialogs.shown)
         EXPECT_NE(shown.kind, ScriptedDialogService::Shown::Kind::Question) << shown.text.toStdString();
-    test_support::pumpEvents(300);
+    // Nothing is left to ask the board anything: the polling thread has ended
+    // and what the close posted has been handled.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return window->pollingThread() == nullptr; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(requests(), requestsAtFailure) << "the failed board got requests";
 }
 

@@ -88,6 +88,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     GCodeEditor& editor() { return *window->editor(); }
+    // A compile under way as the window shows it: its commands checked since
+    // it began, Stop offered.
+    bool compileShown() { return window->compiling() && window->action("StopP")->isEnabled(); }
     // A file dragged from a file manager: entered at `at` of `target`, moved
     // on a pixel at a time `moves` times, dropped. False when the entry or a
     // move was refused.
@@ -275,10 +278,10 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Stop");
         bool heard = false;
-        // Runs only if the window handles its events while it compiles.
-        QTimer::singleShot(300, window.get(), [&] {
+        // Runs only if the window handles its events while it compiles, once
+        // it offers Stop.
+        test_support::ActWhenReady duringCompile([&] { return compileShown(); }, [&] {
             heard = true;
-            EXPECT_TRUE(window->compiling());
             EXPECT_FALSE(window->action("OpenNC")->isEnabled()) << "the program stays as it is meanwhile";
             window->repaint();
             if (escape)
@@ -336,9 +339,8 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
 
     bool heard = false;
     uint64_t version = 0;
-    QTimer::singleShot(300, window.get(), [&] {
+    test_support::ActWhenReady duringCompile([&] { return compileShown(); }, [&] {
         heard = true;
-        EXPECT_TRUE(window->compiling());
         version = editor().textVersion();
         editor().setFocus();
         QTest::keyClicks(&editor(), QStringLiteral("G1"));

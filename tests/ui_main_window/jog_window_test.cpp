@@ -37,8 +37,10 @@ TEST_F(JogWindowTest, AHeldArrowKeyJogsOnceAndItsReleaseStops) {
     EXPECT_FALSE(window->isJogging());
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const int32_t stoppedAt = boardSteps()[0];
-    test_support::pumpEvents(200);
+    const size_t from = trace.mark();
+    ASSERT_TRUE(test_support::boardTimePasses(rig_, 2000));
     EXPECT_EQ(boardSteps()[0], stoppedAt) << "the axis stays where the release stopped it";
+    EXPECT_TRUE(trace.named("CM_JOG_AXIS", from).empty()) << "a jog after the release";
 }
 
 TEST_F(JogWindowTest, LosingTheWindowStopsAKeyboardJog) {
@@ -61,10 +63,12 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
     modes->setCurrentIndex(1);
     auto* box = window->findChild<QComboBox*>("CBJogDist");
     box->setEditText("10");
+    const size_t from = trace.mark();
     window->JogAxisDown(0, 1);
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text, "Distance is out of limit");
-    test_support::pumpEvents(100);
+    // The jog is refused before anything goes to the board.
+    EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
     EXPECT_EQ(boardSteps()[0], 0);
     // Within the limit it moves exactly that far.
     box->setEditText("2");

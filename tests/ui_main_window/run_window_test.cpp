@@ -22,8 +22,10 @@ TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
     ASSERT_TRUE(window->action("RunP")->isEnabled());
     window->action("RunP")->trigger();
     EXPECT_TRUE(window->session().Running);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
-    test_support::pumpEvents(200);
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return window->findChild<QLabel*>("drux")->text() != "0.000"; }))
+        << "the read-outs never showed the run";
+    ASSERT_TRUE(test_support::postedEventsHandled());
     screenshot(*window, "main_window_running");
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const auto steps = boardSteps();
@@ -200,10 +202,12 @@ TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
     ASSERT_NE(timeToEnd, nullptr);
     ASSERT_TRUE(eventuallyWithEvents([&] { return !timeToEnd->text().isEmpty(); }));
     // The spindle the program switched on blinks on its disabled button.
-    test_support::pumpEvents(300);
+    auto* outputs = window->findChild<ControlButtonsPanel*>();
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return outputs->model().button(OutputButton::CW).active; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     screenshot(*window, "run_spindle_on");
-    window->resize(1280, 800);
-    test_support::pumpEvents(300);
+    ASSERT_TRUE(test_support::resizeSettled(*window, {1280, 800}));
     screenshot(*window, "run_spindle_on_1280x800");
     server_.reset();
     ASSERT_TRUE(eventuallyWithEvents(
@@ -226,8 +230,9 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
             return m.status().state == TControllerStatus::csPause;
         });
     }));
+    // Two seconds of the board's time, in which the feed would carry it 20 mm.
     const int32_t pausedAt = boardSteps()[0];
-    test_support::pumpEvents(200);
+    ASSERT_TRUE(test_support::boardTimePasses(rig_, 2000));
     EXPECT_EQ(boardSteps()[0], pausedAt) << "a paused board stands still";
     EXPECT_TRUE(window->session().Running);
     // Run stays refused while the program is paused; Pause again resumes it.
@@ -274,7 +279,11 @@ TEST_F(RunWindowTest, AtRestThePolledPanelsAreNeitherRestyledNorRepainted) {
     window->HomeClick(-1);
     QLabel* x = window->findChild<QLabel*>("drux");
     ASSERT_TRUE(eventuallyWithEvents([&] { return x->styleSheet().contains("00c000"); }));
-    test_support::pumpEvents(300);
+    // Counted from a poll that found the board at rest and was shown.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const size_t readsAtRest = trace.statusReads();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return trace.statusReads() >= readsAtRest + 2; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     StyleAndPaintCounter counter;
     std::vector<QWidget*> watched;
     for (const char* name : {"drux", "druy", "druz", "SB1_2", "SB1_5", "SB1_7", "SB2_0", "SB2_1"}) {
@@ -283,8 +292,13 @@ TEST_F(RunWindowTest, AtRestThePolledPanelsAreNeitherRestyledNorRepainted) {
         w->installEventFilter(&counter);
         watched.push_back(w);
     }
-    // Some fifteen polls of a board that stands still.
-    test_support::pumpEvents(1000);
+    // Seven polls of a board that stands still, two of which draw the lights.
+    const size_t reads = trace.statusReads();
+    const uint64_t drawn = window->pollingThread()->lightsDrawn();
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return trace.statusReads() >= reads + 7 && window->pollingThread()->lightsDrawn() >= drawn + 2;
+    }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(counter.restyles, 0);
     EXPECT_EQ(counter.paints, 0) << counter.who;
     for (QWidget* w : watched)

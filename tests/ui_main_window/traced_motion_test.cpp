@@ -104,9 +104,11 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     homeItem("ALL")->trigger();
     ASSERT_TRUE(settle());
 
+    // Two polls of the board after the act: a request it made would be in the
+    // trace before them.
     size_t from = trace.mark();
     axisMenu("ZeroX", 0);
-    test_support::pumpEvents(150);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
     EXPECT_EQ(readout(0), "0.000");
     EXPECT_EQ(readout(1), "-10.000") << "the other axes keep their origin";
@@ -126,7 +128,7 @@ TEST_F(TracedMotionTest, ZeroAndSetPositionMoveTheOriginWithoutABoardRequest) {
     });
     from = trace.mark();
     axisMenu("ZeroY", 2);
-    test_support::pumpEvents(150);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
     EXPECT_EQ(readout(1), "12.500");
     EXPECT_EQ(readout(0), "0.000");

@@ -7,6 +7,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui/panel/control_buttons_panel.h"
+#include "tests/support/qt/board_time.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -108,8 +109,9 @@ TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return machineState() == "PAUSE"; }));
     EXPECT_EQ(trace.named("CM_PAUSE", from), Lines{"CM_PAUSE"});
     EXPECT_TRUE(trace.named("CM_MOVE", from).size() <= 1u) << "at most the move already under way";
+    // Two seconds of the board's time: 4000 steps at the program's feed.
     const int32_t pausedAt = boardSteps()[0];
-    test_support::pumpEvents(200);
+    ASSERT_TRUE(test_support::boardTimePasses(rig_, 2000));
     EXPECT_EQ(boardSteps()[0], pausedAt);
     EXPECT_TRUE(running());
 
@@ -156,10 +158,14 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
         window->mdiBox()->setCurrentText(c.line);
         QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
         ASSERT_TRUE(runEnds());
+        // The overrides every run's start sends again; the spindle's goes
+        // with its analog value when the polling thread, reading the board
+        // just as the line starts, sends it before the run's thread does.
         Lines sent;
         for (const std::string& line : trace.acts(from))
             if (line.rfind("CM_SET_OVERRIDE", 0) != 0 &&
-                line.rfind("CM_SET_SPINDLE_OVERRIDE", 0) != 0)
+                line.rfind("CM_SET_SPINDLE_OVERRIDE", 0) != 0 &&
+                line.rfind("CM_SET_DAC", 0) != 0)
                 sent.push_back(line);
         EXPECT_EQ(sent, c.requests);
         for (int axis = 0; axis < 3; ++axis)
@@ -284,7 +290,7 @@ TEST_F(TracedRunTest, TheOutputButtonsSwitchTheProfilesOutputs) {
     // The machine tool bar with the outputs the board reports, in both languages.
     for (const char* language : {"en_US", "it_IT"}) {
         switchLanguage(language);
-        test_support::pumpEvents(100);
+        ASSERT_TRUE(test_support::postedEventsHandled());
         QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
         window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_outputs_") +
                             language + ".png");

@@ -67,23 +67,27 @@ protected:
         ASSERT_TRUE(window->action("EnableMachine")->isChecked());
     }
 
-    // Nothing left to do: idle, or stopped by the operator.
-    bool boardIdle() { return rig_.atRest(); }
+    // Nothing left to do (idle, or stopped by the operator) and standing.
+    bool boardIdle() { return rig_.standsStill(); }
     std::array<int32_t, 6> boardSteps() { return rig_.steps(); }
     // The read-out of axis 0..5 as the operator sees it.
     QString readout(int axis) const {
         static const char* const names[] = {"drux", "druy", "druz", "drua", "drub", "druc"};
         return window->findChild<QLabel*>(names[axis])->text();
     }
-    // Waits until the board is idle and the window has shown what it reported:
-    // two status reads after the board came to rest, and their display.
+    // Waits until the board stands idle and the window has shown what it
+    // reported: it shows a position once two polls agree on it (a moving
+    // board's figures are paced), and shows each poll before it makes the
+    // next, so three status reads after the board came to rest, and what
+    // their display posted.
     ::testing::AssertionResult settle() {
         if (!test_support::eventuallyWithEvents([&] { return boardIdle(); }))
-            return ::testing::AssertionFailure() << "the board never became idle";
+            return ::testing::AssertionFailure() << "the board never came to rest";
         const size_t reads = trace.statusReads();
-        if (!test_support::eventuallyWithEvents([&] { return trace.statusReads() >= reads + 2; }))
+        if (!test_support::eventuallyWithEvents([&] { return trace.statusReads() >= reads + 3; }))
             return ::testing::AssertionFailure() << "the window stopped reading the board";
-        test_support::pumpEvents(50);
+        if (!test_support::postedEventsHandled())
+            return ::testing::AssertionFailure() << "the window never handled what it posted";
         return ::testing::AssertionSuccess();
     }
 

@@ -104,8 +104,11 @@ TEST_F(TypedRefusalTest, IsShownUnderTheFieldInTheWindowsLanguage) {
         QTest::keyClick(x, Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible()) << "a refused text keeps the dialog open";
         EXPECT_EQ(dialog->values()[0], 1.5);
-        test_support::pumpEvents(50);
-        const QString shown = test_support::refusalShown(*dialog);
+        QString shown;
+        EXPECT_TRUE(test_support::eventuallyWithEvents([&] {
+            shown = test_support::refusalShown(*dialog);
+            return !shown.isEmpty();
+        }, 5000)) << "no note of the refusal";
         EXPECT_TRUE(shown.startsWith(QStringLiteral("X: \"1.234.5\""))) << shown.toStdString();
         QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
         const QRect area = dialog->frameGeometry().adjusted(0, 0, 220, 60);

@@ -239,21 +239,36 @@ TEST_F(WalkThroughTest, HomingAllAgreesWithTheSwitchesAndAJogUpTripsNoLimit) {
     window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
     QWidget* pad = window->findChild<QWidget*>("JogImage");
     bool sawLimit = false;
-    auto jog = [&](Qt::Key key) {
+    const auto noteLimit = [&] {
+        sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
+    };
+    // The key is held until `released` holds, then let go.
+    auto jog = [&](Qt::Key key, const std::function<bool()>& released) {
         QTest::keyPress(pad, key);
-        test_support::pumpEvents(200);
+        ASSERT_TRUE(eventuallyWithEvents([&] {
+            noteLimit();
+            return released();
+        })) << "the jog never got where it should";
         QTest::keyRelease(pad, key);
         ASSERT_TRUE(eventuallyWithEvents([&] {
-            sawLimit = sawLimit || boardState() == TControllerStatus::csLimit;
+            noteLimit();
             return boardState() == TControllerStatus::csIdle &&
                    state.CInfo().MStatus == TControllerStatus::csIdle;
         }));
     };
-    jog(Qt::Key_PageUp);
+    // At the top the jog asks for no way at all, and over two seconds of the
+    // board's time Z stays there.
+    const size_t from = trace.mark();
+    const double heldUntil = rig_.machineTimeMs() + 2000;
+    jog(Qt::Key_PageUp, [&] { return rig_.machineTimeMs() >= heldUntil; });
+    const auto upAtTop = trace.named("CM_JOG_AXIS", from);
+    ASSERT_FALSE(upAtTop.empty());
+    EXPECT_EQ(test_support::fieldOf(upAtTop.front(), "distance"), "0") << upAtTop.front();
     EXPECT_EQ(boardSteps()[2], 0);
-    jog(Qt::Key_PageDown);
+    // Down by 5 mm at least, then held up until Z is back at the top.
+    jog(Qt::Key_PageDown, [&] { return boardSteps()[2] <= -5 * 400; });
     EXPECT_LT(boardSteps()[2], 0);
-    jog(Qt::Key_PageUp);
+    jog(Qt::Key_PageUp, [&] { return boardSteps()[2] == 0 && boardState() == TControllerStatus::csIdle; });
     EXPECT_FALSE(sawLimit);
 
     window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);

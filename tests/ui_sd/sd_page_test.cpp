@@ -272,7 +272,7 @@ TEST_F(SdPageTest, TheWindowIsServedWhileAFileGoesToTheCardAndStopAnswers) {
     ASSERT_TRUE(page.dropFiles({rig.pcFolder() / "big.nc"}));
     EXPECT_EQ(barShown, std::vector<bool>{true}) << "served during the copy, not after it";
     EXPECT_EQ(clicked, std::vector<std::string>{"Stop"});
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(clicked, std::vector<std::string>{"Stop"}) << "the other click is not kept for later";
     EXPECT_EQ(readBytes(rig.cardFolder() / "big.nc"), bytePattern(600000, 5));
 }

@@ -17,6 +17,9 @@ using namespace sparvel;
 
 namespace {
 
+// Time itself is what is looked at here: a tool tip leaves on a timer of the
+// toolkit's, which no clock of ours drives, so the hint has to outlast one on
+// the wall clock while the events come as they would.
 void pumpFor(int ms) {
     QElapsedTimer timer;
     timer.start();

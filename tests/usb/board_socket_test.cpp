@@ -3,6 +3,7 @@
 #include "platform/usb/scripted_device.h"
 #include "platform/usb/usb_driver.h"
 #include "tests/usb/fake_board_server.h"
+#include "tests/support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,8 @@ BoardDescriptor board(std::string serial, uint16_t pid = 0xB688, uint32_t locati
 // Waits (real time, bounded) until the device reports at least n bytes waiting.
 uint32_t waitForBytes(Device& d, uint32_t n) {
     uint32_t waiting = 0;
-    for (int i = 0; i < 2000 && waiting < n; ++i) {
-        if (d.getQueueStatus(waiting) != Status::Ok)
-            return waiting;
-        if (waiting < n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    sparvel::test_support::eventually(
+        [&] { return d.getQueueStatus(waiting) != Status::Ok || waiting >= n; });
     return waiting;
 }
 
@@ -150,10 +147,10 @@ TEST(BoardFolderBackend, UnplugFailsTheQueueStatusAndWrites) {
     server.reset(); // socket and .dev removed, connection dropped
     Status s = Status::Ok;
     uint32_t waiting = 0;
-    for (int i = 0; i < 1000 && s == Status::Ok; ++i) {
+    sparvel::test_support::eventually([&] {
         s = d->getQueueStatus(waiting);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return s != Status::Ok;
+    });
     EXPECT_EQ(s, Status::IoError);
     uint32_t written = 0;
     const uint8_t byte = 0x02;

@@ -25,6 +25,7 @@
 #include "wizards/drilling/circular_drilling_dialog.h"
 #include "wizards/drilling/linear_drilling_dialog.h"
 #include "wizards/drilling/preview_box.h"
+#include "tests/support/qt/wait.h"
 
 namespace sparvel::drilling {
 namespace {
@@ -94,8 +95,7 @@ using DrillingWindows = ::testing::Test;
 
 void saveScreenshot(QWidget& dialog, const QString& file) {
     dialog.adjustSize();
-    dialog.show();
-    QApplication::processEvents();
+    EXPECT_TRUE(test_support::showSettled(dialog));
     QDir().mkpath(SCREENSHOT_DIR);
     EXPECT_TRUE(dialog.grab().save(QString(SCREENSHOT_DIR) + "/" + file));
 }

@@ -2,6 +2,7 @@
 // limits, leaving a field out of its limits brings it back and keeps the focus.
 
 #include "wizards/tube/tube_dialogs.h"
+#include "tests/support/qt/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ TEST(TubeDialogs, SaddleOffsetFollowsTheBaseDiameterAndLeavingRefusesBeyondIt) {
 
     type(edits[2], "35");
     edits[0]->setFocus();
-    QTest::qWait(20);
+    ASSERT_TRUE(test_support::postedEventsHandled()); // the refusal takes the focus back
     EXPECT_EQ(dialog.values.offset.value, 0) << "the model keeps the last value taken";
     EXPECT_EQ(edits[2]->text(), "35") << "the text stays to be put right";
     EXPECT_TRUE(edits[2]->hasFocus());

@@ -14,6 +14,7 @@
 #include "ui_base/kit/scripted_dialog_service.h"
 
 #include "tests/support/qt/image_colours.h"
+#include "tests/support/qt/wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -362,7 +363,7 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     // Leaving it at 0 is refused: the settings keep the diameter they had.
     QTest::keyClicks(diameter, "0");
     length->setFocus();
-    QTest::qWait(20);
+    ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(host.settings.DiametroTubo, 80);
     EXPECT_EQ(diameter->refusal().toStdString(),
               "Diametro tubo: the value must lie between 1.000 and 10000.000.");

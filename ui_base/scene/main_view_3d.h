@@ -75,6 +75,9 @@ public:
     void refreshPathColours() { pathDirty_ = true; requestFrame(); }
     // What the overlays show changed (a working cycle began or ended).
     void refreshOverlays() { requestFrame(); }
+    // A frame is asked for, or one waits for the tool's positions to stop
+    // coming: what the view shows may still change without a new call.
+    bool frameOutstanding() const { return framePending() || toolFrameTimer_.isActive(); }
 
     // --- positions ---
     // `machine` in mm and degrees; `toolOffsetMm` is ToolOffsetValue.

@@ -59,6 +59,7 @@ void SceneGLWidget::releasePath() {
 }
 
 void SceneGLWidget::requestFrame() {
+    framePending_ = true;
     surface_->requestUpdate();
 }
 
@@ -91,6 +92,7 @@ void SceneGLWidget::drawFrame() {
 }
 
 void SceneGLWidget::drawOnSurface() {
+    framePending_ = false;
     if (!surface_->isExposed() || !makeCurrent(*surface_))
         return;
     drawFrame();

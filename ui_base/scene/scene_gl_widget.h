@@ -37,6 +37,8 @@ public:
     // A new frame at the window system's next update; requests in between
     // make one frame.
     void requestFrame();
+    // A frame was asked for that the window system has not had drawn yet.
+    bool framePending() const { return framePending_; }
     // A frame drawn now, off the screen; the context and the renderer are
     // made first if there are none yet, shown or not. Null without OpenGL.
     QImage grabFramebuffer();
@@ -76,6 +78,7 @@ private:
     // Where the context is made current while the surface is not on screen.
     QOffscreenSurface offscreen_;
     bool contextTried_ = false;
+    bool framePending_ = false;
     SceneSurface* surface_ = nullptr; // owned by its container, a child widget
 };
 

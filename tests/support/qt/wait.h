@@ -60,9 +60,25 @@ inline bool resizeSettled(QWidget& window, QSize size, int limitMs = 5000) {
     return postedEventsHandled(limitMs) && resized;
 }
 
-// Handles events for `ms` milliseconds.
-inline void pumpEvents(int ms) {
-    eventuallyWithEvents([] { return false; }, ms);
-}
+// Runs `act` once `ready` holds, looked at every few milliseconds by a timer:
+// an act that has to happen inside an event loop the code under test runs
+// itself (a compile the window waits for, a modal dialog), where the test's
+// own code cannot. Nothing runs once this is destroyed.
+class ActWhenReady {
+public:
+    ActWhenReady(std::function<bool()> ready, std::function<void()> act) {
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this, ready = std::move(ready), act = std::move(act)] {
+                             if (!ready())
+                                 return;
+                             timer_.stop();
+                             act();
+                         });
+        timer_.start(5);
+    }
+
+private:
+    QTimer timer_;
+};
 
 } // namespace sparvel::test_support
