@@ -232,16 +232,6 @@ std::string_view withoutByteOrderMark(std::string_view firstLine) {
     return firstLine;
 }
 
-namespace {
-
-// `text` (shorter than the line's room, as checked before) copied in place.
-void keepLine(ShortString& line, std::string_view text) {
-    std::memcpy(line.text, text.data(), text.size());
-    line.length = static_cast<uint8_t>(text.size());
-}
-
-} // namespace
-
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) {
     static constexpr std::string_view name = "read_text";
     TSetup_struct& s = ctx.settings;
@@ -249,6 +239,7 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
     // Nothing of the previous line may survive a read that fails half-way.
     s.line_length = 0;
     s.parameter_occurrence = 0;
+    std::string_view raw = command;
     if (fromProgram) {
         const auto* program = s.FILE_POINTER;
         if (program == nullptr || s.sequence_number < 0 ||
@@ -258,24 +249,16 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
                                              : NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN_OR_PROGRAM_END,
                        name);
         }
-        std::string_view raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        // The program's own text is normalised where it lies.
+        raw = (*program)[static_cast<size_t>(s.sequence_number)];
         if (s.sequence_number == 0)
             raw = withoutByteOrderMark(raw);
         ++s.sequence_number;
-        if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
-                name))
-            return res;
-        keepLine(s.linetext, raw);
-    } else {
-        if (CHK(s, command.size() > static_cast<size_t>(RS274NGC_TEXT_SIZE - 1),
-                NCE_COMMAND_TOO_LONG, res, name))
-            return res;
-        keepLine(s.linetext, command);
     }
-    if (CHP(s,
-            close_and_downcase(ctx, std::string_view(s.linetext.text, s.linetext.length),
-                               s.blocktext),
-            res, name))
+    if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
+            name))
+        return res;
+    if (CHP(s, close_and_downcase(ctx, raw, s.blocktext), res, name))
         return res;
 
     const std::string_view line(s.blocktext.text, s.blocktext.length);
