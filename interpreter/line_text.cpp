@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "interpreter/error_codes.h"
 #include "interpreter/error_stack.h"
 
@@ -29,6 +33,48 @@ constexpr std::array<uint16_t, 256> kOutsideComment = [] {
     table['('] = table['#'] = kStarts;
     return table;
 }();
+
+// Copies the characters of `raw` from `in` to `text` at `out` as the table
+// above does, sixteen at a time while a whole sixteen holds nothing that
+// starts something and `text` (of `room` bytes) has room for two more
+// sixteens; returns where it stopped in `raw`, with `out` moved on. (A last
+// part shorter than sixteen is left to the table: read as a sixteen it costs
+// more than it spares.)
+size_t copySixteens(std::string_view raw, size_t in, char* text, size_t& out, size_t room) {
+#if defined(__SSE2__)
+    const auto same = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    for (; in + 16 <= raw.size() && out + 32 <= room; in += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + in));
+        if (_mm_movemask_epi8(_mm_or_si128(same(v, '('), same(v, '#'))) != 0)
+            break;
+        // Bytes from 0x80 compare as negative, below 'A': only A to Z change.
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+        alignas(16) char lowered[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lowered),
+                        _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A'))));
+        auto dropped = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(same(v, ' '), same(v, '\t')),
+                         _mm_or_si128(same(v, '\r'), same(v, '\n')))));
+        // Each run between blanks is stored as a whole sixteen, of which only
+        // the run's length counts; the next run writes over the rest.
+        size_t from = 0;
+        for (; dropped != 0; dropped &= dropped - 1) {
+            const auto blank = static_cast<size_t>(__builtin_ctz(dropped));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + from)));
+            out += blank - from;
+            from = blank + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered + from)));
+        out += 16 - from;
+    }
+#else
+    (void)raw, (void)text, (void)out, (void)room;
+#endif
+    return in;
+}
 
 bool isDelimiter(char c) {
     switch (c) {
@@ -88,8 +134,10 @@ int32_t close_and_downcase(ReadContext& ctx, std::string_view raw, ShortString& 
             if (out + (size - in) <= sizeof line.text) {
                 // The rest fits even with nothing dropped, as it always does
                 // unless a variable's number made the line longer than typed:
-                // each character is written, and counted only when kept. Four
-                // at a time while none of them starts something.
+                // each character is written, and counted only when kept.
+                // Sixteen, then four at a time while none of them starts
+                // something.
+                in = copySixteens(raw, in, line.text, out, sizeof line.text);
                 for (; in + 4 <= size; in += 4) {
                     const auto at = [&](size_t k) {
                         return kOutsideComment[static_cast<unsigned char>(raw[in + k])];
@@ -184,16 +232,6 @@ std::string_view withoutByteOrderMark(std::string_view firstLine) {
     return firstLine;
 }
 
-namespace {
-
-// `text` (shorter than the line's room, as checked before) copied in place.
-void keepLine(ShortString& line, std::string_view text) {
-    std::memcpy(line.text, text.data(), text.size());
-    line.length = static_cast<uint8_t>(text.size());
-}
-
-} // namespace
-
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) {
     static constexpr std::string_view name = "read_text";
     TSetup_struct& s = ctx.settings;
@@ -201,6 +239,7 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
     // Nothing of the previous line may survive a read that fails half-way.
     s.line_length = 0;
     s.parameter_occurrence = 0;
+    std::string_view raw = command;
     if (fromProgram) {
         const auto* program = s.FILE_POINTER;
         if (program == nullptr || s.sequence_number < 0 ||
@@ -210,24 +249,16 @@ int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram) 
                                              : NCE_FILE_ENDED_WITH_NO_PERCENT_SIGN_OR_PROGRAM_END,
                        name);
         }
-        std::string_view raw = (*program)[static_cast<size_t>(s.sequence_number)];
+        // The program's own text is normalised where it lies.
+        raw = (*program)[static_cast<size_t>(s.sequence_number)];
         if (s.sequence_number == 0)
             raw = withoutByteOrderMark(raw);
         ++s.sequence_number;
-        if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
-                name))
-            return res;
-        keepLine(s.linetext, raw);
-    } else {
-        if (CHK(s, command.size() > static_cast<size_t>(RS274NGC_TEXT_SIZE - 1),
-                NCE_COMMAND_TOO_LONG, res, name))
-            return res;
-        keepLine(s.linetext, command);
     }
-    if (CHP(s,
-            close_and_downcase(ctx, std::string_view(s.linetext.text, s.linetext.length),
-                               s.blocktext),
-            res, name))
+    if (CHK(s, raw.size() >= static_cast<size_t>(RS274NGC_TEXT_SIZE), NCE_COMMAND_TOO_LONG, res,
+            name))
+        return res;
+    if (CHP(s, close_and_downcase(ctx, raw, s.blocktext), res, name))
         return res;
 
     const std::string_view line(s.blocktext.text, s.blocktext.length);

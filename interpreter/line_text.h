@@ -9,7 +9,7 @@
 
 namespace sparvel::interp {
 
-// Takes `command`, or the next program line when it is empty, into `linetext`,
+// Takes `command`, or the next program line when it is empty, normalised into
 // `blocktext` and `line_length` of the setup. 0, RS274NGC_EXECUTE_FINISH for a
 // line beginning with "/", RS274NGC_ENDFILE for the closing "%", or an error.
 int32_t read_text(ReadContext& ctx, std::string_view command, bool fromProgram);

@@ -90,7 +90,6 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.FILE_POINTER = nullptr;
     s.length_offset_index = 1;
     s.line_length = 0;
-    s.linetext.length = 0;
     s.motion_mode = G_80;
     s.probe_flag = OFF;
     s.program_x = UNKNOWN;
@@ -190,7 +189,6 @@ void Rs274ngc::rs274ngc_close() {
 }
 
 void Rs274ngc::rs274ngc_reset() {
-    _setup.linetext.length = 0;
     _setup.blocktext.length = 0;
     _setup.line_length = 0;
     blockReady_ = false;

@@ -173,9 +173,6 @@ struct TSetup_struct {
     int32_t length_offset_index = 0;
     int32_t length_units = 0;
     int32_t line_length = 0;
-    // The line as read, before it is normalised: at most 254 characters, as
-    // longer ones are refused, so it fits without a heap copy per line.
-    ShortString linetext;
     int32_t mist = 0;
     int32_t motion_mode = 0;
     int32_t origin_index = 0;

@@ -9,6 +9,7 @@
 
 #include "interp_fixture.h"
 #include "interpreter/error_messages.h"
+#include "interpreter/line_text.h"
 
 namespace sparvel::interp {
 namespace {
@@ -124,6 +125,51 @@ TEST(LineReader, SpellingsOfOneBlockReadTheSame) {
         EXPECT_EQ(b.x_flag, ONN) << text;
         EXPECT_EQ(b.x_number, 10.0) << text;
         EXPECT_EQ(b.motion_to_be, 10) << text;
+    }
+}
+
+TEST(LineReader, EveryCharacterIsNormalisedAlikeWhereverItFalls) {
+    // Outside comments a blank, tab, CR or LF is dropped, A to Z become
+    // lower case and every other byte stays as it is, at any column of lines
+    // short and long, the longest ones close to the line's room.
+    InterpHarness h;
+    ReadContext ctx{h.interp._setup, h.interp.userVariables};
+    const std::string filler = "G1 X2.5\tY-3 Zq";
+    for (const size_t length : {size_t{5}, size_t{16}, size_t{17}, size_t{40}, size_t{254}}) {
+        for (int byte = 0; byte < 256; ++byte) {
+            if (byte == '(' || byte == '#')
+                continue;
+            for (size_t at = 0; at < length; at += length > 40 ? 7 : 1) {
+                std::string raw;
+                for (size_t i = 0; i < length; ++i)
+                    raw += i == at ? static_cast<char>(byte) : filler[i % filler.size()];
+                std::string expected;
+                for (const char c : raw) {
+                    if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                        continue;
+                    expected += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+                }
+                ShortString line;
+                ASSERT_EQ(close_and_downcase(ctx, raw, line), RS274NGC_OK);
+                ASSERT_EQ(std::string(line.text, line.length), expected)
+                    << "byte " << byte << " at " << at << " of " << length;
+            }
+        }
+    }
+    // A comment keeps its case and blanks from whichever column it opens at.
+    for (size_t before = 0; before < 40; ++before) {
+        std::string raw, expected;
+        for (size_t i = 0; i < before; ++i) {
+            const char c = filler[i % filler.size()];
+            raw += c;
+            if (c != ' ' && c != '\t')
+                expected += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        raw += "(Ab C) X1";
+        expected += "(Ab C)x1";
+        ShortString line;
+        ASSERT_EQ(close_and_downcase(ctx, raw, line), RS274NGC_OK);
+        EXPECT_EQ(std::string(line.text, line.length), expected) << raw;
     }
 }
 
