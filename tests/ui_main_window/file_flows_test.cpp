@@ -289,8 +289,17 @@ TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {
             else
                 window->action("StopP")->trigger();
         });
+        // From the first event it serves, the compile offers Stop and holds
+        // the program, not only after the next refresh of the commands.
+        bool firstSeen = false;
+        test_support::ActWhenReady firstEvent([&] { return window->compiling(); }, [&] {
+            firstSeen = true;
+            EXPECT_TRUE(window->action("StopP")->isEnabled());
+            EXPECT_FALSE(window->action("OpenNC")->isEnabled());
+        });
         dialogs.fileNames = {QString::fromStdString(path)};
         window->action("OpenNC")->trigger(); // back once the compile has ended
+        EXPECT_TRUE(firstSeen);
         EXPECT_TRUE(heard);
         EXPECT_FALSE(window->compiling());
         EXPECT_FALSE(window->session().CompiledOK);

@@ -41,6 +41,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <utility>
 
 namespace sparvel {
 
@@ -101,11 +102,19 @@ int32_t MainWindow::compileOffWindow() {
     std::vector<std::pair<QAction*, bool>> enabled;
     for (const auto& [name, a] : actions_)
         enabled.emplace_back(a, a->isEnabled());
-    updateActions();
     const bool mdiEnabled = MDI->isEnabled();
     MDI->setEnabled(false);
-    const int32_t result = run_.compiler_.run([this] { return runtime_->frontEnd().rs274interpretFile(*run_.IsoFile); },
-                                         [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+    // The actions take the compile's states only once the worker counts as
+    // running; taken before, they stayed as at rest (Stop off, Open on) until
+    // some later refresh.
+    bool statesShown = false;
+    const int32_t result = run_.compiler_.run(
+        [this] { return runtime_->frontEnd().rs274interpretFile(*run_.IsoFile); },
+        [this, &statesShown] {
+            if (!std::exchange(statesShown, true))
+                updateActions();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        });
     // What the compile's thread handed over (messages, error line) first.
     QCoreApplication::processEvents();
     MDI->setEnabled(mdiEnabled);
