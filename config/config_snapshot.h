@@ -206,7 +206,7 @@ struct ConfigSnapshot {
     std::array<double, 5> IniJogDistValues{};
     int32_t DROFontSize = 20;      // the "DRO size" track bar edits it directly
     bool ToolBarLeftPanel = false; // and the "Tool bar on panel" box this one
-    TCustomButtonOptions customButtonsWindow;
+    TCustomButtonOptions customButtons;
     // The keys of the profile last read that were refused, in the order found.
     std::vector<RefusedProfileKey> refusedProfileKeys;
 

@@ -158,14 +158,14 @@ void addMachineKeys(KeyTable& t) {
     t.flag("DisableToolMeasurement", false, SPARVEL_SLOT(s.DisableToolMeasurement));
     for (int n = 0; n < 8; ++n)
         t.flag("DisableAux" + std::to_string(n + 1), false,
-               SPARVEL_SLOT(s.customButtonsWindow.DisableAux[i]), n);
-    t.flag("DisableM7", false, SPARVEL_SLOT(s.customButtonsWindow.DisableM7));
-    t.flag("DisableM8", false, SPARVEL_SLOT(s.customButtonsWindow.DisableM8));
-    t.flag("DisableM4", false, SPARVEL_SLOT(s.customButtonsWindow.DisableM4));
-    t.flag("DisableM3", false, SPARVEL_SLOT(s.customButtonsWindow.DisableM3));
+               SPARVEL_SLOT(s.customButtons.DisableAux[i]), n);
+    t.flag("DisableM7", false, SPARVEL_SLOT(s.customButtons.DisableM7));
+    t.flag("DisableM8", false, SPARVEL_SLOT(s.customButtons.DisableM8));
+    t.flag("DisableM4", false, SPARVEL_SLOT(s.customButtons.DisableM4));
+    t.flag("DisableM3", false, SPARVEL_SLOT(s.customButtons.DisableM3));
     for (int n = 0; n < 8; ++n)
         t.flag("Aux" + std::to_string(n + 1) + "DisRun", false,
-               SPARVEL_SLOT(s.customButtonsWindow.AuxDisRun[i]), n);
+               SPARVEL_SLOT(s.customButtons.AuxDisRun[i]), n);
     t.number("MaxArcRadius", MaxArcRadius, 5, SPARVEL_SLOT(s.MaxArcRadius));
     t.number("MinArcVel", MinArcVel, 300, SPARVEL_SLOT(s.MinArcVel));
     t.flag("EnableArcVelocityControl", false, SPARVEL_SLOT(s.EnableArcVelOpt));
@@ -210,9 +210,9 @@ void addMachineKeys(KeyTable& t) {
     t.integer("Carriage", 0, SPARVEL_SLOT(s.Carriage));
     for (int n = 0; n < 4; ++n)
         t.flag("DisableMacro" + std::string(1, char('A' + n)), false,
-               SPARVEL_SLOT(s.customButtonsWindow.DisableMacro[i]), n);
+               SPARVEL_SLOT(s.customButtons.DisableMacro[i]), n);
     t.flag("EmulateF3F5Start", false, SPARVEL_SLOT(s.EmulateF3F5Start));
-    t.flag("AskBeforeMacroButton", true, SPARVEL_SLOT(s.customButtonsWindow.chAskBeforeMacroButton));
+    t.flag("AskBeforeMacroButton", true, SPARVEL_SLOT(s.customButtons.chAskBeforeMacroButton));
     t.wholeNumber("THCZMaxVel", THCZMaxVel, 10, SPARVEL_SLOT(s.THCZMaxVel));
     t.add("THCPauseOnTouch", Kind::AlwaysZero, 0, nullptr);
     t.trackBar("THCAccel", THCAccel, 50, SPARVEL_SLOT(s.THCAccel));

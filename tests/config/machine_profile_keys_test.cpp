@@ -72,7 +72,7 @@ ConfigSnapshot variedProfile() {
     s.EnableKeypadStart = true, s.EnableKeypadZero = false;
     s.EnableKeypadF1 = true, s.EnableKeypadF2 = true;
     s.DisableToolMeasurement = true;
-    TCustomButtonOptions& b = s.customButtonsWindow;
+    TCustomButtonOptions& b = s.customButtons;
     b.DisableAux = {true, false, true, false, false, true, false, true};
     b.DisableM7 = true, b.DisableM8 = false, b.DisableM4 = true, b.DisableM3 = true;
     b.AuxDisRun = {false, true, false, true, true, false, true, false};

@@ -52,7 +52,7 @@ TEST_F(MachineProfileTest, AFreshProfileHasTheFactoryValues) {
     EXPECT_EQ(s.DetachVelocity, 20);
     EXPECT_EQ(s.ScanAccelOvr, 10); // 100 %, inside the track bar's 5..20
     EXPECT_EQ(s.HomeDelayValue, 200);
-    EXPECT_TRUE(s.customButtonsWindow.chAskBeforeMacroButton);
+    EXPECT_TRUE(s.customButtons.chAskBeforeMacroButton);
     EXPECT_EQ(s.THCZMaxVel, 10);
     EXPECT_EQ(s.THCAccel, 50);
     EXPECT_EQ(s.JS5, 2000);

@@ -270,7 +270,7 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
 // A macro button's line is asked for when the configuration says so; the
 // operator's No, or a number outside the macros', starts nothing.
 TEST_F(RunActsTest, AMacroButtonAsksFirstAndANoStartsNothing) {
-    config_.edit([](ConfigSnapshot& s) { s.customButtonsWindow.chAskBeforeMacroButton = true; });
+    config_.edit([](ConfigSnapshot& s) { s.customButtons.chAskBeforeMacroButton = true; });
     acts_->macro(99);
     EXPECT_TRUE(dialogs_.shown.empty());
     acts_->macro(150); // the script answers No

@@ -305,7 +305,7 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
     MachinePage& m = *pages_->machine;
     ASSERT_GE(m.CBMach->count(), 1);
     pagesHost_.typed = {QStringLiteral("  Shop  ")};
-    m.Button3Click();
+    m.newMachineClick();
     EXPECT_EQ(config_.snapshot()->CurrentMachine, "Shop");
     EXPECT_EQ(m.CBMach->currentText(), QStringLiteral("Shop"));
     EXPECT_TRUE(config_.MachineNameExists("Shop"));
@@ -313,22 +313,22 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
         << "a new profile commits nothing of the other files";
 
     pagesHost_.typed = {QStringLiteral("shop")};
-    m.Button3Click();
+    m.newMachineClick();
     EXPECT_TRUE(said(
         qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), QStringLiteral("shop"))));
     pagesHost_.typed = {std::nullopt};
-    m.Button3Click();
+    m.newMachineClick();
     EXPECT_EQ(m.CBMach->count(), 2);
 
     m.CBMach->setCurrentIndex(0);
-    m.Button4Click();
+    m.deleteMachineClick();
     EXPECT_TRUE(said(qtr("Cannot delete the Default machine")));
     EXPECT_EQ(dialogs_.shown.back().icon, DialogService::Icon::Warning) << "a refusal warns";
 
     m.CBMach->setCurrentIndex(1);
     m.CBMachChange(1);
     dialogs_.answers = {QMessageBox::Yes};
-    m.Button4Click();
+    m.deleteMachineClick();
     EXPECT_TRUE(said(qtr("Are you sure you want to delete the machine \"%s\"?")
                          .replace(QStringLiteral("%s"), QStringLiteral("Shop"))));
     EXPECT_FALSE(config_.MachineNameExists("Shop"));
@@ -493,7 +493,7 @@ TEST_F(ConfigPagesTest, VelocityProfileEditsReachTheAxesOnSave) {
     v.VelTrack->setValue(0); // the fastest for X
     EXPECT_DOUBLE_EQ(v.Velocity(), 80000 / resolution * 60);
     EXPECT_EQ(v.profileSeries->count(), 4);
-    EXPECT_EQ(v.Series2->count(), 1);
+    EXPECT_EQ(v.markSeries->count(), 1);
 
     const double before = v.Acceleration();
     v.accel->setText(QStringLiteral("0"));
@@ -518,16 +518,16 @@ TEST_F(ConfigPagesTest, VelocityProfileEditsReachTheAxesOnSave) {
 TEST_F(ConfigPagesTest, CarriageMacroChoice) {
     CarriageMacros& c = *pages_->carriage;
     c.load(0, 150);
-    EXPECT_EQ(c.BMacroSelector2->text(), QStringLiteral("M150"));
-    EXPECT_EQ(c.BMacroSelector1->text(), QStringLiteral("NONE"));
+    EXPECT_EQ(c.closeMacroButton->text(), QStringLiteral("M150"));
+    EXPECT_EQ(c.openMacroButton->text(), QStringLiteral("NONE"));
     c.BMacroSelectorClick(2);
     EXPECT_EQ(c.MacroSelector->currentText(), QStringLiteral("M150"));
     c.MacroSelectorCloseUp(0);
-    EXPECT_EQ(c.MacroSel2, 0);
-    EXPECT_EQ(c.BMacroSelector2->text(), QStringLiteral("NONE"));
+    EXPECT_EQ(c.closeMacro, 0);
+    EXPECT_EQ(c.closeMacroButton->text(), QStringLiteral("NONE"));
     c.BMacroSelectorClick(1);
     c.MacroSelectorCloseUp(12);
-    EXPECT_EQ(c.MacroSel1, 111);
+    EXPECT_EQ(c.openMacro, 111);
     window_->ConfirmBtClick();
     EXPECT_EQ(config_.snapshot()->MacroSel1, 111);
     EXPECT_EQ(config_.snapshot()->MacroSel2, 0);

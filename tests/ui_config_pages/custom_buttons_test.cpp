@@ -81,7 +81,7 @@ TEST_F(CustomButtonsTest, DefaultsInstalledThenHideAndMacroTakenByOK) {
     ConfigSnapshot out;
     window.store(out);
     EXPECT_EQ(out.MacroButD, 150);
-    EXPECT_TRUE(out.customButtonsWindow.DisableAux[0]);
+    EXPECT_TRUE(out.customButtons.DisableAux[0]);
     const auto written = readImageList(file());
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), 45u);

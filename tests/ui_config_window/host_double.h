@@ -72,7 +72,7 @@ struct RecordingHost final : ConfigProgramHost,
     void afterConfigClosed() override { calls.push_back("afterConfigClosed"); }
     void SetDROSize(int size) override { droSize = size; }
     void setToolBarOnPanel(bool) override {}
-    bool positionPanelOnPanel2() override { return false; }
+    bool readoutsOnLeftPanel() override { return false; }
     void retranslateCodeTexts() override {}
     void clearMessageBar() override {}
     void SetProgramCaption() override {}

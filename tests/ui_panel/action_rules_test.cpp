@@ -312,8 +312,8 @@ TEST(ActionRules, HomedFlagsResetAfterAnEmergencyStopWithAutomaticToolChange) {
 TEST(ActionRules, OptionsComeFromTheConfiguration) {
     ConfigSnapshot config;
     config.OutBitsCombo = {1, 2, 3, 4, 5, 0, 7, 8, 9, 0, 3, 0, 6};
-    config.customButtonsWindow.AuxDisRun[7] = true;
-    config.customButtonsWindow.DisableMacro[3] = true;
+    config.customButtons.AuxDisRun[7] = true;
+    config.customButtons.DisableMacro[3] = true;
     config.CBToolch = 2;
     const ActionOptions o = ActionOptions::from(config);
     // CBOut8 (the acceleration output) has no button.

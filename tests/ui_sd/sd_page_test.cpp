@@ -446,7 +446,7 @@ TEST_F(FirmwareDialogTest, EveryStatusIsReadWholeInItalian) {
 
 TEST_F(FirmwareDialogTest, CancelLeavesTheCardAlone) {
     dialog.showModal = [this] {
-        dialog.Button2->click();
+        dialog.cancelButton->click();
         return dialog.result();
     };
     EXPECT_FALSE(dialog.runUpdate("0.048", "0.049"));

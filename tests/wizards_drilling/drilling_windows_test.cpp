@@ -164,7 +164,7 @@ TEST_F(DrillingWindows, LinearGridGeneratesTheCheckedHolesAndCloses) {
     field<QCheckBox>(dialog, "Coolant")->setChecked(true);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
-    dialog.Button2Click();
+    dialog.generateClick();
     EXPECT_TRUE(dialogs.shown.empty());
     ASSERT_EQ(generated.count(), 1);
     EXPECT_EQ(generated.at(0).at(0).toString(),
@@ -208,7 +208,7 @@ TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
     auto* depth = field<TPBNumEdit>(dialog, "hDepth");
     depth->setText("1.234,5");
-    dialog.Button2Click();
+    dialog.generateClick();
     EXPECT_EQ(generated.count(), 0);
     EXPECT_EQ(depth->refusal(), "Hole depth: \"1.234.5\" is not a number.");
     EXPECT_EQ(depth->value(), 5) << "the depth it had";
@@ -223,7 +223,7 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
     field<TPBNumEdit>(dialog, "ColIncrem")->setValue(2); // closer than the 3 mm tool
     field<TPBNumEdit>(dialog, "hDepth")->setValue(0);
-    dialog.Button2Click();
+    dialog.generateClick();
     EXPECT_EQ(dialogs.shown, (std::vector<ScriptedDialogs::Shown>{
                                  {"question", "Warning. Overlapped holes",
                                   "The increment is equal or less than the hole diameter."},
@@ -233,7 +233,7 @@ TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
 
     dialogs.shown.clear();
     field<TPBNumEdit>(dialog, "hDepth")->setValue(4);
-    dialog.Button2Click();
+    dialog.generateClick();
     EXPECT_EQ(dialogs.shown.size(), 1u); // the warning again, then the program
     EXPECT_EQ(generated.count(), 1);
 }
@@ -299,7 +299,7 @@ TEST_F(DrillingWindows, CircularAnglesHoleListAndTheSingleHoleOnAnArc) {
     field<TPBNumEdit>(dialog, "diameter")->setValue(20);
 
     QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
-    dialog.Button2Click();
+    dialog.generateClick();
     ASSERT_EQ(generated.count(), 1)
         << (dialogs.shown.empty() ? "" : dialogs.shown[0].text.toStdString());
     EXPECT_EQ(generated.at(0).at(0).toString(),

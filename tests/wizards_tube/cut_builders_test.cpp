@@ -73,7 +73,7 @@ TEST(AngledCut, StepFollowsTheTubeNotThePreviousCut) {
 TEST(BiangledCut, TwoHalfPlanesMeetingOnTheMiddleLine) {
     TubeCutFields f;
     f.CutAngle = 22.5;
-    f.cutangle1 = 45;
+    f.secondCutAngle = 45;
     f.CutRadius = 40;
     const Cut cut = BuildBiangledCut(f, 40);
     EXPECT_EQ(cut.info, (TCutInfo{TCutType::ctanglecut, 90}));

@@ -146,7 +146,7 @@ TEST(CatalogueCells, FieldsEachCellSets) {
     for (const auto& c : cases) {
         const TubeCutFields f = cellFields(c.cell, v, r);
         EXPECT_EQ(f.CutAngle, c.f.CutAngle) << c.cell;
-        EXPECT_EQ(f.cutangle1, c.f.cutangle1) << c.cell;
+        EXPECT_EQ(f.secondCutAngle, c.f.secondCutAngle) << c.cell;
         EXPECT_EQ(f.CutPositionX, c.f.CutPositionX) << c.cell;
         EXPECT_EQ(f.CutRadius, c.f.CutRadius) << c.cell;
         EXPECT_EQ(f.CutOffset, c.f.CutOffset) << c.cell;

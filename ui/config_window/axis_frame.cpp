@@ -60,7 +60,7 @@ void AxisFrameTabs::AxisPgControlChange(ConfigSnapshot& s, int tab) {
     GetAxisConfig(s);
 }
 
-void AxisFrameTabs::Frame21CBHomeSeqChange(ConfigSnapshot& s, int item) {
+void AxisFrameTabs::CBHomeSeqChange(ConfigSnapshot& s, int item) {
     frame_.CBHomeSeq = item;
     StoreAxisConfig(s);
 }

@@ -53,7 +53,7 @@ public:
     // Another axis tab: the frame goes into the shown axis, then shows `tab`.
     void AxisPgControlChange(ConfigSnapshot& s, int tab);
     // The home sequence changed: the frame is stored at once.
-    void Frame21CBHomeSeqChange(ConfigSnapshot& s, int item);
+    void CBHomeSeqChange(ConfigSnapshot& s, int item);
     // Frame into the shown axis record (Save).
     void StoreAxisConfig(ConfigSnapshot& s) const;
     // Frame from the shown axis record.

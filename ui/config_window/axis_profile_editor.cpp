@@ -49,20 +49,20 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
     QPen pen(Qt::red);
     pen.setWidth(3);
     profileSeries->setPen(pen);
-    Series2 = new QLineSeries;
-    Series2->setObjectName(QStringLiteral("Series2"));
-    Series2->setPointsVisible(true);
-    Series2->setPointLabelsVisible(true);
-    Series2->setColor(Qt::darkGreen);
-    Series2->setPointLabelsColor(Qt::darkGreen);
+    markSeries = new QLineSeries;
+    markSeries->setObjectName(QStringLiteral("Series2"));
+    markSeries->setPointsVisible(true);
+    markSeries->setPointLabelsVisible(true);
+    markSeries->setColor(Qt::darkGreen);
+    markSeries->setPointLabelsColor(Qt::darkGreen);
     chart_->addSeries(profileSeries);
-    chart_->addSeries(Series2);
+    chart_->addSeries(markSeries);
     timeAxis_ = new QValueAxis;
     velocityAxis_ = new QValueAxis;
     velocityAxis_->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(velocityAxis_, Qt::AlignLeft);
-    for (QLineSeries* s : {profileSeries, Series2}) {
+    for (QLineSeries* s : {profileSeries, markSeries}) {
         s->attachAxis(timeAxis_);
         s->attachAxis(velocityAxis_);
     }
@@ -184,9 +184,9 @@ void TAxisProfile::setAccelTrack() {
 
 void TAxisProfile::SetNewChartValues() {
     const AxisProfileState& s = *state_;
-    Series2->clear();
-    Series2->append(s.mark().time, s.mark().velocity);
-    Series2->setPointLabelsFormat(QStringLiteral("@yPoint ") +
+    markSeries->clear();
+    markSeries->append(s.mark().time, s.mark().velocity);
+    markSeries->setPointLabelsFormat(QStringLiteral("@yPoint ") +
                                   (rotary_ ? QStringLiteral("°/min") : QStringLiteral("mm/min")));
     profileSeries->clear();
     for (const ProfilePoint& p : s.trapezoid()) {

@@ -43,7 +43,7 @@ public:
     QLabel* LAcDist = nullptr;
     QChartView* chartView = nullptr;
     QLineSeries* profileSeries = nullptr;
-    QLineSeries* Series2 = nullptr;
+    QLineSeries* markSeries = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;

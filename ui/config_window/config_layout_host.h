@@ -13,7 +13,7 @@ public:
     // ToolBar1 onto Panel2 (true) or back onto CoolBar1.
     virtual void setToolBarOnPanel(bool onPanel) = 0;
     // Panel7 sits on Panel2: the tool-bar place cannot change then.
-    virtual bool positionPanelOnPanel2() = 0;
+    virtual bool readoutsOnLeftPanel() = 0;
 };
 
 } // namespace sparvel

@@ -159,8 +159,8 @@ void ConfigPages::store(ConfigSnapshot& s) {
             s.Axis[a].Acceleration = pendingProfiles_[a]->second;
         }
     }
-    s.MacroSel1 = carriage->MacroSel1;
-    s.MacroSel2 = carriage->MacroSel2;
+    s.MacroSel1 = carriage->openMacro;
+    s.MacroSel2 = carriage->closeMacro;
     if (customButtons_) {
         customButtons_->store(s);
     }

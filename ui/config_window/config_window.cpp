@@ -83,7 +83,7 @@ void ConfigWindow::onShow() {
     if (toolGrid_.reload) {
         toolGrid_.reload();
     }
-    ToolBarOnPanel->setEnabled(!s_.layout.positionPanelOnPanel2());
+    ToolBarOnPanel->setEnabled(!s_.layout.readoutsOnLeftPanel());
     showJobFolder(s_.jobFolder.Vant3DFileFolder());
     ShowPID();
 }
@@ -509,8 +509,8 @@ void ConfigWindow::showAxisFrame() {
     CBHomeSeq->setCurrentIndex(f.CBHomeSeq);
     BacklashValue->setValue(f.BacklashValue);
     const int tab = axisTabs_.CurrAxisConf();
-    if (AxisPgControl->widget(tab)->layout()->indexOf(Frame21) < 0) {
-        AxisPgControl->widget(tab)->layout()->addWidget(Frame21);
+    if (AxisPgControl->widget(tab)->layout()->indexOf(axisFrame) < 0) {
+        AxisPgControl->widget(tab)->layout()->addWidget(axisFrame);
     }
 }
 

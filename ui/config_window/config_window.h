@@ -256,7 +256,7 @@ private:
     QComboBox* AxisNumber = nullptr;
     QTabWidget* AxisPage = nullptr;
     QTabWidget* AxisPgControl = nullptr;
-    QWidget* Frame21 = nullptr;
+    QWidget* axisFrame = nullptr;
     TPBNumEdit* Resolution = nullptr;
     TPBNumEdit* HPos = nullptr;
     TPBNumEdit* MinLim = nullptr;
@@ -275,7 +275,7 @@ private:
     std::array<QComboBox*, kOutputControls> outputs_{};
     std::array<QComboBox*, 5> inputs_{};
     QCheckBox* EmulateF3F5Start = nullptr;
-    InputFrame* Frame11 = nullptr;
+    InputFrame* liveInputs = nullptr;
     std::array<QLabel*, 4> ADReg_{};
     QSlider* ScanAccelOvr = nullptr;
     QLabel* LABELPID = nullptr;

@@ -178,7 +178,7 @@ void ConfigWindow::showBoardInputs(const InputBits& bits, const std::array<uint1
         if (auto* type = findChild<QComboBox*>(QLatin1String(name)))
             chosen.*member = type->currentIndex();
     GetInOptions(chosen);
-    Frame11->setInputs(bits, chosen.HomeOpt, chosen.CtrlInOpt, connected);
+    liveInputs->setInputs(bits, chosen.HomeOpt, chosen.CtrlInOpt, connected);
     for (size_t i = 0; i < ADReg_.size(); ++i)
         ADReg_[i]->setText(QString::fromStdString(analogVolts(analog[i])));
 }
@@ -224,9 +224,9 @@ QWidget* ConfigWindow::buildInputsOutputs() {
     }
     // The inputs as the board reads them, beside the choices that name them.
     auto* live = new QVBoxLayout;
-    Frame11 = new InputFrame;
-    Frame11->setObjectName(QStringLiteral("Frame11"));
-    live->addWidget(Frame11);
+    liveInputs = new InputFrame;
+    liveInputs->setObjectName(QStringLiteral("Frame11"));
+    live->addWidget(liveInputs);
     auto* analog = new QFormLayout;
     for (size_t i = 0; i < ADReg_.size(); ++i) {
         ADReg_[i] = new QLabel(QString::fromStdString(analogVolts(0)));

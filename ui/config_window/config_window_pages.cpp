@@ -374,9 +374,9 @@ QWidget* ConfigWindow::buildColors() {
 }
 
 QWidget* ConfigWindow::buildAxisFrame() {
-    Frame21 = new QWidget;
-    Frame21->setObjectName(QStringLiteral("Frame21"));
-    QFormLayout* f = formOn(Frame21);
+    axisFrame = new QWidget;
+    axisFrame->setObjectName(QStringLiteral("Frame21"));
+    QFormLayout* f = formOn(axisFrame);
     auto unitRow = [this, f](const char* caption, TPBNumEdit* edit, QLabel* unit) {
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
@@ -424,7 +424,7 @@ QWidget* ConfigWindow::buildAxisFrame() {
     addText(QT_TR_NOOP("Home direction negative"),
             [this](const QString& t) { negativeHome->setText(t); });
     f->addRow(negativeHome);
-    IsRotational = new QCheckBox(Frame21);
+    IsRotational = new QCheckBox(axisFrame);
     IsRotational->setObjectName(QStringLiteral("IsRotational"));
     IsRotational->setVisible(false);
     CBHomeSeq = new QComboBox;
@@ -433,12 +433,12 @@ QWidget* ConfigWindow::buildAxisFrame() {
     connect(CBHomeSeq, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (!loading_ && item >= 0) {
             takeAxisFrame();
-            axisTabs_.Frame21CBHomeSeqChange(edits_, item);
+            axisTabs_.CBHomeSeqChange(edits_, item);
         }
     });
     BacklashValue = numberEdit(fields::BacklashValue, "BacklashValue");
     unitRow(QT_TR_NOOP("Backlash"), BacklashValue, lengthUnit());
-    return Frame21;
+    return axisFrame;
 }
 
 QWidget* ConfigWindow::buildAxis() {

@@ -132,11 +132,11 @@ CustomButtonsWindow::CustomButtonsWindow(std::string programPath, CustomButtonsH
 
     chAskBeforeMacroButton = new QCheckBox;
     chAskBeforeMacroButton->setObjectName(QStringLiteral("chAskBeforeMacroButton"));
-    CheckBox5 = new QCheckBox;
-    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    connect(CheckBox5, &QCheckBox::toggled, this, &CustomButtonsWindow::showPreview);
+    viewDisabledBox = new QCheckBox;
+    viewDisabledBox->setObjectName(QStringLiteral("CheckBox5"));
+    connect(viewDisabledBox, &QCheckBox::toggled, this, &CustomButtonsWindow::showPreview);
     layout->addWidget(chAskBeforeMacroButton);
-    layout->addWidget(CheckBox5);
+    layout->addWidget(viewDisabledBox);
     auto* buttons = new QHBoxLayout;
     auto* restore = new QPushButton;
     restore->setObjectName(QStringLiteral("Button1"));
@@ -177,7 +177,7 @@ void CustomButtonsWindow::install() {
 }
 
 void CustomButtonsWindow::showPreview() {
-    const ButtonImageList& shown = CheckBox5->isChecked() ? disabled_ : images_;
+    const ButtonImageList& shown = viewDisabledBox->isChecked() ? disabled_ : images_;
     for (QToolButton* b : preview_) {
         const auto k = static_cast<size_t>(b->property("imageIndex").toInt());
         b->setIcon(k < shown.size() ? QIcon(QPixmap::fromImage(toImage(shown[k].picture)))
@@ -207,13 +207,13 @@ bool* CustomButtonsWindow::hideFlag(size_t column) {
 }
 
 void CustomButtonsWindow::load(const ConfigSnapshot& s) {
-    options_ = s.customButtonsWindow;
+    options_ = s.customButtons;
     macroButtons_ = {s.MacroButA, s.MacroButB, s.MacroButC, s.MacroButD};
     showOptions();
 }
 
 void CustomButtonsWindow::store(ConfigSnapshot& s) const {
-    s.customButtonsWindow = options_;
+    s.customButtons = options_;
     s.MacroButA = macroButtons_[0];
     s.MacroButB = macroButtons_[1];
     s.MacroButC = macroButtons_[2];
@@ -343,7 +343,7 @@ void CustomButtonsWindow::retranslate() {
     captions_[2]->setText(qtr("Hide"));
     captions_[3]->setText(qtr("Disable on run"));
     chAskBeforeMacroButton->setText(qtr("Ask before starting the macro with buttons"));
-    CheckBox5->setText(qtr("View disabled"));
+    viewDisabledBox->setText(qtr("View disabled"));
     findChild<QPushButton*>(QStringLiteral("Button1"))->setText(qtr("Restore"));
     findChild<QPushButton*>(QStringLiteral("Button2"))->setText(qtr("OK"));
     findChild<QPushButton*>(QStringLiteral("Button3"))->setText(qtr("Cancel"));

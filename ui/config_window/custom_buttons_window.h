@@ -72,7 +72,7 @@ public:
     std::array<QPushButton*, 4> macroButtonWidgets{};
     QComboBox* CBMacroB = nullptr;
     QCheckBox* chAskBeforeMacroButton = nullptr;
-    QCheckBox* CheckBox5 = nullptr;
+    QCheckBox* viewDisabledBox = nullptr;
 
 protected:
     void done(int result) override;

@@ -113,12 +113,12 @@ MachinePage::MachinePage(ConfigurationStore& config, ConfigPagesHost& host, Dial
     CBMach->setObjectName(QStringLiteral("CBMach"));
     CBMach->setMinimumWidth(200);
     row->addWidget(CBMach);
-    Button3 = new QPushButton;
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button4 = new QPushButton;
-    Button4->setObjectName(QStringLiteral("Button4"));
-    row->addWidget(Button3);
-    row->addWidget(Button4);
+    newMachineButton = new QPushButton;
+    newMachineButton->setObjectName(QStringLiteral("Button3"));
+    deleteMachineButton = new QPushButton;
+    deleteMachineButton->setObjectName(QStringLiteral("Button4"));
+    row->addWidget(newMachineButton);
+    row->addWidget(deleteMachineButton);
     row->addStretch();
     layout->addLayout(row);
     btCustomBt = new QPushButton;
@@ -129,8 +129,8 @@ MachinePage::MachinePage(ConfigurationStore& config, ConfigPagesHost& host, Dial
     layout->addLayout(custom);
     layout->addStretch();
 
-    connect(Button3, &QPushButton::clicked, this, &MachinePage::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &MachinePage::Button4Click);
+    connect(newMachineButton, &QPushButton::clicked, this, &MachinePage::newMachineClick);
+    connect(deleteMachineButton, &QPushButton::clicked, this, &MachinePage::deleteMachineClick);
     connect(CBMach, &QComboBox::activated, this, &MachinePage::CBMachChange);
     connect(btCustomBt, &QPushButton::clicked, this, [this] { host_.showCustomButtons(); });
     retranslate();
@@ -144,7 +144,7 @@ void MachinePage::fill() {
     CBMach->setCurrentIndex(list.selected);
 }
 
-void MachinePage::Button3Click() {
+void MachinePage::newMachineClick() {
     const std::optional<QString> typed =
         host_.askText(qtr("New machine"), qtr("Insert machine name:"));
     if (!typed) {
@@ -173,7 +173,7 @@ void MachinePage::Button3Click() {
     }
 }
 
-void MachinePage::Button4Click() {
+void MachinePage::deleteMachineClick() {
     if (CBMach->currentIndex() <= 0) {
         dialogs_.warning(qtr("Delete machine"), qtr("Cannot delete the Default machine"));
         return;
@@ -212,8 +212,8 @@ void MachinePage::CBMachChange(int index) {
 void MachinePage::retranslate() {
     findChild<QLabel*>(QStringLiteral("MachineTitle"))->setText(qtr("Machine configuration"));
     findChild<QLabel*>(QStringLiteral("MachineCaption"))->setText(qtr("Machine"));
-    Button3->setText(qtr("New"));
-    Button4->setText(qtr("Delete"));
+    newMachineButton->setText(qtr("New"));
+    deleteMachineButton->setText(qtr("Delete"));
     btCustomBt->setText(qtr("Customize toolbar"));
 }
 
@@ -436,18 +436,18 @@ void ToolChangeMacros::retranslate() {
 CarriageMacros::CarriageMacros(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    BMacroSelector1 = new QPushButton;
-    BMacroSelector1->setObjectName(QStringLiteral("BMacroSelector1"));
-    BMacroSelector2 = new QPushButton;
-    BMacroSelector2->setObjectName(QStringLiteral("BMacroSelector2"));
+    openMacroButton = new QPushButton;
+    openMacroButton->setObjectName(QStringLiteral("BMacroSelector1"));
+    closeMacroButton = new QPushButton;
+    closeMacroButton->setObjectName(QStringLiteral("BMacroSelector2"));
     for (int i = 0; i < 4; ++i) {
         labels_.push_back(new QLabel);
     }
     grid->addWidget(labels_[0], 0, 0);
-    grid->addWidget(BMacroSelector1, 0, 1);
+    grid->addWidget(openMacroButton, 0, 1);
     grid->addWidget(labels_[1], 0, 2);
     grid->addWidget(labels_[2], 1, 0);
-    grid->addWidget(BMacroSelector2, 1, 1);
+    grid->addWidget(closeMacroButton, 1, 1);
     grid->addWidget(labels_[3], 1, 2);
     MacroSelector = new QComboBox(this);
     MacroSelector->setObjectName(QStringLiteral("MacroSelector"));
@@ -455,21 +455,21 @@ CarriageMacros::CarriageMacros(QWidget* parent) : QWidget(parent) {
     MacroSelector->hide();
     grid->addWidget(MacroSelector, 2, 1);
 
-    connect(BMacroSelector1, &QPushButton::clicked, this, [this] { BMacroSelectorClick(1); });
-    connect(BMacroSelector2, &QPushButton::clicked, this, [this] { BMacroSelectorClick(2); });
+    connect(openMacroButton, &QPushButton::clicked, this, [this] { BMacroSelectorClick(1); });
+    connect(closeMacroButton, &QPushButton::clicked, this, [this] { BMacroSelectorClick(2); });
     connect(MacroSelector, &QComboBox::activated, this, &CarriageMacros::MacroSelectorCloseUp);
     retranslate();
 }
 
-void CarriageMacros::load(int32_t macroSel1, int32_t macroSel2) {
-    MacroSel1 = macroSel1;
-    MacroSel2 = macroSel2;
+void CarriageMacros::load(int32_t toOpen, int32_t toClose) {
+    openMacro = toOpen;
+    closeMacro = toClose;
     showCaptions();
 }
 
 void CarriageMacros::BMacroSelectorClick(int button) {
     PushedButton = button;
-    MacroSelector->setCurrentIndex(macroChoiceIndex(button == 1 ? MacroSel1 : MacroSel2));
+    MacroSelector->setCurrentIndex(macroChoiceIndex(button == 1 ? openMacro : closeMacro));
     MacroSelector->show();
     MacroSelector->setFocus(Qt::OtherFocusReason);
     if (isVisible()) {
@@ -479,13 +479,13 @@ void CarriageMacros::BMacroSelectorClick(int button) {
 
 void CarriageMacros::MacroSelectorCloseUp(int index) {
     MacroSelector->hide();
-    (PushedButton == 1 ? MacroSel1 : MacroSel2) = macroOfChoice(index);
+    (PushedButton == 1 ? openMacro : closeMacro) = macroOfChoice(index);
     showCaptions();
 }
 
 void CarriageMacros::showCaptions() {
-    BMacroSelector1->setText(qstr(macroCaption(MacroSel1)));
-    BMacroSelector2->setText(qstr(macroCaption(MacroSel2)));
+    openMacroButton->setText(qstr(macroCaption(openMacro)));
+    closeMacroButton->setText(qstr(macroCaption(closeMacro)));
 }
 
 void CarriageMacros::retranslate() {

@@ -34,14 +34,14 @@ public:
 
     // The profile list, the current one selected.
     void fill();
-    void Button3Click(); // "New"
-    void Button4Click(); // "Delete"
+    void newMachineClick(); // "New"
+    void deleteMachineClick(); // "Delete"
     void CBMachChange(int index);
     void retranslate();
 
     QComboBox* CBMach = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    QPushButton* newMachineButton = nullptr;
+    QPushButton* deleteMachineButton = nullptr;
     QPushButton* btCustomBt = nullptr;
 
 private:
@@ -119,16 +119,16 @@ class CarriageMacros final : public QWidget {
 public:
     explicit CarriageMacros(QWidget* parent = nullptr);
 
-    void load(int32_t macroSel1, int32_t macroSel2);
+    void load(int32_t toOpen, int32_t toClose);
     void BMacroSelectorClick(int button);
     void MacroSelectorCloseUp(int index);
     void retranslate();
 
-    int32_t MacroSel1 = 0;
-    int32_t MacroSel2 = 0;
+    int32_t openMacro = 0;
+    int32_t closeMacro = 0;
     int PushedButton = 0;
-    QPushButton* BMacroSelector1 = nullptr;
-    QPushButton* BMacroSelector2 = nullptr;
+    QPushButton* openMacroButton = nullptr;
+    QPushButton* closeMacroButton = nullptr;
     QComboBox* MacroSelector = nullptr;
 
 private:

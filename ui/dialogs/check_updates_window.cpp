@@ -24,39 +24,39 @@ CheckUpdatesWindow::CheckUpdatesWindow(DialogService& dialogs, CheckUpdatesHost&
     if (!options_.openBrowser)
         options_.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label4 = new QLabel(this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setFixedHeight(5 * ListBox1->fontMetrics().height() + 8);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setEnabled(false);
-    Button3 = new QPushButton(this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    connect(Button2, &QPushButton::clicked, this, &CheckUpdatesWindow::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    versionCaption = new QLabel(this);
+    versionCaption->setObjectName(QStringLiteral("Label1"));
+    versionLabel = new QLabel(this);
+    versionLabel->setObjectName(QStringLiteral("Label4"));
+    notesCaption = new QLabel(this);
+    notesCaption->setObjectName(QStringLiteral("Label3"));
+    notesView = new QPlainTextEdit(this);
+    notesView->setObjectName(QStringLiteral("Memo1"));
+    notesView->setReadOnly(true);
+    notesView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    progressLog = new QListWidget(this);
+    progressLog->setObjectName(QStringLiteral("ListBox1"));
+    progressLog->setFixedHeight(5 * progressLog->fontMetrics().height() + 8);
+    downloadButton = new QPushButton(this);
+    downloadButton->setObjectName(QStringLiteral("Button2"));
+    downloadButton->setEnabled(false);
+    cancelButton = new QPushButton(this);
+    cancelButton->setObjectName(QStringLiteral("Button3"));
+    connect(downloadButton, &QPushButton::clicked, this, &CheckUpdatesWindow::downloadClick);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* version = new QHBoxLayout;
-    version->addWidget(Label1);
-    version->addWidget(Label4, 1);
+    version->addWidget(versionCaption);
+    version->addWidget(versionLabel, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
+    buttons->addWidget(downloadButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(version);
-    layout->addWidget(Label3);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(ListBox1);
+    layout->addWidget(notesCaption);
+    layout->addWidget(notesView, 1);
+    layout->addWidget(progressLog);
     layout->addLayout(buttons);
     resize(480, 420);
     retranslateUi();
@@ -64,13 +64,13 @@ CheckUpdatesWindow::CheckUpdatesWindow(DialogService& dialogs, CheckUpdatesHost&
 
 void CheckUpdatesWindow::retranslateUi() {
     setWindowTitle(tr("Check Updates"));
-    Label1->setText(tr("Current version:"));
-    Label3->setText(tr("Release notes"));
-    Button2->setText(tr("Download new version"));
-    Button3->setText(tr("Cancel"));
+    versionCaption->setText(tr("Current version:"));
+    notesCaption->setText(tr("Release notes"));
+    downloadButton->setText(tr("Download new version"));
+    cancelButton->setText(tr("Cancel"));
     // The log keeps its lines' source texts, so it follows a language change.
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        QListWidgetItem* item = ListBox1->item(i);
+    for (int i = 0; i < progressLog->count(); ++i) {
+        QListWidgetItem* item = progressLog->item(i);
         item->setText(qtr(item->data(Qt::UserRole).toString().toStdString()));
     }
 }
@@ -87,10 +87,10 @@ void CheckUpdatesWindow::showEvent(QShowEvent* event) {
 }
 
 void CheckUpdatesWindow::onShow() {
-    ListBox1->clear();
-    Memo1->clear();
-    Button2->setEnabled(false);
-    Label4->setText(QString::fromStdString(options_.programVersion));
+    progressLog->clear();
+    notesView->clear();
+    downloadButton->setEnabled(false);
+    versionLabel->setText(QString::fromStdString(options_.programVersion));
     startCheck();
 }
 
@@ -101,20 +101,20 @@ void CheckUpdatesWindow::startupCheck() {
 
 QStringList CheckUpdatesWindow::progressLines() const {
     QStringList lines;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        lines << ListBox1->item(i)->text();
+    for (int i = 0; i < progressLog->count(); ++i)
+        lines << progressLog->item(i)->text();
     return lines;
 }
 
 QString CheckUpdatesWindow::releaseNotes() const {
-    return Memo1->toPlainText();
+    return notesView->toPlainText();
 }
 
 void CheckUpdatesWindow::AddProgress(std::string_view line) {
-    auto* item = new QListWidgetItem(qtr(line), ListBox1);
+    auto* item = new QListWidgetItem(qtr(line), progressLog);
     item->setData(Qt::UserRole,
                   QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-    ListBox1->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    progressLog->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void CheckUpdatesWindow::startCheck() {
@@ -135,16 +135,16 @@ UpdateVerdict CheckUpdatesWindow::ParseUpdates(bool ok, const QByteArray& list) 
     std::optional<std::string> text;
     if (ok) {
         text = list.toStdString();
-        Memo1->appendPlainText(QString::fromUtf8(list).replace(QStringLiteral("\r\n"), "\n"));
-        Memo1->moveCursor(QTextCursor::Start);
-        Memo1->ensureCursorVisible();
+        notesView->appendPlainText(QString::fromUtf8(list).replace(QStringLiteral("\r\n"), "\n"));
+        notesView->moveCursor(QTextCursor::Start);
+        notesView->ensureCursorVisible();
     }
     const UpdateVerdict verdict = judgeUpdateList(text, options_.programVersion);
     AddProgress(verdictLine(verdict));
     // A failed check forgets what an earlier one found: the download is
     // offered only for a release this check has just seen.
     NewVerAvail_ = verdict == UpdateVerdict::NewVersion;
-    Button2->setEnabled(NewVerAvail_);
+    downloadButton->setEnabled(NewVerAvail_);
     return verdict;
 }
 
@@ -156,7 +156,7 @@ void CheckUpdatesWindow::NotifyMain() {
     host_.setCheckForUpdatesEnabled(true);
 }
 
-void CheckUpdatesWindow::Button2Click() {
+void CheckUpdatesWindow::downloadClick() {
     const QString caption = tr("Sparvel-CNC update");
     const bool yes = dialogs_.askYesNo(
         DialogService::Icon::Information, caption,

@@ -79,7 +79,7 @@ private:
     void startCheck();
     UpdateVerdict ParseUpdates(bool ok, const QByteArray& list);
     void NotifyMain();
-    void Button2Click();
+    void downloadClick();
 
     DialogService& dialogs_;
     CheckUpdatesHost& host_;
@@ -87,13 +87,13 @@ private:
     bool NewVerAvail_ = false;
     int checksRunning_ = 0;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
+    QLabel* versionCaption = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* notesCaption = nullptr;
+    QPlainTextEdit* notesView = nullptr;
+    QListWidget* progressLog = nullptr;
+    QPushButton* downloadButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 } // namespace sparvel

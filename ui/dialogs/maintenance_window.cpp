@@ -72,14 +72,14 @@ PartialResetDialog::PartialResetDialog(QWidget* parent) : QDialog(parent) {
     commentEdit = new QLineEdit(this);
     commentEdit->setObjectName(QStringLiteral("Edit1"));
     commentEdit->setMaxLength(255);
-    Label2 = new QLabel(this);
+    resetNote = new QLabel(this);
     okButton_ = new QPushButton(this);
     cancelButton_ = new QPushButton(this);
     okButton_->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(promptLabel);
     layout->addWidget(commentEdit);
-    layout->addWidget(Label2);
+    layout->addWidget(resetNote);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(okButton_);
@@ -94,7 +94,7 @@ PartialResetDialog::PartialResetDialog(QWidget* parent) : QDialog(parent) {
 void PartialResetDialog::retranslateUi() {
     setWindowTitle(tr("Reset partial counter"));
     promptLabel->setText(tr("Comment:"));
-    Label2->setText(tr("This will reset the counter and add an history item."));
+    resetNote->setText(tr("This will reset the counter and add an history item."));
     okButton_->setText(tr("OK"));
     cancelButton_->setText(tr("Cancel"));
 }

@@ -39,7 +39,7 @@ protected:
 private:
     void retranslateUi();
     QLabel* promptLabel;
-    QLabel* Label2;
+    QLabel* resetNote;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
 };

@@ -30,27 +30,27 @@ void reportWriteFailure(DialogService& dialogs, const FileWriteError& e) {
 VariableGridWindow::VariableGridWindow(int firstFocusColumn, DialogService& dialogs,
                                        QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
-    VST5 = new VariableGridView(firstFocusColumn, this);
-    delegate_ = new VariableCellDelegate(VST5);
-    VST5->setItemDelegate(delegate_);
+    grid_ = new VariableGridView(firstFocusColumn, this);
+    delegate_ = new VariableCellDelegate(grid_);
+    grid_->setItemDelegate(delegate_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(VST5, 1);
+    layout->addWidget(grid_, 1);
     buttons_ = new QHBoxLayout;
     buttons_->addStretch(1);
     layout->addLayout(buttons_);
 }
 
 void VariableGridWindow::attachModel(QAbstractItemModel* model, int nameColumn) {
-    VST5->setModel(model);
-    VST5->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    VST5->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
-    VST5->setColumnWidth(0, kMarkerColumnWidth);
+    grid_->setModel(model);
+    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    grid_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    grid_->setColumnWidth(0, kMarkerColumnWidth);
 }
 
 void VariableGridWindow::detachGrid() {
     delegate_->detach();
-    VST5->selectionModel()->disconnect(this);
-    VST5->disconnect(this);
+    grid_->selectionModel()->disconnect(this);
+    grid_->disconnect(this);
 }
 
 QPushButton* VariableGridWindow::addButton(const char* objectName) {
@@ -82,8 +82,8 @@ UserVariablesWindow::UserVariablesWindow(TUserVariables& vars, std::string fileN
     setObjectName(QStringLiteral("FUserVar"));
     model_ = new UserVariableViewerModel(this);
     attachModel(model_, kViewerNameColumn);
-    VST5->setColumnWidth(kViewerNumberColumn, 70);
-    VST5->setColumnWidth(kViewerValueColumn, 130);
+    grid_->setColumnWidth(kViewerNumberColumn, 70);
+    grid_->setColumnWidth(kViewerValueColumn, 130);
     delegate_->cellOf = [this](const QModelIndex& index) {
         VariableCellDelegate::Cell cell;
         if (index.column() != kViewerValueColumn)
@@ -96,13 +96,13 @@ UserVariablesWindow::UserVariablesWindow(TUserVariables& vars, std::string fileN
         return cell;
     };
     delegate_->navigate = [this](int key, const QModelIndex& from) { navigate(key, from); };
-    connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
     endButton = addButton("Button1");
-    Button2 = addButton("Button2");
+    cancelButton_ = addButton("Button2");
     connect(endButton, &QPushButton::clicked, this, [this] { endClick(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
     retranslateUi();
     ReadUserVar();
@@ -115,7 +115,7 @@ UserVariablesWindow::~UserVariablesWindow() {
 void UserVariablesWindow::retranslateUi() {
     setWindowTitle(tr("User Parameters"));
     endButton->setText(tr("Ok"));
-    Button2->setText(tr("Cancel"));
+    cancelButton_->setText(tr("Cancel"));
 }
 
 void UserVariablesWindow::ReadUserVar() {
@@ -126,7 +126,7 @@ void UserVariablesWindow::ReadUserVar() {
 void UserVariablesWindow::RefetchData() {
     model_->RefetchData(vars_.snapshot());
     if (model_->rowCount() > 0)
-        VST5->setCurrentIndex(model_->index(0, kViewerValueColumn));
+        grid_->setCurrentIndex(model_->index(0, kViewerValueColumn));
 }
 
 bool UserVariablesWindow::DataChanged() const {
@@ -195,7 +195,7 @@ void UserVariablesWindow::navigate(int key, const QModelIndex& from) {
     else if (key != Qt::Key_Tab)
         row = std::min(model_->rowCount() - 1, row + 1);
     const bool edit = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
-    VST5->focusCell(model_->index(row, kViewerValueColumn), edit);
+    grid_->focusCell(model_->index(row, kViewerValueColumn), edit);
 }
 
 // --- editor ----------------------------------------------------------------------------------
@@ -207,10 +207,10 @@ VariableDefinitionsWindow::VariableDefinitionsWindow(TUserVariables& vars, std::
     setObjectName(QStringLiteral("GridForm"));
     model_ = new UserVariableEditorModel(this);
     attachModel(model_, kEditorNameColumn);
-    VST5->setColumnWidth(kEditorParColumn, 70);
+    grid_->setColumnWidth(kEditorParColumn, 70);
     for (int c = kEditorDecimalsColumn; c <= kEditorDefaultColumn; ++c)
-        VST5->setColumnWidth(c, 95);
-    VST5->setColumnWidth(kEditorPermanentColumn, 80);
+        grid_->setColumnWidth(c, 95);
+    grid_->setColumnWidth(kEditorPermanentColumn, 80);
     delegate_->cellOf = [this](const QModelIndex& index) {
         VariableCellDelegate::Cell cell;
         const TUserVariable& v = model_->variable(index.row());
@@ -236,17 +236,17 @@ VariableDefinitionsWindow::VariableDefinitionsWindow(TUserVariables& vars, std::
         return checkName(index, name);
     };
     delegate_->navigate = [this](int key, const QModelIndex& from) { navigate(key, from); };
-    VST5->keyHook = [this](QKeyEvent* event) { return VST5KeyPress(event); };
-    connect(VST5, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    grid_->keyHook = [this](QKeyEvent* event) { return gridKeyPress(event); };
+    connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == kEditorPermanentColumn)
-            model_->togglePermanent(VST5->currentIndex().row());
+            model_->togglePermanent(grid_->currentIndex().row());
     });
-    connect(VST5->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setFocusedRow(current.row()); });
 
-    Button4 = addButton("Button4");
+    saveButton_ = addButton("Button4");
     endButton = addButton("Button1");
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { saveClick(); });
     connect(endButton, &QPushButton::clicked, this, [this] {
         if (delegate_->EndEdit())
             reject();
@@ -263,12 +263,12 @@ VariableDefinitionsWindow::~VariableDefinitionsWindow() {
 void VariableDefinitionsWindow::retranslateUi() {
     setWindowTitle(tr("User Parameter Editor"));
     endButton->setText(tr("Close"));
-    Button4->setText(tr("Save"));
+    saveButton_->setText(tr("Save"));
 }
 
 void VariableDefinitionsWindow::RefetchData() {
     model_->RefetchData(vars_.snapshot());
-    VST5->setCurrentIndex(model_->index(0, kEditorNameColumn));
+    grid_->setCurrentIndex(model_->index(0, kEditorNameColumn));
 }
 
 bool VariableDefinitionsWindow::DataChanged() const {
@@ -279,7 +279,7 @@ bool VariableDefinitionsWindow::CheckValues() {
     const int row = sparvel::CheckValues(model_->rows());
     if (row < 0)
         return true;
-    VST5->focusCell(model_->index(row, kEditorDefaultColumn), true);
+    grid_->focusCell(model_->index(row, kEditorDefaultColumn), true);
     QApplication::beep();
     return false;
 }
@@ -296,7 +296,7 @@ bool VariableDefinitionsWindow::SaveDataFromTree() {
     return true;
 }
 
-void VariableDefinitionsWindow::Button4Click() {
+void VariableDefinitionsWindow::saveClick() {
     if (!delegate_->EndEdit())
         return;
     if (CheckValues())
@@ -337,8 +337,8 @@ bool VariableDefinitionsWindow::checkName(const QModelIndex& index, QString& nam
     return check == NameCheck::Valid;
 }
 
-bool VariableDefinitionsWindow::VST5KeyPress(QKeyEvent* event) {
-    const QModelIndex current = VST5->currentIndex();
+bool VariableDefinitionsWindow::gridKeyPress(QKeyEvent* event) {
+    const QModelIndex current = grid_->currentIndex();
     if (!current.isValid() || event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
         return false;
     if (current.column() == kEditorPermanentColumn) {
@@ -348,14 +348,14 @@ bool VariableDefinitionsWindow::VST5KeyPress(QKeyEvent* event) {
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (current.row() + 1 < model_->rowCount())
-                VST5->focusCell(model_->index(current.row() + 1, kEditorNameColumn), true);
+                grid_->focusCell(model_->index(current.row() + 1, kEditorNameColumn), true);
             return true;
         }
         return false;
     }
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isLetterOrNumber())
-        return VST5->startEditWithKey(current, event);
+        return grid_->startEditWithKey(current, event);
     return false;
 }
 
@@ -373,7 +373,7 @@ void VariableDefinitionsWindow::navigate(int key, const QModelIndex& from) {
     default:
         if (column >= kEditorDefaultColumn) {
             if (row >= last) {
-                VST5->focusCell(from, false);
+                grid_->focusCell(from, false);
                 return;
             }
             ++row;
@@ -381,10 +381,10 @@ void VariableDefinitionsWindow::navigate(int key, const QModelIndex& from) {
         } else {
             ++column;
         }
-        VST5->focusCell(model_->index(row, column), true);
+        grid_->focusCell(model_->index(row, column), true);
         return;
     }
-    VST5->focusCell(model_->index(row, column), false);
+    grid_->focusCell(model_->index(row, column), false);
 }
 
 } // namespace sparvel

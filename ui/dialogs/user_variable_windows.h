@@ -40,7 +40,7 @@ public:
 class VariableGridWindow : public QDialog {
     Q_OBJECT
 public:
-    VariableGridView* grid() const { return VST5; }
+    VariableGridView* grid() const { return grid_; }
     VariableCellDelegate& delegate() const { return *delegate_; }
 
 protected:
@@ -57,7 +57,7 @@ protected:
     void detachGrid();
 
     DialogService& dialogs_;
-    VariableGridView* VST5;
+    VariableGridView* grid_;
     VariableCellDelegate* delegate_;
 
 private:
@@ -81,7 +81,7 @@ public:
 
     UserVariableViewerModel& model() const { return *model_; }
     QPushButton* okButton() const { return endButton; }
-    QPushButton* cancelButton() const { return Button2; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
     void done(int result) override;
 
@@ -99,7 +99,7 @@ private:
     UserVariablesHost& host_;
     UserVariableViewerModel* model_;
     QPushButton* endButton;
-    QPushButton* Button2;
+    QPushButton* cancelButton_;
 };
 
 class VariableDefinitionsWindow final : public VariableGridWindow {
@@ -120,7 +120,7 @@ public:
 
     UserVariableEditorModel& model() const { return *model_; }
     QPushButton* closeButton() const { return endButton; }
-    QPushButton* saveButton() const { return Button4; }
+    QPushButton* saveButton() const { return saveButton_; }
 
     void done(int result) override;
 
@@ -132,9 +132,9 @@ protected:
     void retranslateUi() override;
 
 private:
-    void Button4Click();
+    void saveClick();
     bool confirmClose();
-    bool VST5KeyPress(QKeyEvent* event);
+    bool gridKeyPress(QKeyEvent* event);
     bool checkName(const QModelIndex& index, QString& name);
     void navigate(int key, const QModelIndex& from);
 
@@ -142,7 +142,7 @@ private:
     std::string fileName_;
     UserVariableEditorModel* model_;
     QPushButton* endButton;
-    QPushButton* Button4;
+    QPushButton* saveButton_;
 };
 
 } // namespace sparvel

@@ -153,7 +153,7 @@ void ConfigLayoutAdapter::setToolBarOnPanel(bool onPanel) {
         w_.window->insertToolBar(w_.machineBar, bar);
 }
 
-bool ConfigLayoutAdapter::positionPanelOnPanel2() {
+bool ConfigLayoutAdapter::readoutsOnLeftPanel() {
     return !w_.readoutDock->isFloating() &&
            w_.window->dockWidgetArea(w_.readoutDock) == Qt::LeftDockWidgetArea;
 }

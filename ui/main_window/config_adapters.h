@@ -120,7 +120,7 @@ public:
 
     void SetDROSize(int size) override;
     void setToolBarOnPanel(bool onPanel) override;
-    bool positionPanelOnPanel2() override;
+    bool readoutsOnLeftPanel() override;
 
 private:
     Widgets w_;

@@ -134,10 +134,10 @@ QToolBar* MainWindow::toolBar(std::string_view place) const {
 }
 
 QString MainWindow::statusPanelText(int bar, int panel) const {
-    if (bar == 1 && panel >= 0 && panel < static_cast<int>(SB1.size()))
-        return SB1[static_cast<size_t>(panel)]->text();
-    if (bar == 2 && panel >= 0 && panel < static_cast<int>(SB2.size()))
-        return SB2[static_cast<size_t>(panel)]->text();
+    if (bar == 1 && panel >= 0 && panel < static_cast<int>(statusPanels.size()))
+        return statusPanels[static_cast<size_t>(panel)]->text();
+    if (bar == 2 && panel >= 0 && panel < static_cast<int>(originFeedPanels.size()))
+        return originFeedPanels[static_cast<size_t>(panel)]->text();
     if (bar == 2 && panel == 2)
         return MsgBar->text();
     return {};
@@ -159,7 +159,7 @@ void MainWindow::buildWindow() {
     // The last log line goes to the first panel of the status bar.
     runtime_->log().setStatusSink([this](const std::string& line) {
         QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(line)] { SB1[1]->setText(text); }, Qt::QueuedConnection);
+            this, [this, text = QString::fromStdString(line)] { statusPanels[1]->setText(text); }, Qt::QueuedConnection);
     });
     st_.ErrorLine = -1;
 
@@ -269,10 +269,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         DrawOVLed();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
-    if (event->type() == QEvent::MouseButtonPress && watched == dxfClock1)
+    if (event->type() == QEvent::MouseButtonPress && watched == clockLabel)
         clockMouseDown(*static_cast<QMouseEvent*>(event));
-    if (event->type() == QEvent::MouseButtonPress && (watched == SB1[1] || watched == SB1[7])) {
-        statusPanelClick(watched == SB1[1] ? 1 : 7);
+    if (event->type() == QEvent::MouseButtonPress && (watched == statusPanels[1] || watched == statusPanels[7])) {
+        statusPanelClick(watched == statusPanels[1] ? 1 : 7);
         return true;
     }
     if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
@@ -489,7 +489,7 @@ void MainWindow::UpdatePosition(bool paced) {
     st_.ProgramPosition.set(program);
     const auto status = static_cast<size_t>(info.MStatus);
     const bool connected = state.CommStatus == TSparvelComm::ccConnected;
-    SB1[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
+    statusPanels[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
                                                                 : QString());
     // The output buttons show what the board reports, whoever switched the
     // output: a click, a program, an MDI line or the board itself.
@@ -534,10 +534,10 @@ void MainWindow::UpdatePosition(bool paced) {
         const double feed = !st_.Running || st_.RunningMDI
                                 ? fe.MachineSettings[1]
                                 : runtime_->session().model().GetFeedByLine(run_.acts_->currentRow());
-        SB2[1]->setText(QString::fromStdString(feedAndSpeedLine(
+        originFeedPanels[1]->setText(QString::fromStdString(feedAndSpeedLine(
             feed, st_.OverrideValue, config->SpindleSpeedMax, info.DACValue, st_.SoverrideValue)));
     }
-    SB1[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
+    statusPanels[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
     const double tlo = state.ToolOffsetValue;
     // While the simulation replays the program, the tool is where the replay
     // puts it, not where the board stands. Its frames go with the read-outs'
@@ -546,9 +546,9 @@ void MainWindow::UpdatePosition(bool paced) {
         GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
                                      machine[5]},
                                     tlo);
-    SB1[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
+    statusPanels[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     static const QString offsetStyle = QStringLiteral("color: red;");
-    setStyleOnChange(*SB1[5], tlo != 0.0 ? offsetStyle : QString());
+    setStyleOnChange(*statusPanels[5], tlo != 0.0 ? offsetStyle : QString());
     showBoardVersion();
 }
 
@@ -579,11 +579,11 @@ void MainWindow::showBoardVersion() {
     // connection is no longer so.
     MsgBar->boardConnection(board.has_value());
     if (!board) {
-        SB1[0]->clear();
+        statusPanels[0]->clear();
         return;
     }
-    SB1[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(board->firmwareVersion));
-    SB1[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(board->serialNumber));
+    statusPanels[0]->setText(QStringLiteral("FW: ") + QString::fromStdString(board->firmwareVersion));
+    statusPanels[0]->setToolTip(QStringLiteral("SN: ") + QString::fromStdString(board->serialNumber));
 }
 
 void MainWindow::showMessage(const QString& text, bool error) {

@@ -238,7 +238,7 @@ private:
     void applyLayout(const TMainWindowLayout& layout);
     void SaveCoolBars();
     // The read-out panel was docked by the operator.
-    void Panel7EndDock();
+    void readoutDocked();
     static constexpr int kDefaultDroSize = 20;
     void LoadCoolBars();
 
@@ -290,11 +290,11 @@ private:
     LightsPanel lightsPanel_;
     OverridePanel overrides_;
 
-    // Status bars: SB1 eight panels, SB2 the origin, feed and speed, and the
-    // message bar.
-    std::array<QLabel*, 8> SB1{};
-    std::array<QLabel*, 2> SB2{};
-    QLabel* dxfClock1 = nullptr;
+    // Status bars: eight panels of the board and the run, the origin with
+    // feed and speed, and the message bar.
+    std::array<QLabel*, 8> statusPanels{};
+    std::array<QLabel*, 2> originFeedPanels{};
+    QLabel* clockLabel = nullptr;
     MessageBar* MsgBar = nullptr;
     QProgressBar* BufProgress = nullptr;
     QProgressBar* ProgProgress = nullptr;

@@ -58,10 +58,10 @@ void MainWindow::buildActs() {
     };
     origin.showOrigin = [this](const std::string& text, std::optional<bool> red,
                                const TNCPosition& at) {
-        SB2[0]->setText(QString::fromStdString(text));
+        originFeedPanels[0]->setText(QString::fromStdString(text));
         GLScene->setWorkOrigin(at);
         if (red)
-            setStyleOnChange(*SB2[0], *red ? QStringLiteral("color: red;") : QString());
+            setStyleOnChange(*originFeedPanels[0], *red ? QStringLiteral("color: red;") : QString());
     };
     origin.refreshOffsets = [this] {
         if (windows_.configPages_ != nullptr)

@@ -331,7 +331,7 @@ void MainWindow::buildPanels() {
             [this](const QString& text) { st_.setMdiLine(text.toStdString()); });
     connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
     mdiLayout->addWidget(MDI);
-    for (auto [label, name] : {std::pair{&codes_.LGCode1, "LGCode1"}, std::pair{&codes_.LGCode2, "LGCode2"},
+    for (auto [label, name] : {std::pair{&codes_.gCodesFirstLine, "LGCode1"}, std::pair{&codes_.gCodesSecondLine, "LGCode2"},
                                std::pair{&codes_.LMCode, "LMCode"}, std::pair{&codes_.LFS, "LFS"}}) {
         *label = new QLabel(MDIPage);
         (*label)->setObjectName(name);
@@ -406,10 +406,10 @@ void MainWindow::buildPanels() {
     readoutDock_->setWidget(readout);
     addDockWidget(Qt::LeftDockWidgetArea, readoutDock_);
     splitDockWidget(readoutDock_, leftDock_, Qt::Vertical);
-    connect(readoutDock_, &QDockWidget::dockLocationChanged, this, [this] { Panel7EndDock(); });
+    connect(readoutDock_, &QDockWidget::dockLocationChanged, this, [this] { readoutDocked(); });
     connect(readoutDock_, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (!floating)
-            Panel7EndDock();
+            readoutDocked();
     });
 
     // Right panel: the work tree above the editor and card pages.
@@ -485,8 +485,8 @@ void MainWindow::buildStatusBars() {
     auto* rows = new QVBoxLayout(bars);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(1);
-    auto* row1 = new QHBoxLayout();
-    auto* row2 = new QHBoxLayout();
+    auto* statusRow = new QHBoxLayout();
+    auto* originRow = new QHBoxLayout();
     auto panel = [](QWidget* parent, const char* name, int minWidth) {
         auto* l = new QLabel(parent);
         l->setObjectName(name);
@@ -497,32 +497,32 @@ void MainWindow::buildStatusBars() {
         return l;
     };
     const int widths[] = {70, 300, 90, 100, 100, 90, 110, 50};
-    for (size_t i = 0; i < SB1.size(); ++i) {
-        SB1[i] = panel(bars, ("SB1_" + std::to_string(i)).c_str(), widths[i]);
-        row1->addWidget(SB1[i], i == 1 ? 1 : 0);
+    for (size_t i = 0; i < statusPanels.size(); ++i) {
+        statusPanels[i] = panel(bars, ("SB1_" + std::to_string(i)).c_str(), widths[i]);
+        statusRow->addWidget(statusPanels[i], i == 1 ? 1 : 0);
     }
     // The clock at the end of the first row; its right click with Ctrl, Alt
     // and Shift is the service way into the firmware update.
-    dxfClock1 = panel(bars, "dxfClock1", 70);
-    dxfClock1->setAlignment(Qt::AlignCenter);
-    row1->addWidget(dxfClock1);
-    auto* clockTimer = new QTimer(dxfClock1);
+    clockLabel = panel(bars, "dxfClock1", 70);
+    clockLabel->setAlignment(Qt::AlignCenter);
+    statusRow->addWidget(clockLabel);
+    auto* clockTimer = new QTimer(clockLabel);
     auto tick = [this] {
-        dxfClock1->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        clockLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     };
-    connect(clockTimer, &QTimer::timeout, dxfClock1, tick);
+    connect(clockTimer, &QTimer::timeout, clockLabel, tick);
     // A label of fixed size takes a new text without asking the status bars
     // for a new layout, which would repaint them all every second.
-    dxfClock1->setText(QStringLiteral("00:00:00"));
-    dxfClock1->setFixedSize(dxfClock1->sizeHint().expandedTo(dxfClock1->minimumSize()));
+    clockLabel->setText(QStringLiteral("00:00:00"));
+    clockLabel->setFixedSize(clockLabel->sizeHint().expandedTo(clockLabel->minimumSize()));
     tick();
     clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
-    BufProgress = new QProgressBar(SB1[3]);
+    BufProgress = new QProgressBar(statusPanels[3]);
     BufProgress->setObjectName("BufProgress");
-    ProgProgress = new QProgressBar(SB1[4]);
+    ProgProgress = new QProgressBar(statusPanels[4]);
     ProgProgress->setObjectName("ProgProgress");
-    for (auto [meter, host] : {std::pair{BufProgress, SB1[3]}, std::pair{ProgProgress, SB1[4]}}) {
+    for (auto [meter, host] : {std::pair{BufProgress, statusPanels[3]}, std::pair{ProgProgress, statusPanels[4]}}) {
         auto* l = new QHBoxLayout(host);
         l->setContentsMargins(2, 2, 2, 2);
         meter->setRange(0, 100);
@@ -530,20 +530,20 @@ void MainWindow::buildStatusBars() {
         meter->setTextVisible(true);
         l->addWidget(meter);
     }
-    for (size_t i = 0; i < SB2.size(); ++i) {
-        SB2[i] = panel(bars, ("SB2_" + std::to_string(i)).c_str(), i == 0 ? 420 : 240);
-        row2->addWidget(SB2[i]);
+    for (size_t i = 0; i < originFeedPanels.size(); ++i) {
+        originFeedPanels[i] = panel(bars, ("SB2_" + std::to_string(i)).c_str(), i == 0 ? 420 : 240);
+        originRow->addWidget(originFeedPanels[i]);
     }
     MsgBar = new MessageBar(bars);
     MsgBar->setMinimumWidth(200);
-    row2->addWidget(MsgBar, 1);
+    originRow->addWidget(MsgBar, 1);
     compileProgress = new QProgressBar(bars);
     compileProgress->setObjectName("PB1");
     compileProgress->setMaximumWidth(200);
     compileProgress->hide();
-    row2->addWidget(compileProgress);
-    rows->addLayout(row2);
-    rows->addLayout(row1);
+    originRow->addWidget(compileProgress);
+    rows->addLayout(originRow);
+    rows->addLayout(statusRow);
     statusBar()->addWidget(bars, 1);
     statusBar()->setSizeGripEnabled(true);
 }

@@ -296,8 +296,8 @@ void MainWindow::StartHereExecute() {
 
 void MainWindow::ShowStartBlock() {
     const int row = st_.StartBlockRow;
-    SB1[6]->setText(tr("Start Block: ") + QString::number(row));
-    setStyleOnChange(*SB1[6], row < 2 ? QString() : QStringLiteral("color: red;"));
+    statusPanels[6]->setText(tr("Start Block: ") + QString::number(row));
+    setStyleOnChange(*statusPanels[6], row < 2 ? QString() : QStringLiteral("color: red;"));
     IsoEdit->setStartBlock(row);
 }
 

@@ -118,7 +118,7 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
         showMaximized();
 }
 
-void MainWindow::Panel7EndDock() {
+void MainWindow::readoutDocked() {
     if (life_.layoutRestoring_ || readoutDock_->isFloating() ||
         dockWidgetArea(readoutDock_) != Qt::LeftDockWidgetArea)
         return;

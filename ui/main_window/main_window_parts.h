@@ -182,8 +182,8 @@ struct JogPanel {
 
 // The work page's read-outs of the active codes and the program's time and length.
 struct CodeLabels {
-    QLabel* LGCode1 = nullptr;
-    QLabel* LGCode2 = nullptr;
+    QLabel* gCodesFirstLine = nullptr;
+    QLabel* gCodesSecondLine = nullptr;
     QLabel* LMCode = nullptr;
     QLabel* LFS = nullptr;
     QLabel* LEstTime = nullptr;

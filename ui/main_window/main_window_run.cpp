@@ -139,8 +139,8 @@ void MainWindow::UpdateMDI() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     int32_t originIndex = 0;
     fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
-    codes_.LGCode1->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 1, 6)));
-    codes_.LGCode2->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 7, 11)));
+    codes_.gCodesFirstLine->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 1, 6)));
+    codes_.gCodesSecondLine->setText(QString::fromStdString(activeGCodesText(fe.Active_G, 7, 11)));
     codes_.LMCode->setText(QString::fromStdString(activeMCodesText(fe.Active_M, 1, 6)));
     codes_.LFS->setText(QString::fromStdString(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
 }

@@ -106,12 +106,12 @@ void MainWindow::buildServices() {
     rt.session().onToolLengthSet = [pages = windows_.configPages_](int32_t slot, double length) {
         pages->toolLengthChanged(slot, length);
     };
-    a.customButtons->setActionsVisible(EnableToolButtons(rt.config().snapshot()->customButtonsWindow));
+    a.customButtons->setActionsVisible(EnableToolButtons(rt.config().snapshot()->customButtons));
     connect(action("Configure"), &QAction::triggered, this, [this] {
         action("RunP")->setEnabled(false);
         windows_.configWindow_->openConfiguration();
         adapters_->customButtons->setActionsVisible(
-            EnableToolButtons(runtime_->config().snapshot()->customButtonsWindow));
+            EnableToolButtons(runtime_->config().snapshot()->customButtons));
         updateActions();
     });
     connect(action("CoordSystem"), &QAction::triggered, this, [this] {

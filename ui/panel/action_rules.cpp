@@ -19,8 +19,8 @@ ActionOptions ActionOptions::from(const ConfigSnapshot& config) {
     o.CBToolch = config.CBToolch;
     for (std::size_t i = 0; i < kAuxChoice.size(); ++i)
         o.auxOutputChoice[i] = config.OutBitsCombo[static_cast<std::size_t>(kAuxChoice[i])];
-    o.AuxDisRun = config.customButtonsWindow.AuxDisRun;
-    o.DisableMacro = config.customButtonsWindow.DisableMacro;
+    o.AuxDisRun = config.customButtons.AuxDisRun;
+    o.DisableMacro = config.customButtons.DisableMacro;
     return o;
 }
 

@@ -98,18 +98,18 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(FirmwareDialogContext context, QWidge
     okButton = new QPushButton(this);
     okButton->setObjectName("Button1");
     okButton->setDefault(true);
-    Button2 = new QPushButton(this);
-    Button2->setObjectName("Button2");
+    cancelButton = new QPushButton(this);
+    cancelButton->setObjectName("Button2");
     buttons->addStretch();
     buttons->addWidget(okButton);
-    buttons->addWidget(Button2);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
     FupdSB = new QStatusBar(this);
     FupdSB->setObjectName("FupdSB");
     FupdSB->setSizeGripEnabled(false);
     layout->addWidget(FupdSB);
     connect(okButton, &QPushButton::clicked, this, [this] { okClick(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     showModal = [this] { return exec(); };
     retranslateUi();
 }
@@ -135,7 +135,7 @@ void FirmwareUpdateDialog::retranslateUi() {
     hint_->setText(
         tr("Please be sure that the SD flash is inserted and press ok to start the update."));
     okButton->setText(tr("Ok"));
-    Button2->setText(tr("Cancel"));
+    cancelButton->setText(tr("Cancel"));
 }
 
 void FirmwareUpdateDialog::fitStatus(const QString& text) {
@@ -177,7 +177,7 @@ void FirmwareUpdateDialog::okClick() {
         return;
     updating_ = true;
     okButton->setEnabled(false);
-    Button2->setEnabled(false);
+    cancelButton->setEnabled(false);
     Observer observer(*this);
     SdTransferObserver* pageObserver = ctx_.files.observer();
     ctx_.files.setObserver(&observer);
@@ -200,7 +200,7 @@ void FirmwareUpdateDialog::okClick() {
                              QString::fromStdString(m.caption), QString::fromStdString(m.text));
     UpdateSuccess_ = ok;
     okButton->setEnabled(true);
-    Button2->setEnabled(true);
+    cancelButton->setEnabled(true);
     updating_ = false;
     accept();
 }

@@ -57,7 +57,7 @@ public:
     std::function<int()> showModal;
 
     QPushButton* okButton = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* cancelButton = nullptr;
     QProgressBar* fwPb = nullptr;
     QStatusBar* FupdSB = nullptr;
 

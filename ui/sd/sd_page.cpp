@@ -221,12 +221,12 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
     model_ = new SdTreeModel(*files_, this);
     SDTv->setModel(model_);
     layout->addWidget(SDTv, 1);
-    SDLabel1 = new QLabel(this);
-    SDLabel1->setObjectName("SDLabel1");
-    SDLabel2 = new QLabel(this);
-    SDLabel2->setObjectName("SDLabel2");
-    layout->addWidget(SDLabel1);
-    layout->addWidget(SDLabel2);
+    dateLabel = new QLabel(this);
+    dateLabel->setObjectName("SDLabel1");
+    sizeLabel = new QLabel(this);
+    sizeLabel->setObjectName("SDLabel2");
+    layout->addWidget(dateLabel);
+    layout->addWidget(sizeLabel);
     PbSD = new QProgressBar(this);
     PbSD->setObjectName("PbSD");
     PbSD->hide();
@@ -299,16 +299,16 @@ void SdPage::ShowFileInfo() {
     const auto nodes = selectedNodes();
     // No selection (the selected files were deleted) shows no file's date.
     if (nodes.empty() || nodes.front()->isRoot()) {
-        SDLabel1->clear();
-        SDLabel2->clear();
+        dateLabel->clear();
+        sizeLabel->clear();
         return;
     }
     const SdEntry& e = *nodes.front()->entry();
     if (e.isFolder())
-        SDLabel2->clear();
+        sizeLabel->clear();
     else
-        SDLabel2->setText(qs(ShowFileSize(e.fsize)));
-    SDLabel1->setText(tr("Date: ") + QLocale::system().toString(fatDateTime(e.fcrtDate, e.fcrtTime),
+        sizeLabel->setText(qs(ShowFileSize(e.fsize)));
+    dateLabel->setText(tr("Date: ") + QLocale::system().toString(fatDateTime(e.fcrtDate, e.fcrtTime),
                                                                 QLocale::ShortFormat));
 }
 

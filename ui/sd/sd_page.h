@@ -1,6 +1,6 @@
 #pragma once
 // The "SD Disk" page of the main window: the card's tree SDTv, the date and
-// size labels SDLabel1 and SDLabel2 and the progress bar PbSD, and what the
+// size labels dateLabel and sizeLabel and the progress bar PbSD, and what the
 // page's commands do: update, new folder, delete, start a card program, save
 // the open program on the card, and files dragged out of the tree to the
 // desktop or dropped onto it.
@@ -137,8 +137,8 @@ private:
     std::unique_ptr<ProgressBar> progress_;
     SdTreeModel* model_ = nullptr;
     SdTreeView* SDTv = nullptr;
-    QLabel* SDLabel1 = nullptr;
-    QLabel* SDLabel2 = nullptr;
+    QLabel* dateLabel = nullptr;
+    QLabel* sizeLabel = nullptr;
     QProgressBar* PbSD = nullptr;
 };
 

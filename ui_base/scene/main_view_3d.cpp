@@ -145,7 +145,7 @@ void MainView3D::zoomByWheel(int wheelDelta) {
 
 void MainView3D::ScaleOrigin() {
     orgScale_ = originScale(camera(), {});
-    orgScale1_ = originScale(camera(), workOrigin_);
+    workOriginScale_ = originScale(camera(), workOrigin_);
 }
 
 void MainView3D::setFollowToolChecked(bool checked) {
@@ -274,7 +274,7 @@ void MainView3D::buildFrame(RenderFrame& f) {
     f.lines.push_back({segment({}, {0, 0, axis}), rgbaOf(0, 96, 255), Mat4::identity(), false, 2});
 
     // The work origin: a disk and a small cross scaled like the axis cross.
-    const Mat4 origin = Mat4::translation(workOrigin_) * Mat4::scaling({orgScale1_ * 2, orgScale1_ * 2, orgScale1_ * 2});
+    const Mat4 origin = Mat4::translation(workOrigin_) * Mat4::scaling({workOriginScale_ * 2, workOriginScale_ * 2, workOriginScale_ * 2});
     f.meshes.push_back({kOriginDisk, rgbaOf(255, 160, 0), origin});
     std::vector<TVector3f> cross;
     for (int k = 0; k < 3; ++k) {

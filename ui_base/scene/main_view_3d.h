@@ -92,7 +92,7 @@ public:
     void zoomByWheel(int wheelDelta);
     void ScaleOrigin();
     double OrgScale() const { return orgScale_; }
-    double OrgScale1() const { return orgScale1_; }
+    double workOriginScale() const { return workOriginScale_; }
     // The "Follow tool" menu item.
     void setFollowToolChecked(bool checked);
     bool followToolChecked() const { return followChecked_; }
@@ -147,7 +147,7 @@ private:
     std::optional<Container> container_;
     ToolPlacement placement_;
     Vec3 workOrigin_;
-    double orgScale_ = 1, orgScale1_ = 1;
+    double orgScale_ = 1, workOriginScale_ = 1;
     bool followChecked_ = false;
     bool following_ = false;
     bool showExtents_ = false;

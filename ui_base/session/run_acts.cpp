@@ -178,7 +178,7 @@ void RunActs::macro(int32_t number) {
     const auto line = macroButtonLine(number);
     if (!line)
         return;
-    if (s_.config.snapshot()->customButtonsWindow.chAskBeforeMacroButton &&
+    if (s_.config.snapshot()->customButtons.chAskBeforeMacroButton &&
         !s_.dialogs.askYesNo(DialogService::Icon::Question, qtr(N_("Macro start")),
                              qtr(N_("Confirm")) + " " + QString::fromStdString(*line) + "?"))
         return;

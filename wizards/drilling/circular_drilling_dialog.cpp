@@ -19,19 +19,19 @@ CircularDrillingDialog::CircularDrillingDialog(QWidget* parent)
     cx_ = number("cx", 3, 0, 0, 0);
     cy_ = number("cy", 3, 0, 0, 0);
     diameter_ = number("diameter", 3, 0, 0, 50);
-    a1_ = number("a1", 3, 0, 0, 0);
-    a2_ = number("a2", 3, 0, 0, 0);
+    startAngle_ = number("a1", 3, 0, 0, 0);
+    endAngle_ = number("a2", 3, 0, 0, 0);
     hnumber_ = count("hnumber", 1, 99999, 1);
     addGeometryRow(QT_TR_NOOP("Circle Center (c):"), pair(cx_, cy_));
     addGeometryRow(QT_TR_NOOP("Circle Diameter (D):"), diameter_);
-    addGeometryRow(QT_TR_NOOP("Start Angle (a1):"), a1_);
-    addGeometryRow(QT_TR_NOOP("End Angle (a2):"), a2_);
+    addGeometryRow(QT_TR_NOOP("Start Angle (a1):"), startAngle_);
+    addGeometryRow(QT_TR_NOOP("End Angle (a2):"), endAngle_);
     addGeometryRow(QT_TR_NOOP("Holes number:"), hnumber_);
     holesLabel()->hide();
 
     connect(hnumber_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::hnumberChange);
-    connect(a1_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::a1Change);
-    connect(a2_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::a2Change);
+    connect(startAngle_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::startAngleChange);
+    connect(endAngle_, &TPBNumEdit::valueChanged, this, &CircularDrillingDialog::endAngleChange);
 
     finishCreation();
     hnumberChange();
@@ -43,29 +43,29 @@ CircularPattern CircularDrillingDialog::pattern() const {
     p.cx = cx_->value();
     p.cy = cy_->value();
     p.diameter = diameter_->value();
-    p.a1 = a1_->value();
-    p.a2 = a2_->value();
+    p.a1 = startAngle_->value();
+    p.a2 = endAngle_->value();
     p.holeCount = static_cast<int>(hnumber_->value());
     return p;
 }
 
 bool CircularDrillingDialog::IsFullCircle() const {
-    return isFullCircle(a1_->value(), a2_->value());
+    return isFullCircle(startAngle_->value(), endAngle_->value());
 }
 
 void CircularDrillingDialog::hnumberChange() {
     fillHoleList(static_cast<int>(hnumber_->value()));
 }
 
-void CircularDrillingDialog::a1Change() {
+void CircularDrillingDialog::startAngleChange() {
     {
-        const QSignalBlocker quiet(a2_);
-        a2_->setValue(a1_->value());
+        const QSignalBlocker quiet(endAngle_);
+        endAngle_->setValue(startAngle_->value());
     }
     redraw();
 }
 
-void CircularDrillingDialog::a2Change() {
+void CircularDrillingDialog::endAngleChange() {
     redraw();
 }
 

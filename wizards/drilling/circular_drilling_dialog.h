@@ -17,8 +17,8 @@ public:
 public slots:
     void hnumberChange();
     // The end angle follows the start angle until the operator sets it.
-    void a1Change();
-    void a2Change();
+    void startAngleChange();
+    void endAngleChange();
 
 protected:
     WizardKind kind() const override { return WizardKind::Circular; }
@@ -33,8 +33,8 @@ private:
     TPBNumEdit* cx_;
     TPBNumEdit* cy_;
     TPBNumEdit* diameter_;
-    TPBNumEdit* a1_;
-    TPBNumEdit* a2_;
+    TPBNumEdit* startAngle_;
+    TPBNumEdit* endAngle_;
     TPBNumEdit* hnumber_;
 };
 

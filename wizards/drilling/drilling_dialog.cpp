@@ -82,7 +82,7 @@ DrillingDialog::DrillingDialog(QWidget* parent, const char* depthName, const cha
     whole->addLayout(columns, 1);
     whole->addLayout(buttons);
 
-    connect(generate_, &QPushButton::clicked, this, &DrillingDialog::Button2Click);
+    connect(generate_, &QPushButton::clicked, this, &DrillingDialog::generateClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(toolButton_, &QPushButton::clicked, this, &DrillingDialog::toolDiameterClick);
     connect(gMode_, &QComboBox::currentIndexChanged, this, &DrillingDialog::GModeChange);
@@ -306,7 +306,7 @@ void DrillingDialog::setDialogService(DialogService* service) {
     service_ = service;
 }
 
-void DrillingDialog::Button2Click() {
+void DrillingDialog::generateClick() {
     // What is typed in a field counts, and a refused text keeps the dialog open.
     if (!commitNumberFields(this))
         return;

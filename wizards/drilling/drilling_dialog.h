@@ -57,7 +57,7 @@ signals:
 
 public slots:
     // "Generate code": checks, then hands the program out and closes.
-    void Button2Click();
+    void generateClick();
     // "Ø": asks for the tool diameter.
     void toolDiameterClick();
     void GModeChange();

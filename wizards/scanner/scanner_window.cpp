@@ -79,8 +79,8 @@ ScannerWindow::ScannerWindow(ScannerContext context, QWidget* parent)
     fileRow->addWidget(chooseFile_);
     top->addLayout(fileRow);
 
-    Label2 = new QLabel(this);
-    top->addWidget(Label2);
+    maxPointsLabel_ = new QLabel(this);
+    top->addWidget(maxPointsLabel_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -156,9 +156,9 @@ void ScannerWindow::UpdateScanVolume() {
         ctx_.host.setScanVolume(std::pair{low, high});
     }
     if (auto n = EstimatePoints(s, ctx_.config.snapshot()->ScanAxis))
-        Label2->setText(tr("Max points: ") + QString::number(*n));
+        maxPointsLabel_->setText(tr("Max points: ") + QString::number(*n));
     else
-        Label2->clear();
+        maxPointsLabel_->clear();
 }
 
 void ScannerWindow::updateActions() {

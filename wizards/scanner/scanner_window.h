@@ -158,7 +158,7 @@ private:
     QLabel* fileCaption_;
     QLabel* fileName_;
     QPushButton* chooseFile_;
-    QLabel* Label2;
+    QLabel* maxPointsLabel_;
     QPushButton* scan_;
     QPushButton* cancel_;
     QTimer* actionTimer_;

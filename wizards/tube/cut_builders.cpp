@@ -52,7 +52,7 @@ Cut BuildBiangledCut(const TubeCutFields& f, double r) {
     double a = 90;
     for (; a <= 270; a += step)
         append(cut, wallPoint(-k1 * std::cos(radians(a)), r, a));
-    const double k2 = std::tan(radians(f.cutangle1)) * r;
+    const double k2 = std::tan(radians(f.secondCutAngle)) * r;
     for (; a <= 450; a += step)
         append(cut, wallPoint(k2 * std::cos(radians(a)), r, a));
     return cut;

@@ -14,7 +14,7 @@ namespace sparvel::tube {
 // angles in degrees).
 struct TubeCutFields {
     double CutAngle = 0;
-    double cutangle1 = 0;
+    double secondCutAngle = 0;
     double CutPositionX = 0;
     double CutRadius = 0; // the other pipe; the tube's own radius for elbows and windows
     double CutOffset = 0;
@@ -45,7 +45,7 @@ double GetCutResolution(double cutRadius);
 
 // A plane inclined by CutAngle (a ring square to the axis at 0).
 Cut BuildAngledCut(const TubeCutFields& f, double tubeRadius);
-// Two half-planes at CutAngle and cutangle1 meeting on y = 0.
+// Two half-planes at CutAngle and secondCutAngle meeting on y = 0.
 Cut BuildBiangledCut(const TubeCutFields& f, double tubeRadius);
 // A window sizeX along the tube and sizeY around its surface. Refused when
 // sizeY reaches the whole circumference: the outline would cut the tube in two.

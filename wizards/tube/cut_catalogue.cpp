@@ -27,18 +27,18 @@ using enum CutDialog;
 using enum CutBuilder;
 
 constexpr std::array<CatalogueCell, kCatalogueCells> kCells = {{
-    {FPC2, false, Intersection},
-    {FPC3, false, Hole},
-    {FPC2, true, Intersection},
-    {FPC3, true, Hole},
-    {FPC1, false, Intersection},
-    {FPC1, false, Hole},
-    {FPC1, false, Intersection},
-    {FPC1, false, Hole},
-    {FPC4, false, Angled},
-    {FPC4, false, Angled},
-    {FPC1, false, Biangled},
-    {FPC1, false, Biangled},
+    {Saddle, false, Intersection},
+    {PipeHole, false, Hole},
+    {Saddle, true, Intersection},
+    {PipeHole, true, Hole},
+    {PositionOnly, false, Intersection},
+    {PositionOnly, false, Hole},
+    {PositionOnly, false, Intersection},
+    {PositionOnly, false, Hole},
+    {Elbow, false, Angled},
+    {Elbow, false, Angled},
+    {PositionOnly, false, Biangled},
+    {PositionOnly, false, Biangled},
 }};
 
 void checkCell(int cell) {
@@ -176,11 +176,11 @@ TubeCutFields cellFields(int cell, const CellValues& v, double r) {
         break;
     case 10:
         f.CutAngle = 22.5;
-        f.cutangle1 = 45;
+        f.secondCutAngle = 45;
         break;
     case 11:
         f.CutAngle = 22.5;
-        f.cutangle1 = 22.5;
+        f.secondCutAngle = 22.5;
         break;
     default: // 4 and 5: a pipe as wide as the tube, on its axis
         break;

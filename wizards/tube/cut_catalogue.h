@@ -29,12 +29,12 @@ struct CatalogueFrame {
 };
 CatalogueFrame catalogueFrame(int cell);
 
-enum class CutDialog { FPC1, FPC2, FPC3, FPC4, FPC8 };
+enum class CutDialog { PositionOnly, Saddle, PipeHole, Elbow, RectangularWindow };
 enum class CutBuilder { Angled, Biangled, Rectangle, Intersection, Hole };
 
 struct CatalogueCell {
     CutDialog dialog;
-    bool angleShown; // FPC2 and FPC3 show their angle only for the 45 degree T cells
+    bool angleShown; // Saddle and PipeHole show their angle only for the 45 degree T cells
     CutBuilder builder;
 };
 CatalogueCell catalogueCell(int cell);

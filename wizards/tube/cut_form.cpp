@@ -203,12 +203,12 @@ void TubeCutWindow::pickCell(int cell) {
     const double r = settings_.DiametroTubo / 2;
     CellValues v;
     switch (c.dialog) {
-    case CutDialog::FPC1:
+    case CutDialog::PositionOnly:
         if (!runDialog_(*positionOnlyWindow_))
             return;
         v.positionX = positionOnlyWindow_->values.positionX.value;
         break;
-    case CutDialog::FPC2:
+    case CutDialog::Saddle:
         saddleWindow_->prepare(r, c.angleShown);
         if (!runDialog_(*saddleWindow_))
             return;
@@ -217,7 +217,7 @@ void TubeCutWindow::pickCell(int cell) {
         v.offset = saddleWindow_->values.offset.value;
         v.angle = saddleWindow_->values.angle.value;
         break;
-    case CutDialog::FPC3:
+    case CutDialog::PipeHole:
         holeWindow_->prepare(r, c.angleShown);
         if (!runDialog_(*holeWindow_))
             return;
@@ -227,13 +227,13 @@ void TubeCutWindow::pickCell(int cell) {
         v.angle = holeWindow_->values.angle.value;
         v.deform = holeWindow_->values.deform.value;
         break;
-    case CutDialog::FPC4:
+    case CutDialog::Elbow:
         if (!runDialog_(*elbowWindow_))
             return;
         v.positionX = elbowWindow_->values.positionX.value;
         v.angle = elbowWindow_->values.angle.value;
         break;
-    case CutDialog::FPC8:
+    case CutDialog::RectangularWindow:
         return;
     }
     addCut(buildCell(cell, v, tubeDimensions()));
