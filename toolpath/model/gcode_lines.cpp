@@ -79,7 +79,7 @@ void TGCodeLines::ClearWork() {
 bool TGCodeLines::overMemoryBudget() {
     // Counting the store's chunks on every line would cost more than the
     // lines themselves; a few hundred lines more or less do not matter.
-    if (++linesSinceBudgetCheck_ < 256)
+    if (++linesSinceBudgetCheck_ < kBudgetCheckLines)
         return false;
     linesSinceBudgetCheck_ = 0;
     return memoryBytes() > budget_.memoryBytes();
@@ -92,6 +92,7 @@ void TGCodeLines::Init() {
     FOffset = FPrevOffset = host_.CurrentOffset();
     FPathDistance = 0;
     FCurrentFeed = host_.activeFeed();
+    gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits};
     FMAxis = 0;
     FReductionCnt = 0;
     config_ = host_.config();
@@ -103,11 +104,14 @@ void TGCodeLines::Init() {
 void TGCodeLines::InitMDI() {
     FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
+    gen_.cur = FCurPos;
+    gen_.offset = FOffset;
     readConfig();
 }
 
 void TGCodeLines::SynchPosition() {
     FCurPos = GetProgramPosition(host_.ControllerPosition(), FOffset);
+    gen_.cur = FCurPos;
 }
 
 void TGCodeLines::EndInterpreter() {
@@ -180,25 +184,25 @@ float TGCodeLines::GetFeedByLine(int32_t line) const {
 // Moves
 
 bool TGCodeLines::InterpolateStraightFeed(int32_t linenum) {
-    const double da = FNextPos.a - FCurPos.a;
-    const double db = FNextPos.b - FCurPos.b;
-    const double dc = FNextPos.c - FCurPos.c;
+    const double da = gen_.next.a - gen_.cur.a;
+    const double db = gen_.next.b - gen_.cur.b;
+    const double dc = gen_.next.c - gen_.cur.c;
     const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
     if (!(largest > 3.0))
-        return generator_.AddLinearFeed(FOffset, FNextPos, FCurrentFeed, false, linenum);
+        return generator_.AddLinearFeed(gen_.offset, gen_.next, gen_.feed, false, linenum);
     const int32_t n = roundSingle(largest);
     bool result = false;
     for (int32_t i = 1; i <= n; ++i) {
         // The last piece ends on the target itself, not on a sum of rounded steps.
-        TNCPosition at = FNextPos;
+        TNCPosition at = gen_.next;
         if (i < n) {
             const double f = static_cast<double>(i);
             auto step = [&](double from, double to) { return from + (to - from) / n * f; };
-            at = {step(FCurPos.x, FNextPos.x), step(FCurPos.y, FNextPos.y),
-                  step(FCurPos.z, FNextPos.z), step(FCurPos.a, FNextPos.a),
-                  step(FCurPos.b, FNextPos.b), step(FCurPos.c, FNextPos.c)};
+            at = {step(gen_.cur.x, gen_.next.x), step(gen_.cur.y, gen_.next.y),
+                  step(gen_.cur.z, gen_.next.z), step(gen_.cur.a, gen_.next.a),
+                  step(gen_.cur.b, gen_.next.b), step(gen_.cur.c, gen_.next.c)};
         }
-        const bool stopped = generator_.AddLinearFeed(FOffset, at, FCurrentFeed, false, linenum);
+        const bool stopped = generator_.AddLinearFeed(gen_.offset, at, gen_.feed, false, linenum);
         if (i == 1)
             result = stopped;
     }
@@ -207,8 +211,20 @@ bool TGCodeLines::InterpolateStraightFeed(int32_t linenum) {
 
 void TGCodeLines::AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                   int32_t linenum) {
-    FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
+    const TNCPosition next{x, y, z, a, b, c};
+    drawStraightFeed(next, linenum, generateStraightFeed(next, linenum));
+}
+
+bool TGCodeLines::generateStraightFeed(const TNCPosition& target, int32_t linenum) {
+    gen_.next = gen_.inMM(target);
     const bool newPath = InterpolateStraightFeed(linenum);
+    gen_.cur = gen_.next;
+    return newPath;
+}
+
+void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath) {
+    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
+                target.b, target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -234,8 +250,21 @@ void TGCodeLines::AddStraightFeed(double x, double y, double z, double a, double
 
 void TGCodeLines::AddStraightTraverse(double x, double y, double z, double a, double b, double c,
                                       int32_t linenum, uint8_t axisFlags) {
-    FNextPos = {GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
-    generator_.AddTraverse(FOffset, FNextPos, linenum, axisFlags);
+    const TNCPosition next{x, y, z, a, b, c};
+    generateStraightTraverse(next, linenum, axisFlags);
+    drawStraightTraverse(next, linenum);
+}
+
+void TGCodeLines::generateStraightTraverse(const TNCPosition& target, int32_t linenum,
+                                           uint8_t axisFlags) {
+    gen_.next = gen_.inMM(target);
+    generator_.AddTraverse(gen_.offset, gen_.next, linenum, axisFlags);
+    gen_.cur = gen_.next;
+}
+
+void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenum) {
+    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
+                target.b, target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -257,34 +286,71 @@ void TGCodeLines::AddStraightTraverse(double x, double y, double z, double a, do
                    FCurPos);
 }
 
+namespace {
+
+// The arc's lengths in millimetres.
+ArcCall arcInMM(ArcCall arc, bool inches) {
+    if (inches) {
+        for (double* v : {&arc.e1, &arc.e2, &arc.c1, &arc.c2, &arc.e3})
+            *v *= 25.4;
+    }
+    return arc;
+}
+
+// Where an arc leaves the machine: its end in the plane's axes, and its end
+// angles too when it was drawn (the generator's arcs carry none).
+void arcEnd(TNCPosition& position, const ArcCall& arc, bool withAngles) {
+    switch (arc.plane) {
+    case 1:
+        position.x = arc.e1, position.y = arc.e2, position.z = arc.e3;
+        break;
+    case 2:
+        position.x = arc.e3, position.y = arc.e1, position.z = arc.e2;
+        break;
+    default:
+        position.x = arc.e2, position.y = arc.e3, position.z = arc.e1;
+        break;
+    }
+    if (withAngles) {
+        position.a = arc.aae;
+        position.b = arc.bbe;
+        position.c = arc.cce;
+    }
+}
+
+} // namespace
+
 void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
                          double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
-    e1 = GetMMValue(e1);
-    e2 = GetMMValue(e2);
-    c1 = GetMMValue(c1);
-    c2 = GetMMValue(c2);
-    e3 = GetMMValue(e3);
+    const ArcCall arc{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane};
+    drawArc(arc, linenum, generateArc(arc, linenum));
+}
+
+uint8_t TGCodeLines::generateArc(const ArcCall& call, int32_t linenum) {
+    const ArcCall arc = arcInMM(call, gen_.units == 1);
+    const bool newPath =
+        arc.turn > 0
+            ? generator_.AddArcFeedCCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
+                                       arc.c2, gen_.feed, false, linenum, arc.plane)
+            : generator_.AddArcFeedCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
+                                      arc.c2, gen_.feed, false, linenum, arc.plane);
+    const bool refused = generator_.stepRangeRefusalPending();
+    arcEnd(gen_.cur, arc, graphic() && !refused);
+    return static_cast<uint8_t>((newPath ? kNewPath : 0) | (refused ? kRefused : 0));
+}
+
+void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome) {
+    const ArcCall arc = arcInMM(call, FCurrentUnits == 1);
+    const double e1 = arc.e1, e2 = arc.e2, c1 = arc.c1, c2 = arc.c2, e3 = arc.e3;
+    const double aae = arc.aae, bbe = arc.bbe, cce = arc.cce;
+    const int32_t plane = arc.plane;
     const TNCPosition start = FCurPos;
-    const bool ccw = turn > 0;
-    const bool newPath = ccw ? generator_.AddArcFeedCCW(FOffset, start, e1, e2, e3, c1, c2,
-                                                        FCurrentFeed, false, linenum, plane)
-                             : generator_.AddArcFeedCW(FOffset, start, e1, e2, e3, c1, c2,
-                                                       FCurrentFeed, false, linenum, plane);
+    const bool ccw = arc.turn > 0;
+    const bool newPath = (outcome & kNewPath) != 0;
     // An arc the generator refused for its extent ends the program at its
     // line; drawing it would cost as much as cutting it.
-    if (!graphic() || generator_.stepRangeRefusalPending()) {
-        // The generator's arcs carry no rotary end values: A, B and C stay.
-        switch (plane) {
-        case 1:
-            FCurPos.x = e1, FCurPos.y = e2, FCurPos.z = e3;
-            break;
-        case 2:
-            FCurPos.x = e3, FCurPos.y = e1, FCurPos.z = e2;
-            break;
-        default:
-            FCurPos.x = e2, FCurPos.y = e3, FCurPos.z = e1;
-            break;
-        }
+    if (!graphic() || (outcome & kRefused) != 0) {
+        arcEnd(FCurPos, arc, false);
         return;
     }
     TGraphicTool& tool = ensureTool(linenum);
@@ -321,14 +387,14 @@ void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t tur
 
 void TGCodeLines::AddProbe(double x, double y, double z, double a, int32_t lr) {
     // The generator takes millimetres; the target comes in program units.
-    x = GetMMValue(x);
-    y = GetMMValue(y);
-    z = GetMMValue(z);
-    const float dx = static_cast<float>(x - FCurPos.x);
-    const float dy = static_cast<float>(y - FCurPos.y);
-    const float dz = static_cast<float>(z - FCurPos.z);
+    x = gen_.inMM(x);
+    y = gen_.inMM(y);
+    z = gen_.inMM(z);
+    const float dx = static_cast<float>(x - gen_.cur.x);
+    const float dy = static_cast<float>(y - gen_.cur.y);
+    const float dz = static_cast<float>(z - gen_.cur.z);
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    generator_.AddProbeCmd(FOffset, x, y, z, a, distance, FCurrentFeed, lr);
+    generator_.AddProbeCmd(gen_.offset, x, y, z, a, distance, gen_.feed, lr);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,9 +449,19 @@ TExtent TGCodeLines::lineTravel(const TNCPosition& from, const TNCPosition& to) 
 }
 
 void TGCodeLines::SetFeedRate(double feedrate, int32_t lr) {
+    generateFeedRate(feedrate, lr);
+    drawFeedRate(feedrate, lr);
+}
+
+void TGCodeLines::generateFeedRate(double feedrate, int32_t lr) {
+    const double f = gen_.inMM(feedrate);
+    generator_.AddFeed(f, gen_.feed, lr);
+    gen_.feed = f;
+}
+
+void TGCodeLines::drawFeedRate(double feedrate, int32_t lr) {
     addPendingPathTime(lr);
     const double f = GetMMValue(feedrate);
-    generator_.AddFeed(f, FCurrentFeed, lr);
     FCurrentFeed = f;
     if (f > FMaxFeed)
         FMaxFeed = f;
@@ -428,6 +504,10 @@ void TGCodeLines::AddPauseCM(int32_t lr) {
 
 void TGCodeLines::DWELL(double dw, int32_t lr) {
     generator_.AddDelay(dw, lr);
+    drawDwell(dw);
+}
+
+void TGCodeLines::drawDwell(double dw) {
     if (graphic())
         FFixedTime += dw;
 }
@@ -490,6 +570,10 @@ void TGCodeLines::AddAuxOffCM(int32_t bit, int32_t lr) {
 
 void TGCodeLines::Selecttool(int32_t tool, int32_t lr) {
     generator_.AddToolSelect(tool, lr);
+    drawToolSelect(tool, lr);
+}
+
+void TGCodeLines::drawToolSelect(int32_t tool, int32_t lr) {
     if (graphic())
         AddTool(tool, lr);
 }
@@ -506,12 +590,33 @@ void TGCodeLines::ToolChange(int32_t tool, int32_t lr) {
 
 void TGCodeLines::SetOriginOffset(double x, double y, double z, double a, double b, double c,
                                   int32_t cosys, int32_t lr) {
+    const TNCPosition origin{x, y, z, a, b, c};
+    generateOriginOffset(origin, cosys, lr);
+    drawOriginOffset(origin, lr);
+}
+
+namespace {
+
+// The position under a new origin: the same machine position.
+TNCPosition underOrigin(const TNCPosition& p, const TNCPosition& was, const TNCPosition& origin) {
+    return {p.x + was.x - origin.x, p.y + was.y - origin.y, p.z + was.z - origin.z,
+            p.a + was.a - origin.a, p.b + was.b - origin.b, p.c + was.c - origin.c};
+}
+
+} // namespace
+
+void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, int32_t lr) {
     // The generator and the origin it hands on to the run are in millimetres.
-    const TNCPosition origin{GetMMValue(x), GetMMValue(y), GetMMValue(z), a, b, c};
+    const TNCPosition origin = gen_.inMM(given);
     generator_.AddSetOrigin(origin, cosys, lr);
-    FCurPos = {FCurPos.x + FOffset.x - origin.x, FCurPos.y + FOffset.y - origin.y,
-               FCurPos.z + FOffset.z - origin.z, FCurPos.a + FOffset.a - origin.a,
-               FCurPos.b + FOffset.b - origin.b, FCurPos.c + FOffset.c - origin.c};
+    gen_.cur = underOrigin(gen_.cur, gen_.offset, origin);
+    gen_.offset = origin;
+}
+
+void TGCodeLines::drawOriginOffset(const TNCPosition& given, int32_t lr) {
+    const TNCPosition origin{GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z),
+                             given.a,             given.b,             given.c};
+    FCurPos = underOrigin(FCurPos, FOffset, origin);
     FPrevOffset = FOffset;
     FOffset = origin;
     if (graphic())
@@ -519,6 +624,7 @@ void TGCodeLines::SetOriginOffset(double x, double y, double z, double a, double
 }
 
 void TGCodeLines::UseLengthUnits(int32_t units) {
+    gen_.units = units;
     FCurrentUnits = units;
 }
 

@@ -20,6 +20,13 @@ namespace interp {
 class Canon;
 }
 
+// One arc as the canonical layer passes it on: ends and centre in the plane's
+// axes, the end on its third axis and the end angles, in program units.
+struct ArcCall {
+    double e1, e2, c1, c2, e3, aae, bbe, cce;
+    int32_t turn, plane;
+};
+
 // Machine position minus the offsets, on all six axes.
 TNCPosition GetProgramPosition(const TNCPosition& machine, const TNCPosition& offsets);
 
@@ -130,6 +137,42 @@ public:
     size_t memoryBytes() const { return store_.memoryBytes(); }
 
 private:
+    // Each canonical action has two halves: the command generator's, and the
+    // drawn toolpath's (tools, extents, times and the store). They share no
+    // state but what a move hands on (whether it starts a new path, whether
+    // the generator refused it), each keeping its own position, origin, feed
+    // and units, so that the two may run one after the other on separate
+    // threads (ToolpathPipeline).
+    friend class ToolpathPipeline;
+    enum MoveOutcome : uint8_t { kNewPath = 1, kRefused = 2 };
+    bool generateStraightFeed(const TNCPosition& target, int32_t linenum);
+    void drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath);
+    void generateStraightTraverse(const TNCPosition& target, int32_t linenum, uint8_t axisFlags);
+    void drawStraightTraverse(const TNCPosition& target, int32_t linenum);
+    uint8_t generateArc(const ArcCall& arc, int32_t linenum);
+    void drawArc(const ArcCall& arc, int32_t linenum, uint8_t outcome);
+    void generateFeedRate(double feedrate, int32_t lr);
+    void drawFeedRate(double feedrate, int32_t lr);
+    void drawDwell(double dw);
+    void drawToolSelect(int32_t tool, int32_t lr);
+    void generateOriginOffset(const TNCPosition& origin, int32_t cosys, int32_t lr);
+    void drawOriginOffset(const TNCPosition& origin, int32_t lr);
+    // Lines until overMemoryBudget looks at the memory again.
+    static constexpr uint32_t kBudgetCheckLines = 256;
+    uint32_t linesUntilBudgetCheck() const { return kBudgetCheckLines - linesSinceBudgetCheck_; }
+
+    // The generator's side of the model's state.
+    struct GeneratorSide {
+        TNCPosition cur, next;
+        TNCPosition offset;
+        double feed = 0;
+        int32_t units = 2;
+        double inMM(double v) const { return units == 1 ? v * 25.4 : v; }
+        TNCPosition inMM(const TNCPosition& p) const {
+            return {inMM(p.x), inMM(p.y), inMM(p.z), p.a, p.b, p.c};
+        }
+    };
+
     bool graphic() const { return host_.interpreterMode() == TInterpreterMode::imGraphic; }
     void readConfig();
     double GetMMValue(double v) const;
@@ -170,6 +213,7 @@ private:
     int32_t FReductionCnt = 0;
     int32_t FRedVal = 2;
 
+    GeneratorSide gen_;
     NCGenerator& generator_;
     GCodeLinesHost& host_;
     interp::Canon* canon_;
