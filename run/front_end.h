@@ -17,6 +17,7 @@
 #include "machine/event_log.h"
 #include "machine/machine_state.h"
 #include "run/front_end_host.h"
+#include "toolpath/model/canon_world_model.h"
 #include "toolpath/ncgen.h"
 
 #include <array>
@@ -40,23 +41,6 @@ enum class TSubError : uint8_t {
     seRecursiveCall = 3,
     seMissingParameter = 4,
     seLabelDefined = 5,
-};
-
-// Everything of the canonical world model, so that an interpretation that
-// must leave nothing behind can put all of it back, not only position, origin
-// and tools.
-struct CanonWorldModel {
-    std::array<double, 6> position{}, origin{}, probe{};
-    int32_t plane = 0, activeSlot = 0, selectedSlot = 0;
-    double feed = 0, speed = 0;
-    int32_t turning = 0;
-    double spindlePause = 0;
-    int32_t flood = 0, mist = 0, unitType = 0;
-    double unitFactor = 1;
-    int32_t motionMode = 0, toolChangeMode = 0, toolChangeCount = 0;
-
-    static CanonWorldModel of(const interp::Canon& canon);
-    void restoreInto(interp::Canon& canon) const;
 };
 
 struct FrontEndContext {

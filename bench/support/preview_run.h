@@ -7,6 +7,7 @@
 #include "interpreter/error_codes.h"
 #include "interpreter/program_text.h"
 #include "interpreter/rs274ngc.h"
+#include "toolpath/model/canon_world_model.h"
 #include "toolpath/model/preview_session.h"
 
 #include <cstdint>
@@ -17,15 +18,25 @@ namespace sparvel::bench {
 inline int32_t interpretIntoPreview(interp::Canon& canon, PreviewSession& session,
                                     const interp::ProgramText& program) {
     interp::Rs274ngc interp(canon);
+    const CanonWorldModel before = CanonWorldModel::of(canon);
     session.begin();
     int32_t result = interp.rs274ngc_init();
     if (result == interp::RS274NGC_OK)
-        result = interp.rs274ngc_open_stream(program);
-    while (result == interp::RS274NGC_OK) {
-        result = interp.rs274ngc_read("");
-        if (result == interp::RS274NGC_OK)
-            result = interp.rs274ngc_execute("");
-    }
+        result = session.interpret(
+            nullptr,
+            [&] {
+                int32_t r = interp.rs274ngc_open_stream(program);
+                while (r == interp::RS274NGC_OK) {
+                    r = interp.rs274ngc_read("");
+                    if (r == interp::RS274NGC_OK)
+                        r = interp.rs274ngc_execute("");
+                }
+                return r;
+            },
+            [&] {
+                before.restoreInto(canon);
+                interp.rs274ngc_init();
+            });
     session.end();
     interp.rs274ngc_close();
     return result;

@@ -196,8 +196,10 @@ private:
     double FTotalTime = 0;
     double FFixedTime = 0;
     ToolpathStore store_; // FBlocks and FTools
-    CompileBudget budget_;
-    uint32_t linesSinceBudgetCheck_ = 0;
+    // Apart from what the drawing writes: the generator's thread and the
+    // interpreter's read the cancel at every block (ToolpathPipeline).
+    alignas(64) CompileBudget budget_;
+    alignas(64) uint32_t linesSinceBudgetCheck_ = 0;
     TGraphicTool* FCurrentTool = nullptr;
     TNCPosition FCurPos, FNextPos;
     TNCPosition FOffset, FPrevOffset;
@@ -213,8 +215,9 @@ private:
     int32_t FReductionCnt = 0;
     int32_t FRedVal = 2;
 
-    GeneratorSide gen_;
-    NCGenerator& generator_;
+    // On cache lines of its own: another thread writes it than the rest.
+    alignas(64) GeneratorSide gen_;
+    alignas(64) NCGenerator& generator_;
     GCodeLinesHost& host_;
     interp::Canon* canon_;
     std::shared_ptr<const ConfigSnapshot> config_;

@@ -2,6 +2,7 @@
 
 #include "interpreter/canon.h"
 #include "platform/numbers.h"
+#include "toolpath/model/toolpath_pipeline.h"
 
 namespace sparvel {
 
@@ -98,6 +99,16 @@ void PreviewSession::begin() {
 
 void PreviewSession::end() {
     model_->EndInterpreter();
+}
+
+int32_t PreviewSession::interpret(interp::TorchHeightSink* torchHeight,
+                                  const std::function<int32_t()>& interpret,
+                                  const std::function<void()>& restart) {
+    if (!pipelined || interpreterMode() != TInterpreterMode::imGraphic ||
+        !ToolpathPipeline::worthwhile())
+        return interpret();
+    ToolpathPipeline pipeline(*model_);
+    return pipeline.run(canon_, torchHeight, interpret, restart);
 }
 
 void PreviewSession::takeCurrentOffset(const TNCPosition& offset) {

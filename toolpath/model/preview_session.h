@@ -11,6 +11,7 @@
 #include "toolpath/model/scene.h"
 #include "toolpath/ncgen.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ public:
     void begin();
     // After interpreting: the held move is routed and the estimate completed.
     void end();
+    // Runs `interpret` (the interpreter, initialised, to the end of the
+    // program; its last result), through a ToolpathPipeline where that pays:
+    // a preview, `pipelined` and cores to spare. `restart` puts the
+    // interpreter back where `interpret` starts from; `torchHeight` is where
+    // the canonical layer's torch height switches go otherwise.
+    int32_t interpret(interp::TorchHeightSink* torchHeight,
+                      const std::function<int32_t()>& interpret,
+                      const std::function<void()>& restart);
     // The origin in force becomes the current offset and the model starts
     // again from it, before any move: for a caller whose interpreter read its
     // work offsets (from the parameter file) after begin(). Without this the
@@ -61,7 +70,11 @@ public:
     double toolOffsetMm = 0; // ToolOffsetValue
     bool toolChangeFlag = false;
     std::vector<std::string> messages; // "caption: text" of each information box
-    int commandsCounted = 0;
+    // Counted on the generator's thread of a preview built on several, away
+    // from what the drawing reads at every move (startBlockRow).
+    alignas(64) int commandsCounted = 0;
+    // Whether interpret() may run a preview on threads of its own.
+    alignas(64) bool pipelined = true;
 
 private:
     class ModelHost;

@@ -47,6 +47,7 @@
 #include "program_folder.h"
 #include "record_lines.h"
 #include "spv_output.h"
+#include "toolpath/model/canon_world_model.h"
 #include "toolpath/model/preview_session.h"
 #include "toolpath/model/toolpath_summary.h"
 
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
         preview->generator().ClearCommands();
     }
 
+    const CanonWorldModel before = CanonWorldModel::of(canon);
     int32_t result = interp.rs274ngc_init();
     // The interpreter has now read the work offsets from the parameter file:
     // they are the origin in force, as the main window holds it, and the model
@@ -247,19 +249,29 @@ int main(int argc, char** argv) {
         preview->takeCurrentOffset({canon.GET_EXTERNAL_ORIGIN_X(), canon.GET_EXTERNAL_ORIGIN_Y(),
                                     canon.GET_EXTERNAL_ORIGIN_Z(), canon.GET_EXTERNAL_ORIGIN_A(),
                                     canon.GET_EXTERNAL_ORIGIN_B(), canon.GET_EXTERNAL_ORIGIN_C()});
-    if (result == RS274NGC_OK)
-        result = interp.rs274ngc_open_stream(program);
-    while (result == RS274NGC_OK) {
-        const int32_t read = interp.rs274ngc_read("");
-        if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH) {
-            result = read;
-            break;
+    auto interpretProgram = [&] {
+        int32_t last = interp.rs274ngc_open_stream(program);
+        while (last == RS274NGC_OK) {
+            const int32_t read = interp.rs274ngc_read("");
+            if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH)
+                return read;
+            const int32_t executed = interp.rs274ngc_execute("");
+            if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH)
+                return executed;
         }
-        const int32_t executed = interp.rs274ngc_execute("");
-        if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH) {
-            result = executed;
-            break;
-        }
+        return last;
+    };
+    if (result == RS274NGC_OK && preview) {
+        // A printed trace comes from the interpreter as it goes, which runs
+        // ahead of a toolpath built on other threads: only a quiet preview
+        // is built there.
+        preview->pipelined = quiet;
+        result = preview->interpret(torchHeight.get(), interpretProgram, [&] {
+            before.restoreInto(canon);
+            interp.rs274ngc_init();
+        });
+    } else if (result == RS274NGC_OK) {
+        result = interpretProgram();
     }
     if (preview)
         preview->end();

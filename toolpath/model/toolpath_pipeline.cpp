@@ -1,0 +1,677 @@
+#include "toolpath/model/toolpath_pipeline.h"
+
+#include "interpreter/error_codes.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace sparvel {
+
+namespace {
+
+// Words a stage gets through before it tells the next how far it is: each
+// telling moves a cache line between the cores.
+constexpr uint64_t kPublishWords = 256;
+// Checks of a position before sleeping on it: a wait of a microsecond or two
+// is cheaper spun than slept.
+constexpr int kSpins = 200;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Waits until `position` reaches `wanted` and returns what it holds then.
+uint64_t waitFor(const std::atomic<uint64_t>& position, uint64_t wanted) {
+    uint64_t seen = position.load(std::memory_order_acquire);
+    for (int i = 0; seen < wanted && i < kSpins; ++i) {
+        pause();
+        seen = position.load(std::memory_order_acquire);
+    }
+    while (seen < wanted) {
+        position.wait(seen, std::memory_order_acquire);
+        seen = position.load(std::memory_order_acquire);
+    }
+    return seen;
+}
+
+void tell(std::atomic<uint64_t>& position, uint64_t value) {
+    position.store(value, std::memory_order_release);
+    position.notify_all();
+}
+
+struct Traverse {
+    TNCPosition target;
+    uint8_t axisFlags;
+};
+struct Probe {
+    double x, y, z, a;
+};
+struct Home {
+    uint8_t axis, directions;
+    int32_t speed, ratio;
+};
+struct Origin {
+    TNCPosition origin;
+    int32_t cosys;
+};
+struct WaitInput {
+    uint8_t input, mask;
+};
+
+} // namespace
+
+enum class ToolpathPipeline::Call : uint8_t {
+    skip, // the rest of the ring before it wraps
+    end,
+    traverse,
+    feed,
+    arc,
+    probe,
+    home,
+    pause,
+    dwell,
+    spindleSpeed,
+    spindleCW,
+    spindleCCW,
+    spindleStop,
+    mistOn,
+    mistOff,
+    floodOn,
+    floodOff,
+    auxOn,
+    auxOff,
+    selectTool,
+    toolChange,
+    origin,
+    feedRate,
+    units,
+    toolLengthOffset,
+    waitInput,
+    internal,
+    torchHeight,
+    refusalQuery,
+    budgetQuery,
+};
+
+// One call in the ring: this header, then its arguments in whole words.
+struct ToolpathPipeline::Entry {
+    Call call;
+    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome)
+    uint16_t words;  // with the header
+    int32_t line;
+    const uint64_t* at; // where it lies in the ring (not stored there)
+
+    static constexpr size_t kStored = 8;
+    static Entry read(const uint64_t* at) {
+        static_assert(offsetof(Entry, at) == kStored);
+        Entry e;
+        std::memcpy(&e, at, kStored);
+        e.at = at;
+        return e;
+    }
+    void write(uint64_t* to) const { std::memcpy(to, this, kStored); }
+    template <class Payload>
+    Payload payload() const {
+        Payload p;
+        std::memcpy(static_cast<void*>(&p), at + 1, sizeof p);
+        return p;
+    }
+};
+
+class ToolpathPipeline::TorchHeight final : public interp::TorchHeightSink {
+public:
+    explicit TorchHeight(ToolpathPipeline& p) : p_(p) {}
+    void AddEnableTHC(bool enable, int32_t line) override {
+        p_.put(Call::torchHeight, line, static_cast<int32_t>(enable));
+    }
+
+private:
+    ToolpathPipeline& p_;
+};
+
+// The interpreter run again after the toolpath stopped where it had not: every
+// call dropped, and the answers the toolpath gave it, but the one that
+// stopped it, given where it was given.
+class ToolpathPipeline::Replay final : public interp::NullToolpathSink {
+public:
+    Replay(Stop stop, uint64_t refusalQueries, uint64_t budgetQueries, const CompileBudget& budget)
+        : stop_(stop), refusalAt_(refusalQueries), budgetAt_(budgetQueries), budget_(budget) {}
+    bool compileCancelled() override { return budget_.cancelled(); }
+    bool takeMoveRefused() override { return ++refusals_ == refusalAt_ && stop_ == Stop::refused; }
+    bool overMemoryBudget() override {
+        return ++budgets_ == budgetAt_ && stop_ == Stop::overBudget;
+    }
+
+private:
+    Stop stop_;
+    uint64_t refusalAt_, budgetAt_;
+    const CompileBudget& budget_;
+    uint64_t refusals_ = 0, budgets_ = 0;
+};
+
+ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes)
+    : model_(model), torchHeight_(std::make_unique<TorchHeight>(*this)) {
+    // An entry counts its words in 16 bits, and the skip before a wrap may
+    // take all but one of the ring.
+    const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
+    ring_ = std::make_unique<uint64_t[]>(words);
+    mask_ = words - 1;
+}
+
+ToolpathPipeline::~ToolpathPipeline() {
+    if (generator_.joinable() || drawer_.joinable())
+        finish();
+}
+
+bool ToolpathPipeline::worthwhile() {
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        return CPU_COUNT(&cpus) >= 2;
+    return std::thread::hardware_concurrency() >= 2;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+int32_t ToolpathPipeline::run(interp::Canon& canon, interp::TorchHeightSink* torchHeight,
+                              const std::function<int32_t()>& interpret,
+                              const std::function<void()>& restart) {
+    struct Sinks {
+        interp::Canon& canon;
+        TGCodeLines& model;
+        interp::TorchHeightSink* torchHeight;
+        ~Sinks() {
+            canon.SET_LINE_CONTAINER(&model);
+            canon.setTorchHeightSink(torchHeight);
+        }
+    } sinks{canon, model_, torchHeight};
+
+    downstreamTorchHeight_ = torchHeight;
+    start();
+    canon.SET_LINE_CONTAINER(this);
+    canon.setTorchHeightSink(torchHeight_.get());
+    int32_t result = 0;
+    try {
+        result = interpret();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (generateError_)
+        std::rethrow_exception(generateError_);
+    if (drawError_)
+        std::rethrow_exception(drawError_);
+    if (cancelSeen_ || stop_ == Stop::cancelled)
+        return interp::NCE_COMPILE_CANCELLED;
+    if (stop_ == Stop::none)
+        return result;
+
+    Replay replay(stop_, refusalQueries_, budgetQueries_, model_.budget());
+    canon.SET_LINE_CONTAINER(&replay);
+    canon.setTorchHeightSink(nullptr);
+    restart();
+    return interpret();
+}
+
+void ToolpathPipeline::start() {
+    written_.store(0);
+    generated_.store(0);
+    drawn_.store(0);
+    halted_.store(false);
+    stopAt_.store(UINT64_MAX);
+    drawingOverBudget_.store(false);
+    writePos_ = published_ = drawnSeen_ = 0;
+    cancelSeen_ = false;
+    stop_ = Stop::none;
+    refusalQueries_ = budgetQueries_ = 0;
+    budgetCountdown_ = model_.linesUntilBudgetCheck();
+    generateError_ = drawError_ = nullptr;
+    generator_ = std::thread([this] { generate(); });
+    drawer_ = std::thread([this] { draw(); });
+}
+
+void ToolpathPipeline::finish() {
+    // The end goes in whatever stopped: the stages read on to it.
+    Entry{Call::end, 0, 1, 0, nullptr}.write(reserve(1));
+    writePos_ += 1;
+    publish();
+    generator_.join();
+    drawer_.join();
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter's side: calls into the ring
+
+uint64_t* ToolpathPipeline::reserve(uint32_t words) {
+    const uint64_t size = mask_ + 1;
+    const uint64_t contiguous = size - (writePos_ & mask_);
+    const uint64_t need = words + (contiguous < words ? contiguous : 0);
+    if (size - (writePos_ - drawnSeen_) < need) {
+        // What is written must be seen before waiting for room, or the
+        // stages would wait for it as the interpreter waits for them.
+        publish();
+        drawnSeen_ = waitFor(drawn_, writePos_ + need - size);
+    }
+    if (contiguous < words) {
+        Entry{Call::skip, 0, static_cast<uint16_t>(contiguous), 0, nullptr}.write(
+            &ring_[writePos_ & mask_]);
+        writePos_ += contiguous;
+    }
+    return &ring_[writePos_ & mask_];
+}
+
+void ToolpathPipeline::publish() {
+    published_ = writePos_;
+    tell(written_, writePos_);
+}
+
+template <class Payload>
+void ToolpathPipeline::put(Call call, int32_t line, const Payload& payload) {
+    static_assert(std::is_trivially_copyable_v<Payload>);
+    if (halted_.load(std::memory_order_relaxed))
+        return;
+    constexpr uint32_t words = 1 + (sizeof(Payload) + 7) / 8;
+    uint64_t* at = reserve(words);
+    Entry{call, 0, static_cast<uint16_t>(words), line, nullptr}.write(at);
+    std::memcpy(at + 1, &payload, sizeof payload);
+    writePos_ += words;
+    if (writePos_ - published_ >= kPublishWords)
+        publish();
+}
+
+void ToolpathPipeline::put(Call call, int32_t line) {
+    if (halted_.load(std::memory_order_relaxed))
+        return;
+    Entry{call, 0, 1, line, nullptr}.write(reserve(1));
+    writePos_ += 1;
+    if (writePos_ - published_ >= kPublishWords)
+        publish();
+}
+
+void ToolpathPipeline::AddStraightTraverse(double x, double y, double z, double a, double b,
+                                           double c, int32_t linenum, uint8_t axisFlags) {
+    put(Call::traverse, linenum, Traverse{{x, y, z, a, b, c}, axisFlags});
+}
+
+void ToolpathPipeline::AddStraightFeed(double x, double y, double z, double a, double b, double c,
+                                       int32_t linenum) {
+    put(Call::feed, linenum, TNCPosition{x, y, z, a, b, c});
+}
+
+void ToolpathPipeline::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
+                              double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
+    put(Call::arc, linenum, ArcCall{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane});
+}
+
+void ToolpathPipeline::AddProbe(double x, double y, double z, double a, int32_t lr) {
+    put(Call::probe, lr, Probe{x, y, z, a});
+}
+
+void ToolpathPipeline::AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
+                               int32_t lr) {
+    put(Call::home, lr, Home{axis, directions, speed, ratio});
+}
+
+void ToolpathPipeline::AddPauseCM(int32_t lr) {
+    put(Call::pause, lr);
+}
+void ToolpathPipeline::DWELL(double dw, int32_t lr) {
+    put(Call::dwell, lr, dw);
+}
+void ToolpathPipeline::SetSpindleSpeed(double speed, int32_t lr) {
+    put(Call::spindleSpeed, lr, speed);
+}
+void ToolpathPipeline::StartSpindleClockwise(int32_t lr) {
+    put(Call::spindleCW, lr);
+}
+void ToolpathPipeline::StartSpindleCounterClockwise(int32_t lr) {
+    put(Call::spindleCCW, lr);
+}
+void ToolpathPipeline::StopSpindleTurning(int32_t lr) {
+    put(Call::spindleStop, lr);
+}
+void ToolpathPipeline::AddMistOnCM(int32_t lr) {
+    put(Call::mistOn, lr);
+}
+void ToolpathPipeline::AddMISTOffCM(int32_t lr) {
+    put(Call::mistOff, lr);
+}
+void ToolpathPipeline::AddFloodOnCM(int32_t lr) {
+    put(Call::floodOn, lr);
+}
+void ToolpathPipeline::AddFloodOffCM(int32_t lr) {
+    put(Call::floodOff, lr);
+}
+void ToolpathPipeline::AddAuxOnCM(int32_t bit, int32_t lr) {
+    put(Call::auxOn, lr, bit);
+}
+void ToolpathPipeline::AddAuxOffCM(int32_t bit, int32_t lr) {
+    put(Call::auxOff, lr, bit);
+}
+void ToolpathPipeline::Selecttool(int32_t tool, int32_t lr) {
+    put(Call::selectTool, lr, tool);
+}
+void ToolpathPipeline::ToolChange(int32_t tool, int32_t lr) {
+    put(Call::toolChange, lr, tool);
+}
+
+void ToolpathPipeline::SetOriginOffset(double x, double y, double z, double a, double b, double c,
+                                       int32_t cosys, int32_t lr) {
+    put(Call::origin, lr, Origin{{x, y, z, a, b, c}, cosys});
+}
+
+void ToolpathPipeline::SetFeedRate(double feedrate, int32_t lr) {
+    put(Call::feedRate, lr, feedrate);
+}
+void ToolpathPipeline::UseLengthUnits(int32_t units) {
+    put(Call::units, 0, units);
+}
+void ToolpathPipeline::UseToolLengthOffset(double tlov, int32_t lr) {
+    put(Call::toolLengthOffset, lr, tlov);
+}
+void ToolpathPipeline::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {
+    put(Call::waitInput, lr, WaitInput{input, mask});
+}
+void ToolpathPipeline::AddInternalCMD(int32_t cmd, int32_t lr) {
+    put(Call::internal, lr, cmd);
+}
+
+bool ToolpathPipeline::takeMoveRefused() {
+    put(Call::refusalQuery, 0);
+    return false;
+}
+
+bool ToolpathPipeline::overMemoryBudget() {
+    put(Call::budgetQuery, 0);
+    return false;
+}
+
+bool ToolpathPipeline::compileCancelled() {
+    if (model_.budget().cancelled()) {
+        cancelSeen_ = true;
+        return true;
+    }
+    // The toolpath stopped: the interpreter runs again to its stop.
+    return halted_.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// The generator's thread
+
+ToolpathPipeline::Call ToolpathPipeline::kindAt(uint64_t pos) {
+    for (;;) {
+        waitFor(written_, pos + 1);
+        const Entry entry = Entry::read(&ring_[pos & mask_]);
+        if (entry.call != Call::skip)
+            return entry.call;
+        pos += entry.words;
+    }
+}
+
+void ToolpathPipeline::stopGenerating(Stop why, uint64_t end) {
+    stop_ = why;
+    stopAt_.store(end, std::memory_order_release);
+    halted_.store(true, std::memory_order_relaxed);
+}
+
+void ToolpathPipeline::generate() {
+    uint64_t pos = 0, available = 0, told = 0;
+    bool stopped = false;
+    for (;;) {
+        if (pos == available) {
+            tell(generated_, pos);
+            told = pos;
+            available = waitFor(written_, pos + 1);
+        }
+        Entry entry = Entry::read(&ring_[pos & mask_]);
+        const uint64_t end = pos + entry.words;
+        if (entry.call == Call::end) {
+            pos = end;
+            break;
+        }
+        if (!stopped && entry.call != Call::skip) {
+            try {
+                stopped = !generateEntry(entry, end);
+                if (entry.outcome != 0) // for the drawing
+                    std::memcpy(&ring_[pos & mask_], &entry, Entry::kStored);
+            } catch (...) {
+                generateError_ = std::current_exception();
+                stopGenerating(Stop::none, pos);
+                stopped = true;
+            }
+        }
+        pos = end;
+        if (pos - told >= kPublishWords) {
+            tell(generated_, pos);
+            told = pos;
+        }
+    }
+    tell(generated_, pos);
+}
+
+bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
+    TGCodeLines& m = model_;
+    const int32_t line = entry.line;
+    switch (entry.call) {
+    case Call::traverse: {
+        const auto t = entry.payload<Traverse>();
+        m.generateStraightTraverse(t.target, line, t.axisFlags);
+        break;
+    }
+    case Call::feed:
+        entry.outcome =
+            m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
+        break;
+    case Call::arc:
+        entry.outcome = m.generateArc(entry.payload<ArcCall>(), line);
+        break;
+    case Call::probe: {
+        const auto p = entry.payload<Probe>();
+        m.AddProbe(p.x, p.y, p.z, p.a, line);
+        break;
+    }
+    case Call::home: {
+        const auto h = entry.payload<Home>();
+        m.AddHome(h.axis, h.directions, h.speed, h.ratio, line);
+        break;
+    }
+    case Call::pause:
+        m.AddPauseCM(line);
+        break;
+    case Call::dwell:
+        m.generator_.AddDelay(entry.payload<double>(), line);
+        break;
+    case Call::spindleSpeed:
+        m.SetSpindleSpeed(entry.payload<double>(), line);
+        break;
+    case Call::spindleCW:
+        m.StartSpindleClockwise(line);
+        break;
+    case Call::spindleCCW:
+        m.StartSpindleCounterClockwise(line);
+        break;
+    case Call::spindleStop:
+        m.StopSpindleTurning(line);
+        break;
+    case Call::mistOn:
+        m.AddMistOnCM(line);
+        break;
+    case Call::mistOff:
+        m.AddMISTOffCM(line);
+        break;
+    case Call::floodOn:
+        m.AddFloodOnCM(line);
+        break;
+    case Call::floodOff:
+        m.AddFloodOffCM(line);
+        break;
+    case Call::auxOn:
+        m.AddAuxOnCM(entry.payload<int32_t>(), line);
+        break;
+    case Call::auxOff:
+        m.AddAuxOffCM(entry.payload<int32_t>(), line);
+        break;
+    case Call::selectTool:
+        m.generator_.AddToolSelect(entry.payload<int32_t>(), line);
+        break;
+    case Call::toolChange:
+        m.ToolChange(entry.payload<int32_t>(), line);
+        break;
+    case Call::origin: {
+        const auto o = entry.payload<Origin>();
+        m.generateOriginOffset(o.origin, o.cosys, line);
+        break;
+    }
+    case Call::feedRate:
+        m.generateFeedRate(entry.payload<double>(), line);
+        break;
+    case Call::units:
+        m.gen_.units = entry.payload<int32_t>();
+        break;
+    case Call::toolLengthOffset:
+        m.UseToolLengthOffset(entry.payload<double>(), line);
+        break;
+    case Call::waitInput: {
+        const auto w = entry.payload<WaitInput>();
+        m.AddWaitInputCMD(w.input, w.mask, line);
+        break;
+    }
+    case Call::internal:
+        m.AddInternalCMD(entry.payload<int32_t>(), line);
+        break;
+    case Call::torchHeight:
+        if (downstreamTorchHeight_)
+            downstreamTorchHeight_->AddEnableTHC(entry.payload<int32_t>() != 0, line);
+        break;
+    case Call::refusalQuery: {
+        ++refusalQueries_;
+        if (!m.takeMoveRefused())
+            break;
+        // The interpreter asks before a block, ignoring the answer, and after
+        // it; only after it does the memory question, or the end, follow.
+        tell(generated_, end);
+        const Call next = kindAt(end);
+        if (next == Call::budgetQuery || next == Call::end) {
+            stopGenerating(Stop::refused, end);
+            return false;
+        }
+        break;
+    }
+    case Call::budgetQuery:
+        ++budgetQueries_;
+        if (--budgetCountdown_ == 0) {
+            budgetCountdown_ = TGCodeLines::kBudgetCheckLines;
+            // The drawing looks at its memory here: no block after this one
+            // is generated before it has.
+            tell(generated_, end);
+            waitFor(drawn_, end);
+            if (drawingOverBudget_.load(std::memory_order_acquire)) {
+                stopGenerating(Stop::overBudget, end);
+                return false;
+            }
+        }
+        if (m.budget().cancelled()) {
+            stopGenerating(Stop::cancelled, end);
+            return false;
+        }
+        break;
+    case Call::skip:
+    case Call::end:
+        break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The drawing's thread
+
+void ToolpathPipeline::draw() {
+    uint64_t pos = 0, available = 0, told = 0;
+    bool stopped = false;
+    for (;;) {
+        if (pos == available) {
+            tell(drawn_, pos);
+            told = pos;
+            available = waitFor(generated_, pos + 1);
+        }
+        const Entry entry = Entry::read(&ring_[pos & mask_]);
+        const uint64_t end = pos + entry.words;
+        if (entry.call == Call::end) {
+            pos = end;
+            break;
+        }
+        if (!stopped && entry.call != Call::skip) {
+            if (pos >= stopAt_.load(std::memory_order_acquire)) {
+                stopped = true;
+            } else {
+                try {
+                    if (entry.call == Call::budgetQuery && model_.overMemoryBudget()) {
+                        drawingOverBudget_.store(true, std::memory_order_release);
+                        halted_.store(true, std::memory_order_relaxed);
+                        stopped = true;
+                    } else {
+                        drawEntry(entry);
+                    }
+                } catch (...) {
+                    drawError_ = std::current_exception();
+                    halted_.store(true, std::memory_order_relaxed);
+                    stopped = true;
+                }
+            }
+        }
+        pos = end;
+        if (pos - told >= kPublishWords) {
+            tell(drawn_, pos);
+            told = pos;
+        }
+    }
+    tell(drawn_, pos);
+}
+
+void ToolpathPipeline::drawEntry(const Entry& entry) {
+    TGCodeLines& m = model_;
+    const int32_t line = entry.line;
+    switch (entry.call) {
+    case Call::traverse:
+        m.drawStraightTraverse(entry.payload<Traverse>().target, line);
+        break;
+    case Call::feed:
+        m.drawStraightFeed(entry.payload<TNCPosition>(), line,
+                           (entry.outcome & TGCodeLines::kNewPath) != 0);
+        break;
+    case Call::arc:
+        m.drawArc(entry.payload<ArcCall>(), line, entry.outcome);
+        break;
+    case Call::dwell:
+        m.drawDwell(entry.payload<double>());
+        break;
+    case Call::selectTool:
+        m.drawToolSelect(entry.payload<int32_t>(), line);
+        break;
+    case Call::origin:
+        m.drawOriginOffset(entry.payload<Origin>().origin, line);
+        break;
+    case Call::feedRate:
+        m.drawFeedRate(entry.payload<double>(), line);
+        break;
+    case Call::units:
+        m.FCurrentUnits = entry.payload<int32_t>();
+        break;
+    default: // the generator's alone
+        break;
+    }
+}
+
+} // namespace sparvel

@@ -1,0 +1,156 @@
+#pragma once
+// A preview compiled on three threads: the interpreter on the caller's, the
+// command generator's half of each canonical action on a second and the drawn
+// toolpath's half (TGCodeLines) on a third. The interpreter's calls go into a
+// ring of compact entries that the two halves read in turn, the generator's
+// first; it writes into each move's entry what the drawing needs of it.
+//
+// The outcome is the one interpreting with the model as its sink would have
+// had, to the record: the same toolpath, records, summary and messages, the
+// same result at the same line. The interpreter asks the sink three things
+// after each block, and the answers are given so:
+//  - whether a move was refused, and whether the toolpath is over its memory
+//    budget: "no" at once; the generator's thread finds a refusal, and the
+//    drawing thread the budget, where the sequential run would have, and both
+//    stop there, the generator never passing a block where the budget is
+//    looked at before the drawing has looked. The interpreter, which has run
+//    on meanwhile, is told to stop, and is then run once more from its start
+//    with every call dropped and the same answers but the one that stopped
+//    the path, so that it ends where, and as, it would have.
+//  - whether the compile was cancelled: at once; both halves stop at the end
+//    of the next block.
+// Only a whole preview (the interpreter in graphic mode from the start to the
+// end of the run) goes through it, with no trace of the calls printed: runs,
+// single lines and MDI keep the model as their sink.
+
+#include "interpreter/canon.h"
+#include "interpreter/canon_ports.h"
+#include "toolpath/model/gcode_lines.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace sparvel {
+
+class ToolpathPipeline final : public interp::ToolpathSink {
+public:
+    // `ringBytes`, rounded to a power of two, holds the calls under way.
+    explicit ToolpathPipeline(TGCodeLines& model, size_t ringBytes = kRingBytes);
+    ~ToolpathPipeline() override;
+    ToolpathPipeline(const ToolpathPipeline&) = delete;
+    ToolpathPipeline& operator=(const ToolpathPipeline&) = delete;
+
+    static constexpr size_t kRingBytes = size_t(256) << 10;
+
+    // Whether this machine has the cores for it.
+    static bool worthwhile();
+
+    // Runs `interpret` (the interpreter from where it stands to the end of the
+    // program; its last result) with the canonical layer's calls and torch
+    // height switches going through the pipeline; `torchHeight` is the sink
+    // the layer's switches go to otherwise. When the toolpath stopped at a
+    // line the interpreter passed, `restart` puts the interpreter back where
+    // `interpret` starts from, touching nothing of the toolpath or the
+    // generator, and `interpret` runs again on a sink that drops every call.
+    // Both sinks are the layer's again on return.
+    int32_t run(interp::Canon& canon, interp::TorchHeightSink* torchHeight,
+                const std::function<int32_t()>& interpret, const std::function<void()>& restart);
+
+    // --- the interpreter's side ---
+    void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
+                             int32_t linenum, uint8_t axisFlags) override;
+    void AddStraightFeed(double x, double y, double z, double a, double b, double c,
+                         int32_t linenum) override;
+    void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3, double aae,
+                double bbe, double cce, int32_t plane, int32_t linenum) override;
+    void AddProbe(double x, double y, double z, double a, int32_t lr) override;
+    void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
+                 int32_t lr) override;
+    void AddPauseCM(int32_t lr) override;
+    void DWELL(double dw, int32_t lr) override;
+    void SetSpindleSpeed(double speed, int32_t lr) override;
+    void StartSpindleClockwise(int32_t lr) override;
+    void StartSpindleCounterClockwise(int32_t lr) override;
+    void StopSpindleTurning(int32_t lr) override;
+    void AddMistOnCM(int32_t lr) override;
+    void AddMISTOffCM(int32_t lr) override;
+    void AddFloodOnCM(int32_t lr) override;
+    void AddFloodOffCM(int32_t lr) override;
+    void AddAuxOnCM(int32_t bit, int32_t lr) override;
+    void AddAuxOffCM(int32_t bit, int32_t lr) override;
+    void Selecttool(int32_t tool, int32_t lr) override;
+    void ToolChange(int32_t tool, int32_t lr) override;
+    void SetOriginOffset(double x, double y, double z, double a, double b, double c, int32_t cosys,
+                         int32_t lr) override;
+    void SetFeedRate(double feedrate, int32_t lr) override;
+    void UseLengthUnits(int32_t units) override;
+    void UseToolLengthOffset(double tlov, int32_t lr) override;
+    void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
+    void AddInternalCMD(int32_t cmd, int32_t lr) override;
+    bool takeMoveRefused() override;
+    bool overMemoryBudget() override;
+    bool compileCancelled() override;
+
+private:
+    class TorchHeight;
+    class Replay;
+    enum class Call : uint8_t;
+    struct Entry;
+    // What stopped the toolpath before the interpreter stopped.
+    enum class Stop : uint8_t { none, refused, overBudget, cancelled };
+
+    void start();
+    void finish();
+    template <class Payload>
+    void put(Call call, int32_t line, const Payload& payload);
+    void put(Call call, int32_t line);
+    uint64_t* reserve(uint32_t words);
+    void publish();
+
+    void generate();
+    void draw();
+    // The stage's work on one entry; false when the path stops after it.
+    bool generateEntry(Entry& entry, uint64_t end);
+    void drawEntry(const Entry& entry);
+    // The kind of the entry at `pos` once it is written (following a wrap).
+    Call kindAt(uint64_t pos);
+    void stopGenerating(Stop why, uint64_t end);
+
+    TGCodeLines& model_;
+    std::unique_ptr<TorchHeight> torchHeight_;
+    interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
+    std::unique_ptr<uint64_t[]> ring_;
+    uint64_t mask_;
+
+    // Positions in words from the start, only growing: what the interpreter
+    // wrote, what the generator and the drawing are done with.
+    alignas(64) std::atomic<uint64_t> written_{0};
+    alignas(64) std::atomic<uint64_t> generated_{0};
+    alignas(64) std::atomic<uint64_t> drawn_{0};
+    alignas(64) std::atomic<bool> halted_{false};       // no more calls wanted
+    std::atomic<uint64_t> stopAt_{UINT64_MAX};          // the drawing goes no further
+    std::atomic<bool> drawingOverBudget_{false};
+
+    // The interpreter's thread's own.
+    alignas(64) uint64_t writePos_ = 0;
+    uint64_t published_ = 0;
+    uint64_t drawnSeen_ = 0;
+    bool cancelSeen_ = false;
+
+    // The generator's thread's own until it ends.
+    alignas(64) Stop stop_ = Stop::none;
+    uint64_t refusalQueries_ = 0; // up to and with the one that stopped
+    uint64_t budgetQueries_ = 0;
+    uint32_t budgetCountdown_ = 0;
+    std::exception_ptr generateError_;
+    std::exception_ptr drawError_;
+
+    alignas(64) std::thread generator_;
+    std::thread drawer_;
+};
+
+} // namespace sparvel
