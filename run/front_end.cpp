@@ -1,6 +1,7 @@
 #include "run/front_end.h"
 
 #include "interpreter/error_messages.h"
+#include "toolpath/model/toolpath_pipeline.h"
 
 namespace sparvel {
 
@@ -42,43 +43,59 @@ bool InterpreterFrontEnd::readAndExecute(std::string_view line, int32_t& status)
 int32_t InterpreterFrontEnd::rs274interpretFile(const interp::ProgramText& afile) {
     StoreSetup();
     ctx_.generator.InitNCGen();
-    int32_t status = ctx_.core.rs274ngc_init();
-    SetToolChangeMode();
-    setMode(IMode::imGraphic);
+    auto begin = [this] {
+        const int32_t status = ctx_.core.rs274ngc_init();
+        SetToolChangeMode();
+        setMode(IMode::imGraphic);
+        return status;
+    };
+    int32_t status = begin();
     if (status != interp::RS274NGC_OK) {
         ReportError(status);
         RestoreSetup();
         return status;
     }
-    status = ctx_.core.rs274ngc_open_stream(afile);
-    if (status != interp::RS274NGC_OK) {
+    bool whole = false;
+    auto interpretProgram = [this, &afile, &whole] {
+        whole = false;
+        int32_t result = ctx_.core.rs274ngc_open_stream(afile);
+        if (result != interp::RS274NGC_OK)
+            return result;
+        int32_t executed = 0;
+        for (;;) {
+            result = ctx_.core.rs274ngc_read("");
+            if (result == interp::RS274NGC_ENDFILE)
+                break;
+            if (result != interp::RS274NGC_OK && result != interp::RS274NGC_EXECUTE_FINISH)
+                return result;
+            result = ctx_.core.rs274ngc_execute("");
+            if (!succeeded(result))
+                return result;
+            if (result == interp::RS274NGC_EXIT)
+                break;
+            if (++executed % kProgressEveryLines == 0)
+                ctx_.host.setProgress(executed);
+        }
+        whole = true;
+        return result;
+    };
+    if (ctx_.model && ToolpathPipeline::worthwhile()) {
+        ToolpathPipeline pipeline(*ctx_.model);
+        status = pipeline.run(ctx_.canon, ctx_.torchHeight, interpretProgram, [&] {
+            ctx_.core.rs274ngc_close();
+            RestoreSetup();
+            begin();
+        });
+    } else {
+        status = interpretProgram();
+    }
+    // A cancel the toolpath saw first leaves it short of a program the
+    // interpreter read to its end.
+    if (!whole || status == interp::NCE_COMPILE_CANCELLED) {
         ReportError(status);
         ctx_.core.rs274ngc_close();
         RestoreSetup();
         return status;
-    }
-    int32_t executed = 0;
-    for (;;) {
-        status = ctx_.core.rs274ngc_read("");
-        if (status == interp::RS274NGC_ENDFILE)
-            break;
-        if (status != interp::RS274NGC_OK && status != interp::RS274NGC_EXECUTE_FINISH) {
-            ReportError(status);
-            ctx_.core.rs274ngc_close();
-            RestoreSetup();
-            return status;
-        }
-        status = ctx_.core.rs274ngc_execute("");
-        if (!succeeded(status)) {
-            ReportError(status);
-            ctx_.core.rs274ngc_close();
-            RestoreSetup();
-            return status;
-        }
-        if (status == interp::RS274NGC_EXIT)
-            break;
-        if (++executed % kProgressEveryLines == 0)
-            ctx_.host.setProgress(executed);
     }
     ctx_.host.setToolChangeCount(ctx_.canon.GET_TOOL_CHANGE_COUNT());
     ctx_.core.rs274ngc_close();

@@ -18,6 +18,7 @@
 #include "machine/machine_state.h"
 #include "run/front_end_host.h"
 #include "toolpath/model/canon_world_model.h"
+#include "toolpath/model/gcode_lines.h"
 #include "toolpath/ncgen.h"
 
 #include <array>
@@ -51,6 +52,10 @@ struct FrontEndContext {
     MachineState& state;
     const ConfigurationStore& config;
     EventLog& log;
+    // A preview is built on threads of its own into this model, when there
+    // is one, with the canonical layer's torch height switches going here.
+    TGCodeLines* model = nullptr;
+    interp::TorchHeightSink* torchHeight = nullptr;
 };
 
 class InterpreterFrontEnd {

@@ -223,7 +223,8 @@ InterpreterSession::InterpreterSession(InterpreterSessionContext context)
     core_.setClock(coreClock_.get());
     model_ = std::make_unique<TGCodeLines>(&scene_, generator_, *modelHost_, &canon_);
     frontEnd_ = std::make_unique<InterpreterFrontEnd>(
-        FrontEndContext{core_, canon_, generator_, ctx_.host, ctx_.state, ctx_.config, ctx_.log});
+        FrontEndContext{core_, canon_, generator_, ctx_.host, ctx_.state, ctx_.config, ctx_.log,
+                        model_.get(), torchHeight_.get()});
     canon_.setInterpreterMode(ctx_.state._interpreter_mode);
     loadSettings();
 }
