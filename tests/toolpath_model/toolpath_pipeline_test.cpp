@@ -219,10 +219,11 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         SCOPED_TRACE(c.name);
         const Outcome sequential = compile(c.compile, false);
         const Outcome pipelined = compile(c.compile, true);
-        if (c.result == kAnyError)
+        if (c.result == kAnyError) {
             EXPECT_GT(sequential.result, interp::RS274NGC_ENDFILE);
-        else
+        } else {
             EXPECT_EQ(sequential.result, c.result) << "line " << sequential.line;
+        }
         if (c.line != 0)
             EXPECT_EQ(sequential.line, c.line);
         expectSame(pipelined, sequential);

@@ -426,14 +426,15 @@ void ToolpathPipeline::stopGenerating(Stop why, uint64_t end) {
     halted_.store(true, std::memory_order_relaxed);
 }
 
-void ToolpathPipeline::generate() {
+template <class Work>
+void ToolpathPipeline::readOn(const std::atomic<uint64_t>& upstream, std::atomic<uint64_t>& done,
+                              Work work) {
     uint64_t pos = 0, available = 0, told = 0;
-    bool stopped = false;
     for (;;) {
         if (pos == available) {
-            tell(generated_, pos);
+            tell(done, pos);
             told = pos;
-            available = waitFor(written_, pos + 1);
+            available = waitFor(upstream, pos + 1);
         }
         Entry entry = Entry::read(&ring_[pos & mask_]);
         const uint64_t end = pos + entry.words;
@@ -441,24 +442,32 @@ void ToolpathPipeline::generate() {
             pos = end;
             break;
         }
-        if (!stopped && entry.call != Call::skip) {
-            try {
-                stopped = !generateEntry(entry, end);
-                if (entry.outcome != 0) // for the drawing
-                    std::memcpy(&ring_[pos & mask_], &entry, Entry::kStored);
-            } catch (...) {
-                generateError_ = std::current_exception();
-                stopGenerating(Stop::none, pos);
-                stopped = true;
-            }
-        }
+        if (entry.call != Call::skip)
+            work(entry, pos, end);
         pos = end;
         if (pos - told >= kPublishWords) {
-            tell(generated_, pos);
+            tell(done, pos);
             told = pos;
         }
     }
-    tell(generated_, pos);
+    tell(done, pos);
+}
+
+void ToolpathPipeline::generate() {
+    bool stopped = false;
+    readOn(written_, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+        if (stopped)
+            return;
+        try {
+            stopped = !generateEntry(entry, end);
+            if (entry.outcome != 0) // for the drawing
+                std::memcpy(&ring_[pos & mask_], &entry, Entry::kStored);
+        } catch (...) {
+            generateError_ = std::current_exception();
+            stopGenerating(Stop::none, pos);
+            stopped = true;
+        }
+    });
 }
 
 bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
@@ -598,46 +607,26 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
 // The drawing's thread
 
 void ToolpathPipeline::draw() {
-    uint64_t pos = 0, available = 0, told = 0;
     bool stopped = false;
-    for (;;) {
-        if (pos == available) {
-            tell(drawn_, pos);
-            told = pos;
-            available = waitFor(generated_, pos + 1);
-        }
-        const Entry entry = Entry::read(&ring_[pos & mask_]);
-        const uint64_t end = pos + entry.words;
-        if (entry.call == Call::end) {
-            pos = end;
-            break;
-        }
-        if (!stopped && entry.call != Call::skip) {
-            if (pos >= stopAt_.load(std::memory_order_acquire)) {
+    readOn(generated_, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
+        // The generator stopped the path before this entry.
+        stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
+        if (stopped)
+            return;
+        try {
+            if (entry.call == Call::budgetQuery && model_.overMemoryBudget()) {
+                drawingOverBudget_.store(true, std::memory_order_release);
+                halted_.store(true, std::memory_order_relaxed);
                 stopped = true;
             } else {
-                try {
-                    if (entry.call == Call::budgetQuery && model_.overMemoryBudget()) {
-                        drawingOverBudget_.store(true, std::memory_order_release);
-                        halted_.store(true, std::memory_order_relaxed);
-                        stopped = true;
-                    } else {
-                        drawEntry(entry);
-                    }
-                } catch (...) {
-                    drawError_ = std::current_exception();
-                    halted_.store(true, std::memory_order_relaxed);
-                    stopped = true;
-                }
+                drawEntry(entry);
             }
+        } catch (...) {
+            drawError_ = std::current_exception();
+            halted_.store(true, std::memory_order_relaxed);
+            stopped = true;
         }
-        pos = end;
-        if (pos - told >= kPublishWords) {
-            tell(drawn_, pos);
-            told = pos;
-        }
-    }
-    tell(drawn_, pos);
+    });
 }
 
 void ToolpathPipeline::drawEntry(const Entry& entry) {

@@ -111,6 +111,10 @@ private:
     uint64_t* reserve(uint32_t words);
     void publish();
 
+    // A stage's loop: `work` on each entry `upstream` is done with, telling
+    // `done` how far it got.
+    template <class Work>
+    void readOn(const std::atomic<uint64_t>& upstream, std::atomic<uint64_t>& done, Work work);
     void generate();
     void draw();
     // The stage's work on one entry; false when the path stops after it.
