@@ -224,8 +224,9 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         } else {
             EXPECT_EQ(sequential.result, c.result) << "line " << sequential.line;
         }
-        if (c.line != 0)
+        if (c.line != 0) {
             EXPECT_EQ(sequential.line, c.line);
+        }
         expectSame(pipelined, sequential);
     }
 }
