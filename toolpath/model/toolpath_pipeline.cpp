@@ -2,6 +2,7 @@
 
 #include "interpreter/error_codes.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -21,9 +22,10 @@ namespace {
 // Words a stage gets through before it tells the next how far it is: each
 // telling moves a cache line between the cores.
 constexpr uint64_t kPublishWords = 256;
-// Checks of a position before sleeping on it: a wait of a microsecond or two
-// is cheaper spun than slept.
-constexpr int kSpins = 200;
+// Checks of a position before sleeping on it: a stage waits for the one
+// before it mostly for the few tens of microseconds between two tellings, and
+// a wake-up costs the stage that tells more than the wait costs the other.
+constexpr int kSpins = 4000;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -174,11 +176,19 @@ ToolpathPipeline::~ToolpathPipeline() {
         finish();
 }
 
-bool ToolpathPipeline::worthwhile() {
+namespace {
+
+int usableCores() {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-        return CPU_COUNT(&cpus) >= 2;
-    return std::thread::hardware_concurrency() >= 2;
+        return CPU_COUNT(&cpus);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+bool ToolpathPipeline::worthwhile() {
+    return usableCores() >= 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -238,8 +248,24 @@ void ToolpathPipeline::start() {
     refusalQueries_ = budgetQueries_ = 0;
     budgetCountdown_ = model_.linesUntilBudgetCheck();
     generateError_ = drawError_ = nullptr;
-    generator_ = std::thread([this] { generate(); });
-    drawer_ = std::thread([this] { draw(); });
+    // On two cores a third thread would take turns with the other two, each
+    // turn a sleep and a wake-up: both halves then go on one.
+    oneThread_ = usableCores() < 3;
+    if (oneThread_) {
+        drawer_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "toolpath");
+            generateAndDraw();
+        });
+        return;
+    }
+    generator_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "toolpath-gen");
+        generate();
+    });
+    drawer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "toolpath-draw");
+        draw();
+    });
 }
 
 void ToolpathPipeline::finish() {
@@ -247,7 +273,8 @@ void ToolpathPipeline::finish() {
     Entry{Call::end, 0, 1, 0, nullptr}.write(reserve(1));
     writePos_ += 1;
     publish();
-    generator_.join();
+    if (generator_.joinable())
+        generator_.join();
     drawer_.join();
 }
 
@@ -570,7 +597,9 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
             break;
         // The interpreter asks before a block, ignoring the answer, and after
         // it; only after it does the memory question, or the end, follow.
-        tell(generated_, end);
+        // What the stage is done with is told first, or the interpreter
+        // might wait for room while the stage waits for the next entry.
+        tell(oneThread_ ? drawn_ : generated_, end);
         const Call next = kindAt(end);
         if (next == Call::budgetQuery || next == Call::end) {
             stopGenerating(Stop::refused, end);
@@ -580,7 +609,12 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
     }
     case Call::budgetQuery:
         ++budgetQueries_;
-        if (--budgetCountdown_ == 0) {
+        if (oneThread_) {
+            if (m.overMemoryBudget()) {
+                stopGenerating(Stop::overBudget, end);
+                return false;
+            }
+        } else if (--budgetCountdown_ == 0) {
             budgetCountdown_ = TGCodeLines::kBudgetCheckLines;
             // The drawing looks at its memory here: no block after this one
             // is generated before it has.
@@ -605,6 +639,22 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
 
 // ---------------------------------------------------------------------------
 // The drawing's thread
+
+void ToolpathPipeline::generateAndDraw() {
+    bool stopped = false;
+    readOn(written_, drawn_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+        if (stopped)
+            return;
+        try {
+            stopped = !generateEntry(entry, end);
+            drawEntry(entry);
+        } catch (...) {
+            generateError_ = std::current_exception();
+            stopGenerating(Stop::none, pos);
+            stopped = true;
+        }
+    });
+}
 
 void ToolpathPipeline::draw() {
     bool stopped = false;

@@ -117,6 +117,8 @@ private:
     void readOn(const std::atomic<uint64_t>& upstream, std::atomic<uint64_t>& done, Work work);
     void generate();
     void draw();
+    // Both halves of each entry on one thread.
+    void generateAndDraw();
     // The stage's work on one entry; false when the path stops after it.
     bool generateEntry(Entry& entry, uint64_t end);
     void drawEntry(const Entry& entry);
@@ -146,7 +148,8 @@ private:
     bool cancelSeen_ = false;
 
     // The generator's thread's own until it ends.
-    alignas(64) Stop stop_ = Stop::none;
+    alignas(64) bool oneThread_ = false;
+    Stop stop_ = Stop::none;
     uint64_t refusalQueries_ = 0; // up to and with the one that stopped
     uint64_t budgetQueries_ = 0;
     uint32_t budgetCountdown_ = 0;
