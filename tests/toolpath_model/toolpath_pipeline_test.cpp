@@ -15,6 +15,7 @@
 #include "toolpath/model/toolpath_summary.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,10 @@ struct Compile {
     int cancelAtTorchSwitch = 0; // 0: none
 };
 
-Outcome compile(const Compile& c, bool pipelined) {
+using Threads = ToolpathPipeline::Threads;
+
+// Sequential when `threads` is none.
+Outcome compile(const Compile& c, std::optional<Threads> threads) {
     interp::Canon canon;
     canon.setProgramFolder(::testing::TempDir() + "sparvel-pipeline-no-such-folder/");
     canon.setInterpreterMode(interp::TInterpreterMode::imGraphic);
@@ -113,9 +117,9 @@ Outcome compile(const Compile& c, bool pipelined) {
         return result;
     };
     Outcome o;
-    if (pipelined) {
+    if (threads) {
         // A small ring, so that it wraps and fills.
-        ToolpathPipeline pipeline(session.model(), 8 << 10);
+        ToolpathPipeline pipeline(session.model(), 8 << 10, *threads);
         o.result = pipeline.run(canon, &torchHeight, interpret, [&] {
             before.restoreInto(canon);
             interp.rs274ngc_init();
@@ -191,7 +195,7 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         {"the memory budget",
          {{"G21 G91 G1 F1000", "M98 P100 L2000000000", "M30", "O100", "G1 X0.01", "G2 X0.01 I0.005",
            "M99"},
-          size_t(8) << 20},
+          size_t(4) << 20},
          interp::NCE_TOOLPATH_TOO_LARGE,
          0},
         {"an error at a known line",
@@ -217,8 +221,7 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome sequential = compile(c.compile, false);
-        const Outcome pipelined = compile(c.compile, true);
+        const Outcome sequential = compile(c.compile, std::nullopt);
         if (c.result == kAnyError) {
             EXPECT_GT(sequential.result, interp::RS274NGC_ENDFILE);
         } else {
@@ -227,7 +230,10 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         if (c.line != 0) {
             EXPECT_EQ(sequential.line, c.line);
         }
-        expectSame(pipelined, sequential);
+        for (const Threads threads : {Threads::one, Threads::two}) {
+            SCOPED_TRACE(threads == Threads::one ? "one thread" : "two threads");
+            expectSame(compile(c.compile, threads), sequential);
+        }
     }
 }
 
@@ -238,9 +244,11 @@ TEST(ToolpathPipelineTest, ACancelStopsEveryStageOfAnEndlessProgram) {
     c.program = {"G21 G91 F1000", "M98 P100 L2000000000", "M30", "O100", "M17", "G1 X0.01",
                  "M18", "M99"};
     c.cancelAtTorchSwitch = 1000;
-    const Outcome o = compile(c, true);
-    EXPECT_EQ(o.result, interp::NCE_COMPILE_CANCELLED);
-    EXPECT_GE(o.records.size(), 1000u);
+    for (const Threads threads : {Threads::one, Threads::two}) {
+        const Outcome o = compile(c, threads);
+        EXPECT_EQ(o.result, interp::NCE_COMPILE_CANCELLED);
+        EXPECT_GE(o.records.size(), 1000u);
+    }
 }
 
 } // namespace

@@ -162,8 +162,8 @@ private:
     uint64_t refusals_ = 0, budgets_ = 0;
 };
 
-ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes)
-    : model_(model), torchHeight_(std::make_unique<TorchHeight>(*this)) {
+ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes, Threads threads)
+    : model_(model), torchHeight_(std::make_unique<TorchHeight>(*this)), threads_(threads) {
     // An entry counts its words in 16 bits, and the skip before a wrap may
     // take all but one of the ring.
     const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
@@ -250,7 +250,7 @@ void ToolpathPipeline::start() {
     generateError_ = drawError_ = nullptr;
     // On two cores a third thread would take turns with the other two, each
     // turn a sleep and a wake-up: both halves then go on one.
-    oneThread_ = usableCores() < 3;
+    oneThread_ = threads_ == Threads::one || (threads_ == Threads::byCores && usableCores() < 3);
     if (oneThread_) {
         drawer_ = std::thread([this] {
             pthread_setname_np(pthread_self(), "toolpath");

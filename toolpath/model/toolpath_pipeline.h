@@ -38,8 +38,12 @@ namespace sparvel {
 
 class ToolpathPipeline final : public interp::ToolpathSink {
 public:
+    // How many threads the toolpath takes besides the interpreter's: two
+    // (one a half) where three cores or more are free, else one.
+    enum class Threads : uint8_t { byCores, one, two };
     // `ringBytes`, rounded to a power of two, holds the calls under way.
-    explicit ToolpathPipeline(TGCodeLines& model, size_t ringBytes = kRingBytes);
+    explicit ToolpathPipeline(TGCodeLines& model, size_t ringBytes = kRingBytes,
+                              Threads threads = Threads::byCores);
     ~ToolpathPipeline() override;
     ToolpathPipeline(const ToolpathPipeline&) = delete;
     ToolpathPipeline& operator=(const ToolpathPipeline&) = delete;
@@ -131,6 +135,7 @@ private:
     interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
     std::unique_ptr<uint64_t[]> ring_;
     uint64_t mask_;
+    Threads threads_;
 
     // Positions in words from the start, only growing: what the interpreter
     // wrote, what the generator and the drawing are done with.
