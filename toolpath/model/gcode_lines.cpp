@@ -78,7 +78,9 @@ void TGCodeLines::ClearWork() {
 
 bool TGCodeLines::overMemoryBudget() {
     // Counting the store's chunks on every line would cost more than the
-    // lines themselves; a few hundred lines more or less do not matter.
+    // lines themselves, and a preview built on several threads holds its
+    // generator at each count until the drawing has caught up: a few
+    // thousand lines more or less do not matter.
     if (++linesSinceBudgetCheck_ < kBudgetCheckLines)
         return false;
     linesSinceBudgetCheck_ = 0;

@@ -158,7 +158,7 @@ private:
     void generateOriginOffset(const TNCPosition& origin, int32_t cosys, int32_t lr);
     void drawOriginOffset(const TNCPosition& origin, int32_t lr);
     // Lines until overMemoryBudget looks at the memory again.
-    static constexpr uint32_t kBudgetCheckLines = 256;
+    static constexpr uint32_t kBudgetCheckLines = 4096;
     uint32_t linesUntilBudgetCheck() const { return kBudgetCheckLines - linesSinceBudgetCheck_; }
 
     // The generator's side of the model's state.
