@@ -56,7 +56,8 @@ int32_t InterpreterFrontEnd::rs274interpretFile(const interp::ProgramText& afile
         return status;
     }
     bool whole = false;
-    auto interpretProgram = [this, &afile, &whole] {
+    bool again = false; // the interpreter's run again to where the toolpath stopped
+    auto interpretProgram = [this, &afile, &whole, &again] {
         whole = false;
         int32_t result = ctx_.core.rs274ngc_open_stream(afile);
         if (result != interp::RS274NGC_OK)
@@ -73,7 +74,7 @@ int32_t InterpreterFrontEnd::rs274interpretFile(const interp::ProgramText& afile
                 return result;
             if (result == interp::RS274NGC_EXIT)
                 break;
-            if (++executed % kProgressEveryLines == 0)
+            if (++executed % kProgressEveryLines == 0 && !again)
                 ctx_.host.setProgress(executed);
         }
         whole = true;
@@ -82,6 +83,7 @@ int32_t InterpreterFrontEnd::rs274interpretFile(const interp::ProgramText& afile
     if (ctx_.model && ToolpathPipeline::worthwhile()) {
         ToolpathPipeline pipeline(*ctx_.model);
         status = pipeline.run(ctx_.canon, ctx_.torchHeight, interpretProgram, [&] {
+            again = true;
             ctx_.core.rs274ngc_close();
             RestoreSetup();
             begin();

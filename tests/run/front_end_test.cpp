@@ -91,6 +91,25 @@ TEST_F(FrontEnd, PreviewErrorIsReportedOnceWithItsLineColumnAndLog) {
     EXPECT_EQ(session.core()._setup.FILE_POINTER, nullptr);
 }
 
+TEST_F(FrontEnd, AMoveRefusedLongBeforeTheEndIsReportedOnceOnItsLine) {
+    // The toolpath is built behind the interpreter, which reads far past the
+    // refused move before it hears of it.
+    std::vector<std::string> program{"G21 G90 F600", "G1 X1", "G0 Z6000000"};
+    for (int i = 1; i <= 3000; ++i)
+        program.push_back("G1 X" + std::to_string(i % 13) + " Y" + std::to_string(i % 7));
+    program.push_back("M2");
+    const auto before = CanonWorldModel::of(canon());
+    session.model().Init();
+    EXPECT_EQ(frontEnd().rs274interpretFile(program), interp::NCE_MOVE_BEYOND_STEP_RANGE);
+    session.model().EndInterpreter();
+    EXPECT_EQ(host.errorRows, std::vector<int32_t>{2}) << "the refused row, from 0";
+    EXPECT_EQ(host.messages.size(), 1u);
+    // The first tool, the feed move and the refused rapid: nothing after it.
+    EXPECT_EQ(session.model().BlockCount(), 3);
+    EXPECT_EQ(CanonWorldModel::of(canon()).position, before.position);
+    EXPECT_EQ(session.core()._setup.FILE_POINTER, nullptr);
+}
+
 TEST_F(FrontEnd, NothingIsReportedBeforeALanguageIsChosen) {
     struct Bare : SessionFixture {
         void TestBody() override {}
