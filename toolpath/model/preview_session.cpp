@@ -102,13 +102,13 @@ void PreviewSession::end() {
 }
 
 int32_t PreviewSession::interpret(interp::TorchHeightSink* torchHeight,
-                                  const std::function<int32_t()>& interpret,
+                                  const std::function<int32_t()>& program,
                                   const std::function<void()>& restart) {
     if (!pipelined || interpreterMode() != TInterpreterMode::imGraphic ||
         !ToolpathPipeline::worthwhile())
-        return interpret();
+        return program();
     ToolpathPipeline pipeline(*model_);
-    return pipeline.run(canon_, torchHeight, interpret, restart);
+    return pipeline.run(canon_, torchHeight, program, restart);
 }
 
 void PreviewSession::takeCurrentOffset(const TNCPosition& offset) {

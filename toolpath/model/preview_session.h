@@ -37,13 +37,12 @@ public:
     void begin();
     // After interpreting: the held move is routed and the estimate completed.
     void end();
-    // Runs `interpret` (the interpreter, initialised, to the end of the
+    // Runs `program` (the interpreter, initialised, to the end of the
     // program; its last result), through a ToolpathPipeline where that pays:
     // a preview, `pipelined` and cores to spare. `restart` puts the
-    // interpreter back where `interpret` starts from; `torchHeight` is where
+    // interpreter back where `program` starts from; `torchHeight` is where
     // the canonical layer's torch height switches go otherwise.
-    int32_t interpret(interp::TorchHeightSink* torchHeight,
-                      const std::function<int32_t()>& interpret,
+    int32_t interpret(interp::TorchHeightSink* torchHeight, const std::function<int32_t()>& program,
                       const std::function<void()>& restart);
     // The origin in force becomes the current offset and the model starts
     // again from it, before any move: for a caller whose interpreter read its
