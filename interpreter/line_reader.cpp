@@ -381,6 +381,13 @@ int32_t parse_line(ReadContext& ctx, const ShortString& line, TBlock_struct& blo
     init_block(block);
     if (CHP(s, read_items(ctx, block, line), res, name))
         return res;
+    return check_read_block(ctx, block);
+}
+
+int32_t check_read_block(ReadContext& ctx, TBlock_struct& block) {
+    static constexpr std::string_view name = "parse_line";
+    TSetup_struct& s = ctx.settings;
+    int32_t res = 0;
     if (CHP(s, enhance_block(block, s), res, name))
         return res;
     if (CHP(s, check_items(block, s), res, name))
