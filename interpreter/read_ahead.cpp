@@ -78,6 +78,11 @@ void copyText(void* to, const void* from, size_t n) {
         std::memcpy(static_cast<char*>(to) + k, static_cast<const char*>(from) + k, 16);
 }
 
+// A batch's bytes: kBytesPerLine a line, and room for at least the longest.
+constexpr size_t batchBytes(size_t lines) {
+    return lines * kBytesPerLine + 2 * sizeof(ShortString) + kMostWords + 32;
+}
+
 template <typename T>
 unsigned char* put(unsigned char* at, T value) {
     std::memcpy(at, &value, sizeof value);
@@ -296,7 +301,7 @@ void ReadAhead::Shared::work() {
     auto block = std::make_unique<TBlock_struct>();
     auto own = std::make_unique<Batch>();
     own->at.resize(batchLines);
-    own->bytes.resize(batchLines * kBytesPerLine);
+    own->bytes.resize(batchBytes(batchLines));
     std::unique_lock lock(mutex);
     for (;;) {
         const auto claimable = [&] {
@@ -470,7 +475,7 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
         made->slots.resize(2 * options_.workers + 2);
         for (Shared::Batch& batch : made->slots) {
             batch.at.resize(options_.batchLines);
-            batch.bytes.resize(options_.batchLines * kBytesPerLine);
+            batch.bytes.resize(batchBytes(options_.batchLines));
         }
         shared_ = std::move(made);
         sh = shared_.get();
