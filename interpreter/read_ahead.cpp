@@ -411,11 +411,16 @@ const unsigned char* ReadAhead::Shared::find(size_t row) {
     }
     if (target != heldBatch) {
         heldBatch = target;
-        if (workersWaiting > 0)
+        // Workers that have filled the ring are woken once half of it is
+        // free again, to fill it on, rather than for every batch handed
+        // back: a wake costs the interpreter more than a batch's lines.
+        if (workersWaiting > 0 && nextBatch - heldBatch <= slots.size() / 2)
             workersWake.notify_all();
     }
     Batch& batch = slotOf(target);
     while (!(batch.state == State::ready && batch.generation == now && batch.index == target)) {
+        if (workersWaiting > 0)
+            workersWake.notify_all();
         consumerWaiting = true;
         consumerWake.wait(lock);
         consumerWaiting = false;
@@ -460,7 +465,10 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
     if (row >= program.size() || options_.workers == 0)
         return -1;
     Shared* sh = shared_.get();
-    if (sh != nullptr && sh->source != &program) {
+    // Another program, or the same one given other text, is read afresh.
+    if (sh != nullptr &&
+        (sh->source != &program || sh->program.text().data() != program.text().data() ||
+         sh->program.size() != program.size())) {
         stop();
         sh = nullptr;
     }
