@@ -178,19 +178,18 @@ void unpack(const unsigned char* at, ShortString& text, TBlock_struct& block) {
     copyText(block.comment.text, at, commentLength);
     block.comment.length = commentLength;
     at += commentLength;
-    for (size_t k = 0; k < kFlagged.size(); ++k) {
-        if ((present & (1U << k)) == 0)
-            continue;
-        const auto [flag, number] = kFlagged[k];
+    // Only the words there are looked at, in the order they were written.
+    constexpr uint32_t kFlaggedBits = (1U << kFlagged.size()) - 1;
+    constexpr uint32_t kRealBits = (1U << kReals.size()) - 1;
+    for (uint32_t left = present & kFlaggedBits; left != 0; left &= left - 1) {
+        const auto [flag, number] = kFlagged[static_cast<size_t>(__builtin_ctz(left))];
         block.*flag = ONN;
         at = get(at, block.*number);
     }
-    for (size_t k = 0; k < kReals.size(); ++k)
-        if ((present & (1U << (kFlagged.size() + k))) != 0)
-            at = get(at, block.*kReals[k]);
-    for (size_t k = 0; k < kIntegers.size(); ++k)
-        if ((present & (1U << (kFlagged.size() + kReals.size() + k))) != 0)
-            at = get(at, block.*kIntegers[k]);
+    for (uint32_t left = (present >> kFlagged.size()) & kRealBits; left != 0; left &= left - 1)
+        at = get(at, block.*kReals[static_cast<size_t>(__builtin_ctz(left))]);
+    for (uint32_t left = present >> (kFlagged.size() + kReals.size()); left != 0; left &= left - 1)
+        at = get(at, block.*kIntegers[static_cast<size_t>(__builtin_ctz(left))]);
     for (uint8_t n = 0; n < gCodes; ++n, at += 3) {
         int16_t code;
         std::memcpy(&code, at + 1, 2);
@@ -461,9 +460,9 @@ void ReadAhead::stop() {
     shared_.reset();
 }
 
-int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& settings) {
+ReadAhead::Shared* ReadAhead::readingAhead(const ProgramText& program, size_t row) {
     if (row >= program.size() || options_.workers == 0)
-        return -1;
+        return nullptr;
     Shared* sh = shared_.get();
     // Another program, or the same one given other text, is read afresh.
     if (sh != nullptr &&
@@ -472,36 +471,46 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
         stop();
         sh = nullptr;
     }
-    if (sh == nullptr) {
-        if (program.size() - row < options_.leastLines)
-            return -1;
-        auto made = std::make_unique<Shared>();
-        made->program = program;
-        made->source = &program;
-        made->batchLines = options_.batchLines;
-        made->start = row;
-        made->slots.resize(2 * options_.workers + 2);
-        for (Shared::Batch& batch : made->slots) {
-            batch.at.resize(options_.batchLines);
-            batch.bytes.resize(batchBytes(options_.batchLines));
-        }
-        shared_ = std::move(made);
-        sh = shared_.get();
-        try {
-            for (size_t k = 0; k < options_.workers; ++k)
-                sh->threads.emplace_back([sh] { sh->work(); });
-        } catch (const std::system_error&) {
-            // Without threads the lines are read in place, as always.
-            stop();
-            options_.workers = 0;
-            return -1;
-        }
+    if (sh != nullptr)
+        return sh;
+    if (program.size() - row < options_.leastLines)
+        return nullptr;
+    auto made = std::make_unique<Shared>();
+    made->program = program;
+    made->source = &program;
+    made->batchLines = options_.batchLines;
+    made->start = row;
+    made->slots.resize(2 * options_.workers + 2);
+    for (Shared::Batch& batch : made->slots) {
+        batch.at.resize(options_.batchLines);
+        batch.bytes.resize(batchBytes(options_.batchLines));
     }
+    shared_ = std::move(made);
+    sh = shared_.get();
+    try {
+        for (size_t k = 0; k < options_.workers; ++k)
+            sh->threads.emplace_back([sh] { sh->work(); });
+    } catch (const std::system_error&) {
+        // Without threads the lines are read in place, as always.
+        stop();
+        options_.workers = 0;
+        return nullptr;
+    }
+    return sh;
+}
+
+int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& settings) {
+    // The line is most often the next of the batch in hand; everything else
+    // is looked at once a batch.
+    Shared* sh = shared_.get();
+    Shared::Batch* batch = sh != nullptr && sh->source == &program ? sh->current : nullptr;
     const unsigned char* words = nullptr;
-    Shared::Batch* batch = sh->current;
     if (batch != nullptr && row - batch->first < batch->count) {
         words = sh->wordsOf(*batch, row);
     } else {
+        sh = readingAhead(program, row);
+        if (sh == nullptr)
+            return -1;
         words = sh->find(row);
         batch = sh->current;
     }

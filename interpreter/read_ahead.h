@@ -54,6 +54,9 @@ public:
 
 private:
     struct Shared;
+    // The reading ahead of `program`, started from `row` when it is not
+    // under way and worthwhile; null when the line is read in place.
+    Shared* readingAhead(const ProgramText& program, size_t row);
     ReadAheadOptions options_;
     std::unique_ptr<Shared> shared_;
 };
