@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string_view>
-#include <system_error>
 #include <tuple>
 #include <thread>
 #include <type_traits>
@@ -277,7 +277,19 @@ struct ReadAhead::Shared {
 
     Batch& slotOf(size_t index) { return slots[index % slots.size()]; }
 
-    void work();
+    // What a worker reads on and into, its own; made before it starts, so
+    // that a worker never allocates.
+    struct Rooms {
+        TSetup_struct setup;
+        // No user-variable names: a line using one is the interpreter's to read.
+        UserVariableTable names;
+        ShortString text;
+        TBlock_struct block;
+        Batch own;
+    };
+    std::vector<std::unique_ptr<Rooms>> rooms;
+
+    void work(Rooms& rooms);
     bool fill(Batch& batch, Batch& own, uint64_t forGeneration, ReadContext& ctx, ShortString& text,
               TBlock_struct& block);
     // Under the mutex: batches from `row` on, none held.
@@ -291,16 +303,8 @@ struct ReadAhead::Shared {
     static constexpr uint32_t kNotPrepared = UINT32_MAX;
 };
 
-void ReadAhead::Shared::work() {
-    auto setup = std::make_unique<TSetup_struct>();
-    // No user-variable names: a line using one is the interpreter's to read.
-    const auto names = std::make_unique<UserVariableTable>();
-    ReadContext ctx{*setup, *names};
-    ShortString text;
-    auto block = std::make_unique<TBlock_struct>();
-    auto own = std::make_unique<Batch>();
-    own->at.resize(batchLines);
-    own->bytes.resize(batchBytes(batchLines));
+void ReadAhead::Shared::work(Rooms& rooms) {
+    ReadContext ctx{rooms.setup, rooms.names};
     std::unique_lock lock(mutex);
     for (;;) {
         const auto claimable = [&] {
@@ -323,9 +327,12 @@ void ReadAhead::Shared::work() {
         batch.first = start + index * batchLines;
         batch.count = std::min(batchLines, program.size() - batch.first);
         lock.unlock();
-        const bool whole = fill(batch, *own, batch.generation, ctx, text, *block);
+        const bool whole = fill(batch, rooms.own, batch.generation, ctx, rooms.text, rooms.block);
         lock.lock();
-        if (whole && batch.generation == generation.load(std::memory_order_relaxed)) {
+        // A batch the interpreter has gone past while it was filled is free
+        // at once: nobody would hand it back.
+        if (whole && batch.generation == generation.load(std::memory_order_relaxed) &&
+            batch.index >= heldBatch) {
             batch.state = State::ready;
             if (consumerWaiting)
                 consumerWake.notify_one();
@@ -475,23 +482,29 @@ ReadAhead::Shared* ReadAhead::readingAhead(const ProgramText& program, size_t ro
         return sh;
     if (program.size() - row < options_.leastLines)
         return nullptr;
-    auto made = std::make_unique<Shared>();
-    made->program = program;
-    made->source = &program;
-    made->batchLines = options_.batchLines;
-    made->start = row;
-    made->slots.resize(2 * options_.workers + 2);
-    for (Shared::Batch& batch : made->slots) {
-        batch.at.resize(options_.batchLines);
-        batch.bytes.resize(batchBytes(options_.batchLines));
-    }
-    shared_ = std::move(made);
-    sh = shared_.get();
     try {
+        auto made = std::make_unique<Shared>();
+        made->program = program;
+        made->source = &program;
+        made->batchLines = options_.batchLines;
+        made->start = row;
+        const auto makeRooms = [&](Shared::Batch& batch) {
+            batch.at.resize(options_.batchLines);
+            batch.bytes.resize(batchBytes(options_.batchLines));
+        };
+        made->slots.resize(2 * options_.workers + 2);
+        for (Shared::Batch& batch : made->slots)
+            makeRooms(batch);
+        for (size_t k = 0; k < options_.workers; ++k) {
+            made->rooms.push_back(std::make_unique<Shared::Rooms>());
+            makeRooms(made->rooms.back()->own);
+        }
+        shared_ = std::move(made);
+        sh = shared_.get();
         for (size_t k = 0; k < options_.workers; ++k)
-            sh->threads.emplace_back([sh] { sh->work(); });
-    } catch (const std::system_error&) {
-        // Without threads the lines are read in place, as always.
+            sh->threads.emplace_back([sh, k] { sh->work(*sh->rooms[k]); });
+    } catch (const std::exception&) {
+        // Without memory or threads the lines are read in place, as always.
         stop();
         options_.workers = 0;
         return nullptr;

@@ -145,6 +145,8 @@ TEST(ReadAhead, GivesWhatReadingInPlaceGives) {
         {"subroutines called in a loop",
          withPlainLines({"M98 P100 L3", "G1 X2", "M98 P200 L2", "M30", "O100", "G1 X11 Y1",
                          "M98 P200 L1", "M99", "O200", "G1 X22 Y2", "M99"})},
+        {"a call of a label a few lines on, many times over",
+         withPlainLines({"M98 P1 L40", "M30", "O1", "G1 X3", "M99"})},
         {"an error at a known line",
          withPlainLines({"G1 X1", "G1 X1 Y2 X3", "M30"})},
         {"an unknown code at a known line", withPlainLines({"G1 X1", "G1 Y2", "G1 Q-1 G83 X1"})},
