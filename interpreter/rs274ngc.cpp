@@ -87,6 +87,8 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.feed_mode = UNITS_PER_MINUTE;
     s.FEED_OVERRIDE = ONN;
     s.filename.length = 0;
+    // The program is forgotten: nothing may read it on.
+    stopReadingAhead(RS274NGC_OK);
     s.FILE_POINTER = nullptr;
     s.length_offset_index = 1;
     s.line_length = 0;
