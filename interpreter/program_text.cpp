@@ -127,6 +127,10 @@ std::string_view ProgramText::operator[](size_t row) const {
     return {bytes_ + begin, end - begin};
 }
 
+void ProgramText::placeAt(size_t row, size_t begin) const {
+    lastPlace = {serial_, row, begin};
+}
+
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {
     FileBytes file;
     // One byte under the largest, for where the "\n" of a last line without

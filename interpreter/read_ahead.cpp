@@ -242,12 +242,15 @@ struct ReadAhead::Shared {
         // Where each line's words start in `bytes`; kNotPrepared for a line
         // the interpreter reads itself.
         std::vector<uint32_t> at;
+        // Where each line the interpreter reads itself starts in the text.
+        std::vector<uint32_t> begins;
         std::vector<unsigned char> bytes;
         State state = State::free;
         uint64_t generation = 0;
         size_t index = 0; // in its generation, from `start`
         size_t first = 0; // its first row
         size_t count = 0;
+        size_t prepared = 0; // lines of it not left to the interpreter
     };
 
     // Set before the workers start, read by them unguarded.
@@ -274,6 +277,10 @@ struct ReadAhead::Shared {
     Batch* current = nullptr;
     size_t lastMiss = 0;
     size_t missRun = 0;
+    // Batches in a row that left most of their lines to the interpreter, and
+    // the lines it then reads in place before the workers start again.
+    size_t poorBatches = 0;
+    size_t pausedLines = 0;
 
     Batch& slotOf(size_t index) { return slots[index % slots.size()]; }
 
@@ -351,11 +358,13 @@ bool ReadAhead::Shared::fill(Batch& batch, Batch& own, uint64_t forGeneration, R
     // core, and every small store waiting for it to come back would hold up
     // the reading of the lines after it.
     size_t used = 0;
+    batch.prepared = 0;
     for (size_t k = 0; k < batch.count; ++k) {
         if (generation.load(std::memory_order_relaxed) != forGeneration)
             return false;
         const size_t row = batch.first + k;
         std::string_view raw = program[row];
+        own.begins[k] = static_cast<uint32_t>(raw.data() - program.text().data());
         if (row == 0)
             raw = withoutByteOrderMark(raw);
         uint32_t& at = own.at[k];
@@ -366,11 +375,13 @@ bool ReadAhead::Shared::fill(Batch& batch, Batch& own, uint64_t forGeneration, R
         if (used + text.length + block.comment.length + kMostWords + 32 > own.bytes.size())
             continue;
         if (const unsigned char* end = pack(text, block, own.bytes.data() + used)) {
+            ++batch.prepared;
             at = static_cast<uint32_t>(used);
             used = static_cast<size_t>(end - own.bytes.data());
         }
     }
     std::memcpy(batch.at.data(), own.at.data(), batch.count * sizeof(uint32_t));
+    std::memcpy(batch.begins.data(), own.begins.data(), batch.count * sizeof(uint32_t));
     std::memcpy(batch.bytes.data(), own.bytes.data(), std::min(used + 32, own.bytes.size()));
     return true;
 }
@@ -432,6 +443,15 @@ const unsigned char* ReadAhead::Shared::find(size_t row) {
         consumerWaiting = false;
     }
     current = &batch;
+    // A program whose lines are mostly the interpreter's to read (parameters
+    // and expressions on every line) gains nothing from reading ahead, and
+    // loses the hand-over: it is read in place for a stretch, then tried again.
+    constexpr size_t kPoorBatchesBeforePause = 4, kPausedBatches = 64;
+    poorBatches = batch.prepared * 4 < batch.count ? poorBatches + 1 : 0;
+    if (poorBatches >= kPoorBatchesBeforePause) {
+        poorBatches = 0;
+        pausedLines = kPausedBatches * batchLines;
+    }
     return wordsOf(batch, row);
 }
 
@@ -490,6 +510,7 @@ ReadAhead::Shared* ReadAhead::readingAhead(const ProgramText& program, size_t ro
         made->start = row;
         const auto makeRooms = [&](Shared::Batch& batch) {
             batch.at.resize(options_.batchLines);
+            batch.begins.resize(options_.batchLines);
             batch.bytes.resize(batchBytes(options_.batchLines));
         };
         made->slots.resize(2 * options_.workers + 2);
@@ -516,6 +537,13 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
     // The line is most often the next of the batch in hand; everything else
     // is looked at once a batch.
     Shared* sh = shared_.get();
+    if (sh != nullptr && sh->pausedLines > 0) {
+        if (--sh->pausedLines == 0) {
+            std::lock_guard lock(sh->mutex);
+            sh->restartAt(row + 1);
+        }
+        return -1;
+    }
     Shared::Batch* batch = sh != nullptr && sh->source == &program ? sh->current : nullptr;
     const unsigned char* words = nullptr;
     if (batch != nullptr && row - batch->first < batch->count) {
@@ -536,8 +564,13 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
         if (words != nullptr)
             __builtin_prefetch(words + kPrefetchLines * kBytesPerLine / 2);
     }
-    if (words == nullptr)
+    if (words == nullptr) {
+        // A line of a batch left to the interpreter is found at once, not
+        // looked for from the mark before it.
+        if (batch != nullptr && row - batch->first < batch->count)
+            program.placeAt(row, batch->begins[row - batch->first]);
         return -1;
+    }
 
     // What reading the line in place leaves in the setup.
     TSetup_struct& s = settings;
