@@ -267,9 +267,11 @@ struct ReadAhead::Shared {
     // batch nobody will take.
     std::atomic<uint64_t> generation{0};
     bool stopping = false;
+    // Written by the interpreter only (under the mutex), which also reads
+    // them without it.
     size_t start = 0;     // the first row of batch 0
-    size_t nextBatch = 0; // the next a worker takes
     size_t heldBatch = 0; // the first the interpreter has not handed back
+    size_t nextBatch = 0; // the next a worker takes
     size_t workersWaiting = 0;
     bool consumerWaiting = false;
 
@@ -301,7 +303,27 @@ struct ReadAhead::Shared {
               TBlock_struct& block);
     // Under the mutex: batches from `row` on, none held.
     void restartAt(size_t row);
-    // The packed words of `row`, or null.
+    // The window is the interpreter's to move: it is read without the lock,
+    // and a line outside it (a subroutine called over and over) costs little.
+    bool outsideWindow(size_t row) const {
+        const size_t window = start + heldBatch * batchLines;
+        return row < window || row - window >= slots.size() * batchLines;
+    }
+    // A line outside the window, read in place.
+    void miss(size_t row) {
+        // Consecutive lines read in place beyond this many mean the
+        // interpreter has gone on elsewhere (a call, a return, a start
+        // block): the reading ahead follows it from there.
+        constexpr size_t kMissesBeforeRestart = 16;
+        missRun = (missRun > 0 && row == lastMiss + 1) ? missRun + 1 : 1;
+        lastMiss = row;
+        if (missRun >= kMissesBeforeRestart) {
+            missRun = 0;
+            std::lock_guard lock(mutex);
+            restartAt(row + 1);
+        }
+    }
+    // The packed words of `row`, a line inside the window, or null.
     const unsigned char* find(size_t row);
     const unsigned char* wordsOf(Batch& batch, size_t row) const {
         const uint32_t at = batch.at[row - batch.first];
@@ -402,22 +424,8 @@ void ReadAhead::Shared::restartAt(size_t row) {
 }
 
 const unsigned char* ReadAhead::Shared::find(size_t row) {
-    // Consecutive lines read in place beyond this many mean the interpreter
-    // has gone on elsewhere (a call, a return, a start block): the reading
-    // ahead follows it from there.
-    constexpr size_t kMissesBeforeRestart = 16;
-    std::unique_lock lock(mutex);
-    const size_t window = start + heldBatch * batchLines;
-    if (row < window || row - window >= slots.size() * batchLines) {
-        missRun = (missRun > 0 && row == lastMiss + 1) ? missRun + 1 : 1;
-        lastMiss = row;
-        if (missRun >= kMissesBeforeRestart) {
-            missRun = 0;
-            restartAt(row + 1);
-        }
-        return nullptr;
-    }
     missRun = 0;
+    std::unique_lock lock(mutex);
     const size_t target = (row - start) / batchLines;
     // The batches before the one wanted are handed back, read or passed over.
     const uint64_t now = generation.load(std::memory_order_relaxed);
@@ -548,10 +556,17 @@ int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& s
     const unsigned char* words = nullptr;
     if (batch != nullptr && row - batch->first < batch->count) {
         words = sh->wordsOf(*batch, row);
+    } else if (batch != nullptr && sh->outsideWindow(row)) {
+        sh->miss(row);
+        return -1;
     } else {
         sh = readingAhead(program, row);
         if (sh == nullptr)
             return -1;
+        if (sh->outsideWindow(row)) {
+            sh->miss(row);
+            return -1;
+        }
         words = sh->find(row);
         batch = sh->current;
     }
