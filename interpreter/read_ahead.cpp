@@ -541,7 +541,7 @@ ReadAhead::Shared* ReadAhead::readingAhead(const ProgramText& program, size_t ro
     return sh;
 }
 
-int32_t ReadAhead::take(const ProgramText& program, size_t row, TSetup_struct& settings) {
+int32_t ReadAhead::takePrepared(const ProgramText& program, size_t row, TSetup_struct& settings) {
     // The line is most often the next of the batch in hand; everything else
     // is looked at once a batch.
     Shared* sh = shared_.get();

@@ -47,13 +47,20 @@ public:
     // RS274NGC_EXECUTE_FINISH for a block-deleted line, both with the block
     // still to be checked; -1 when the line was not prepared and is the
     // caller's to read. Starts the workers when worthwhile.
-    int32_t take(const ProgramText& program, size_t row, TSetup_struct& settings);
+    int32_t take(const ProgramText& program, size_t row, TSetup_struct& settings) {
+        // Without workers, or for a short program, nothing more to ask.
+        if (options_.workers == 0 ||
+            (shared_ == nullptr && program.size() - row < options_.leastLines))
+            return -1;
+        return takePrepared(program, row, settings);
+    }
     // Ends the workers; the next take starts afresh.
     void stop();
     bool running() const;
 
 private:
     struct Shared;
+    int32_t takePrepared(const ProgramText& program, size_t row, TSetup_struct& settings);
     // The reading ahead of `program`, started from `row` when it is not
     // under way and worthwhile; null when the line is read in place.
     Shared* readingAhead(const ProgramText& program, size_t row);
