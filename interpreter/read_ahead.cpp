@@ -267,11 +267,11 @@ struct ReadAhead::Shared {
     // batch nobody will take.
     std::atomic<uint64_t> generation{0};
     bool stopping = false;
+    size_t nextBatch = 0; // the next a worker takes
     // Written by the interpreter only (under the mutex), which also reads
     // them without it.
     size_t start = 0;     // the first row of batch 0
     size_t heldBatch = 0; // the first the interpreter has not handed back
-    size_t nextBatch = 0; // the next a worker takes
     size_t workersWaiting = 0;
     bool consumerWaiting = false;
 
