@@ -246,6 +246,9 @@ struct ReadAhead::Shared {
         std::vector<uint32_t> begins;
         std::vector<unsigned char> bytes;
         State state = State::free;
+        // tagOf(generation, index) once ready, which the interpreter reads
+        // without the lock; 0 otherwise.
+        std::atomic<uint64_t> published{0};
         uint64_t generation = 0;
         size_t index = 0; // in its generation, from `start`
         size_t first = 0; // its first row
@@ -257,12 +260,12 @@ struct ReadAhead::Shared {
     ProgramText program;
     const ProgramText* source = nullptr;
     size_t batchLines = 0;
+    bool waitForBatches = false;
     std::vector<Batch> slots;
     std::vector<std::thread> threads;
 
     std::mutex mutex;
     std::condition_variable workersWake;
-    std::condition_variable consumerWake;
     // Changed under the mutex; read by a worker between lines to give up a
     // batch nobody will take.
     std::atomic<uint64_t> generation{0};
@@ -273,7 +276,6 @@ struct ReadAhead::Shared {
     size_t start = 0;     // the first row of batch 0
     size_t heldBatch = 0; // the first the interpreter has not handed back
     size_t workersWaiting = 0;
-    bool consumerWaiting = false;
 
     // The interpreter's side only.
     Batch* current = nullptr;
@@ -285,6 +287,14 @@ struct ReadAhead::Shared {
     size_t pausedLines = 0;
 
     Batch& slotOf(size_t index) { return slots[index % slots.size()]; }
+    static uint64_t tagOf(uint64_t generation, size_t index) {
+        return generation << 40 | (static_cast<uint64_t>(index) + 1);
+    }
+    // Under the mutex: a ready batch back to the workers.
+    static void release(Batch& batch) {
+        batch.state = State::free;
+        batch.published.store(0, std::memory_order_relaxed);
+    }
 
     // What a worker reads on and into, its own; made before it starts, so
     // that a worker never allocates.
@@ -337,6 +347,10 @@ void ReadAhead::Shared::work(Rooms& rooms) {
     std::unique_lock lock(mutex);
     for (;;) {
         const auto claimable = [&] {
+            // A batch the interpreter has reached unprepared it reads in
+            // place: the workers go on after it.
+            if (nextBatch <= heldBatch && !waitForBatches)
+                nextBatch = heldBatch + 1;
             const size_t index = nextBatch;
             return start + index * batchLines < program.size() &&
                    index < heldBatch + slots.size() && slotOf(index).state == State::free;
@@ -363,8 +377,7 @@ void ReadAhead::Shared::work(Rooms& rooms) {
         if (whole && batch.generation == generation.load(std::memory_order_relaxed) &&
             batch.index >= heldBatch) {
             batch.state = State::ready;
-            if (consumerWaiting)
-                consumerWake.notify_one();
+            batch.published.store(tagOf(batch.generation, batch.index), std::memory_order_release);
         } else {
             batch.state = State::free;
             if (workersWaiting > 0)
@@ -418,38 +431,43 @@ void ReadAhead::Shared::restartAt(size_t row) {
     // generation has moved on.
     for (Batch& batch : slots)
         if (batch.state == State::ready)
-            batch.state = State::free;
+            release(batch);
     if (workersWaiting > 0)
         workersWake.notify_all();
 }
 
 const unsigned char* ReadAhead::Shared::find(size_t row) {
     missRun = 0;
-    std::unique_lock lock(mutex);
     const size_t target = (row - start) / batchLines;
-    // The batches before the one wanted are handed back, read or passed over.
     const uint64_t now = generation.load(std::memory_order_relaxed);
-    for (size_t index = heldBatch; index < target; ++index) {
-        Batch& batch = slotOf(index);
-        if (batch.state == State::ready && batch.generation == now && batch.index == index)
-            batch.state = State::free;
-    }
     if (target != heldBatch) {
+        std::lock_guard lock(mutex);
+        // The batches before the one wanted are handed back, read or passed over.
+        for (size_t index = heldBatch; index < target; ++index) {
+            Batch& batch = slotOf(index);
+            if (batch.state == State::ready && batch.generation == now && batch.index == index)
+                release(batch);
+        }
         heldBatch = target;
         // Workers that have filled the ring are woken once half of it is
         // free again, to fill it on, rather than for every batch handed
         // back: a wake costs the interpreter more than a batch's lines.
-        if (workersWaiting > 0 && nextBatch - heldBatch <= slots.size() / 2)
+        if (workersWaiting > 0 && nextBatch <= heldBatch + slots.size() / 2)
             workersWake.notify_all();
     }
+    // A batch not ready yet is not waited for: its lines are read in place
+    // until it is, and the interpreter never waits on a worker that another
+    // program keeps from its core.
     Batch& batch = slotOf(target);
-    while (!(batch.state == State::ready && batch.generation == now && batch.index == target)) {
-        if (workersWaiting > 0)
-            workersWake.notify_all();
-        consumerWaiting = true;
-        consumerWake.wait(lock);
-        consumerWaiting = false;
+    while (batch.published.load(std::memory_order_acquire) != tagOf(now, target)) {
+        if (!waitForBatches) {
+            current = nullptr;
+            return nullptr;
+        }
+        std::this_thread::yield();
     }
+    if (current == &batch)
+        return wordsOf(batch, row);
     current = &batch;
     // A program whose lines are mostly the interpreter's to read (parameters
     // and expressions on every line) gains nothing from reading ahead, and
@@ -515,13 +533,14 @@ ReadAhead::Shared* ReadAhead::readingAhead(const ProgramText& program, size_t ro
         made->program = program;
         made->source = &program;
         made->batchLines = options_.batchLines;
+        made->waitForBatches = options_.waitForBatches;
         made->start = row;
         const auto makeRooms = [&](Shared::Batch& batch) {
             batch.at.resize(options_.batchLines);
             batch.begins.resize(options_.batchLines);
             batch.bytes.resize(batchBytes(options_.batchLines));
         };
-        made->slots.resize(2 * options_.workers + 2);
+        made->slots = std::vector<Shared::Batch>(2 * options_.workers + 2);
         for (Shared::Batch& batch : made->slots)
             makeRooms(batch);
         for (size_t k = 0; k < options_.workers; ++k) {

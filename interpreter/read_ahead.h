@@ -31,6 +31,10 @@ struct ReadAheadOptions {
     size_t batchLines = 256;
     // A program shorter than this, from the line asked, is read in place.
     size_t leastLines = 4096;
+    // Whether the interpreter waits for a batch under way rather than read
+    // its lines in place: for tests that want every line that can be
+    // prepared to be, whatever the workers' pace.
+    bool waitForBatches = false;
     static constexpr size_t kMostWorkers = 4;
 };
 

@@ -21,12 +21,13 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Small batches and no least length, so that short programs cross many
-// batches, jump between them and restart.
+// batches, jump between them and restart; every line that can be prepared is.
 std::unique_ptr<ReadAhead> eagerReadAhead() {
     ReadAheadOptions options;
     options.workers = 3;
     options.batchLines = 3;
     options.leastLines = 0;
+    options.waitForBatches = true;
     return std::make_unique<ReadAhead>(options);
 }
 
