@@ -345,6 +345,19 @@ constexpr std::array<WordReader, 123> _readers = makeReaders();
     return RS274NGC_OK;
 }
 
+// The checks after a line's words are read, reported as parse_line's; written
+// out in it, as they were before lines were read elsewhere too.
+[[gnu::always_inline]] inline int32_t checkReadBlock(ReadContext& ctx, TBlock_struct& block) {
+    static constexpr std::string_view name = "parse_line";
+    TSetup_struct& s = ctx.settings;
+    int32_t res = 0;
+    if (CHP(s, enhance_block(block, s), res, name))
+        return res;
+    if (CHP(s, check_items(block, s), res, name))
+        return res;
+    return RS274NGC_OK;
+}
+
 } // namespace
 
 void init_block(TBlock_struct& block) {
@@ -381,11 +394,11 @@ int32_t parse_line(ReadContext& ctx, const ShortString& line, TBlock_struct& blo
     init_block(block);
     if (CHP(s, read_items(ctx, block, line), res, name))
         return res;
-    if (CHP(s, enhance_block(block, s), res, name))
-        return res;
-    if (CHP(s, check_items(block, s), res, name))
-        return res;
-    return RS274NGC_OK;
+    return checkReadBlock(ctx, block);
+}
+
+int32_t check_read_block(ReadContext& ctx, TBlock_struct& block) {
+    return checkReadBlock(ctx, block);
 }
 
 int32_t read_items(ReadContext& ctx, TBlock_struct& block, const ShortString& line) {

@@ -11,6 +11,9 @@ namespace sparvel::interp {
 void init_block(TBlock_struct& block);
 // init_block, read_items, enhance_block, check_items.
 int32_t parse_line(ReadContext& ctx, const ShortString& line, TBlock_struct& block);
+// The part of parse_line after read_items, for a block read elsewhere; its
+// errors are reported as parse_line's.
+int32_t check_read_block(ReadContext& ctx, TBlock_struct& block);
 int32_t read_items(ReadContext& ctx, TBlock_struct& block, const ShortString& line);
 int32_t read_line_number(ReadContext& ctx, const ShortString& line, int32_t& counter,
                          TBlock_struct& block);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sparvel::interp {
 
 namespace {
@@ -64,18 +68,36 @@ void ProgramText::index() {
     // The offsets, one past a last line without its end included, must fit.
     if (length_ == 0 || length_ >= kLargestText)
         return;
-    // One pass; the library's search for a byte is quicker than any loop here.
     auto marks = std::make_shared<std::vector<uint32_t>>();
     marks->reserve(length_ / 32 / kMarkEvery + 1);
     marks->push_back(0);
     size_t ends = 0;
-    const char* const last = bytes_ + length_;
-    const char* at = bytes_;
-    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(last - at))) {
-        at = static_cast<const char*>(found) + 1;
-        if (++ends % kMarkEvery == 0)
-            marks->push_back(static_cast<uint32_t>(at - bytes_));
+    size_t at = 0;
+#if defined(__SSE2__)
+    // One pass that counts the line ends of 64 bytes at once and looks at
+    // them one by one only where the count passes a mark: a call of the
+    // library's search per line cost more than the whole text's reading.
+    const auto ends16 = [&](size_t from) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + from));
+        return static_cast<uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    };
+    for (; at + 64 <= length_; at += 64) {
+        uint64_t found = ends16(at) | ends16(at + 16) << 16 | ends16(at + 32) << 32 |
+                         ends16(at + 48) << 48;
+        const auto count = static_cast<size_t>(__builtin_popcountll(found));
+        if (ends % kMarkEvery + count < kMarkEvery) {
+            ends += count;
+            continue;
+        }
+        for (; found != 0; found &= found - 1)
+            if (++ends % kMarkEvery == 0)
+                marks->push_back(static_cast<uint32_t>(at + __builtin_ctzll(found) + 1));
     }
+#endif
+    for (; at < length_; ++at)
+        if (bytes_[at] == '\n' && ++ends % kMarkEvery == 0)
+            marks->push_back(static_cast<uint32_t>(at + 1));
     lines_ = ends + (bytes_[length_ - 1] != '\n' ? 1 : 0);
     marks->shrink_to_fit();
     indexHeld_ = marks->capacity() * sizeof(uint32_t);
@@ -103,6 +125,10 @@ std::string_view ProgramText::operator[](size_t row) const {
     if (end > begin && bytes_[end - 1] == '\r')
         --end;
     return {bytes_ + begin, end - begin};
+}
+
+void ProgramText::placeAt(size_t row, size_t begin) const {
+    lastPlace = {serial_, row, begin};
 }
 
 bool ProgramText::fromFile(const std::string& path, ProgramText& program, std::string& error) {

@@ -43,6 +43,10 @@ public:
     bool empty() const { return lines_ == 0; }
     // Any thread may read, each keeping where it last was.
     std::string_view operator[](size_t row) const;
+    // Tells the calling thread's reader that line `row` starts at `begin` in
+    // text(), as found by another reader of this text: the line is then read
+    // at once rather than looked for from the mark before it.
+    void placeAt(size_t row, size_t begin) const;
     // The whole text read, whether own or borrowed.
     std::string_view text() const { return {bytes_, length_}; }
     // Bytes held: the own text, if any, and the line index.

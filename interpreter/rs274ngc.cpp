@@ -87,6 +87,8 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.feed_mode = UNITS_PER_MINUTE;
     s.FEED_OVERRIDE = ONN;
     s.filename.length = 0;
+    // The program is forgotten: nothing may read it on.
+    stopReadingAhead(RS274NGC_OK);
     s.FILE_POINTER = nullptr;
     s.length_offset_index = 1;
     s.line_length = 0;
@@ -189,6 +191,8 @@ void Rs274ngc::rs274ngc_close() {
 }
 
 void Rs274ngc::rs274ngc_reset() {
+    if (readAhead_)
+        readAhead_->stop();
     _setup.blocktext.length = 0;
     _setup.line_length = 0;
     blockReady_ = false;
@@ -239,13 +243,29 @@ int32_t Rs274ngc::rs274ngc_read(std::string_view command) {
     if (CHK(s, fromProgram && s.FILE_POINTER == nullptr, NCE_FILE_NOT_OPEN, res, name))
         return res;
     ReadContext ctx{s, userVariables};
-    const int32_t read = read_text(ctx, command, fromProgram);
-    if ((read == RS274NGC_OK || read == RS274NGC_EXECUTE_FINISH) && s.line_length > 0) {
-        if (CHP(s, parse_line(ctx, s.blocktext, s.block1), res, name))
-            return res;
+    // A line read ahead has its words; only the checks that depend on the
+    // modes are left.
+    int32_t read = fromProgram && readAhead_ && s.sequence_number >= 0
+                       ? readAhead_->take(*s.FILE_POINTER, static_cast<size_t>(s.sequence_number), s)
+                       : -1;
+    if (read >= 0) {
+        if (CHP(s, check_read_block(ctx, s.block1), res, name))
+            return stopReadingAhead(res);
+    } else {
+        read = read_text(ctx, command, fromProgram);
+        if ((read == RS274NGC_OK || read == RS274NGC_EXECUTE_FINISH) && s.line_length > 0) {
+            if (CHP(s, parse_line(ctx, s.blocktext, s.block1), res, name))
+                return stopReadingAhead(res);
+        }
     }
     blockReady_ = read == RS274NGC_OK || read == RS274NGC_EXECUTE_FINISH;
-    return read;
+    return blockReady_ ? read : stopReadingAhead(read);
+}
+
+int32_t Rs274ngc::stopReadingAhead(int32_t result) {
+    if (readAhead_)
+        readAhead_->stop();
+    return result;
 }
 
 int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
@@ -282,17 +302,18 @@ int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     // A move the machine cannot be told about was left out of the path: the
     // line fails, rather than the program passing as if it had moved.
     const bool refused = canon_.takeMoveRefused();
+    // An error, a cancel or the program's end stop any reading ahead.
     if (status < RS274NGC_OK || status > RS274NGC_EXECUTE_FINISH)
-        return ERP(s, status, name);
+        return stopReadingAhead(ERP(s, status, name));
     if (refused)
-        return ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name);
+        return stopReadingAhead(ERM(s, NCE_MOVE_BEYOND_STEP_RANGE, name));
     // Checked line by line, so that a repeat inside a subroutine call stops
     // at the line that crossed the budget, not after the whole call.
     if (canon_.pathOverMemoryBudget())
-        return ERM(s, NCE_TOOLPATH_TOO_LARGE, name);
+        return stopReadingAhead(ERM(s, NCE_TOOLPATH_TOO_LARGE, name));
     if (canon_.compileCancelled())
-        return ERM(s, NCE_COMPILE_CANCELLED, name);
-    return status;
+        return stopReadingAhead(ERM(s, NCE_COMPILE_CANCELLED, name));
+    return status == RS274NGC_EXIT ? stopReadingAhead(status) : status;
 }
 
 void Rs274ngc::write_g_codes(const TBlock_struct* block) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "interpreter/canon.h"
 #include "interpreter/core_ports.h"
 #include "interpreter/error_codes.h"
+#include "interpreter/read_ahead.h"
 #include "interpreter/setup.h"
 #include "interpreter/user_variables.h"
 #include "platform/clock.h"
@@ -99,6 +101,10 @@ public:
     bool savingToSDFile() const { return saveToSDFile_ && saveToSDFile_->load(); }
     // Waits for the run side's probe result sleep through this clock.
     void setClock(Clock* clock) { clock_ = clock ? clock : &realClock(); }
+    // How program lines are read ahead on other threads; null reads every
+    // line in place. Ends any reading ahead under way.
+    void setReadAhead(std::unique_ptr<ReadAhead> readAhead) { readAhead_ = std::move(readAhead); }
+    const ReadAhead* readAhead() const { return readAhead_.get(); }
 
     TSetup_struct _setup;
     // Filled by the front end from the configuration.
@@ -137,6 +143,9 @@ private:
     // stops the lines and is returned. A probing move stops a tool-change
     // expansion with 208; in a user macro it is judged by afterNestedProbe.
     int32_t runMacroLines(const MacroLines& lines, bool toolChange);
+    // Ends the reading ahead, as an error or the program's end does; returns
+    // `result`.
+    int32_t stopReadingAhead(int32_t result);
 
     Canon& canon_;
     // The result of the last reading of the parameter file. Until it has been
@@ -156,6 +165,8 @@ private:
     bool blockReady_ = false;
     // The copy a list given to rs274ngc_open_stream is attached as.
     ProgramText listCopy_;
+    // Declared last: its workers, which read the program, end first.
+    std::unique_ptr<ReadAhead> readAhead_ = std::make_unique<ReadAhead>();
 };
 
 } // namespace sparvel::interp

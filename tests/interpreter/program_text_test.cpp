@@ -76,12 +76,13 @@ TEST(ProgramText, CopiesAndMovesOfAnOwnTextReadTheirOwnBytes) {
 }
 
 TEST(ProgramText, LinesReadInAnyOrderByAnyReaderAreTheSame) {
-    // Lines of every length around the marks, blank ones, CR LF, a long one.
+    // Lines of every length around the marks, blank ones (a run of them
+    // too, more line ends than bytes between two marks), CR LF, a long one.
     std::string text;
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i) {
         std::string line = i % 97 == 0 ? std::string(300, 'x') : "G1 X" + std::to_string(i * 7 % 130);
-        if (i % 13 == 0)
+        if (i % 13 == 0 || (i >= 500 && i < 650))
             line.clear();
         lines.push_back(line);
         text += line + (i % 3 == 0 ? "\r\n" : "\n");
