@@ -84,14 +84,34 @@ public:
     // False, and nothing generated, when the probe has nowhere to go.
     bool AddProbeCmd(const TNCPosition& Offset, double x, double y, double z, double a,
                      double distance, double feed, int32_t lr);
+    // What an arc is cut along that follows from its call and where it starts
+    // alone, in the generator's single precision: worked out ahead of the
+    // generator on another thread, which passes it to the two above when the
+    // arc starts there (`Offset` and `CurrP` the same to the bit).
+    struct ArcCut {
+        static constexpr int kMostPieces = 8;
+        TVector3f start, end; // plane order
+        float c1, c2, from1, from2;
+        double startAngle, radius, sweep;
+        int n = 0; // 45-degree pieces, 0 when the geometry is not a number
+        std::array<TVector3f, kMostPieces + 1> ends;
+        double lastSagitta;
+        // The other pieces' sagittas from the plain root, and the farthest
+        // midpoint from the centre.
+        std::array<double, kMostPieces> roughSagittas;
+        double farthest;
+    };
+    static void cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
+                       const TNCPosition& CurrP, double end1, double end2, double end3,
+                       double center1, double center2, int32_t plane, bool clockwise);
     // Plane 1 = XY (third axis Z), 2 = YZ (X), 3 = ZX (Y). CurrP is the start
     // position without the offset. True when any piece reported a stop.
     bool AddArcFeedCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                       double end3, double center1, double center2, double speed, bool stop,
-                      int32_t lref, int32_t plane);
+                      int32_t lref, int32_t plane, const ArcCut* cut = nullptr);
     bool AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                        double end2, double end3, double center1, double center2, double speed,
-                       bool stop, int32_t lref, int32_t plane);
+                       bool stop, int32_t lref, int32_t plane, const ArcCut* cut = nullptr);
     // A feed change of more than 5 % of the new feed ends the path in hand.
     void AddFeed(double feed, double oldfeed, int32_t line);
     void NCAddDoHome(uint8_t axisBits, uint8_t directionBits, int32_t speed, int32_t ratio,
@@ -218,7 +238,7 @@ private:
     static bool speedsComputed(TInterpreterMode mode, bool sdFile);
     bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                 double end3, double center1, double center2, double speed, int32_t lref,
-                int32_t plane, bool clockwise);
+                int32_t plane, bool clockwise, const ArcCut* cut);
     double CalcArcSpeed(double speed, double radius) const;
 
     // What every piece of one arc shares, and how far the cut has got: the

@@ -214,6 +214,20 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
            "G1 X9"}},
          interp::RS274NGC_EXIT,
          6},
+        {"arcs under moving origins, and one of many points",
+         {program({"G21 G90 G0 X0 Y0 Z0", "F500"},
+                  {"G2 X2 Y0 I1 J0", "G92 X3 Y2", "G3 X5 Y2 I1 J0", "G92.1", "G0 X0 Y0",
+                   "G2 X0 Y0 I60000 J0", "G10 L2 P1 X0.5", "G54 G0 X0 Y0", "G3 X1 Y1 I1 J0",
+                   "G91", "G3 X1 Y1 I1 J0", "G90", "G18", "G2 X4 Z0 I1 K0", "G17",
+                   "G10 L2 P1 X0", "G0 X0 Y0 Z0"},
+                  8)},
+         interp::RS274NGC_EXIT,
+         0},
+        {"an arc, then straight moves far past the ring, then arcs",
+         {program({"G21 G90 G0 X0 Y0", "F500", "G2 X2 Y0 I1 J0"}, {"G1 X1 Y1", "G1 X2 Y0"}, 3000,
+                  program({}, arcs, 20))},
+         interp::RS274NGC_EXIT,
+         0},
         {"a compile cancelled before it began",
          {{"G21 G90 G0 X1", "G1 X2 F100", "M30"}, kPreviewMemoryBudget, true},
          interp::NCE_COMPILE_CANCELLED,
@@ -230,8 +244,8 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         if (c.line != 0) {
             EXPECT_EQ(sequential.line, c.line);
         }
-        for (const Threads threads : {Threads::one, Threads::two}) {
-            SCOPED_TRACE(threads == Threads::one ? "one thread" : "two threads");
+        for (const Threads threads : {Threads::one, Threads::two, Threads::three, Threads::four}) {
+            SCOPED_TRACE(static_cast<int>(threads));
             expectSame(compile(c.compile, threads), sequential);
         }
     }
@@ -244,7 +258,7 @@ TEST(ToolpathPipelineTest, ACancelStopsEveryStageOfAnEndlessProgram) {
     c.program = {"G21 G91 F1000", "M98 P100 L2000000000", "M30", "O100", "M17", "G1 X0.01",
                  "M18", "M99"};
     c.cancelAtTorchSwitch = 1000;
-    for (const Threads threads : {Threads::one, Threads::two}) {
+    for (const Threads threads : {Threads::one, Threads::two, Threads::three, Threads::four}) {
         const Outcome o = compile(c, threads);
         EXPECT_EQ(o.result, interp::NCE_COMPILE_CANCELLED);
         EXPECT_GE(o.records.size(), 1000u);
