@@ -268,6 +268,17 @@ int32_t Rs274ngc::stopReadingAhead(int32_t result) {
     return result;
 }
 
+int32_t Rs274ngc::interpretToEnd() {
+    for (;;) {
+        const int32_t read = rs274ngc_read("");
+        if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH)
+            return read;
+        const int32_t executed = rs274ngc_execute("");
+        if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH)
+            return executed;
+    }
+}
+
 int32_t Rs274ngc::rs274ngc_execute(std::string_view command) {
     static constexpr std::string_view name = "rs274ngc_execute";
     TSetup_struct& s = _setup;

@@ -37,6 +37,10 @@ public:
     int32_t rs274ngc_open_stream(const std::vector<std::string>& afile);
     int32_t rs274ngc_read(std::string_view command);
     int32_t rs274ngc_execute(std::string_view command);
+    // Reads and executes the open program's lines until one gives more than
+    // a plain success (the end of the file, an exit or an error), and returns
+    // that result. A block-deleted line or a probe still to end goes on.
+    int32_t interpretToEnd();
     void rs274ngc_close();
     void rs274ngc_reset();
     int32_t rs274ngc_restore_parameters(const std::string& filename);

@@ -25,13 +25,8 @@ inline int32_t interpretIntoPreview(interp::Canon& canon, PreviewSession& sessio
         result = session.interpret(
             nullptr,
             [&] {
-                int32_t r = interp.rs274ngc_open_stream(program);
-                while (r == interp::RS274NGC_OK) {
-                    r = interp.rs274ngc_read("");
-                    if (r == interp::RS274NGC_OK)
-                        r = interp.rs274ngc_execute("");
-                }
-                return r;
+                const int32_t opened = interp.rs274ngc_open_stream(program);
+                return opened == interp::RS274NGC_OK ? interp.interpretToEnd() : opened;
             },
             [&] {
                 before.restoreInto(canon);

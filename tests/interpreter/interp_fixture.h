@@ -48,16 +48,8 @@ struct InterpHarness {
     // Runs a whole program the way ngc-trace does; the last result.
     int32_t program(const std::vector<std::string>& lines) {
         program_ = lines;
-        int32_t result = interp.rs274ngc_open_stream(program_);
-        while (result == RS274NGC_OK) {
-            const int32_t read = interp.rs274ngc_read("");
-            if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH)
-                return read;
-            const int32_t executed = interp.rs274ngc_execute("");
-            if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH)
-                return executed;
-        }
-        return result;
+        const int32_t opened = interp.rs274ngc_open_stream(program_);
+        return opened == RS274NGC_OK ? interp.interpretToEnd() : opened;
     }
 
 private:

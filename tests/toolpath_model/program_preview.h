@@ -34,14 +34,8 @@ struct ProgramPreview {
         session->begin();
         program_ = std::move(lines);
         int32_t result = interp.rs274ngc_open_stream(program_);
-        while (result == interp::RS274NGC_OK) {
-            result = interp.rs274ngc_read("");
-            if (result != interp::RS274NGC_OK && result != interp::RS274NGC_EXECUTE_FINISH)
-                break;
-            result = interp.rs274ngc_execute("");
-            if (result == interp::RS274NGC_EXECUTE_FINISH)
-                result = interp::RS274NGC_OK;
-        }
+        if (result == interp::RS274NGC_OK)
+            result = interp.interpretToEnd();
         interp.rs274ngc_close();
         session->end();
         return result;

@@ -108,13 +108,8 @@ Outcome compile(const Compile& c, std::optional<Threads> threads) {
     session.begin();
     EXPECT_EQ(interp.rs274ngc_init(), interp::RS274NGC_OK);
     auto interpret = [&] {
-        int32_t result = interp.rs274ngc_open_stream(text);
-        while (result == interp::RS274NGC_OK) {
-            result = interp.rs274ngc_read("");
-            if (result == interp::RS274NGC_OK)
-                result = interp.rs274ngc_execute("");
-        }
-        return result;
+        const int32_t opened = interp.rs274ngc_open_stream(text);
+        return opened == interp::RS274NGC_OK ? interp.interpretToEnd() : opened;
     };
     Outcome o;
     if (threads) {

@@ -250,16 +250,8 @@ int main(int argc, char** argv) {
                                     canon.GET_EXTERNAL_ORIGIN_Z(), canon.GET_EXTERNAL_ORIGIN_A(),
                                     canon.GET_EXTERNAL_ORIGIN_B(), canon.GET_EXTERNAL_ORIGIN_C()});
     auto interpretProgram = [&] {
-        int32_t last = interp.rs274ngc_open_stream(program);
-        while (last == RS274NGC_OK) {
-            const int32_t read = interp.rs274ngc_read("");
-            if (read != RS274NGC_OK && read != RS274NGC_EXECUTE_FINISH)
-                return read;
-            const int32_t executed = interp.rs274ngc_execute("");
-            if (executed != RS274NGC_OK && executed != RS274NGC_EXECUTE_FINISH)
-                return executed;
-        }
-        return last;
+        const int32_t opened = interp.rs274ngc_open_stream(program);
+        return opened == RS274NGC_OK ? interp.interpretToEnd() : opened;
     };
     if (result == RS274NGC_OK && preview) {
         // A printed trace comes from the interpreter as it goes, which runs
