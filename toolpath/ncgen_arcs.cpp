@@ -48,7 +48,6 @@ double angleDeg(double d1, double d2) {
 
 } // namespace
 
-
 void NCGenerator::forgetArcLookups() {
     if (arcLookups_)
         arcLookups_->made = false;
@@ -114,10 +113,8 @@ double NCGenerator::CalcArcSpeed(double speed, double radius) const {
 
 bool NCGenerator::AddArcFeedCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                                double end2, double end3, double center1, double center2,
-                               double speed, bool, int32_t lref, int32_t plane,
-                               const ArcCut* cut) {
-    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, true,
-                  cut);
+                               double speed, bool, int32_t lref, int32_t plane, const ArcCut* cut) {
+    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, true, cut);
 }
 
 bool NCGenerator::AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
@@ -185,8 +182,8 @@ void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition&
     const double endAngle = angleDeg(cut.end.x - c1, cut.end.y - c2);
     cut.from1 = cut.start.x - c1, cut.from2 = cut.start.y - c2;
     const double startAngle = cut.startAngle = angleDeg(cut.from1, cut.from2);
-    const double radius = cut.radius = std::hypot(static_cast<double>(cut.end.x - c1),
-                                                  static_cast<double>(cut.end.y - c2));
+    const double radius = cut.radius =
+        std::hypot(static_cast<double>(cut.end.x - c1), static_cast<double>(cut.end.y - c2));
     double sweep;
     if (clockwise)
         sweep = startAngle > endAngle ? startAngle - endAngle : 360.0 - (endAngle - startAngle);
@@ -194,8 +191,7 @@ void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition&
         sweep = startAngle < endAngle ? endAngle - startAngle : 360.0 - (startAngle - endAngle);
     cut.sweep = sweep;
     cut.n = 0;
-    if (!std::isfinite(radius) || !std::isfinite(sweep) ||
-        !std::isfinite(cut.end.z - cut.start.z))
+    if (!std::isfinite(radius) || !std::isfinite(sweep) || !std::isfinite(cut.end.z - cut.start.z))
         return;
     // The sweep is 360 degrees at most: eight pieces.
     int n = 1;
@@ -221,17 +217,6 @@ void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition&
     }
     cut.ends[n] = cut.end;
     cut.lastSagitta = sagittaOf(cut, cut.ends[n - 1], cut.end);
-    // Where the pieces are only counted their sagittas need not be exact:
-    // the plain root of the sum of squares is within 2^-50 of itself from
-    // hypot's, and each difference from the radius rounds once more.
-    cut.farthest = 0;
-    for (int piece = 0; piece + 1 < n; ++piece) {
-        const auto [m1, m2] = midpointFromCentre(cut, cut.ends[piece], cut.ends[piece + 1]);
-        const double out = std::sqrt(m1 * m1 + m2 * m2);
-        cut.farthest = std::max(cut.farthest, out);
-        cut.roughSagittas[piece] = radius - out;
-    }
-    cut.roughSagittas[n - 1] = cut.lastSagitta;
 }
 
 bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
@@ -282,9 +267,15 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
 
     bool result = false;
     OnlyCounted counted = OnlyCounted::no;
-    if (arc.countOnly && arc.movedInRow >= 2)
-        counted = piecesOnlyCount(arc, ends.data(), cut.roughSagittas.data(),
-                                  0x1p-48 * (radius + cut.farthest), n);
+    if (arc.countOnly && arc.movedInRow >= 2) {
+        if (cut.bounded) {
+            counted = piecesOnlyCount(arc, cut, cut.bounds);
+        } else {
+            HalvingBounds bounds;
+            boundHalvings(cut, lastTurns_, clockwise, bounds);
+            counted = piecesOnlyCount(arc, cut, bounds);
+        }
+    }
     if (counted != OnlyCounted::no) {
         SkipContouring_ = true; // as after any piece of the arc
         result = counted == OnlyCounted::stopping;
@@ -385,10 +376,10 @@ inline bool NCGenerator::goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3
     // angle (without one every corner stops).
     const ArcPiece& last = *lastArc_;
     const TVector3f& end = last.pending ? last.pending->to : last.recent[2];
-    const bool sameSteps = (arc.lookupsMade != 0 && last.lookupsMade == arc.lookupsMade) ||
-                           (last.resolution == arc.resolution &&
-                            last.toolOffset == arc.toolOffset &&
-                            last.rotarySteps == arc.rotarySteps);
+    const bool sameSteps =
+        (arc.lookupsMade != 0 && last.lookupsMade == arc.lookupsMade) ||
+        (last.resolution == arc.resolution && last.toolOffset == arc.toolOffset &&
+         last.rotarySteps == arc.rotarySteps);
     return arc.countOnly && last.countOnly && !ForceStop_ && !ArcCanStop_ && Contouring_ > 0 &&
            end == start && last.axes.first == arc.axes.first && sameSteps &&
            last.mode == arc.mode && last.sdFile == arc.sdFile;

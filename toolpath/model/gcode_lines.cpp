@@ -226,8 +226,12 @@ bool TGCodeLines::generateStraightFeed(const TNCPosition& target, int32_t linenu
 }
 
 void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath) {
-    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
-                target.b, target.c};
+    FNextPos = {GetMMValue(target.x),
+                GetMMValue(target.y),
+                GetMMValue(target.z),
+                target.a,
+                target.b,
+                target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -246,9 +250,9 @@ void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, b
     } else {
         FPathDistance += g.distance;
     }
-    store_.addMove({LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
-                    g.segmentLength},
-                   FCurPos);
+    store_.addMove(
+        {LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed, g.segmentLength},
+        FCurPos);
 }
 
 void TGCodeLines::AddStraightTraverse(double x, double y, double z, double a, double b, double c,
@@ -266,8 +270,12 @@ void TGCodeLines::generateStraightTraverse(const TNCPosition& target, int32_t li
 }
 
 void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenum) {
-    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
-                target.b, target.c};
+    FNextPos = {GetMMValue(target.x),
+                GetMMValue(target.y),
+                GetMMValue(target.z),
+                target.a,
+                target.b,
+                target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -284,9 +292,9 @@ void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenu
     UpdateWorkTime(g.distance, config.Axis[FMAxis].Acceleration, config.Axis[FMAxis].MaxVelocity,
                    linenum);
     FPathDistance = 0;
-    store_.addMove({LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
-                    g.segmentLength},
-                   FCurPos);
+    store_.addMove(
+        {LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed, g.segmentLength},
+        FCurPos);
 }
 
 namespace {
@@ -342,8 +350,8 @@ uint8_t TGCodeLines::generateArc(const ArcCall& call, int32_t linenum,
         arc.turn > 0
             ? generator_.AddArcFeedCCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
                                        arc.c2, gen_.feed, false, linenum, arc.plane, cut)
-            : generator_.AddArcFeedCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
-                                      arc.c2, gen_.feed, false, linenum, arc.plane, cut);
+            : generator_.AddArcFeedCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1, arc.c2,
+                                      gen_.feed, false, linenum, arc.plane, cut);
     const bool refused = generator_.stepRangeRefusalPending();
     arcEnd(gen_.cur, arc, graphic() && !refused);
     return static_cast<uint8_t>((newPath ? kNewPath : 0) | (refused ? kRefused : 0));
@@ -373,7 +381,8 @@ void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome,
     if (shaped) {
         // Shaped only where nothing turns it.
         radius = shaped->radius;
-    } else if (!draw_.wrap.turnsNothing(start.a + FOffset.a, start.b + FOffset.b, start.c + FOffset.c)) {
+    } else if (!draw_.wrap.turnsNothing(start.a + FOffset.a, start.b + FOffset.b,
+                                        start.c + FOffset.c)) {
         DrawSettings unturned = draw_;
         for (RotaryAxisWrap& axis : unturned.wrap.axis)
             axis.disabled = true;
@@ -383,10 +392,10 @@ void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome,
                      .box;
     }
     const MoveGeometry g =
-        shaped ? TNCArc::Place(FCurPos, *shaped, points, e1, e2, e3, aae, bbe, cce,
-                               tool.ArcFeed(), plane)
-               : TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce, &tool.ArcFeed(),
-                                plane, orient, FOffset, draw_, &radius);
+        shaped ? TNCArc::Place(FCurPos, *shaped, points, e1, e2, e3, aae, bbe, cce, tool.ArcFeed(),
+                               plane)
+               : TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce, &tool.ArcFeed(), plane,
+                                orient, FOffset, draw_, &radius);
     if (travel.empty())
         travel = g.box;
     if (newPath) {
@@ -422,10 +431,14 @@ bool TGCodeLines::generatorStandsAt(const DrawingPlace& place) const {
 }
 
 void TGCodeLines::cutArc(const ArcCall& call, const DrawingPlace& from, NCGenerator::ArcCut& cut,
-                         CircleCosSinMemo& memo) {
+                         CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns) {
     const ArcCall arc = arcInMM(call, from.units == 1);
+    const bool clockwise = arc.turn <= 0;
     NCGenerator::cutArc(cut, memo, from.offset, from.cur, arc.e1, arc.e2, arc.e3, arc.c1, arc.c2,
-                        arc.plane, arc.turn <= 0);
+                        arc.plane, clockwise);
+    cut.bounded = cut.n > 0;
+    if (cut.bounded)
+        NCGenerator::boundHalvings(cut, turns, clockwise, cut.bounds);
 }
 
 void TGCodeLines::followMove(DrawingPlace& place, const TNCPosition& target) {
@@ -681,8 +694,8 @@ void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, 
 }
 
 void TGCodeLines::drawOriginOffset(const TNCPosition& given, int32_t lr) {
-    const TNCPosition origin{GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z),
-                             given.a,             given.b,             given.c};
+    const TNCPosition origin{
+        GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z), given.a, given.b, given.c};
     FCurPos = underOrigin(FCurPos, FOffset, origin);
     FPrevOffset = FOffset;
     FOffset = origin;

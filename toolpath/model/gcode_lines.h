@@ -173,9 +173,10 @@ private:
     // TNCArc::Shape of the arc drawn from `from`; the settings are read only.
     bool shapeArc(const ArcCall& arc, const DrawingPlace& from, ShapedArc& shaped,
                   TVector3f* points, size_t capacity) const;
-    // NCGenerator::cutArc of the arc generated from `from`.
+    // NCGenerator::cutArc of the arc generated from `from`, bounded for
+    // counting its halvings whole.
     static void cutArc(const ArcCall& arc, const DrawingPlace& from, NCGenerator::ArcCut& cut,
-                       CircleCosSinMemo& memo);
+                       CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns);
     void generateFeedRate(double feedrate, int32_t lr);
     void drawFeedRate(double feedrate, int32_t lr);
     void drawDwell(double dw);

@@ -55,9 +55,8 @@ void tell(std::atomic<uint64_t>& position, uint64_t value) {
 // tell for a position two threads raise.
 void raise(std::atomic<uint64_t>& position, uint64_t value) {
     uint64_t seen = position.load(std::memory_order_relaxed);
-    while (seen < value &&
-           !position.compare_exchange_weak(seen, value, std::memory_order_release,
-                                           std::memory_order_relaxed)) {
+    while (seen < value && !position.compare_exchange_weak(seen, value, std::memory_order_release,
+                                                           std::memory_order_relaxed)) {
     }
     position.notify_all();
 }
@@ -133,8 +132,7 @@ struct ToolpathPipeline::Entry {
         return e;
     }
     void write(uint64_t* to) const { std::memcpy(to, this, kStored); }
-    template <class Payload>
-    Payload payload() const {
+    template <class Payload> Payload payload() const {
         Payload p;
         std::memcpy(static_cast<void*>(&p), at + 1, sizeof p);
         return p;
@@ -282,16 +280,22 @@ void ToolpathPipeline::start() {
         });
         return;
     }
-    // The arcs take two threads where six cores are free: one alone is
-    // slower than the generator, and on four or five the reading ahead needs
-    // the cores more.
+    // The arcs take two threads where six cores are free and three where
+    // eight are: one alone is slower than the generator, and on four or five
+    // the reading ahead needs the cores more.
     if (threads_ == Threads::byCores) {
-        shapers_ = usableCores() >= 6 ? 2 : 0;
+        shapers_ = usableCores() >= 8 ? 3 : usableCores() >= 6 ? 2 : 0;
+        arcsWindow_ = kArcsWindow;
     } else {
-        shapers_ = threads_ == Threads::four ? 2 : threads_ == Threads::three ? 1 : 0;
+        shapers_ = threads_ == Threads::five    ? 3
+                   : threads_ == Threads::four  ? 2
+                   : threads_ == Threads::three ? 1
+                                                : 0;
+        arcsWindow_ = 1;
     }
     leadPlace_ = model_.drawingPlace();
     shapersStarted_ = false;
+    moves_ = arcMoves_ = 0;
     shaping_.store(false);
     generator_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "toolpath-gen");
@@ -342,9 +346,8 @@ uint64_t* ToolpathPipeline::reserve(uint32_t words) {
 }
 
 void ToolpathPipeline::startShapers() {
-    // From the first arc on: a program without arcs leaves the cores to the
-    // reading ahead. Where the drawing will stand there is not known, but its
-    // origin and units are, and the first move tells the rest.
+    // Where the drawing will stand there is not known, but its origin and
+    // units are, and the next move tells the rest.
     shapersStarted_ = true;
     shapersPublished_ = writePos_;
     writtenForShapers_.store(writePos_);
@@ -361,6 +364,7 @@ void ToolpathPipeline::startShapers() {
             shape(shaper, i, from);
         });
     }
+    shapersFrom_ = writePos_;
     shaping_.store(true, std::memory_order_release);
 }
 
@@ -369,8 +373,7 @@ void ToolpathPipeline::publish(bool everyone) {
     tell(written_, writePos_);
     // The arcs' threads only need to keep ahead of the generator: told
     // seldom, they are seldom woken, each wake-up costing this thread.
-    if (shapersStarted_ &&
-        (everyone || writePos_ - shapersPublished_ >= kShapersPublishWords)) {
+    if (shapersStarted_ && (everyone || writePos_ - shapersPublished_ >= kShapersPublishWords)) {
         shapersPublished_ = writePos_;
         raise(writtenForShapers_, writePos_);
     }
@@ -401,18 +404,19 @@ void ToolpathPipeline::put(Call call, int32_t line) {
 
 void ToolpathPipeline::AddStraightTraverse(double x, double y, double z, double a, double b,
                                            double c, int32_t linenum, uint8_t axisFlags) {
+    noteMove(false);
     put(Call::traverse, linenum, Traverse{{x, y, z, a, b, c}, axisFlags});
 }
 
 void ToolpathPipeline::AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                        int32_t linenum) {
+    noteMove(false);
     put(Call::feed, linenum, TNCPosition{x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
                               double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
-    if (shapers_ > 0 && !shapersStarted_ && !halted_.load(std::memory_order_relaxed))
-        startShapers();
+    noteMove(true);
     put(Call::arc, linenum, ArcCall{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane});
 }
 
@@ -589,7 +593,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
             m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
         break;
     case Call::arc:
-        if (shaping_.load(std::memory_order_acquire)) {
+        if (shapedFrom(end - entry.words)) {
             Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
             if (shaper.shaped.load(std::memory_order_acquire) < end) {
                 // The arcs' threads hear seldom of what is written: the
@@ -598,10 +602,15 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
                 waitFor(shaper.shaped, end);
             }
             const uint64_t* shape = nextShape(shaper, shaper.cutRead);
-            ShapeHeader h;
-            std::memcpy(static_cast<void*>(&h), shape, sizeof h);
-            if (m.generatorStandsAt(h.from)) {
-                entry.outcome = m.generateArc(entry.payload<ArcCall>(), line, &h.cut);
+            // Only what the generator reads of it: the rest, written on
+            // another core, would be brought over for nothing.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(shape);
+            TGCodeLines::DrawingPlace from;
+            std::memcpy(&from, bytes + offsetof(ShapeHeader, from), sizeof from);
+            if (m.generatorStandsAt(from)) {
+                NCGenerator::ArcCut cut;
+                std::memcpy(&cut, bytes + offsetof(ShapeHeader, cut), sizeof cut);
+                entry.outcome = m.generateArc(entry.payload<ArcCall>(), line, &cut);
                 break;
             }
         }
@@ -761,7 +770,7 @@ void ToolpathPipeline::draw() {
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
         if (stopped) {
             // The arcs' threads go on to the end, and wait for room.
-            if (entry.call == Call::arc && shaping_.load(std::memory_order_acquire))
+            if (entry.call == Call::arc && shapedFrom(pos))
                 takeShapedArc();
             return;
         }
@@ -771,7 +780,7 @@ void ToolpathPipeline::draw() {
                 halted_.store(true, std::memory_order_relaxed);
                 stopped = true;
             } else {
-                drawEntry(entry);
+                drawEntry(entry, entry.call == Call::arc && shapedFrom(pos));
             }
         } catch (...) {
             drawError_ = std::current_exception();
@@ -781,7 +790,7 @@ void ToolpathPipeline::draw() {
     });
 }
 
-void ToolpathPipeline::drawEntry(const Entry& entry) {
+void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
     TGCodeLines& m = model_;
     const int32_t line = entry.line;
     switch (entry.call) {
@@ -793,12 +802,14 @@ void ToolpathPipeline::drawEntry(const Entry& entry) {
                            (entry.outcome & TGCodeLines::kNewPath) != 0);
         break;
     case Call::arc:
-        if (const uint64_t* shape =
-                shaping_.load(std::memory_order_acquire) ? takeShapedArc() : nullptr) {
-            ShapeHeader h;
-            std::memcpy(static_cast<void*>(&h), shape, sizeof h);
-            if (m.standsAt(h.from)) {
-                m.drawArc(entry.payload<ArcCall>(), line, entry.outcome, &h.shaped,
+        if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(shape);
+            TGCodeLines::DrawingPlace from;
+            std::memcpy(&from, bytes + offsetof(ShapeHeader, from), sizeof from);
+            if (m.standsAt(from)) {
+                ShapedArc shaped;
+                std::memcpy(&shaped, bytes + offsetof(ShapeHeader, shaped), sizeof shaped);
+                m.drawArc(entry.payload<ArcCall>(), line, entry.outcome, &shaped,
                           reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
                 break;
             }
@@ -882,7 +893,8 @@ void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos
     if (shaper.write + need > shaper.freedSeen + kShapeRingWords) {
         // The drawing needs the arcs before this one to make room.
         tell(shaper.shaped, pos);
-        shaper.freedSeen = waitFor(shaper.freed, shaper.write + need - kShapeRingWords);
+        shaper.freedSeen =
+            waitFor(shaper.freed, shaper.write + need - kShapeRingWords, kShaperSpins);
     }
     if (contiguous < most) {
         ShapeHeader wrap{static_cast<uint32_t>(contiguous), ShapeHeader::kWrap, {}, {}, {}};
@@ -891,7 +903,7 @@ void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos
     }
     uint64_t* at = &shaper.ring[shaper.write & mask];
     ShapeHeader h{kShapeHeaderWords, ShapeHeader::kNone, shaper.place, {}, {}};
-    TGCodeLines::cutArc(arc, shaper.place, h.cut, shaper.memo);
+    TGCodeLines::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
     if (model_.shapeArc(arc, shaper.place, h.shaped,
                         reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
         h.state = ShapeHeader::kShaped;

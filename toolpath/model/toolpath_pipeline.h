@@ -45,11 +45,12 @@ namespace sparvel {
 
 class ToolpathPipeline final : public interp::ToolpathSink {
 public:
-    // How many threads the toolpath takes besides the interpreter's: four
-    // (one a half, two every other arc) where six cores or more are free and
-    // the program has arcs, two where three or more are, else one; three
-    // (one for the arcs) only when asked for.
-    enum class Threads : uint8_t { byCores, one, two, three, four };
+    // How many threads the toolpath takes besides the interpreter's: one for
+    // each half where three cores or more are free, else one for both; and,
+    // once arcs make half the moves, threads that each work out every n-th
+    // arc: three where eight cores are free, two where six are. Asked for,
+    // three, four or five threads start theirs for the arcs at the first.
+    enum class Threads : uint8_t { byCores, one, two, three, four, five };
     // `ringBytes`, rounded to a power of two, holds the calls under way.
     explicit ToolpathPipeline(TGCodeLines& model, size_t ringBytes = kRingBytes,
                               Threads threads = Threads::byCores);
@@ -126,8 +127,7 @@ private:
 
     void start();
     void finish();
-    template <class Payload>
-    void put(Call call, int32_t line, const Payload& payload);
+    template <class Payload> void put(Call call, int32_t line, const Payload& payload);
     void put(Call call, int32_t line);
     uint64_t* reserve(uint32_t words);
     // Tells the stages what is written; the arcs' threads only every
@@ -146,6 +146,20 @@ private:
     // shapers_-th from the `first`.
     void shape(Shaper& shaper, uint32_t first, uint64_t from);
     void startShapers();
+    // Counts a move towards starting the arcs' threads: they start once arcs
+    // make half the moves of kArcsWindow in a row. Among straight moves they
+    // were measured to slow the rest more than they speed the arcs.
+    void noteMove(bool arc) {
+        if (shapers_ == 0 || shapersStarted_)
+            return;
+        arcMoves_ += arc ? 1 : 0;
+        if (++moves_ < arcsWindow_)
+            return;
+        if (2 * arcMoves_ >= moves_ && !halted_.load(std::memory_order_relaxed))
+            startShapers();
+        moves_ = arcMoves_ = 0;
+    }
+    static constexpr uint32_t kArcsWindow = 1024;
     static constexpr int kShaperSpins = 200;
     void shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos);
     // The next arc's record in a shaper's ring, from `read` on.
@@ -156,7 +170,8 @@ private:
     void generateAndDraw();
     // The stage's work on one entry; false when the path stops after it.
     bool generateEntry(Entry& entry, uint64_t end);
-    void drawEntry(const Entry& entry);
+    // `shaped`: an arc the arcs' threads worked out.
+    void drawEntry(const Entry& entry, bool shaped = false);
     // The kind of the entry at `pos` once it is written (following a wrap).
     Call kindAt(uint64_t pos);
     void stopGenerating(Stop why, uint64_t end);
@@ -174,8 +189,8 @@ private:
     alignas(64) std::atomic<uint64_t> writtenForShapers_{0};
     alignas(64) std::atomic<uint64_t> generated_{0};
     alignas(64) std::atomic<uint64_t> drawn_{0};
-    alignas(64) std::atomic<bool> halted_{false};       // no more calls wanted
-    std::atomic<uint64_t> stopAt_{UINT64_MAX};          // the drawing goes no further
+    alignas(64) std::atomic<bool> halted_{false}; // no more calls wanted
+    std::atomic<uint64_t> stopAt_{UINT64_MAX};    // the drawing goes no further
     std::atomic<bool> drawingOverBudget_{false};
 
     // The interpreter's thread's own.
@@ -183,6 +198,7 @@ private:
     uint64_t published_ = 0;
     uint64_t shapersPublished_ = 0;
     bool shapersStarted_ = false;
+    uint32_t moves_ = 0, arcMoves_ = 0, arcsWindow_ = kArcsWindow;
     // The drawing's origin and units as the calls go in.
     TGCodeLines::DrawingPlace leadPlace_{};
     uint64_t drawnSeen_ = 0;
@@ -209,15 +225,21 @@ private:
         alignas(64) TGCodeLines::DrawingPlace place{};
         uint64_t write = 0, freedSeen = 0;
         CircleCosSinMemo memo;
+        NCGenerator::TurnsMemos turns{};
         alignas(64) uint64_t cutRead = 0; // the generator's
         alignas(64) uint64_t read = 0;    // the drawing's
         uint64_t told = 0;
     };
-    static constexpr uint32_t kMostShapers = 2;
+    static constexpr uint32_t kMostShapers = 3;
     Shaper shaperAt_[kMostShapers];
     uint32_t shapers_ = 0; // to start at the first arc
     // Whether they have, for the generator and the drawing.
     alignas(64) std::atomic<bool> shaping_{false};
+    uint64_t shapersFrom_ = 0; // the first entry they take, set before shaping_
+    // Whether the arc at `pos` is worked out by the arcs' threads.
+    bool shapedFrom(uint64_t pos) const {
+        return shaping_.load(std::memory_order_acquire) && pos >= shapersFrom_;
+    }
     alignas(64) uint64_t cutArcs_ = 0; // the generator's
     alignas(64) uint64_t drawnArcs_ = 0;
 
