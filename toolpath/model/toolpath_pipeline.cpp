@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -148,6 +149,18 @@ struct ToolpathPipeline::ShapeHeader {
     ShapedArc shaped;
     NCGenerator::ArcCut cut;
 };
+
+namespace {
+
+// A part of an arc's record in the arcs' ring, which its thread copied there
+// whole.
+template <class T>
+const T* inShape(const uint64_t* shape, size_t offset) {
+    return std::launder(
+        reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(shape) + offset));
+}
+
+} // namespace
 
 class ToolpathPipeline::TorchHeight final : public interp::TorchHeightSink {
 public:
@@ -602,15 +615,13 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
                 waitFor(shaper.shaped, end);
             }
             const uint64_t* shape = nextShape(shaper, shaper.cutRead);
-            // Only what the generator reads of it: the rest, written on
-            // another core, would be brought over for nothing.
-            const auto* bytes = reinterpret_cast<const unsigned char*>(shape);
-            TGCodeLines::DrawingPlace from;
-            std::memcpy(&from, bytes + offsetof(ShapeHeader, from), sizeof from);
-            if (m.generatorStandsAt(from)) {
-                NCGenerator::ArcCut cut;
-                std::memcpy(&cut, bytes + offsetof(ShapeHeader, cut), sizeof cut);
-                entry.outcome = m.generateArc(entry.payload<ArcCall>(), line, &cut);
+            // Read where it lies: of what another core wrote, only the
+            // lines read are brought over.
+            if (m.generatorStandsAt(*inShape<TGCodeLines::DrawingPlace>(
+                    shape, offsetof(ShapeHeader, from)))) {
+                entry.outcome = m.generateArc(
+                    entry.payload<ArcCall>(), line,
+                    inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
                 break;
             }
         }
@@ -803,13 +814,10 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
         break;
     case Call::arc:
         if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
-            const auto* bytes = reinterpret_cast<const unsigned char*>(shape);
-            TGCodeLines::DrawingPlace from;
-            std::memcpy(&from, bytes + offsetof(ShapeHeader, from), sizeof from);
-            if (m.standsAt(from)) {
-                ShapedArc shaped;
-                std::memcpy(&shaped, bytes + offsetof(ShapeHeader, shaped), sizeof shaped);
-                m.drawArc(entry.payload<ArcCall>(), line, entry.outcome, &shaped,
+            if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape,
+                                                               offsetof(ShapeHeader, from)))) {
+                m.drawArc(entry.payload<ArcCall>(), line, entry.outcome,
+                          inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
                           reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
                 break;
             }
