@@ -119,7 +119,8 @@ enum class ToolpathPipeline::Call : uint8_t {
 // One call in the ring: this header, then its arguments in whole words.
 struct ToolpathPipeline::Entry {
     Call call;
-    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome)
+    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome),
+                     // passed in outcomes_
     uint16_t words;  // with the header
     int32_t line;
     const uint64_t* at; // where it lies in the ring (not stored there)
@@ -133,6 +134,9 @@ struct ToolpathPipeline::Entry {
         return e;
     }
     void write(uint64_t* to) const { std::memcpy(to, this, kStored); }
+    // A feed move or an arc: the generator has an outcome for it, and tells
+    // no stage of it before that is written.
+    bool movesOn() const { return call == Call::feed || call == Call::arc; }
     template <class Payload> Payload payload() const {
         Payload p;
         std::memcpy(static_cast<void*>(&p), at + 1, sizeof p);
@@ -199,6 +203,7 @@ ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes, Threads
     // take all but one of the ring.
     const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
     ring_ = std::make_unique<uint64_t[]>(words);
+    outcomes_ = std::make_unique<uint8_t[]>(words);
     mask_ = words - 1;
 }
 
@@ -582,8 +587,10 @@ void ToolpathPipeline::generate() {
             return;
         try {
             stopped = !generateEntry(entry, end);
-            if (entry.outcome != 0) // for the drawing
-                std::memcpy(&ring_[pos & mask_], &entry, Entry::kStored);
+            // For the drawing, beside the ring: the arcs' threads may be
+            // reading the entry's header.
+            if (entry.movesOn())
+                outcomes_[pos & mask_] = entry.outcome;
         } catch (...) {
             generateError_ = std::current_exception();
             stopGenerating(Stop::none, pos);
@@ -776,7 +783,9 @@ void ToolpathPipeline::draw() {
     // threads.
     const auto upstream = [this](uint64_t wanted) { return waitFor(generated_, wanted); };
     bool stopped = false;
-    readOn(0, upstream, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
+    readOn(0, upstream, drawn_, [&](Entry& entry, uint64_t pos, uint64_t) {
+        if (entry.movesOn())
+            entry.outcome = outcomes_[pos & mask_];
         // The generator stopped the path before this entry.
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
         if (stopped) {

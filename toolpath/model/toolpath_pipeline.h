@@ -3,14 +3,14 @@
 // command generator's half of each canonical action on a second and the drawn
 // toolpath's half (TGCodeLines) on a third. The interpreter's calls go into a
 // ring of compact entries that the two halves read in turn, the generator's
-// first; it writes into each move's entry what the drawing needs of it.
-// Where the cores allow, two more threads, started at the program's first
-// arc, each work out every other arc ahead of the generator: what the
-// generator cuts it along and the points the drawing draws, from where the
-// two will stand, which the threads follow from the entries. They write into
-// rings of their own; the generator and the drawing take an arc's work only
-// where they stand exactly where it was done from, and do the others
-// themselves.
+// first; it leaves beside each entry what the drawing needs of it.
+// Where the cores allow, two or three more threads, started once arcs make
+// half the moves, each work out every n-th arc ahead of the generator: what
+// the generator cuts it along, the bounds of its halvings, and the points the
+// drawing draws, from where the two will stand, which the threads follow from
+// the entries. They write into rings of their own; the generator and the
+// drawing take an arc's work only where they stand exactly where it was done
+// from, and do the others themselves.
 //
 // The outcome is the one interpreting with the model as its sink would have
 // had, to the record: the same toolpath, records, summary and messages, the
@@ -180,6 +180,8 @@ private:
     std::unique_ptr<TorchHeight> torchHeight_;
     interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
     std::unique_ptr<uint64_t[]> ring_;
+    // The generator's outcome of the entry at each word, for the drawing.
+    std::unique_ptr<uint8_t[]> outcomes_;
     uint64_t mask_;
     Threads threads_;
 
