@@ -119,8 +119,7 @@ enum class ToolpathPipeline::Call : uint8_t {
 // One call in the ring: this header, then its arguments in whole words.
 struct ToolpathPipeline::Entry {
     Call call;
-    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome),
-                     // passed in outcomes_
+    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome)
     uint16_t words;  // with the header
     int32_t line;
     const uint64_t* at; // where it lies in the ring (not stored there)
@@ -133,10 +132,22 @@ struct ToolpathPipeline::Entry {
         e.at = at;
         return e;
     }
+    // All but the outcome, which the generator may be writing meanwhile: for
+    // the threads that read ahead of it and need none.
+    static Entry readAhead(const uint64_t* at) {
+        static_assert(offsetof(Entry, outcome) == 1 && offsetof(Entry, words) == 2);
+        Entry e;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+        std::memcpy(&e.call, bytes, sizeof e.call);
+        std::memcpy(&e.words, bytes + 2, kStored - 2);
+        e.outcome = 0;
+        e.at = at;
+        return e;
+    }
+    static void writeOutcome(uint64_t* at, uint8_t outcome) {
+        reinterpret_cast<unsigned char*>(at)[offsetof(Entry, outcome)] = outcome;
+    }
     void write(uint64_t* to) const { std::memcpy(to, this, kStored); }
-    // A feed move or an arc: the generator has an outcome for it, and tells
-    // no stage of it before that is written.
-    bool movesOn() const { return call == Call::feed || call == Call::arc; }
     template <class Payload> Payload payload() const {
         Payload p;
         std::memcpy(static_cast<void*>(&p), at + 1, sizeof p);
@@ -158,8 +169,7 @@ namespace {
 
 // A part of an arc's record in the arcs' ring, which its thread copied there
 // whole.
-template <class T>
-const T* inShape(const uint64_t* shape, size_t offset) {
+template <class T> const T* inShape(const uint64_t* shape, size_t offset) {
     return std::launder(
         reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(shape) + offset));
 }
@@ -203,7 +213,6 @@ ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes, Threads
     // take all but one of the ring.
     const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
     ring_ = std::make_unique<uint64_t[]>(words);
-    outcomes_ = std::make_unique<uint8_t[]>(words);
     mask_ = words - 1;
 }
 
@@ -551,7 +560,7 @@ void ToolpathPipeline::stopGenerating(Stop why, uint64_t end) {
     halted_.store(true, std::memory_order_relaxed);
 }
 
-template <class Upstream, class Work>
+template <bool Ahead, class Upstream, class Work>
 void ToolpathPipeline::readOn(uint64_t from, Upstream upstream, std::atomic<uint64_t>& done,
                               Work work) {
     uint64_t pos = from, available = from, told = from;
@@ -561,7 +570,8 @@ void ToolpathPipeline::readOn(uint64_t from, Upstream upstream, std::atomic<uint
             told = pos;
             available = upstream(pos + 1);
         }
-        Entry entry = Entry::read(&ring_[pos & mask_]);
+        Entry entry =
+            Ahead ? Entry::readAhead(&ring_[pos & mask_]) : Entry::read(&ring_[pos & mask_]);
         const uint64_t end = pos + entry.words;
         if (entry.call == Call::end) {
             pos = end;
@@ -582,21 +592,43 @@ void ToolpathPipeline::generate() {
     // The arcs' thread reads ahead of it, and cuts the arcs for it.
     const auto upstream = [this](uint64_t wanted) { return waitFor(written_, wanted); };
     bool stopped = false;
-    readOn(0, upstream, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+    readOn<false>(0, upstream, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {
         if (stopped)
             return;
         try {
             stopped = !generateEntry(entry, end);
-            // For the drawing, beside the ring: the arcs' threads may be
-            // reading the entry's header.
-            if (entry.movesOn())
-                outcomes_[pos & mask_] = entry.outcome;
+            // For the drawing; the entry was written with none.
+            if (entry.outcome != 0)
+                Entry::writeOutcome(&ring_[pos & mask_], entry.outcome);
         } catch (...) {
             generateError_ = std::current_exception();
             stopGenerating(Stop::none, pos);
             stopped = true;
         }
     });
+}
+
+// Out of line: generateEntry, small without it, is inlined into the
+// generator's loop.
+[[gnu::noinline]] uint8_t ToolpathPipeline::generateArcEntry(const Entry& entry, uint64_t end) {
+    TGCodeLines& m = model_;
+    if (shapedFrom(end - entry.words)) {
+        Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
+        if (shaper.shaped.load(std::memory_order_acquire) < end) {
+            // The arcs' threads hear seldom of what is written: the
+            // generator waiting for one tells it itself.
+            raise(writtenForShapers_, written_.load(std::memory_order_acquire));
+            waitFor(shaper.shaped, end);
+        }
+        const uint64_t* shape = nextShape(shaper, shaper.cutRead);
+        // Read where it lies: of what another core wrote, only the lines
+        // read are brought over.
+        if (m.generatorStandsAt(
+                *inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
+            return m.generateArc(entry.payload<ArcCall>(), entry.line,
+                                 inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
+    }
+    return m.generateArc(entry.payload<ArcCall>(), entry.line);
 }
 
 bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
@@ -613,26 +645,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
             m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
         break;
     case Call::arc:
-        if (shapedFrom(end - entry.words)) {
-            Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
-            if (shaper.shaped.load(std::memory_order_acquire) < end) {
-                // The arcs' threads hear seldom of what is written: the
-                // generator waiting for one tells it itself.
-                raise(writtenForShapers_, written_.load(std::memory_order_acquire));
-                waitFor(shaper.shaped, end);
-            }
-            const uint64_t* shape = nextShape(shaper, shaper.cutRead);
-            // Read where it lies: of what another core wrote, only the
-            // lines read are brought over.
-            if (m.generatorStandsAt(*inShape<TGCodeLines::DrawingPlace>(
-                    shape, offsetof(ShapeHeader, from)))) {
-                entry.outcome = m.generateArc(
-                    entry.payload<ArcCall>(), line,
-                    inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
-                break;
-            }
-        }
-        entry.outcome = m.generateArc(entry.payload<ArcCall>(), line);
+        entry.outcome = generateArcEntry(entry, end);
         break;
     case Call::probe: {
         const auto p = entry.payload<Probe>();
@@ -764,7 +777,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
 void ToolpathPipeline::generateAndDraw() {
     const auto fromInterpreter = [this](uint64_t wanted) { return waitFor(written_, wanted); };
     bool stopped = false;
-    readOn(0, fromInterpreter, drawn_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+    readOn<false>(0, fromInterpreter, drawn_, [&](Entry& entry, uint64_t pos, uint64_t end) {
         if (stopped)
             return;
         try {
@@ -783,9 +796,7 @@ void ToolpathPipeline::draw() {
     // threads.
     const auto upstream = [this](uint64_t wanted) { return waitFor(generated_, wanted); };
     bool stopped = false;
-    readOn(0, upstream, drawn_, [&](Entry& entry, uint64_t pos, uint64_t) {
-        if (entry.movesOn())
-            entry.outcome = outcomes_[pos & mask_];
+    readOn<false>(0, upstream, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
         // The generator stopped the path before this entry.
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
         if (stopped) {
@@ -810,6 +821,20 @@ void ToolpathPipeline::draw() {
     });
 }
 
+// Out of line: drawEntry, small without it, is inlined into the drawing's loop.
+[[gnu::noinline]] void ToolpathPipeline::drawArcEntry(const Entry& entry, bool shaped) {
+    TGCodeLines& m = model_;
+    if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
+        if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
+            m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome,
+                      inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
+                      reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
+            return;
+        }
+    }
+    m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome);
+}
+
 void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
     TGCodeLines& m = model_;
     const int32_t line = entry.line;
@@ -822,16 +847,7 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
                            (entry.outcome & TGCodeLines::kNewPath) != 0);
         break;
     case Call::arc:
-        if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
-            if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape,
-                                                               offsetof(ShapeHeader, from)))) {
-                m.drawArc(entry.payload<ArcCall>(), line, entry.outcome,
-                          inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
-                          reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
-                break;
-            }
-        }
-        m.drawArc(entry.payload<ArcCall>(), line, entry.outcome);
+        drawArcEntry(entry, shaped);
         break;
     case Call::dwell:
         m.drawDwell(entry.payload<double>());
@@ -865,36 +881,37 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
     };
     TGCodeLines::DrawingPlace& place = shaper.place;
     uint64_t arcs = 0;
-    readOn(from, fromInterpreter, shaper.shaped, [&](const Entry& entry, uint64_t pos, uint64_t) {
-        // The drawing's own moves of its position, as it makes them when
-        // nothing stops or refuses them, which the generator's follow: where
-        // either goes otherwise, it works out the next arcs itself until a
-        // change of origin or a straight move brings both to the same place
-        // again.
-        switch (entry.call) {
-        case Call::traverse:
-            TGCodeLines::followMove(place, entry.payload<Traverse>().target);
-            break;
-        case Call::feed:
-            TGCodeLines::followMove(place, entry.payload<TNCPosition>());
-            break;
-        case Call::arc: {
-            const auto arc = entry.payload<ArcCall>();
-            if (arcs++ % shapers_ == first)
-                shapeArc(shaper, arc, pos);
-            TGCodeLines::followArc(place, arc);
-            break;
-        }
-        case Call::origin:
-            TGCodeLines::followOrigin(place, entry.payload<Origin>().origin);
-            break;
-        case Call::units:
-            place.units = entry.payload<int32_t>();
-            break;
-        default:
-            break;
-        }
-    });
+    readOn<true>(from, fromInterpreter, shaper.shaped,
+                 [&](const Entry& entry, uint64_t pos, uint64_t) {
+                     // The drawing's own moves of its position, as it makes them when
+                     // nothing stops or refuses them, which the generator's follow: where
+                     // either goes otherwise, it works out the next arcs itself until a
+                     // change of origin or a straight move brings both to the same place
+                     // again.
+                     switch (entry.call) {
+                     case Call::traverse:
+                         TGCodeLines::followMove(place, entry.payload<Traverse>().target);
+                         break;
+                     case Call::feed:
+                         TGCodeLines::followMove(place, entry.payload<TNCPosition>());
+                         break;
+                     case Call::arc: {
+                         const auto arc = entry.payload<ArcCall>();
+                         if (arcs++ % shapers_ == first)
+                             shapeArc(shaper, arc, pos);
+                         TGCodeLines::followArc(place, arc);
+                         break;
+                     }
+                     case Call::origin:
+                         TGCodeLines::followOrigin(place, entry.payload<Origin>().origin);
+                         break;
+                     case Call::units:
+                         place.units = entry.payload<int32_t>();
+                         break;
+                     default:
+                         break;
+                     }
+                 });
 }
 
 void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos) {

@@ -3,7 +3,7 @@
 // command generator's half of each canonical action on a second and the drawn
 // toolpath's half (TGCodeLines) on a third. The interpreter's calls go into a
 // ring of compact entries that the two halves read in turn, the generator's
-// first; it leaves beside each entry what the drawing needs of it.
+// first; it writes into each move's entry what the drawing needs of it.
 // Where the cores allow, two or three more threads, started once arcs make
 // half the moves, each work out every n-th arc ahead of the generator: what
 // the generator cuts it along, the bounds of its halvings, and the points the
@@ -136,8 +136,9 @@ private:
     static constexpr uint64_t kShapersPublishWords = 2048;
 
     // A stage's loop: `work` on each entry `upstream` is done with, telling
-    // `done` how far it got.
-    template <class Upstream, class Work>
+    // `done` how far it got. `Ahead`: a stage ahead of the generator, which
+    // reads no outcome.
+    template <bool Ahead, class Upstream, class Work>
     void readOn(uint64_t from, Upstream upstream, std::atomic<uint64_t>& done, Work work);
     void generate();
     void draw();
@@ -172,6 +173,8 @@ private:
     bool generateEntry(Entry& entry, uint64_t end);
     // `shaped`: an arc the arcs' threads worked out.
     void drawEntry(const Entry& entry, bool shaped = false);
+    void drawArcEntry(const Entry& entry, bool shaped);
+    uint8_t generateArcEntry(const Entry& entry, uint64_t end);
     // The kind of the entry at `pos` once it is written (following a wrap).
     Call kindAt(uint64_t pos);
     void stopGenerating(Stop why, uint64_t end);
@@ -180,8 +183,6 @@ private:
     std::unique_ptr<TorchHeight> torchHeight_;
     interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
     std::unique_ptr<uint64_t[]> ring_;
-    // The generator's outcome of the entry at each word, for the drawing.
-    std::unique_ptr<uint8_t[]> outcomes_;
     uint64_t mask_;
     Threads threads_;
 
