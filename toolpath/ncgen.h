@@ -84,14 +84,62 @@ public:
     // False, and nothing generated, when the probe has nowhere to go.
     bool AddProbeCmd(const TNCPosition& Offset, double x, double y, double z, double a,
                      double distance, double feed, int32_t lr);
+    // The turns of a halving last worked out for t = 2s/c, by the number of
+    // levels (a halving counted whole has 24 at most): arcs cut alike find
+    // them made.
+    struct TurnsMemo {
+        double t = -1;
+        double cos = 1, sin = 0;
+    };
+    using TurnsMemos = std::array<TurnsMemo, 25>;
+    // What counting the halvings of all an arc's 45-degree pieces at once
+    // takes of their geometry alone (see piecesOnlyCount), bounded from the
+    // cut, which another thread may do ahead of the generator. `possible` is
+    // false where the geometry alone rules it out.
+    struct HalvingBounds {
+        bool possible = false;
+        int levels = 0;
+        double lastChord = 0;
+        // The first piece's direction after its turns, unscaled, met by the
+        // direction the arc comes in along.
+        double first1 = 0, first2 = 0;
+        // The least cosine of the corners between the arc's own pieces, and
+        // the direction its last piece leaves along.
+        double innerCosine = 1, last1 = 0, last2 = 0;
+        // What bounds the pieces' directions and extent.
+        double size = 0, stray = 0, reach = 0, shortest = 0, slack = 0;
+        double from1 = 0, to1 = 0, from2 = 0, to2 = 0;
+    };
+    // What an arc is cut along that follows from its call and where it starts
+    // alone, in the generator's single precision: worked out ahead of the
+    // generator on another thread, which passes it to the two above when the
+    // arc starts there (`Offset` and `CurrP` the same to the bit).
+    struct ArcCut {
+        static constexpr int kMostPieces = 8;
+        TVector3f start, end; // plane order
+        float c1, c2, from1, from2;
+        double startAngle, radius, sweep;
+        int n = 0; // 45-degree pieces, 0 when the geometry is not a number
+        std::array<TVector3f, kMostPieces + 1> ends;
+        double lastSagitta;
+        // Worked out with the cut where the generator does not; `bounded`
+        // says so.
+        HalvingBounds bounds;
+        bool bounded = false;
+    };
+    static void cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
+                       const TNCPosition& CurrP, double end1, double end2, double end3,
+                       double center1, double center2, int32_t plane, bool clockwise);
+    static void boundHalvings(const ArcCut& cut, TurnsMemos& memos, bool clockwise,
+                              HalvingBounds& bounds);
     // Plane 1 = XY (third axis Z), 2 = YZ (X), 3 = ZX (Y). CurrP is the start
     // position without the offset. True when any piece reported a stop.
     bool AddArcFeedCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                       double end3, double center1, double center2, double speed, bool stop,
-                      int32_t lref, int32_t plane);
+                      int32_t lref, int32_t plane, const ArcCut* cut = nullptr);
     bool AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                        double end2, double end3, double center1, double center2, double speed,
-                       bool stop, int32_t lref, int32_t plane);
+                       bool stop, int32_t lref, int32_t plane, const ArcCut* cut = nullptr);
     // A feed change of more than 5 % of the new feed ends the path in hand.
     void AddFeed(double feed, double oldfeed, int32_t line);
     void NCAddDoHome(uint8_t axisBits, uint8_t directionBits, int32_t speed, int32_t ratio,
@@ -218,7 +266,7 @@ private:
     static bool speedsComputed(TInterpreterMode mode, bool sdFile);
     bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                 double end3, double center1, double center2, double speed, int32_t lref,
-                int32_t plane, bool clockwise);
+                int32_t plane, bool clockwise, const ArcCut* cut);
     double CalcArcSpeed(double speed, double radius) const;
 
     // What every piece of one arc shares, and how far the cut has got: the
@@ -255,11 +303,9 @@ private:
     enum class OnlyCounted : uint8_t { no, flowing, stopping };
     OnlyCounted halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0, const TVector3f& p1,
                                   double d1, double d2, double sagitta);
-    // The same for the halvings of all the arc's 45-degree pieces at once:
-    // piece k runs from ends[k] to ends[k + 1] with a sagitta within `spread`
-    // of sagittas[k], the last one's exact.
-    OnlyCounted piecesOnlyCount(ArcPiece& arc, const TVector3f* ends, const double* sagittas,
-                                double spread, int pieces);
+    // The same for the halvings of all the arc's 45-degree pieces at once,
+    // from their bounds.
+    OnlyCounted piecesOnlyCount(ArcPiece& arc, const ArcCut& cut, const HalvingBounds& bounds);
     // Counts `pieces` of the arc's halvings whole; `stops` where the corner
     // at the first of them surely stops.
     OnlyCounted countWhole(ArcPiece& arc, int64_t pieces, bool stops);
@@ -274,7 +320,7 @@ private:
     struct Turns {
         double cos, sin, slack;
     };
-    Turns turnsOf(double sagitta, double chord, int levels);
+    static Turns turnsOf(TurnsMemos& memos, double sagitta, double chord, int levels);
     // Counts the pieces only counted so far and leaves everything as sending
     // them would have.
     void sendCountedPieces(ArcPiece& arc);
@@ -328,13 +374,7 @@ private:
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
     double previewToolOffset_ = 0;
-    // The turns last worked out for t = 2s/c, by the number of levels (a
-    // halving counted whole has 24 at most).
-    struct TurnsMemo {
-        double t = -1;
-        double cos = 1, sin = 0;
-    };
-    std::array<TurnsMemo, 25> lastTurns_{};
+    TurnsMemos lastTurns_{};
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once
     std::unique_ptr<ArcPiece> lastArc_;      // the arc cut last: made once

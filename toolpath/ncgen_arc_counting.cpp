@@ -86,7 +86,8 @@ inline bool NCGenerator::boxSurelyInReachedRange(const ArcPiece& arc, double str
            surelyInReachedRange(arc.axes.second, std::min(x2, y2), std::max(x2, y2));
 }
 
-inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int levels) {
+inline NCGenerator::Turns NCGenerator::turnsOf(TurnsMemos& memos, double sagitta, double chord,
+                                               int levels) {
     // The levels' turns add up to T(t), t = 2s/c, which grows with t by less
     // than twice as much: a level's turn atan(t_k) grows by at most as much as
     // t_k, and each level's t grows by at most half as much as the one above.
@@ -96,7 +97,7 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
     // radius out move t by some 2^-17 of itself from arc to arc; arcs of a few
     // sizes alternate between two or three counts of levels.
     const double t = 2 * sagitta / chord;
-    TurnsMemo& memo = lastTurns_[static_cast<size_t>(levels)];
+    TurnsMemo& memo = memos[static_cast<size_t>(levels)];
     if (std::fabs(t - memo.t) <= 0x1p-12 * t) {
         // Each t is 2^-52 of itself from the exact one at most.
         const double slack = 2 * (std::fabs(t - memo.t) + 0x1p-50 * (t + memo.t));
@@ -108,8 +109,8 @@ inline NCGenerator::Turns NCGenerator::turnsOf(double sagitta, double chord, int
 }
 
 NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVector3f& p0,
-                                                        const TVector3f& p1, double d1,
-                                                        double d2, double sagitta) {
+                                                        const TVector3f& p1, double d1, double d2,
+                                                        double sagitta) {
     // Every piece the halving of p0..p1 makes could be counted by
     // pieceOnlyCounts; this tells so from the halving's geometry, without
     // working the pieces out. In exact arithmetic every piece of one level
@@ -180,7 +181,7 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
                                                      low2 - reach, high2 + reach);
     double turnCos = 1, turnSin = 0, slack = 0;
     if (turned) {
-        const Turns turns = turnsOf(sagitta, chord, levels);
+        const Turns turns = turnsOf(lastTurns_, sagitta, chord, levels);
         turnCos = turns.cos, turnSin = turns.sin, slack = turns.slack;
         // The sine and cosine of a turn up to `slack` larger are at most
         // `slack` further out.
@@ -238,15 +239,33 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
     return countWhole(arc, int64_t{1} << levels, stops);
 }
 
-NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVector3f* ends,
-                                                      const double* sagittas, double spread,
-                                                      int pieces) {
+void NCGenerator::boundHalvings(const ArcCut& cut, TurnsMemos& memos, bool clockwise,
+                                HalvingBounds& bounds) {
     // What halvingOnlyCounts tells of each 45-degree piece in turn, told of
     // them all at once. The pieces of one arc are chords of all but the same
     // length and sagitta: they halve as many times, and the bounds worked out
     // for the largest coordinates and sagitta and the shortest chord hold for
     // every one of them (each bound only grows with those, and so do their
-    // roundings). Only the boxes and the corners are each piece's own.
+    // roundings). Only the boxes and the corners are each piece's own; the
+    // corner the arc starts with depends on the move before it, and is left
+    // to piecesOnlyCount.
+    bounds.possible = false;
+    const int pieces = cut.n;
+    const TVector3f* ends = cut.ends.data();
+    // The pieces' sagittas need not be exact here: the plain root of the sum
+    // of squares is within 2^-50 of itself from hypot's, and each difference
+    // from the radius rounds once more. The last one is exact.
+    std::array<double, kMostPieces> sagittas;
+    double farthest = 0; // of the midpoints from the centre
+    for (int piece = 0; piece + 1 < pieces; ++piece) {
+        const double m1 = (static_cast<double>(ends[piece].x) + ends[piece + 1].x) / 2 - cut.c1;
+        const double m2 = (static_cast<double>(ends[piece].y) + ends[piece + 1].y) / 2 - cut.c2;
+        const double out = std::sqrt(m1 * m1 + m2 * m2);
+        farthest = std::max(farthest, out);
+        sagittas[piece] = cut.radius - out;
+    }
+    sagittas[pieces - 1] = cut.lastSagitta;
+    const double spread = 0x1p-48 * (cut.radius + farthest);
     const float z = ends[0].z;
     // How many levels the first piece's halving has; any sagitta between
     // these two has as many (dividing by four is exact).
@@ -254,13 +273,13 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
     double fewest = kSagittaLimit / 4, most = kSagittaLimit;
     for (double s = sagittas[0]; s >= kSagittaLimit; s /= 4) {
         if (levels == 24)
-            return OnlyCounted::no;
+            return;
         fewest = most;
         most *= 4;
         ++levels;
     }
     if (levels == 0)
-        return OnlyCounted::no;
+        return;
 
     // The turns of the last piece's halving stand for every piece's: the
     // levels' turns grow with t by less than twice as much, and each t is a
@@ -270,42 +289,33 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
     const double lastD2 = static_cast<double>(ends[pieces].y) - ends[last].y;
     const double lastChord = std::sqrt(lastD1 * lastD1 + lastD2 * lastD2);
     if (!(lastChord > 0))
-        return OnlyCounted::no;
-    const Turns turns = turnsOf(sagittas[last], lastChord, levels);
+        return;
+    const Turns turns = turnsOf(memos, sagittas[last], lastChord, levels);
     const double turnCos = turns.cos, turnSin = turns.sin;
 
     // Each piece in one pass: what the bounds are taken over, what its box
     // is made of once the bounds are known, and the corner at its start,
-    // from the last piece of the halving before (or the move before the
-    // arc) to the first of its own, whose errors are added once known.
+    // from the last piece of the halving before to the first of its own.
     struct Box {
         double low1, high1, low2, high2, middle1, middle2, half1, half2;
     };
     std::array<Box, kMostPieces> boxes;
-    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
-    if (arc.pending) {
-        const auto [last1, last2] = arc.pending->lastDirection();
-        in1 = last1, in2 = last2;
-        inError = arc.pending->error;
-    } else {
-        const TVector3f in = ends[0] - arc.recent[1]; // as the analysis measures it
-        in1 = in.x, in2 = in.y, in3 = in.z;
-    }
+    double in1 = 0, in2 = 0;
     double x0 = ends[0].x, y0 = ends[0].y;
     double coordinates = std::max(std::fabs(x0), std::fabs(y0));
     double largestSagitta = 0, shortestChord = INFINITY, lowestT = INFINITY, highestT = 0;
-    double firstCosine = 0, innerCosine = 1;
+    double innerCosine = 1;
     for (int k = 0; k < pieces; ++k) {
         const TVector3f& p1 = ends[k + 1];
         const double s = sagittas[k];
         // The third axis stays; a sagitta not a number fails both.
         if (p1.z != z || !(s - spread >= fewest && s + spread < most))
-            return OnlyCounted::no;
+            return;
         const double x1 = p1.x, y1 = p1.y;
         const double d1 = x1 - x0, d2 = y1 - y0;
         const double chord = std::sqrt(d1 * d1 + d2 * d2);
         if (!(chord > 0))
-            return OnlyCounted::no;
+            return;
         coordinates = std::max(coordinates, std::max(std::fabs(x1), std::fabs(y1)));
         largestSagitta = std::max(largestSagitta, s + spread);
         shortestChord = std::min(shortestChord, chord);
@@ -313,26 +323,24 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         highestT = std::max(highestT, 2 * (s + spread) / chord);
 
         const double u1 = d1 / chord, u2 = d2 / chord;
-        const auto [n1, n2] = outwardOf(u1, u2, arc.clockwise);
+        const auto [n1, n2] = outwardOf(u1, u2, clockwise);
         boxes[k] = {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1),
                     (x0 + x1) / 2,    (y0 + y1) / 2,    chord / 2 * n1,   chord / 2 * n2};
 
         const double along1 = turnCos * u1, along2 = turnCos * u2;
         const double across1 = turnSin * n1, across2 = turnSin * n2;
-        const double cosine = in1 * (along1 + across1) + in2 * (along2 + across2);
         if (k == 0) {
-            const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
-            if (!(inLength > 0))
-                return OnlyCounted::no;
-            firstCosine = cosine / inLength;
+            bounds.first1 = along1 + across1;
+            bounds.first2 = along2 + across2;
         } else {
             // The last piece before is a unit direction turned by a cosine
             // and sine: its length is one to within 2^-44 (the roundings of
             // the levels' turns), which the quotient is spared. Finite, as
             // all it is made of: the least stands for all.
+            const double cosine = in1 * (along1 + across1) + in2 * (along2 + across2);
             innerCosine = std::min(innerCosine, cosine);
         }
-        in1 = along1 - across1, in2 = along2 - across2, in3 = 0;
+        in1 = along1 - across1, in2 = along2 - across2;
         x0 = x1, y0 = y1;
     }
 
@@ -348,27 +356,9 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         shortest /= 2;
         slope /= 2;
     }
-    const std::optional<double> directionOff = directionError(
-        size, stray, reach, shortest, arc.offset1, arc.offset2, arc.coarsest, arc.finest);
-    if (!directionOff)
-        return OnlyCounted::no;
-    const double error = *directionOff;
     const double slack = turns.slack + 2 * (highestT - lowestT) + 0x1p-47 * highestT;
     if (!(turnCos - slack > 0))
-        return OnlyCounted::no;
-
-    // Only the arc's first corner may stop it; a stop between its pieces is
-    // left to them one by one.
-    const double lastError = error + slack;
-    if (pieces > 1 && !path_.cosineSurelyFlows(innerCosine, error + lastError + slack + 0x1p-39))
-        return OnlyCounted::no;
-    bool stops = false;
-    const double firstError = error + inError + slack + 0x1p-40;
-    if (!path_.cosineSurelyFlows(firstCosine, firstError)) {
-        if (!path_.cosineSurelyStops(firstCosine, firstError))
-            return OnlyCounted::no;
-        stops = true;
-    }
+        return;
 
     // Each piece's box as halvingOnlyCounts bounds it, all in one.
     const double tangent = (turnSin + slack) / (turnCos - slack) * (1 + 0x1p-30);
@@ -382,14 +372,69 @@ NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const TVect
         from2 = std::min(from2, std::max(b.low2 - reach, std::min(b.low2, apex2)));
         to2 = std::max(to2, std::min(b.high2 + reach, std::max(b.high2, apex2)));
     }
-    if (!boxSurelyInReachedRange(arc, stray, from1, to1, from2, to2))
+    bounds.levels = levels;
+    bounds.lastChord = lastChord;
+    bounds.innerCosine = innerCosine;
+    bounds.last1 = in1, bounds.last2 = in2;
+    bounds.size = size, bounds.stray = stray, bounds.reach = reach, bounds.shortest = shortest;
+    bounds.slack = slack;
+    bounds.from1 = from1, bounds.to1 = to1, bounds.from2 = from2, bounds.to2 = to2;
+    bounds.possible = true;
+}
+
+NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const ArcCut& cut,
+                                                      const HalvingBounds& bounds) {
+    if (!bounds.possible)
+        return OnlyCounted::no;
+    // The corner the arc starts with: from the last piece of the halving
+    // before (or the move before the arc) to its first piece, whose errors
+    // are added once known.
+    double in1 = 0, in2 = 0, in3 = 0, inError = 0;
+    if (arc.pending) {
+        const auto [last1, last2] = arc.pending->lastDirection();
+        in1 = last1, in2 = last2;
+        inError = arc.pending->error;
+    } else {
+        const TVector3f in = cut.ends[0] - arc.recent[1]; // as the analysis measures it
+        in1 = in.x, in2 = in.y, in3 = in.z;
+    }
+    const double inLength = std::sqrt(in1 * in1 + in2 * in2 + in3 * in3);
+    if (!(inLength > 0))
+        return OnlyCounted::no;
+    const double firstCosine = (in1 * bounds.first1 + in2 * bounds.first2) / inLength;
+
+    const std::optional<double> directionOff =
+        directionError(bounds.size, bounds.stray, bounds.reach, bounds.shortest, arc.offset1,
+                       arc.offset2, arc.coarsest, arc.finest);
+    if (!directionOff)
+        return OnlyCounted::no;
+    const double error = *directionOff;
+    const double slack = bounds.slack;
+
+    // Only the arc's first corner may stop it; a stop between its pieces is
+    // left to them one by one.
+    const int pieces = cut.n;
+    const double lastError = error + slack;
+    if (pieces > 1 &&
+        !path_.cosineSurelyFlows(bounds.innerCosine, error + lastError + slack + 0x1p-39))
+        return OnlyCounted::no;
+    bool stops = false;
+    const double firstError = error + inError + slack + 0x1p-40;
+    if (!path_.cosineSurelyFlows(firstCosine, firstError)) {
+        if (!path_.cosineSurelyStops(firstCosine, firstError))
+            return OnlyCounted::no;
+        stops = true;
+    }
+    if (!boxSurelyInReachedRange(arc, bounds.stray, bounds.from1, bounds.to1, bounds.from2,
+                                 bounds.to2))
         return OnlyCounted::no;
 
+    const int last = pieces - 1;
     ArcProgress::Halving& halving =
-        arc.pending.emplace(ends[last], ends[pieces], sagittas[last], lastChord, arc.clockwise,
-                            levels, lastError, std::nullopt);
-    halving.last = {in1, in2};
-    return countWhole(arc, int64_t{pieces} << levels, stops);
+        arc.pending.emplace(cut.ends[last], cut.ends[pieces], cut.lastSagitta, bounds.lastChord,
+                            arc.clockwise, bounds.levels, lastError, std::nullopt);
+    halving.last = {bounds.last1, bounds.last2};
+    return countWhole(arc, int64_t{pieces} << bounds.levels, stops);
 }
 
 [[gnu::always_inline]] inline NCGenerator::OnlyCounted

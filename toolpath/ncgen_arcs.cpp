@@ -48,7 +48,6 @@ double angleDeg(double d1, double d2) {
 
 } // namespace
 
-
 void NCGenerator::forgetArcLookups() {
     if (arcLookups_)
         arcLookups_->made = false;
@@ -114,14 +113,16 @@ double NCGenerator::CalcArcSpeed(double speed, double radius) const {
 
 bool NCGenerator::AddArcFeedCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                                double end2, double end3, double center1, double center2,
-                               double speed, bool, int32_t lref, int32_t plane) {
-    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, true);
+                               double speed, bool, int32_t lref, int32_t plane, const ArcCut* cut) {
+    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, true, cut);
 }
 
 bool NCGenerator::AddArcFeedCCW(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                                 double end2, double end3, double center1, double center2,
-                                double speed, bool, int32_t lref, int32_t plane) {
-    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, false);
+                                double speed, bool, int32_t lref, int32_t plane,
+                                const ArcCut* cut) {
+    return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane, false,
+                  cut);
 }
 
 // Inline in addArc: the extent is looked at point by point only where the
@@ -147,38 +148,93 @@ inline bool NCGenerator::arcWithinStepRange(const ArcExtent& arc, double zOffset
     return surely || arcPointsWithinStepRange(arc, zOffset);
 }
 
-bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
-                         double end2, double end3, double center1, double center2, double speed,
-                         int32_t lref, int32_t plane, bool clockwise) {
-    SkipContouring_ = false;
+namespace {
+
+std::array<double, 2> midpointFromCentre(const NCGenerator::ArcCut& cut, TVector3f p, TVector3f q) {
+    return {(static_cast<double>(p.x) + q.x) / 2 - cut.c1,
+            (static_cast<double>(p.y) + q.y) / 2 - cut.c2};
+}
+
+double sagittaOf(const NCGenerator::ArcCut& cut, TVector3f p, TVector3f q) {
+    const auto [m1, m2] = midpointFromCentre(cut, p, q);
+    return cut.radius - std::hypot(m1, m2);
+}
+
+} // namespace
+
+void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
+                         const TNCPosition& CurrP, double end1, double end2, double end3,
+                         double center1, double center2, int32_t plane, bool clockwise) {
+    static_assert(ArcCut::kMostPieces == kMostPieces);
     const PlaneAxes axes = planeAxes(plane);
     const double offsets[3] = {Offset.x, Offset.y, Offset.z};
     const double starts[3] = {CurrP.x + Offset.x, CurrP.y + Offset.y, CurrP.z + Offset.z};
 
     // Points in plane order (first, second, third), single precision.
-    const TVector3f start{static_cast<float>(starts[axes.first]),
-                          static_cast<float>(starts[axes.second]),
-                          static_cast<float>(starts[axes.third])};
-    const TVector3f end{static_cast<float>(end1 + offsets[axes.first]),
-                        static_cast<float>(end2 + offsets[axes.second]),
-                        static_cast<float>(end3 + offsets[axes.third])};
-    const float c1 = static_cast<float>(center1 + offsets[axes.first]);
-    const float c2 = static_cast<float>(center2 + offsets[axes.second]);
+    cut.start = {static_cast<float>(starts[axes.first]), static_cast<float>(starts[axes.second]),
+                 static_cast<float>(starts[axes.third])};
+    cut.end = {static_cast<float>(end1 + offsets[axes.first]),
+               static_cast<float>(end2 + offsets[axes.second]),
+               static_cast<float>(end3 + offsets[axes.third])};
+    const float c1 = cut.c1 = static_cast<float>(center1 + offsets[axes.first]);
+    const float c2 = cut.c2 = static_cast<float>(center2 + offsets[axes.second]);
 
-    const double endAngle = angleDeg(end.x - c1, end.y - c2);
-    const float from1 = start.x - c1, from2 = start.y - c2;
-    const double startAngle = angleDeg(from1, from2);
-    const double radius =
-        std::hypot(static_cast<double>(end.x - c1), static_cast<double>(end.y - c2));
-
+    const double endAngle = angleDeg(cut.end.x - c1, cut.end.y - c2);
+    cut.from1 = cut.start.x - c1, cut.from2 = cut.start.y - c2;
+    const double startAngle = cut.startAngle = angleDeg(cut.from1, cut.from2);
+    const double radius = cut.radius =
+        std::hypot(static_cast<double>(cut.end.x - c1), static_cast<double>(cut.end.y - c2));
     double sweep;
     if (clockwise)
         sweep = startAngle > endAngle ? startAngle - endAngle : 360.0 - (endAngle - startAngle);
     else
         sweep = startAngle < endAngle ? endAngle - startAngle : 360.0 - (startAngle - endAngle);
+    cut.sweep = sweep;
+    cut.n = 0;
+    if (!std::isfinite(radius) || !std::isfinite(sweep) || !std::isfinite(cut.end.z - cut.start.z))
+        return;
+    // The sweep is 360 degrees at most: eight pieces.
+    int n = 1;
+    while (sweep / n > kMaxPieceDeg && n < kMostPieces)
+        ++n;
+    cut.n = n;
+    const double increment = sweep / n;
+    const float thirdStep = (cut.end.z - cut.start.z) / static_cast<float>(n);
+
+    // Every piece's ends first: a preview that only counts may count the
+    // halvings of them all at once.
+    cut.ends[0] = cut.start;
+    double angle = startAngle;
+    const double signedIncrement = clockwise ? -increment : increment;
+    CirclePoints points(memo, signedIncrement * kDegToRad, c1, c2, radius, cut.from1, cut.from2,
+                        false);
+    for (int piece = 1; piece < n; ++piece) {
+        angle += signedIncrement;
+        // c + radius times the cosine and sine of the angle, in single precision.
+        const auto [first, second] = points.next(angle, angle * kDegToRad);
+        cut.ends[piece] = {static_cast<float>(first), static_cast<float>(second),
+                           cut.ends[piece - 1].z + thirdStep};
+    }
+    cut.ends[n] = cut.end;
+    cut.lastSagitta = sagittaOf(cut, cut.ends[n - 1], cut.end);
+}
+
+bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
+                         double end2, double end3, double center1, double center2, double speed,
+                         int32_t lref, int32_t plane, bool clockwise, const ArcCut* given) {
+    SkipContouring_ = false;
+    const PlaneAxes axes = planeAxes(plane);
+    ArcCut own;
+    if (!given)
+        cutArc(own, arcCosSin_, Offset, CurrP, end1, end2, end3, center1, center2, plane,
+               clockwise);
+    const ArcCut& cut = given ? *given : own;
+    const TVector3f start = cut.start, end = cut.end;
+    const float c1 = cut.c1, c2 = cut.c2;
+    const double startAngle = cut.startAngle, radius = cut.radius, sweep = cut.sweep;
     // An arc whose geometry is not a number has no path to follow: refused whole,
     // rather than cut short into a straight move to its end.
-    if (!std::isfinite(radius) || !std::isfinite(sweep) || !std::isfinite(end.z - start.z))
+    if (cut.n == 0)
         return false;
     // A mistyped radius would be cut into billions of pieces before any of
     // them met the step range: such an arc is refused whole, uncut.
@@ -193,12 +249,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);
     if (speedChange)
         ForceStop_ = true;
-    // The sweep is 360 degrees at most: eight pieces.
-    int n = 1;
-    while (sweep / n > kMaxPieceDeg && n < kMostPieces)
-        ++n;
-    const double increment = sweep / n;
-    const float thirdStep = (end.z - start.z) / static_cast<float>(n);
+    const int n = cut.n;
 
     // The rotary axes stay at the start position, offset included, as the
     // pieces are sent without an offset of their own.
@@ -211,50 +262,19 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     setUp.countOnly =
         setUp.quick && !setUp.takesUpBacklash && observer_ == nullptr && sdSink_ == nullptr;
     ArcPiece& arc = startArc(setUp, start);
-    auto midpointFromCentre = [&](TVector3f p, TVector3f q) {
-        return std::array<double, 2>{(static_cast<double>(p.x) + q.x) / 2 - c1,
-                                     (static_cast<double>(p.y) + q.y) / 2 - c2};
-    };
-    auto sagittaOf = [&](TVector3f p, TVector3f q) {
-        const auto [m1, m2] = midpointFromCentre(p, q);
-        return radius - std::hypot(m1, m2);
-    };
-
-    // Every piece's ends first: a preview that only counts may count the
-    // halvings of them all at once.
-    std::array<TVector3f, kMostPieces + 1> ends;
-    ends[0] = start;
-    double angle = startAngle;
-    const double signedIncrement = clockwise ? -increment : increment;
-    CirclePoints points(arcCosSin_, signedIncrement * kDegToRad, c1, c2, radius, from1, from2,
-                        false);
-    for (int piece = 1; piece < n; ++piece) {
-        angle += signedIncrement;
-        // c + radius times the cosine and sine of the angle, in single precision.
-        const auto [first, second] = points.next(angle, angle * kDegToRad);
-        ends[piece] = {static_cast<float>(first), static_cast<float>(second),
-                       ends[piece - 1].z + thirdStep};
-    }
-    ends[n] = end;
+    const auto& ends = cut.ends;
+    const double lastSagitta = cut.lastSagitta;
 
     bool result = false;
     OnlyCounted counted = OnlyCounted::no;
-    const double lastSagitta = sagittaOf(ends[n - 1], end);
     if (arc.countOnly && arc.movedInRow >= 2) {
-        // There the other pieces' sagittas need not be exact: the plain root
-        // of the sum of squares is within 2^-50 of itself from hypot's, and
-        // each difference from the radius rounds once more.
-        std::array<double, kMostPieces> roughSagittas;
-        double farthest = 0; // of the midpoints from the centre
-        for (int piece = 0; piece + 1 < n; ++piece) {
-            const auto [m1, m2] = midpointFromCentre(ends[piece], ends[piece + 1]);
-            const double out = std::sqrt(m1 * m1 + m2 * m2);
-            farthest = std::max(farthest, out);
-            roughSagittas[piece] = radius - out;
+        if (cut.bounded) {
+            counted = piecesOnlyCount(arc, cut, cut.bounds);
+        } else {
+            HalvingBounds bounds;
+            boundHalvings(cut, lastTurns_, clockwise, bounds);
+            counted = piecesOnlyCount(arc, cut, bounds);
         }
-        roughSagittas[n - 1] = lastSagitta;
-        counted = piecesOnlyCount(arc, ends.data(), roughSagittas.data(),
-                                  0x1p-48 * (radius + farthest), n);
     }
     if (counted != OnlyCounted::no) {
         SkipContouring_ = true; // as after any piece of the arc
@@ -263,7 +283,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         for (int piece = 0; piece < n; ++piece) {
             arc.firstOfPiece = true;
             const double sagitta =
-                piece + 1 < n ? sagittaOf(ends[piece], ends[piece + 1]) : lastSagitta;
+                piece + 1 < n ? sagittaOf(cut, ends[piece], ends[piece + 1]) : lastSagitta;
             result = CreateArc(arc, ends[piece], ends[piece + 1], sagitta) || result;
         }
     }
@@ -356,10 +376,10 @@ inline bool NCGenerator::goesOnFromUnsentArc(const ArcSetUp& arc, const TVector3
     // angle (without one every corner stops).
     const ArcPiece& last = *lastArc_;
     const TVector3f& end = last.pending ? last.pending->to : last.recent[2];
-    const bool sameSteps = (arc.lookupsMade != 0 && last.lookupsMade == arc.lookupsMade) ||
-                           (last.resolution == arc.resolution &&
-                            last.toolOffset == arc.toolOffset &&
-                            last.rotarySteps == arc.rotarySteps);
+    const bool sameSteps =
+        (arc.lookupsMade != 0 && last.lookupsMade == arc.lookupsMade) ||
+        (last.resolution == arc.resolution && last.toolOffset == arc.toolOffset &&
+         last.rotarySteps == arc.rotarySteps);
     return arc.countOnly && last.countOnly && !ForceStop_ && !ArcCanStop_ && Contouring_ > 0 &&
            end == start && last.axes.first == arc.axes.first && sameSteps &&
            last.mode == arc.mode && last.sdFile == arc.sdFile;

@@ -34,12 +34,13 @@ struct Outcome {
 
 std::string recordText(const TSparvelCommand& r) {
     std::string t = std::to_string(static_cast<int>(r.CMD));
-    for (const double v : {double(r.speed), double(r.stop), double(r.lref), double(r.bits),
-                           double(r.mask), double(r.probedir), double(r.maxis),
-                           double(r.toolID), double(r.ICmd), r.toolOffset, r.Origin.x,
-                           r.Origin.y, r.Origin.z, double(r.CoSys), double(r.AxisFlags),
-                           double(r.x), double(r.y), double(r.z), double(r.a), double(r.b),
-                           double(r.c)})
+    for (const double v :
+         {double(r.speed), double(r.stop),     double(r.lref),      double(r.bits),
+          double(r.mask),  double(r.probedir), double(r.maxis),     double(r.toolID),
+          double(r.ICmd),  r.toolOffset,       r.Origin.x,          r.Origin.y,
+          r.Origin.z,      double(r.CoSys),    double(r.AxisFlags), double(r.x),
+          double(r.y),     double(r.z),        double(r.a),         double(r.b),
+          double(r.c)})
         t += ' ' + std::to_string(v);
     return t;
 }
@@ -199,8 +200,8 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
          2002},
         {"tool changes, machine functions and origins",
          {program({"G21 G90 G92 X1 Y2", "T1 M6 G43 H1", "M3 S1000", "M8", "G4 P0.25", "M17"},
-                  {"G0 X5 Y5", "G1 Z-1 F200", "G2 X6 Y6 I0.5 J0.5", "M18", "T2 M6", "F5000",
-                   "M7", "M9", "M17"},
+                  {"G0 X5 Y5", "G1 Z-1 F200", "G2 X6 Y6 I0.5 J0.5", "M18", "T2 M6", "F5000", "M7",
+                   "M9", "M17"},
                   50, {"M5", "G92.1", "M30"})},
          interp::RS274NGC_EXIT,
          0},
@@ -209,6 +210,20 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
            "G1 X9"}},
          interp::RS274NGC_EXIT,
          6},
+        {"arcs under moving origins, and one of many points",
+         {program({"G21 G90 G0 X0 Y0 Z0", "F500"},
+                  {"G2 X2 Y0 I1 J0", "G92 X3 Y2", "G3 X5 Y2 I1 J0", "G92.1", "G0 X0 Y0",
+                   "G2 X0 Y0 I60000 J0", "G10 L2 P1 X0.5", "G54 G0 X0 Y0", "G3 X1 Y1 I1 J0", "G91",
+                   "G3 X1 Y1 I1 J0", "G90", "G18", "G2 X4 Z0 I1 K0", "G17", "G10 L2 P1 X0",
+                   "G0 X0 Y0 Z0"},
+                  8)},
+         interp::RS274NGC_EXIT,
+         0},
+        {"an arc, then straight moves far past the ring, then arcs",
+         {program({"G21 G90 G0 X0 Y0", "F500", "G2 X2 Y0 I1 J0"}, {"G1 X1 Y1", "G1 X2 Y0"}, 3000,
+                  program({}, arcs, 20))},
+         interp::RS274NGC_EXIT,
+         0},
         {"a compile cancelled before it began",
          {{"G21 G90 G0 X1", "G1 X2 F100", "M30"}, kPreviewMemoryBudget, true},
          interp::NCE_COMPILE_CANCELLED,
@@ -225,8 +240,9 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         if (c.line != 0) {
             EXPECT_EQ(sequential.line, c.line);
         }
-        for (const Threads threads : {Threads::one, Threads::two}) {
-            SCOPED_TRACE(threads == Threads::one ? "one thread" : "two threads");
+        for (const Threads threads :
+             {Threads::one, Threads::two, Threads::three, Threads::four, Threads::five}) {
+            SCOPED_TRACE(static_cast<int>(threads));
             expectSame(compile(c.compile, threads), sequential);
         }
     }
@@ -236,10 +252,11 @@ TEST(ToolpathPipelineTest, ACancelStopsEveryStageOfAnEndlessProgram) {
     // Only the cancel ends it; it comes from the generator's thread, at its
     // thousandth torch height switch.
     Compile c;
-    c.program = {"G21 G91 F1000", "M98 P100 L2000000000", "M30", "O100", "M17", "G1 X0.01",
-                 "M18", "M99"};
+    c.program = {
+        "G21 G91 F1000", "M98 P100 L2000000000", "M30", "O100", "M17", "G1 X0.01", "M18", "M99"};
     c.cancelAtTorchSwitch = 1000;
-    for (const Threads threads : {Threads::one, Threads::two}) {
+    for (const Threads threads :
+         {Threads::one, Threads::two, Threads::three, Threads::four, Threads::five}) {
         const Outcome o = compile(c, threads);
         EXPECT_EQ(o.result, interp::NCE_COMPILE_CANCELLED);
         EXPECT_GE(o.records.size(), 1000u);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sparvel {
 
@@ -225,8 +226,12 @@ bool TGCodeLines::generateStraightFeed(const TNCPosition& target, int32_t linenu
 }
 
 void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath) {
-    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
-                target.b, target.c};
+    FNextPos = {GetMMValue(target.x),
+                GetMMValue(target.y),
+                GetMMValue(target.z),
+                target.a,
+                target.b,
+                target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -245,9 +250,9 @@ void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, b
     } else {
         FPathDistance += g.distance;
     }
-    store_.addMove({LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
-                    g.segmentLength},
-                   FCurPos);
+    store_.addMove(
+        {LineSetKind::Linear, linenum, g.startN, g.endN, g.distance, FCurrentFeed, g.segmentLength},
+        FCurPos);
 }
 
 void TGCodeLines::AddStraightTraverse(double x, double y, double z, double a, double b, double c,
@@ -265,8 +270,12 @@ void TGCodeLines::generateStraightTraverse(const TNCPosition& target, int32_t li
 }
 
 void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenum) {
-    FNextPos = {GetMMValue(target.x), GetMMValue(target.y), GetMMValue(target.z), target.a,
-                target.b, target.c};
+    FNextPos = {GetMMValue(target.x),
+                GetMMValue(target.y),
+                GetMMValue(target.z),
+                target.a,
+                target.b,
+                target.c};
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -283,9 +292,9 @@ void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenu
     UpdateWorkTime(g.distance, config.Axis[FMAxis].Acceleration, config.Axis[FMAxis].MaxVelocity,
                    linenum);
     FPathDistance = 0;
-    store_.addMove({LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed,
-                    g.segmentLength},
-                   FCurPos);
+    store_.addMove(
+        {LineSetKind::Rapid, linenum, g.startN, g.endN, g.distance, FCurrentFeed, g.segmentLength},
+        FCurPos);
 }
 
 namespace {
@@ -320,6 +329,12 @@ void arcEnd(TNCPosition& position, const ArcCall& arc, bool withAngles) {
     }
 }
 
+// The position under a new origin: the same machine position.
+TNCPosition underOrigin(const TNCPosition& p, const TNCPosition& was, const TNCPosition& origin) {
+    return {p.x + was.x - origin.x, p.y + was.y - origin.y, p.z + was.z - origin.z,
+            p.a + was.a - origin.a, p.b + was.b - origin.b, p.c + was.c - origin.c};
+}
+
 } // namespace
 
 void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
@@ -328,20 +343,22 @@ void TGCodeLines::AddArc(double e1, double e2, double c1, double c2, int32_t tur
     drawArc(arc, linenum, generateArc(arc, linenum));
 }
 
-uint8_t TGCodeLines::generateArc(const ArcCall& call, int32_t linenum) {
+uint8_t TGCodeLines::generateArc(const ArcCall& call, int32_t linenum,
+                                 const NCGenerator::ArcCut* cut) {
     const ArcCall arc = arcInMM(call, gen_.units == 1);
     const bool newPath =
         arc.turn > 0
             ? generator_.AddArcFeedCCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
-                                       arc.c2, gen_.feed, false, linenum, arc.plane)
-            : generator_.AddArcFeedCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1,
-                                      arc.c2, gen_.feed, false, linenum, arc.plane);
+                                       arc.c2, gen_.feed, false, linenum, arc.plane, cut)
+            : generator_.AddArcFeedCW(gen_.offset, gen_.cur, arc.e1, arc.e2, arc.e3, arc.c1, arc.c2,
+                                      gen_.feed, false, linenum, arc.plane, cut);
     const bool refused = generator_.stepRangeRefusalPending();
     arcEnd(gen_.cur, arc, graphic() && !refused);
     return static_cast<uint8_t>((newPath ? kNewPath : 0) | (refused ? kRefused : 0));
 }
 
-void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome) {
+void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome,
+                          const ShapedArc* shaped, const TVector3f* points) {
     const ArcCall arc = arcInMM(call, FCurrentUnits == 1);
     const double e1 = arc.e1, e2 = arc.e2, c1 = arc.c1, c2 = arc.c2, e3 = arc.e3;
     const double aae = arc.aae, bbe = arc.bbe, cce = arc.cce;
@@ -361,7 +378,11 @@ void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome)
     // An arc is drawn turned by the angles it starts at; where those turn it,
     // the axes' travel is the same arc measured again unturned.
     TExtent travel;
-    if (!draw_.wrap.turnsNothing(start.a + FOffset.a, start.b + FOffset.b, start.c + FOffset.c)) {
+    if (shaped) {
+        // Shaped only where nothing turns it.
+        radius = shaped->radius;
+    } else if (!draw_.wrap.turnsNothing(start.a + FOffset.a, start.b + FOffset.b,
+                                        start.c + FOffset.c)) {
         DrawSettings unturned = draw_;
         for (RotaryAxisWrap& axis : unturned.wrap.axis)
             axis.disabled = true;
@@ -370,8 +391,11 @@ void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome)
                                 FOffset, unturned)
                      .box;
     }
-    const MoveGeometry g = TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce,
-                                          &tool.ArcFeed(), plane, orient, FOffset, draw_, &radius);
+    const MoveGeometry g =
+        shaped ? TNCArc::Place(FCurPos, *shaped, points, e1, e2, e3, aae, bbe, cce, tool.ArcFeed(),
+                               plane)
+               : TNCArc::Create(FCurPos, e1, e2, c1, c2, e3, aae, bbe, cce, &tool.ArcFeed(), plane,
+                                orient, FOffset, draw_, &radius);
     if (travel.empty())
         travel = g.box;
     if (newPath) {
@@ -385,6 +409,70 @@ void TGCodeLines::drawArc(const ArcCall& call, int32_t linenum, uint8_t outcome)
     SetExtent(g, travel, linenum);
     store_.addArc({LineSetKind::Arc, linenum, g.startN, g.endN, g.distance, FCurrentFeed}, FCurPos,
                   orient, radius, plane);
+}
+
+namespace {
+
+// By the bits: a position equal only in value could round otherwise.
+bool samePlace(const TNCPosition& cur, const TNCPosition& offset, int32_t units,
+               const TNCPosition& cur2, const TNCPosition& offset2, int32_t units2) {
+    return units == units2 && std::memcmp(&cur, &cur2, sizeof(TNCPosition)) == 0 &&
+           std::memcmp(&offset, &offset2, sizeof(TNCPosition)) == 0;
+}
+
+} // namespace
+
+bool TGCodeLines::standsAt(const DrawingPlace& place) const {
+    return samePlace(place.cur, place.offset, place.units, FCurPos, FOffset, FCurrentUnits);
+}
+
+bool TGCodeLines::generatorStandsAt(const DrawingPlace& place) const {
+    return samePlace(place.cur, place.offset, place.units, gen_.cur, gen_.offset, gen_.units);
+}
+
+void TGCodeLines::cutArc(const ArcCall& call, const DrawingPlace& from, NCGenerator::ArcCut& cut,
+                         CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns) {
+    const ArcCall arc = arcInMM(call, from.units == 1);
+    const bool clockwise = arc.turn <= 0;
+    NCGenerator::cutArc(cut, memo, from.offset, from.cur, arc.e1, arc.e2, arc.e3, arc.c1, arc.c2,
+                        arc.plane, clockwise);
+    cut.bounded = cut.n > 0;
+    if (cut.bounded)
+        NCGenerator::boundHalvings(cut, turns, clockwise, cut.bounds);
+}
+
+void TGCodeLines::followMove(DrawingPlace& place, const TNCPosition& target) {
+    const bool inches = place.units == 1;
+    place.cur = {inches ? target.x * 25.4 : target.x,
+                 inches ? target.y * 25.4 : target.y,
+                 inches ? target.z * 25.4 : target.z,
+                 target.a,
+                 target.b,
+                 target.c};
+}
+
+void TGCodeLines::followArc(DrawingPlace& place, const ArcCall& arc) {
+    arcEnd(place.cur, arcInMM(arc, place.units == 1), true);
+}
+
+void TGCodeLines::followOrigin(DrawingPlace& place, const TNCPosition& given) {
+    const bool inches = place.units == 1;
+    const TNCPosition origin{inches ? given.x * 25.4 : given.x,
+                             inches ? given.y * 25.4 : given.y,
+                             inches ? given.z * 25.4 : given.z,
+                             given.a,
+                             given.b,
+                             given.c};
+    place.cur = underOrigin(place.cur, place.offset, origin);
+    place.offset = origin;
+}
+
+bool TGCodeLines::shapeArc(const ArcCall& call, const DrawingPlace& from, ShapedArc& shaped,
+                           TVector3f* points, size_t capacity) const {
+    const ArcCall arc = arcInMM(call, from.units == 1);
+    const TArcOrientation orient = arc.turn > 0 ? TArcOrientation::aoCCW : TArcOrientation::aoCW;
+    return TNCArc::Shape(from.cur, arc.e1, arc.e2, arc.c1, arc.c2, arc.e3, arc.plane, orient,
+                         from.offset, draw_, shaped, points, capacity);
 }
 
 void TGCodeLines::AddProbe(double x, double y, double z, double a, int32_t lr) {
@@ -597,16 +685,6 @@ void TGCodeLines::SetOriginOffset(double x, double y, double z, double a, double
     drawOriginOffset(origin, lr);
 }
 
-namespace {
-
-// The position under a new origin: the same machine position.
-TNCPosition underOrigin(const TNCPosition& p, const TNCPosition& was, const TNCPosition& origin) {
-    return {p.x + was.x - origin.x, p.y + was.y - origin.y, p.z + was.z - origin.z,
-            p.a + was.a - origin.a, p.b + was.b - origin.b, p.c + was.c - origin.c};
-}
-
-} // namespace
-
 void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, int32_t lr) {
     // The generator and the origin it hands on to the run are in millimetres.
     const TNCPosition origin = gen_.inMM(given);
@@ -616,8 +694,8 @@ void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, 
 }
 
 void TGCodeLines::drawOriginOffset(const TNCPosition& given, int32_t lr) {
-    const TNCPosition origin{GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z),
-                             given.a,             given.b,             given.c};
+    const TNCPosition origin{
+        GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z), given.a, given.b, given.c};
     FCurPos = underOrigin(FCurPos, FOffset, origin);
     FPrevOffset = FOffset;
     FOffset = origin;

@@ -149,8 +149,34 @@ private:
     void drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath);
     void generateStraightTraverse(const TNCPosition& target, int32_t linenum, uint8_t axisFlags);
     void drawStraightTraverse(const TNCPosition& target, int32_t linenum);
-    uint8_t generateArc(const ArcCall& arc, int32_t linenum);
-    void drawArc(const ArcCall& arc, int32_t linenum, uint8_t outcome);
+    // With `cut`, the arc's cut as cutArc worked it out from where the
+    // generator stands.
+    uint8_t generateArc(const ArcCall& arc, int32_t linenum,
+                        const NCGenerator::ArcCut* cut = nullptr);
+    // With `shaped` and its `points`, the arc's points as shapeArc worked
+    // them out from where the drawing stands.
+    void drawArc(const ArcCall& arc, int32_t linenum, uint8_t outcome,
+                 const ShapedArc* shaped = nullptr, const TVector3f* points = nullptr);
+    // Where the drawing stands, as a stage ahead of it follows it from the
+    // calls alone: a guess that the drawing checks before it takes an arc
+    // shaped from it.
+    struct DrawingPlace {
+        TNCPosition cur, offset;
+        int32_t units;
+    };
+    DrawingPlace drawingPlace() const { return {FCurPos, FOffset, FCurrentUnits}; }
+    bool standsAt(const DrawingPlace& place) const;
+    bool generatorStandsAt(const DrawingPlace& place) const;
+    static void followMove(DrawingPlace& place, const TNCPosition& target);
+    static void followArc(DrawingPlace& place, const ArcCall& arc);
+    static void followOrigin(DrawingPlace& place, const TNCPosition& origin);
+    // TNCArc::Shape of the arc drawn from `from`; the settings are read only.
+    bool shapeArc(const ArcCall& arc, const DrawingPlace& from, ShapedArc& shaped,
+                  TVector3f* points, size_t capacity) const;
+    // NCGenerator::cutArc of the arc generated from `from`, bounded for
+    // counting its halvings whole.
+    static void cutArc(const ArcCall& arc, const DrawingPlace& from, NCGenerator::ArcCut& cut,
+                       CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns);
     void generateFeedRate(double feedrate, int32_t lr);
     void drawFeedRate(double feedrate, int32_t lr);
     void drawDwell(double dw);

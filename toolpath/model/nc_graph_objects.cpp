@@ -208,25 +208,59 @@ int32_t TNCArc::segmentCount(double radius, double sweepDeg, int32_t arcres) {
     return roundSingle(full * sweepDeg / 360.0);
 }
 
+namespace {
+
+// What an arc's points follow from: its start, sweep and segments.
+struct ArcPlan {
+    PlaneCoordinates start, off;
+    double radius, from1, from2, startAngle, sweepDeg, distance;
+    int32_t segcnt;
+    double a, b, c; // the angles the drawing is turned by
+};
+
+ArcPlan planArc(const TNCPosition& current, double e1, double e2, double c1, double c2,
+                int32_t plane, TArcOrientation orient, const TNCPosition& offset, int32_t arcres) {
+    ArcPlan p;
+    p.radius = std::hypot(e1 - c1, e2 - c2);
+    p.start = planeCoordinates(current, plane);
+    p.from1 = p.start.first - c1, p.from2 = p.start.second - c2;
+    p.startAngle = CartesianAngle(p.from1, p.from2);
+    const double endAngle = CartesianAngle(e1 - c1, e2 - c2);
+    p.sweepDeg = TNCArc::sweep(p.startAngle, endAngle, orient);
+    p.distance = p.sweepDeg * std::numbers::pi / 180.0 * p.radius;
+    p.segcnt = TNCArc::segmentCount(p.radius, p.sweepDeg, arcres);
+    p.a = current.a + offset.a, p.b = current.b + offset.b, p.c = current.c + offset.c;
+    p.off = planeCoordinates(offset, plane);
+    return p;
+}
+
+// The angle of each step in degrees, signed by the sense.
+double stepOf(const ArcPlan& p, TArcOrientation orient) {
+    const double dangle = p.segcnt > 0 ? p.sweepDeg / p.segcnt : 0;
+    return orient == TArcOrientation::aoCW ? -dangle : dangle;
+}
+
+CirclePoints circleOf(const ArcPlan& p, double step, double c1, double c2) {
+    return CirclePoints(drawnArcCosSin, step * std::numbers::pi / 180.0, c1, c2, p.radius, p.from1,
+                        p.from2, true, p.off.first, p.off.second);
+}
+
+} // namespace
+
 MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c1, double c2,
                             double e3, double aae, double bbe, double cce, LineSet* Lines,
                             int32_t plane, TArcOrientation orient, const TNCPosition& offset,
                             const DrawSettings& settings, double* radiusOut) {
     MoveGeometry g;
     g.startN = Lines ? Lines->nodeCount() : 0;
-    const double radius = std::hypot(e1 - c1, e2 - c2);
+    const ArcPlan plan = planArc(current, e1, e2, c1, c2, plane, orient, offset, settings.arcres());
     if (radiusOut)
-        *radiusOut = radius;
-    const PlaneCoordinates start = planeCoordinates(current, plane);
-    const double from1 = start.first - c1, from2 = start.second - c2;
-    const double startAngle = CartesianAngle(from1, from2);
-    const double endAngle = CartesianAngle(e1 - c1, e2 - c2);
-    const double sweepDeg = sweep(startAngle, endAngle, orient);
-    g.distance = sweepDeg * std::numbers::pi / 180.0 * radius;
-    const int32_t segcnt = segmentCount(radius, sweepDeg, settings.arcres());
-
-    const double a = current.a + offset.a, b = current.b + offset.b, c = current.c + offset.c;
-    const PlaneCoordinates off = planeCoordinates(offset, plane);
+        *radiusOut = plan.radius;
+    const PlaneCoordinates& start = plan.start;
+    const PlaneCoordinates& off = plan.off;
+    g.distance = plan.distance;
+    const int32_t segcnt = plan.segcnt;
+    const double a = plan.a, b = plan.b, c = plan.c;
     // Inner points end one segment and start the next: each is placed once
     // and added twice, which the set keeps once. `place` takes coordinates
     // with the offset added. After the start, the nodes go straight into the
@@ -255,13 +289,11 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     const size_t pathNodes = segcnt >= 0 ? static_cast<size_t>(segcnt) + 1 : 0;
     if (Lines && pathNodes > 0)
         out = room = Lines->pathRoom(pathNodes);
-    const double dangle = segcnt > 0 ? sweepDeg / segcnt : 0;
     const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
-    const double step = orient == TArcOrientation::aoCW ? -dangle : dangle;
-    double angle = startAngle;
+    const double step = stepOf(plan, orient);
+    double angle = plan.startAngle;
     double third = start.third;
-    CirclePoints points(drawnArcCosSin, step * std::numbers::pi / 180.0, c1, c2, radius, from1,
-                        from2, true, off.first, off.second);
+    CirclePoints points = circleOf(plan, step, c1, c2);
     if (out && !wraps && segcnt > 0) {
         switch (plane) {
         case 1:
@@ -295,6 +327,76 @@ MoveGeometry TNCArc::Create(TNCPosition& current, double e1, double e2, double c
     current.b = bbe;
     current.c = cce;
     g.endN = (Lines ? Lines->nodeCount() : g.startN + 2 * segcnt + 2) - 1;
+    return g;
+}
+
+bool TNCArc::Shape(const TNCPosition& current, double e1, double e2, double c1, double c2,
+                   double e3, int32_t plane, TArcOrientation orient, const TNCPosition& offset,
+                   const DrawSettings& settings, ShapedArc& shaped, TVector3f* points,
+                   size_t capacity) {
+    const ArcPlan plan = planArc(current, e1, e2, c1, c2, plane, orient, offset, settings.arcres());
+    if (!settings.wrap.turnsNothing(plan.a, plan.b, plan.c) || plan.segcnt < 0 ||
+        static_cast<size_t>(plan.segcnt) + 2 > capacity)
+        return false;
+    const PlaneCoordinates& start = plan.start;
+    const PlaneCoordinates& off = plan.off;
+    const int32_t segcnt = plan.segcnt;
+    shaped.distance = plan.distance;
+    shaped.radius = plan.radius;
+    shaped.segments = segcnt;
+    TExtent box;
+    const TVector3f first =
+        planeToXYZ(plane, start.first + off.first, start.second + off.second, start.third + off.third);
+    std::construct_at(points, first);
+    box.add(first);
+    const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;
+    const double step = stepOf(plan, orient);
+    CirclePoints circle = circleOf(plan, step, c1, c2);
+    switch (plane) {
+    case 1:
+        drawnArcRun<1>(circle, points + 1, segcnt, plan.startAngle, step, start.third, dz,
+                       off.third, box);
+        break;
+    case 2:
+        drawnArcRun<2>(circle, points + 1, segcnt, plan.startAngle, step, start.third, dz,
+                       off.third, box);
+        break;
+    default:
+        drawnArcRun<3>(circle, points + 1, segcnt, plan.startAngle, step, start.third, dz,
+                       off.third, box);
+        break;
+    }
+    const TVector3f last = planeToXYZ(plane, e1 + off.first, e2 + off.second, e3 + off.third);
+    std::construct_at(points + segcnt + 1, last);
+    box.add(last);
+    shaped.box = box;
+    return true;
+}
+
+MoveGeometry TNCArc::Place(TNCPosition& current, const ShapedArc& shaped, const TVector3f* points,
+                           double e1, double e2, double e3, double aae, double bbe, double cce,
+                           LineSet& Lines, int32_t plane) {
+    MoveGeometry g;
+    g.startN = Lines.nodeCount();
+    g.distance = shaped.distance;
+    g.box = shaped.box;
+    const auto segcnt = static_cast<size_t>(shaped.segments);
+    Lines.AddNode(points[0]);
+    if (TVector3f* room = Lines.pathRoom(segcnt + 1)) {
+        std::uninitialized_copy_n(points + 1, segcnt + 1, room);
+        Lines.tookPath(segcnt + 1);
+    } else {
+        for (size_t i = 1; i <= segcnt; ++i) {
+            Lines.AddNode(points[i]);
+            Lines.AddNode(points[i]);
+        }
+        Lines.AddNode(points[segcnt + 1]);
+    }
+    setPlaneCoordinates(current, plane, e1, e2, e3);
+    current.a = aae;
+    current.b = bbe;
+    current.c = cce;
+    g.endN = Lines.nodeCount() - 1;
     return g;
 }
 

@@ -85,6 +85,14 @@ private:
                             const DrawSettings& settings);
 };
 
+// An arc's drawn points worked out apart from the set they go into.
+struct ShapedArc {
+    double distance = 0;
+    double radius = 0;
+    TExtent box;
+    int32_t segments = 0;
+};
+
 class TNCArc {
 public:
     // Plane 1 XY, 2 YZ, 3 XZ; e1, e2, c1, c2 in the plane's first and second
@@ -93,6 +101,18 @@ public:
                                double e3, double aae, double bbe, double cce, LineSet* Lines,
                                int32_t plane, TArcOrientation orient, const TNCPosition& offset,
                                const DrawSettings& settings, double* radius = nullptr);
+    // The points Create would draw from `current` (the start, the segments'
+    // inner ends, the end: shaped.segments + 2) into `points`, with the
+    // arc's measures, leaving any set alone; false, writing nothing, where
+    // they are more than `capacity` or the start's angles turn the drawing.
+    static bool Shape(const TNCPosition& current, double e1, double e2, double c1, double c2,
+                      double e3, int32_t plane, TArcOrientation orient, const TNCPosition& offset,
+                      const DrawSettings& settings, ShapedArc& shaped, TVector3f* points,
+                      size_t capacity);
+    // Create with the points Shape worked out from `current`.
+    static MoveGeometry Place(TNCPosition& current, const ShapedArc& shaped,
+                              const TVector3f* points, double e1, double e2, double e3, double aae,
+                              double bbe, double cce, LineSet& Lines, int32_t plane);
     // Segments of the drawn arc before any rounding to the sweep: the full circle.
     static int32_t segmentCount(double radius, double sweepDeg, int32_t arcres);
     // Degrees swept from start to end angle (0..360) in the given sense.

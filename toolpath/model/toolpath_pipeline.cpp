@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,9 +35,9 @@ void pause() {
 }
 
 // Waits until `position` reaches `wanted` and returns what it holds then.
-uint64_t waitFor(const std::atomic<uint64_t>& position, uint64_t wanted) {
+uint64_t waitFor(const std::atomic<uint64_t>& position, uint64_t wanted, int spins = kSpins) {
     uint64_t seen = position.load(std::memory_order_acquire);
-    for (int i = 0; seen < wanted && i < kSpins; ++i) {
+    for (int i = 0; seen < wanted && i < spins; ++i) {
         pause();
         seen = position.load(std::memory_order_acquire);
     }
@@ -49,6 +50,15 @@ uint64_t waitFor(const std::atomic<uint64_t>& position, uint64_t wanted) {
 
 void tell(std::atomic<uint64_t>& position, uint64_t value) {
     position.store(value, std::memory_order_release);
+    position.notify_all();
+}
+
+// tell for a position two threads raise.
+void raise(std::atomic<uint64_t>& position, uint64_t value) {
+    uint64_t seen = position.load(std::memory_order_relaxed);
+    while (seen < value && !position.compare_exchange_weak(seen, value, std::memory_order_release,
+                                                           std::memory_order_relaxed)) {
+    }
     position.notify_all();
 }
 
@@ -122,14 +132,49 @@ struct ToolpathPipeline::Entry {
         e.at = at;
         return e;
     }
+    // All but the outcome, which the generator may be writing meanwhile: for
+    // the threads that read ahead of it and need none.
+    static Entry readAhead(const uint64_t* at) {
+        static_assert(offsetof(Entry, outcome) == 1 && offsetof(Entry, words) == 2);
+        Entry e;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+        std::memcpy(&e.call, bytes, sizeof e.call);
+        std::memcpy(&e.words, bytes + 2, kStored - 2);
+        e.outcome = 0;
+        e.at = at;
+        return e;
+    }
+    static void writeOutcome(uint64_t* at, uint8_t outcome) {
+        reinterpret_cast<unsigned char*>(at)[offsetof(Entry, outcome)] = outcome;
+    }
     void write(uint64_t* to) const { std::memcpy(to, this, kStored); }
-    template <class Payload>
-    Payload payload() const {
+    template <class Payload> Payload payload() const {
         Payload p;
         std::memcpy(static_cast<void*>(&p), at + 1, sizeof p);
         return p;
     }
 };
+
+// One arc in the arcs' ring: this header, then its points in whole words.
+struct ToolpathPipeline::ShapeHeader {
+    enum State : int32_t { kNone, kShaped, kWrap };
+    uint32_t words; // with the header
+    State state;
+    TGCodeLines::DrawingPlace from;
+    ShapedArc shaped;
+    NCGenerator::ArcCut cut;
+};
+
+namespace {
+
+// A part of an arc's record in the arcs' ring, which its thread copied there
+// whole.
+template <class T> const T* inShape(const uint64_t* shape, size_t offset) {
+    return std::launder(
+        reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(shape) + offset));
+}
+
+} // namespace
 
 class ToolpathPipeline::TorchHeight final : public interp::TorchHeightSink {
 public:
@@ -248,6 +293,10 @@ void ToolpathPipeline::start() {
     refusalQueries_ = budgetQueries_ = 0;
     budgetCountdown_ = model_.linesUntilBudgetCheck();
     generateError_ = drawError_ = nullptr;
+    cutArcs_ = drawnArcs_ = 0;
+    writtenForShapers_.store(0);
+    shapersPublished_ = 0;
+    shapers_ = 0;
     // On two cores a third thread would take turns with the other two, each
     // turn a sleep and a wake-up: both halves then go on one.
     oneThread_ = threads_ == Threads::one || (threads_ == Threads::byCores && usableCores() < 3);
@@ -258,6 +307,23 @@ void ToolpathPipeline::start() {
         });
         return;
     }
+    // The arcs take two threads where six cores are free and three where
+    // eight are: one alone is slower than the generator, and on four or five
+    // the reading ahead needs the cores more.
+    if (threads_ == Threads::byCores) {
+        shapers_ = usableCores() >= 8 ? 3 : usableCores() >= 6 ? 2 : 0;
+        arcsWindow_ = kArcsWindow;
+    } else {
+        shapers_ = threads_ == Threads::five    ? 3
+                   : threads_ == Threads::four  ? 2
+                   : threads_ == Threads::three ? 1
+                                                : 0;
+        arcsWindow_ = 1;
+    }
+    leadPlace_ = model_.drawingPlace();
+    shapersStarted_ = false;
+    moves_ = arcMoves_ = 0;
+    shaping_.store(false);
     generator_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "toolpath-gen");
         generate();
@@ -272,9 +338,12 @@ void ToolpathPipeline::finish() {
     // The end goes in whatever stopped: the stages read on to it.
     Entry{Call::end, 0, 1, 0, nullptr}.write(reserve(1));
     writePos_ += 1;
-    publish();
+    publish(true);
     if (generator_.joinable())
         generator_.join();
+    for (Shaper& shaper : shaperAt_)
+        if (shaper.thread.joinable())
+            shaper.thread.join();
     drawer_.join();
 }
 
@@ -288,8 +357,12 @@ uint64_t* ToolpathPipeline::reserve(uint32_t words) {
     if (size - (writePos_ - drawnSeen_) < need) {
         // What is written must be seen before waiting for room, or the
         // stages would wait for it as the interpreter waits for them.
-        publish();
-        drawnSeen_ = waitFor(drawn_, writePos_ + need - size);
+        publish(true);
+        const uint64_t wanted = writePos_ + need - size;
+        drawnSeen_ = waitFor(drawn_, wanted);
+        // The arcs' threads go at their own pace, and may be behind.
+        for (uint32_t i = 0; shapersStarted_ && i < shapers_; ++i)
+            drawnSeen_ = std::min(drawnSeen_, waitFor(shaperAt_[i].shaped, wanted));
     }
     if (contiguous < words) {
         Entry{Call::skip, 0, static_cast<uint16_t>(contiguous), 0, nullptr}.write(
@@ -299,9 +372,38 @@ uint64_t* ToolpathPipeline::reserve(uint32_t words) {
     return &ring_[writePos_ & mask_];
 }
 
-void ToolpathPipeline::publish() {
+void ToolpathPipeline::startShapers() {
+    // Where the drawing will stand there is not known, but its origin and
+    // units are, and the next move tells the rest.
+    shapersStarted_ = true;
+    shapersPublished_ = writePos_;
+    writtenForShapers_.store(writePos_);
+    for (uint32_t i = 0; i < shapers_; ++i) {
+        Shaper& shaper = shaperAt_[i];
+        if (!shaper.ring)
+            shaper.ring = std::make_unique<uint64_t[]>(kShapeRingWords);
+        shaper.shaped.store(writePos_);
+        shaper.freed.store(0);
+        shaper.place = leadPlace_;
+        shaper.write = shaper.freedSeen = shaper.cutRead = shaper.read = shaper.told = 0;
+        shaper.thread = std::thread([this, &shaper, i, from = writePos_] {
+            pthread_setname_np(pthread_self(), "toolpath-arcs");
+            shape(shaper, i, from);
+        });
+    }
+    shapersFrom_ = writePos_;
+    shaping_.store(true, std::memory_order_release);
+}
+
+void ToolpathPipeline::publish(bool everyone) {
     published_ = writePos_;
     tell(written_, writePos_);
+    // The arcs' threads only need to keep ahead of the generator: told
+    // seldom, they are seldom woken, each wake-up costing this thread.
+    if (shapersStarted_ && (everyone || writePos_ - shapersPublished_ >= kShapersPublishWords)) {
+        shapersPublished_ = writePos_;
+        raise(writtenForShapers_, writePos_);
+    }
 }
 
 template <class Payload>
@@ -329,16 +431,19 @@ void ToolpathPipeline::put(Call call, int32_t line) {
 
 void ToolpathPipeline::AddStraightTraverse(double x, double y, double z, double a, double b,
                                            double c, int32_t linenum, uint8_t axisFlags) {
+    noteMove(false);
     put(Call::traverse, linenum, Traverse{{x, y, z, a, b, c}, axisFlags});
 }
 
 void ToolpathPipeline::AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                        int32_t linenum) {
+    noteMove(false);
     put(Call::feed, linenum, TNCPosition{x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
                               double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
+    noteMove(true);
     put(Call::arc, linenum, ArcCall{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane});
 }
 
@@ -397,6 +502,7 @@ void ToolpathPipeline::ToolChange(int32_t tool, int32_t lr) {
 void ToolpathPipeline::SetOriginOffset(double x, double y, double z, double a, double b, double c,
                                        int32_t cosys, int32_t lr) {
     put(Call::origin, lr, Origin{{x, y, z, a, b, c}, cosys});
+    TGCodeLines::followOrigin(leadPlace_, {x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::SetFeedRate(double feedrate, int32_t lr) {
@@ -404,6 +510,7 @@ void ToolpathPipeline::SetFeedRate(double feedrate, int32_t lr) {
 }
 void ToolpathPipeline::UseLengthUnits(int32_t units) {
     put(Call::units, 0, units);
+    leadPlace_.units = units;
 }
 void ToolpathPipeline::UseToolLengthOffset(double tlov, int32_t lr) {
     put(Call::toolLengthOffset, lr, tlov);
@@ -453,17 +560,18 @@ void ToolpathPipeline::stopGenerating(Stop why, uint64_t end) {
     halted_.store(true, std::memory_order_relaxed);
 }
 
-template <class Work>
-void ToolpathPipeline::readOn(const std::atomic<uint64_t>& upstream, std::atomic<uint64_t>& done,
+template <bool Ahead, class Upstream, class Work>
+void ToolpathPipeline::readOn(uint64_t from, Upstream upstream, std::atomic<uint64_t>& done,
                               Work work) {
-    uint64_t pos = 0, available = 0, told = 0;
+    uint64_t pos = from, available = from, told = from;
     for (;;) {
         if (pos == available) {
             tell(done, pos);
             told = pos;
-            available = waitFor(upstream, pos + 1);
+            available = upstream(pos + 1);
         }
-        Entry entry = Entry::read(&ring_[pos & mask_]);
+        Entry entry =
+            Ahead ? Entry::readAhead(&ring_[pos & mask_]) : Entry::read(&ring_[pos & mask_]);
         const uint64_t end = pos + entry.words;
         if (entry.call == Call::end) {
             pos = end;
@@ -481,20 +589,46 @@ void ToolpathPipeline::readOn(const std::atomic<uint64_t>& upstream, std::atomic
 }
 
 void ToolpathPipeline::generate() {
+    // The arcs' thread reads ahead of it, and cuts the arcs for it.
+    const auto upstream = [this](uint64_t wanted) { return waitFor(written_, wanted); };
     bool stopped = false;
-    readOn(written_, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+    readOn<false>(0, upstream, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {
         if (stopped)
             return;
         try {
             stopped = !generateEntry(entry, end);
-            if (entry.outcome != 0) // for the drawing
-                std::memcpy(&ring_[pos & mask_], &entry, Entry::kStored);
+            // For the drawing; the entry was written with none.
+            if (entry.outcome != 0)
+                Entry::writeOutcome(&ring_[pos & mask_], entry.outcome);
         } catch (...) {
             generateError_ = std::current_exception();
             stopGenerating(Stop::none, pos);
             stopped = true;
         }
     });
+}
+
+// Out of line: generateEntry, small without it, is inlined into the
+// generator's loop.
+[[gnu::noinline]] uint8_t ToolpathPipeline::generateArcEntry(const Entry& entry, uint64_t end) {
+    TGCodeLines& m = model_;
+    if (shapedFrom(end - entry.words)) {
+        Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
+        if (shaper.shaped.load(std::memory_order_acquire) < end) {
+            // The arcs' threads hear seldom of what is written: the
+            // generator waiting for one tells it itself.
+            raise(writtenForShapers_, written_.load(std::memory_order_acquire));
+            waitFor(shaper.shaped, end);
+        }
+        const uint64_t* shape = nextShape(shaper, shaper.cutRead);
+        // Read where it lies: of what another core wrote, only the lines
+        // read are brought over.
+        if (m.generatorStandsAt(
+                *inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
+            return m.generateArc(entry.payload<ArcCall>(), entry.line,
+                                 inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
+    }
+    return m.generateArc(entry.payload<ArcCall>(), entry.line);
 }
 
 bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
@@ -511,7 +645,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
             m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
         break;
     case Call::arc:
-        entry.outcome = m.generateArc(entry.payload<ArcCall>(), line);
+        entry.outcome = generateArcEntry(entry, end);
         break;
     case Call::probe: {
         const auto p = entry.payload<Probe>();
@@ -641,8 +775,9 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
 // The drawing's thread
 
 void ToolpathPipeline::generateAndDraw() {
+    const auto fromInterpreter = [this](uint64_t wanted) { return waitFor(written_, wanted); };
     bool stopped = false;
-    readOn(written_, drawn_, [&](Entry& entry, uint64_t pos, uint64_t end) {
+    readOn<false>(0, fromInterpreter, drawn_, [&](Entry& entry, uint64_t pos, uint64_t end) {
         if (stopped)
             return;
         try {
@@ -657,19 +792,26 @@ void ToolpathPipeline::generateAndDraw() {
 }
 
 void ToolpathPipeline::draw() {
+    // Each entry once the generator is done with it, and so the arcs'
+    // threads.
+    const auto upstream = [this](uint64_t wanted) { return waitFor(generated_, wanted); };
     bool stopped = false;
-    readOn(generated_, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
+    readOn<false>(0, upstream, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
         // The generator stopped the path before this entry.
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
-        if (stopped)
+        if (stopped) {
+            // The arcs' threads go on to the end, and wait for room.
+            if (entry.call == Call::arc && shapedFrom(pos))
+                takeShapedArc();
             return;
+        }
         try {
             if (entry.call == Call::budgetQuery && model_.overMemoryBudget()) {
                 drawingOverBudget_.store(true, std::memory_order_release);
                 halted_.store(true, std::memory_order_relaxed);
                 stopped = true;
             } else {
-                drawEntry(entry);
+                drawEntry(entry, entry.call == Call::arc && shapedFrom(pos));
             }
         } catch (...) {
             drawError_ = std::current_exception();
@@ -679,7 +821,21 @@ void ToolpathPipeline::draw() {
     });
 }
 
-void ToolpathPipeline::drawEntry(const Entry& entry) {
+// Out of line: drawEntry, small without it, is inlined into the drawing's loop.
+[[gnu::noinline]] void ToolpathPipeline::drawArcEntry(const Entry& entry, bool shaped) {
+    TGCodeLines& m = model_;
+    if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
+        if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
+            m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome,
+                      inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
+                      reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
+            return;
+        }
+    }
+    m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome);
+}
+
+void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
     TGCodeLines& m = model_;
     const int32_t line = entry.line;
     switch (entry.call) {
@@ -691,7 +847,7 @@ void ToolpathPipeline::drawEntry(const Entry& entry) {
                            (entry.outcome & TGCodeLines::kNewPath) != 0);
         break;
     case Call::arc:
-        m.drawArc(entry.payload<ArcCall>(), line, entry.outcome);
+        drawArcEntry(entry, shaped);
         break;
     case Call::dwell:
         m.drawDwell(entry.payload<double>());
@@ -711,6 +867,117 @@ void ToolpathPipeline::drawEntry(const Entry& entry) {
     default: // the generator's alone
         break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The arcs' thread
+
+void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
+    // Spinning little: ahead of the generator, which waits for them at an
+    // arc only, these threads can take their time to wake up, and leave the
+    // cores to the reading ahead.
+    const auto fromInterpreter = [this](uint64_t wanted) {
+        return waitFor(writtenForShapers_, wanted, kShaperSpins);
+    };
+    TGCodeLines::DrawingPlace& place = shaper.place;
+    uint64_t arcs = 0;
+    readOn<true>(from, fromInterpreter, shaper.shaped,
+                 [&](const Entry& entry, uint64_t pos, uint64_t) {
+                     // The drawing's own moves of its position, as it makes them when
+                     // nothing stops or refuses them, which the generator's follow: where
+                     // either goes otherwise, it works out the next arcs itself until a
+                     // change of origin or a straight move brings both to the same place
+                     // again.
+                     switch (entry.call) {
+                     case Call::traverse:
+                         TGCodeLines::followMove(place, entry.payload<Traverse>().target);
+                         break;
+                     case Call::feed:
+                         TGCodeLines::followMove(place, entry.payload<TNCPosition>());
+                         break;
+                     case Call::arc: {
+                         const auto arc = entry.payload<ArcCall>();
+                         if (arcs++ % shapers_ == first)
+                             shapeArc(shaper, arc, pos);
+                         TGCodeLines::followArc(place, arc);
+                         break;
+                     }
+                     case Call::origin:
+                         TGCodeLines::followOrigin(place, entry.payload<Origin>().origin);
+                         break;
+                     case Call::units:
+                         place.units = entry.payload<int32_t>();
+                         break;
+                     default:
+                         break;
+                     }
+                 });
+}
+
+void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos) {
+    constexpr uint64_t most = kShapeHeaderWords + (kMostShapedPoints * sizeof(TVector3f) + 7) / 8;
+    // The drawing tells where the arc it takes starts, every
+    // kShapesTellWords: what it took last lies at most so far (or an arc)
+    // behind what was written, and an arc may need a wrap besides.
+    static_assert(kShapeRingWords >= 3 * most + kShapesTellWords);
+    static_assert(sizeof(ShapeHeader) <= kShapeHeaderWords * 8);
+    const uint64_t mask = kShapeRingWords - 1;
+    const uint64_t contiguous = kShapeRingWords - (shaper.write & mask);
+    const uint64_t need = most + (contiguous < most ? contiguous : 0);
+    if (shaper.write + need > shaper.freedSeen + kShapeRingWords) {
+        // The drawing needs the arcs before this one to make room.
+        tell(shaper.shaped, pos);
+        shaper.freedSeen =
+            waitFor(shaper.freed, shaper.write + need - kShapeRingWords, kShaperSpins);
+    }
+    if (contiguous < most) {
+        ShapeHeader wrap{static_cast<uint32_t>(contiguous), ShapeHeader::kWrap, {}, {}, {}};
+        std::memcpy(&shaper.ring[shaper.write & mask], &wrap, sizeof wrap);
+        shaper.write += contiguous;
+    }
+    uint64_t* at = &shaper.ring[shaper.write & mask];
+    ShapeHeader h{kShapeHeaderWords, ShapeHeader::kNone, shaper.place, {}, {}};
+    TGCodeLines::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
+    if (model_.shapeArc(arc, shaper.place, h.shaped,
+                        reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
+        h.state = ShapeHeader::kShaped;
+        h.words += static_cast<uint32_t>(
+            (static_cast<size_t>(h.shaped.segments + 2) * sizeof(TVector3f) + 7) / 8);
+    }
+    std::memcpy(at, &h, sizeof h);
+    shaper.write += h.words;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the arcs' rings
+
+const uint64_t* ToolpathPipeline::nextShape(const Shaper& shaper, uint64_t& read) {
+    const uint64_t mask = kShapeRingWords - 1;
+    ShapeHeader h;
+    std::memcpy(static_cast<void*>(&h), &shaper.ring[read & mask], sizeof(uint64_t));
+    if (h.state == ShapeHeader::kWrap) {
+        read += h.words;
+        std::memcpy(static_cast<void*>(&h), &shaper.ring[read & mask], sizeof(uint64_t));
+    }
+    const uint64_t* at = &shaper.ring[read & mask];
+    read += h.words;
+    return at;
+}
+
+const uint64_t* ToolpathPipeline::takeShapedArc() {
+    Shaper& shaper = shaperAt_[drawnArcs_++ % shapers_];
+    const uint64_t start = shaper.read;
+    const uint64_t* at = nextShape(shaper, shaper.read);
+    // Told before the points are used: the arcs' thread writes no further
+    // than kShapesTellWords short of where it was told, and this arc lies
+    // within them.
+    if (shaper.read - shaper.told >= kShapesTellWords) {
+        shaper.told = start;
+        tell(shaper.freed, start);
+    }
+    ShapeHeader h;
+    std::memcpy(static_cast<void*>(&h), at, sizeof(uint64_t));
+    return h.state == ShapeHeader::kShaped ? at : nullptr;
 }
 
 } // namespace sparvel
