@@ -14,6 +14,7 @@
 #include "toolpath/model/toolpath_pipeline.h"
 #include "toolpath/model/toolpath_summary.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -77,6 +78,9 @@ struct Compile {
     size_t memoryBudget = kPreviewMemoryBudget;
     bool cancelFirst = false;
     int cancelAtTorchSwitch = 0; // 0: none
+    // Without a record watched, as a preview, the generator may count a
+    // run of arcs' pieces without working them out.
+    bool watchRecords = true;
 };
 
 using Threads = ToolpathPipeline::Threads;
@@ -94,7 +98,8 @@ Outcome compile(const Compile& c, std::optional<Threads> threads) {
                                return config;
                            }()));
     RecordList records;
-    session.generator().setRecordObserver(&records);
+    if (c.watchRecords)
+        session.generator().setRecordObserver(&records);
     session.model().budget().setMemoryBytes(c.memoryBudget);
     if (c.cancelFirst)
         session.model().budget().cancel();
@@ -143,6 +148,34 @@ std::vector<std::string> program(std::vector<std::string> head,
         head.insert(head.end(), lines.begin(), lines.end());
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
+}
+
+// Half circles one after the other, G2 and G3 in turn, of radius 1 to 3 in
+// directions of exact decimals, now and then rising on Z, with a straight move
+// and a shifted origin among them.
+std::vector<std::string> halfCircles(int count) {
+    const double units[][2] = {{1, 0}, {0.6, 0.8}, {0.8, -0.6}, {0, 1}, {-0.6, 0.8}, {-0.8, -0.6}};
+    std::vector<std::string> lines{"G21 G90 G17 G0 X0 Y0 Z0", "F900"};
+    double x = 0, y = 0;
+    char text[96];
+    for (int k = 0; k < count; ++k) {
+        const double r = 1 + 0.5 * (k % 5);
+        const double i = r * units[k % 6][0], j = r * units[k % 6][1];
+        x += 2 * i, y += 2 * j;
+        std::snprintf(text, sizeof text, "%s X%.3f Y%.3f I%.3f J%.3f%s", k % 2 ? "G3" : "G2", x, y,
+                      i, j, k % 97 == 5 ? " Z0.25" : "");
+        lines.emplace_back(text);
+        if (k % 211 == 7) {
+            lines.emplace_back("G1 X" + std::to_string(x + 1) + " Y" + std::to_string(y));
+            lines.emplace_back("G1 X" + std::to_string(x) + " Y" + std::to_string(y));
+        }
+        if (k % 347 == 9) {
+            lines.emplace_back("G92 X0 Y0");
+            x = y = 0;
+        }
+    }
+    lines.emplace_back("M30");
+    return lines;
 }
 
 void expectSame(const Outcome& pipelined, const Outcome& sequential) {
@@ -222,6 +255,10 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         {"an arc, then straight moves far past the ring, then arcs",
          {program({"G21 G90 G0 X0 Y0", "F500", "G2 X2 Y0 I1 J0"}, {"G1 X1 Y1", "G1 X2 Y0"}, 3000,
                   program({}, arcs, 20))},
+         interp::RS274NGC_EXIT,
+         0},
+        {"a long run of arcs only counted, as a preview counts them",
+         {halfCircles(1500), kPreviewMemoryBudget, false, 0, false},
          interp::RS274NGC_EXIT,
          0},
         {"a compile cancelled before it began",
