@@ -59,6 +59,10 @@ double TGCodeLines::GetMMValue(double v) const {
     return FCurrentUnits == 1 ? v * 25.4 : v;
 }
 
+TNCPosition TGCodeLines::inDrawnUnits(const TNCPosition& p) const {
+    return {GetMMValue(p.x), GetMMValue(p.y), GetMMValue(p.z), p.a, p.b, p.c};
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 
@@ -226,12 +230,7 @@ bool TGCodeLines::generateStraightFeed(const TNCPosition& target, int32_t linenu
 }
 
 void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath) {
-    FNextPos = {GetMMValue(target.x),
-                GetMMValue(target.y),
-                GetMMValue(target.z),
-                target.a,
-                target.b,
-                target.c};
+    FNextPos = inDrawnUnits(target);
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -270,12 +269,7 @@ void TGCodeLines::generateStraightTraverse(const TNCPosition& target, int32_t li
 }
 
 void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenum) {
-    FNextPos = {GetMMValue(target.x),
-                GetMMValue(target.y),
-                GetMMValue(target.z),
-                target.a,
-                target.b,
-                target.c};
+    FNextPos = inDrawnUnits(target);
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -694,8 +688,7 @@ void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, 
 }
 
 void TGCodeLines::drawOriginOffset(const TNCPosition& given, int32_t lr) {
-    const TNCPosition origin{
-        GetMMValue(given.x), GetMMValue(given.y), GetMMValue(given.z), given.a, given.b, given.c};
+    const TNCPosition origin = inDrawnUnits(given);
     FCurPos = underOrigin(FCurPos, FOffset, origin);
     FPrevOffset = FOffset;
     FOffset = origin;

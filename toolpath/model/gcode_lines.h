@@ -202,6 +202,8 @@ private:
     bool graphic() const { return host_.interpreterMode() == TInterpreterMode::imGraphic; }
     void readConfig();
     double GetMMValue(double v) const;
+    // The linear axes in millimetres, the rotary ones as they are.
+    TNCPosition inDrawnUnits(const TNCPosition& p) const;
     TGraphicTool& AddTool(int32_t tid, int32_t lref);
     TGraphicTool& ensureTool(int32_t lref);
     bool InterpolateStraightFeed(int32_t linenum);
