@@ -222,13 +222,17 @@ void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition&
 bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1,
                          double end2, double end3, double center1, double center2, double speed,
                          int32_t lref, int32_t plane, bool clockwise, const ArcCut* given) {
-    SkipContouring_ = false;
-    const PlaneAxes axes = planeAxes(plane);
-    ArcCut own;
-    if (!given)
+    if (!given) {
+        // Cut here, and only here: a cut is a few hundred bytes to set up.
+        ArcCut own;
         cutArc(own, arcCosSin_, Offset, CurrP, end1, end2, end3, center1, center2, plane,
                clockwise);
-    const ArcCut& cut = given ? *given : own;
+        return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane,
+                      clockwise, &own);
+    }
+    SkipContouring_ = false;
+    const PlaneAxes axes = planeAxes(plane);
+    const ArcCut& cut = *given;
     const TVector3f start = cut.start, end = cut.end;
     const float c1 = cut.c1, c2 = cut.c2;
     const double startAngle = cut.startAngle, radius = cut.radius, sweep = cut.sweep;
