@@ -108,8 +108,9 @@ public:
     // With `offset`, (off1, off2) is added to each point after the centre, as
     // the library's points take it; without, nothing is (not even a zero,
     // which would turn a negative zero positive).
-    CirclePoints(CircleCosSinMemo& memo, double stepRadians, double c1, double c2, double radius,
-                 double start1, double start2, bool offset, double off1 = 0, double off2 = 0)
+    [[gnu::always_inline]] CirclePoints(CircleCosSinMemo& memo, double stepRadians, double c1,
+                                        double c2, double radius, double start1, double start2,
+                                        bool offset, double off1 = 0, double off2 = 0)
         : memo_(memo), c1_(c1), c2_(c2), radius_(radius), off1_(off1), off2_(off2),
           offset_(offset) {
         const CircleCosSinMemo::Pair step = memo.step(stepRadians);

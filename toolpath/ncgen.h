@@ -95,20 +95,21 @@ public:
     // What counting the halvings of all an arc's 45-degree pieces at once
     // takes of their geometry alone (see piecesOnlyCount), bounded from the
     // cut, which another thread may do ahead of the generator. `possible` is
-    // false where the geometry alone rules it out.
+    // false where the geometry alone rules it out, and nothing else is set.
+    // Made for every arc: no member but that one is cleared beforehand.
     struct HalvingBounds {
         bool possible = false;
-        int levels = 0;
-        double lastChord = 0;
+        int levels;
+        double lastChord;
         // The first piece's direction after its turns, unscaled, met by the
         // direction the arc comes in along.
         double first1 = 0, first2 = 0;
         // The least cosine of the corners between the arc's own pieces, and
         // the direction its last piece leaves along.
-        double innerCosine = 1, last1 = 0, last2 = 0;
+        double innerCosine, last1, last2;
         // What bounds the pieces' directions and extent.
-        double size = 0, stray = 0, reach = 0, shortest = 0, slack = 0;
-        double from1 = 0, to1 = 0, from2 = 0, to2 = 0;
+        double size, stray, reach, shortest, slack;
+        double from1, to1, from2, to2;
     };
     // What an arc is cut along that follows from its call and where it starts
     // alone, in the generator's single precision: worked out ahead of the
@@ -264,6 +265,10 @@ private:
     bool takesUpBacklash() const;
     bool speedsComputed() const;
     static bool speedsComputed(TInterpreterMode mode, bool sdFile);
+    // cutArc, inline in addArc.
+    static void cutArcHere(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
+                           const TNCPosition& CurrP, double end1, double end2, double end3,
+                           double center1, double center2, int32_t plane, bool clockwise);
     bool addArc(const TNCPosition& Offset, const TNCPosition& CurrP, double end1, double end2,
                 double end3, double center1, double center2, double speed, int32_t lref,
                 int32_t plane, bool clockwise, const ArcCut* cut);
@@ -306,6 +311,12 @@ private:
     // The same for the halvings of all the arc's 45-degree pieces at once,
     // from their bounds.
     OnlyCounted piecesOnlyCount(ArcPiece& arc, const ArcCut& cut, const HalvingBounds& bounds);
+    // The same, bounding them here.
+    OnlyCounted piecesOnlyCount(ArcPiece& arc, const ArcCut& cut);
+    // The two halves of it, inline in both.
+    static void boundHalvingsHere(const ArcCut& cut, TurnsMemos& memos, bool clockwise,
+                                  HalvingBounds& bounds);
+    OnlyCounted countFromBounds(ArcPiece& arc, const ArcCut& cut, const HalvingBounds& bounds);
     // Counts `pieces` of the arc's halvings whole; `stops` where the corner
     // at the first of them surely stops.
     OnlyCounted countWhole(ArcPiece& arc, int64_t pieces, bool stops);

@@ -241,6 +241,23 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
 
 void NCGenerator::boundHalvings(const ArcCut& cut, TurnsMemos& memos, bool clockwise,
                                 HalvingBounds& bounds) {
+    boundHalvingsHere(cut, memos, clockwise, bounds);
+}
+
+NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const ArcCut& cut,
+                                                      const HalvingBounds& bounds) {
+    return countFromBounds(arc, cut, bounds);
+}
+
+NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const ArcCut& cut) {
+    HalvingBounds bounds;
+    boundHalvingsHere(cut, lastTurns_, arc.clockwise, bounds);
+    return countFromBounds(arc, cut, bounds);
+}
+
+[[gnu::always_inline]] inline void NCGenerator::boundHalvingsHere(const ArcCut& cut,
+                                                                  TurnsMemos& memos, bool clockwise,
+                                                                  HalvingBounds& bounds) {
     // What halvingOnlyCounts tells of each 45-degree piece in turn, told of
     // them all at once. The pieces of one arc are chords of all but the same
     // length and sagitta: they halve as many times, and the bounds worked out
@@ -382,8 +399,8 @@ void NCGenerator::boundHalvings(const ArcCut& cut, TurnsMemos& memos, bool clock
     bounds.possible = true;
 }
 
-NCGenerator::OnlyCounted NCGenerator::piecesOnlyCount(ArcPiece& arc, const ArcCut& cut,
-                                                      const HalvingBounds& bounds) {
+[[gnu::always_inline]] inline NCGenerator::OnlyCounted
+NCGenerator::countFromBounds(ArcPiece& arc, const ArcCut& cut, const HalvingBounds& bounds) {
     if (!bounds.possible)
         return OnlyCounted::no;
     // The corner the arc starts with: from the last piece of the halving

@@ -165,6 +165,13 @@ double sagittaOf(const NCGenerator::ArcCut& cut, TVector3f p, TVector3f q) {
 void NCGenerator::cutArc(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
                          const TNCPosition& CurrP, double end1, double end2, double end3,
                          double center1, double center2, int32_t plane, bool clockwise) {
+    cutArcHere(cut, memo, Offset, CurrP, end1, end2, end3, center1, center2, plane, clockwise);
+}
+
+[[gnu::always_inline]] inline void
+NCGenerator::cutArcHere(ArcCut& cut, CircleCosSinMemo& memo, const TNCPosition& Offset,
+                        const TNCPosition& CurrP, double end1, double end2, double end3,
+                        double center1, double center2, int32_t plane, bool clockwise) {
     static_assert(ArcCut::kMostPieces == kMostPieces);
     const PlaneAxes axes = planeAxes(plane);
     const double offsets[3] = {Offset.x, Offset.y, Offset.z};
@@ -225,8 +232,8 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     if (!given) {
         // Cut here, and only here: a cut is a few hundred bytes to set up.
         ArcCut own;
-        cutArc(own, arcCosSin_, Offset, CurrP, end1, end2, end3, center1, center2, plane,
-               clockwise);
+        cutArcHere(own, arcCosSin_, Offset, CurrP, end1, end2, end3, center1, center2, plane,
+                   clockwise);
         return addArc(Offset, CurrP, end1, end2, end3, center1, center2, speed, lref, plane,
                       clockwise, &own);
     }
@@ -272,13 +279,7 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
     bool result = false;
     OnlyCounted counted = OnlyCounted::no;
     if (arc.countOnly && arc.movedInRow >= 2) {
-        if (cut.bounded) {
-            counted = piecesOnlyCount(arc, cut, cut.bounds);
-        } else {
-            HalvingBounds bounds;
-            boundHalvings(cut, lastTurns_, clockwise, bounds);
-            counted = piecesOnlyCount(arc, cut, bounds);
-        }
+        counted = cut.bounded ? piecesOnlyCount(arc, cut, cut.bounds) : piecesOnlyCount(arc, cut);
     }
     if (counted != OnlyCounted::no) {
         SkipContouring_ = true; // as after any piece of the arc

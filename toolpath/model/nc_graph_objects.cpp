@@ -27,8 +27,7 @@ void addSegment(LineSet* Lines, MoveGeometry& g, TVector3f p, TVector3f q) {
 thread_local CircleCosSinMemo drawnArcCosSin;
 
 // The same for one plane known when compiled: 1 XY, 2 YZ, any other ZX.
-template <int32_t Plane>
-TVector3f planePointToXYZ(double first, double second, double third) {
+template <int32_t Plane> TVector3f planePointToXYZ(double first, double second, double third) {
     if constexpr (Plane == 1)
         return toVector3f(first, second, third);
     else if constexpr (Plane == 2)
@@ -40,8 +39,9 @@ TVector3f planePointToXYZ(double first, double second, double third) {
 // The inner points of an arc drawn unwrapped, into the set's room from `out`
 // on: the loop of TNCArc::Create with the plane settled once, not per point.
 template <int32_t Plane>
-[[gnu::always_inline]] inline void drawnArcRun(CirclePoints& points, TVector3f* out, int32_t segcnt, double angle, double step,
-                 double third, double dz, double offThird, TExtent& box) {
+[[gnu::always_inline]] inline void drawnArcRun(CirclePoints& points, TVector3f* out, int32_t segcnt,
+                                               double angle, double step, double third, double dz,
+                                               double offThird, TExtent& box) {
     // Widened in a local box: the stores of the points could reach one held
     // elsewhere, which would then go through memory at every point.
     TExtent widened = box;
@@ -218,8 +218,10 @@ struct ArcPlan {
     double a, b, c; // the angles the drawing is turned by
 };
 
-ArcPlan planArc(const TNCPosition& current, double e1, double e2, double c1, double c2,
-                int32_t plane, TArcOrientation orient, const TNCPosition& offset, int32_t arcres) {
+[[gnu::always_inline]] inline ArcPlan planArc(const TNCPosition& current, double e1, double e2,
+                                              double c1, double c2, int32_t plane,
+                                              TArcOrientation orient, const TNCPosition& offset,
+                                              int32_t arcres) {
     ArcPlan p;
     p.radius = std::hypot(e1 - c1, e2 - c2);
     p.start = planeCoordinates(current, plane);
@@ -235,12 +237,13 @@ ArcPlan planArc(const TNCPosition& current, double e1, double e2, double c1, dou
 }
 
 // The angle of each step in degrees, signed by the sense.
-double stepOf(const ArcPlan& p, TArcOrientation orient) {
+[[gnu::always_inline]] inline double stepOf(const ArcPlan& p, TArcOrientation orient) {
     const double dangle = p.segcnt > 0 ? p.sweepDeg / p.segcnt : 0;
     return orient == TArcOrientation::aoCW ? -dangle : dangle;
 }
 
-CirclePoints circleOf(const ArcPlan& p, double step, double c1, double c2) {
+[[gnu::always_inline]] inline CirclePoints circleOf(const ArcPlan& p, double step, double c1,
+                                                    double c2) {
     return CirclePoints(drawnArcCosSin, step * std::numbers::pi / 180.0, c1, c2, p.radius, p.from1,
                         p.from2, true, p.off.first, p.off.second);
 }
@@ -345,8 +348,8 @@ bool TNCArc::Shape(const TNCPosition& current, double e1, double e2, double c1, 
     shaped.radius = plan.radius;
     shaped.segments = segcnt;
     TExtent box;
-    const TVector3f first =
-        planeToXYZ(plane, start.first + off.first, start.second + off.second, start.third + off.third);
+    const TVector3f first = planeToXYZ(plane, start.first + off.first, start.second + off.second,
+                                       start.third + off.third);
     std::construct_at(points, first);
     box.add(first);
     const double dz = segcnt > 0 ? (e3 - start.third) / segcnt : 0;

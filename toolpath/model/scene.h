@@ -41,7 +41,7 @@ public:
     void AddNode(TVector3f p) { nodes_.push_back(p); }
     // A connected path on from the last node (see SegmentNodes::pathRoom).
     TVector3f* pathRoom(size_t count) { return nodes_.pathRoom(count); }
-    void tookPath(size_t count) { nodes_.tookPath(count); }
+    [[gnu::always_inline]] void tookPath(size_t count) { nodes_.tookPath(count); }
     TVector3f node(int32_t i) const { return nodes_[static_cast<size_t>(i)]; }
     TColor nodeColour(int32_t i) const {
         const auto k = static_cast<size_t>(i);

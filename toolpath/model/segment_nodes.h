@@ -47,7 +47,7 @@ public:
     // there is not so much room (add them one by one there). Taken with
     // tookPath(count), they stand for 2 * count - 1 nodes.
     TVector3f* pathRoom(size_t count) { return (size_ & 1) == 1 ? points_.room(count) : nullptr; }
-    void tookPath(size_t count) {
+    [[gnu::always_inline]] void tookPath(size_t count) {
         if (count == 0)
             return;
         points_.took(count);
