@@ -59,7 +59,7 @@ double TGCodeLines::GetMMValue(double v) const {
     return FCurrentUnits == 1 ? v * 25.4 : v;
 }
 
-TNCPosition TGCodeLines::inDrawnUnits(const TNCPosition& p) const {
+[[gnu::always_inline]] inline TNCPosition TGCodeLines::inDrawnUnits(const TNCPosition& p) const {
     return {GetMMValue(p.x), GetMMValue(p.y), GetMMValue(p.z), p.a, p.b, p.c};
 }
 
