@@ -589,7 +589,7 @@ void ToolpathPipeline::readOn(uint64_t from, Upstream upstream, std::atomic<uint
 }
 
 void ToolpathPipeline::generate() {
-    // The arcs' thread reads ahead of it, and cuts the arcs for it.
+    // The arcs' threads read ahead of it, and cut the arcs for it.
     const auto upstream = [this](uint64_t wanted) { return waitFor(written_, wanted); };
     bool stopped = false;
     readOn<false>(0, upstream, generated_, [&](Entry& entry, uint64_t pos, uint64_t end) {

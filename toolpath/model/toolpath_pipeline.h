@@ -235,7 +235,7 @@ private:
     };
     static constexpr uint32_t kMostShapers = 3;
     Shaper shaperAt_[kMostShapers];
-    uint32_t shapers_ = 0; // to start at the first arc
+    uint32_t shapers_ = 0; // the arcs' threads this run may start
     // Whether they have, for the generator and the drawing.
     alignas(64) std::atomic<bool> shaping_{false};
     uint64_t shapersFrom_ = 0; // the first entry they take, set before shaping_
