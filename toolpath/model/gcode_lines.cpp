@@ -3,6 +3,7 @@
 #include "interpreter/canon.h"
 #include "platform/numbers.h"
 #include "platform/translation.h"
+#include "toolpath/length_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,11 +57,7 @@ void TGCodeLines::readConfig() {
 }
 
 double TGCodeLines::GetMMValue(double v) const {
-    return FCurrentUnits == 1 ? v * 25.4 : v;
-}
-
-[[gnu::always_inline]] inline TNCPosition TGCodeLines::inDrawnUnits(const TNCPosition& p) const {
-    return {GetMMValue(p.x), GetMMValue(p.y), GetMMValue(p.z), p.a, p.b, p.c};
+    return sparvel::GetMMValue(v, FCurrentUnits);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,7 +227,7 @@ bool TGCodeLines::generateStraightFeed(const TNCPosition& target, int32_t linenu
 }
 
 void TGCodeLines::drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath) {
-    FNextPos = inDrawnUnits(target);
+    FNextPos = toMillimetres(target, FCurrentUnits);
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -269,7 +266,7 @@ void TGCodeLines::generateStraightTraverse(const TNCPosition& target, int32_t li
 }
 
 void TGCodeLines::drawStraightTraverse(const TNCPosition& target, int32_t linenum) {
-    FNextPos = inDrawnUnits(target);
+    FNextPos = toMillimetres(target, FCurrentUnits);
     if (!graphic()) {
         FCurPos = FNextPos;
         return;
@@ -436,13 +433,7 @@ void TGCodeLines::cutArc(const ArcCall& call, const DrawingPlace& from, NCGenera
 }
 
 void TGCodeLines::followMove(DrawingPlace& place, const TNCPosition& target) {
-    const bool inches = place.units == 1;
-    place.cur = {inches ? target.x * 25.4 : target.x,
-                 inches ? target.y * 25.4 : target.y,
-                 inches ? target.z * 25.4 : target.z,
-                 target.a,
-                 target.b,
-                 target.c};
+    place.cur = toMillimetres(target, place.units);
 }
 
 void TGCodeLines::followArc(DrawingPlace& place, const ArcCall& arc) {
@@ -450,13 +441,7 @@ void TGCodeLines::followArc(DrawingPlace& place, const ArcCall& arc) {
 }
 
 void TGCodeLines::followOrigin(DrawingPlace& place, const TNCPosition& given) {
-    const bool inches = place.units == 1;
-    const TNCPosition origin{inches ? given.x * 25.4 : given.x,
-                             inches ? given.y * 25.4 : given.y,
-                             inches ? given.z * 25.4 : given.z,
-                             given.a,
-                             given.b,
-                             given.c};
+    const TNCPosition origin = toMillimetres(given, place.units);
     place.cur = underOrigin(place.cur, place.offset, origin);
     place.offset = origin;
 }
@@ -688,7 +673,7 @@ void TGCodeLines::generateOriginOffset(const TNCPosition& given, int32_t cosys, 
 }
 
 void TGCodeLines::drawOriginOffset(const TNCPosition& given, int32_t lr) {
-    const TNCPosition origin = inDrawnUnits(given);
+    const TNCPosition origin = toMillimetres(given, FCurrentUnits);
     FCurPos = underOrigin(FCurPos, FOffset, origin);
     FPrevOffset = FOffset;
     FOffset = origin;

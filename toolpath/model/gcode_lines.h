@@ -8,6 +8,7 @@
 #include "interpreter/canon_ports.h"
 #include "toolpath/model/compile_budget.h"
 #include "toolpath/model/gcode_lines_host.h"
+#include "toolpath/length_units.h"
 #include "toolpath/model/toolpath_store.h"
 #include "toolpath/ncgen.h"
 
@@ -193,17 +194,13 @@ private:
         TNCPosition offset;
         double feed = 0;
         int32_t units = 2;
-        double inMM(double v) const { return units == 1 ? v * 25.4 : v; }
-        TNCPosition inMM(const TNCPosition& p) const {
-            return {inMM(p.x), inMM(p.y), inMM(p.z), p.a, p.b, p.c};
-        }
+        double inMM(double v) const { return sparvel::GetMMValue(v, units); }
+        TNCPosition inMM(const TNCPosition& p) const { return toMillimetres(p, units); }
     };
 
     bool graphic() const { return host_.interpreterMode() == TInterpreterMode::imGraphic; }
     void readConfig();
     double GetMMValue(double v) const;
-    // The linear axes in millimetres, the rotary ones as they are.
-    TNCPosition inDrawnUnits(const TNCPosition& p) const;
     TGraphicTool& AddTool(int32_t tid, int32_t lref);
     TGraphicTool& ensureTool(int32_t lref);
     bool InterpolateStraightFeed(int32_t linenum);
