@@ -599,14 +599,18 @@ TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
     machine.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_machine.png"));
 }
 
-TEST_F(OperatorActs, TheJogDistanceTakesOnlyAnUnsignedNumber) {
+// Letters and a late sign are dropped as typed, a comma is the point, and a
+// second separator stays so that the text is refused whole when jogged by.
+TEST_F(OperatorActs, TheJogDistanceTakesWhatTheTypedNumberRuleTakes) {
     makeWindow();
     window->show();
     auto* distance = window->findChild<QComboBox*>("CBJogDist");
     ASSERT_NE(distance, nullptr);
-    distance->lineEdit()->selectAll();
-    QTest::keyClicks(distance, "1ab.5.7-");
-    EXPECT_EQ(distance->currentText(), "1.57");
+    for (auto [typed, shown] : {std::pair{"1ab,5-", "1.5"}, std::pair{"1ab.5.7-", "1.5.7"}}) {
+        distance->lineEdit()->selectAll();
+        QTest::keyClicks(distance, typed);
+        EXPECT_EQ(distance->currentText(), shown) << typed;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "acts_rig.h"
 
+#include "tests/support/board_trace.h"
 #include "ui/operator_acts/jog_acts.h"
 
 #include <Qt>
@@ -16,6 +17,7 @@ class JogActsTest : public ActsRig {
 protected:
     void SetUp() override {
         ActsRig::SetUp();
+        board_.setTrace(trace_.sink());
         JogActs::Acts acts;
         acts.setFeedOverrideEnabled = [this](bool on) {
             shown.push_back(on ? "override on" : "override off");
@@ -23,6 +25,9 @@ protected:
         acts.showJogging = [this](bool on) { shown.push_back(on ? "jogging" : "not jogging"); };
         acts.releasePad = [this] { shown.push_back("pad released"); };
         acts.rememberDistance = [this] { shown.push_back("distance kept"); };
+        acts.refuseDistance = [this](const QString& note) {
+            shown.push_back("refused: " + note.toStdString());
+        };
         acts.showVelocityMode = [this] {
             shown.push_back("velocity mode");
             session_.jogMode = JogMode::Velocity;
@@ -34,6 +39,7 @@ protected:
     }
     double travel(int axis) { return runtime_->maintenance().record(kCounterAxisX + axis).Total; }
 
+    test_support::TraceRecorder trace_;
     std::vector<std::string> shown;
     std::unique_ptr<JogActs> jog;
 };
@@ -86,6 +92,30 @@ TEST_F(JogActsTest, AStepJogGoesThatFarWithinTheSoftLimitsAndIsRefusedBeyond) {
     jog->JogAxisUp(0, 1);
     EXPECT_EQ(shown.back(), "velocity mode");
     EXPECT_EQ(session_.jogMode, JogMode::Velocity);
+}
+
+// A distance that is no distance by the rule of typed numbers is refused at
+// the box, before anything is kept, counted or sent.
+TEST_F(JogActsTest, AStepJogByATextThatIsNoDistanceIsRefusedAtTheBox) {
+    session_.jogMode = JogMode::Distance;
+    const size_t before = trace_.mark();
+    for (const char* text : {"-4,5", "2.5.1", "", "0"}) {
+        shown.clear();
+        session_.jogDistanceText = text;
+        jog->JogAxisDown(0, 1);
+        ASSERT_EQ(shown.size(), 5u) << text;
+        EXPECT_TRUE(shown[1].starts_with("refused: " + qtr("Distance").toStdString() + ": "))
+            << shown[1];
+        EXPECT_EQ(shown[2], "pad released");
+    }
+    session_.jogDistanceText = "2,5";
+    shown.clear();
+    jog->JogAxisDown(0, 1);
+    EXPECT_EQ(shown[1], "distance kept") << "a comma is the point";
+    ASSERT_TRUE(eventually([&] { return boardSteps()[0] > 0 && boardIdle(); }));
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2.5 * resolution(0)));
+    EXPECT_EQ(trace_.named("CM_JOG_AXIS", before).size(), 1u);
+    EXPECT_DOUBLE_EQ(travel(0), 2.5);
 }
 
 // A jog never mixes into a program's moves or moves a machine that is off.

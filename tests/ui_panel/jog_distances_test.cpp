@@ -1,6 +1,7 @@
-// The jog-distance list, typing filter and clamp, and how far a jog may go
+// The jog-distance list, how a typed distance is read and clamped, and how far a jog may go
 // within the soft limits.
 
+#include "config/typed_number.h"
 #include "ui/panel/jog_distances.h"
 
 #include <gtest/gtest.h>
@@ -52,20 +53,27 @@ TEST(JogDistances, OperatorDistancesFirstInFirstOut) {
     EXPECT_EQ(again.UpdateJogDistValues(), config.IniJogDistValues);
 }
 
-TEST(JogDistances, TypingFilter) {
+// A distance is read by the rule of every typed number, and taken only when
+// it is one the list could show, above 0 and within the maximum.
+TEST(JogDistances, ATypedDistanceIsTakenByTheTypedNumberRule) {
+    EXPECT_EQ(jogDistanceValue("2,5"), 2.5);
+    EXPECT_EQ(jogDistanceValue("2.500"), 2.5);
+    EXPECT_EQ(jogDistanceValue("2.5.1"), std::nullopt);
+    EXPECT_EQ(jogDistanceValue("1 000"), std::nullopt);
+    const NumberField field = jogDistanceField(50);
     struct Case {
-        char32_t key;
         const char* text;
-        bool passes;
+        TypedRefusal refusal;
     };
     const Case cases[] = {
-        {U'5', "", true},     {U'0', "1.2", true}, {U'.', "12", true}, {U'.', "1.2", false},
-        {U'a', "", false},    {U'-', "", false},   {U',', "1", true}, {U',', "1.2", false}, {U'\b', "1.2", true},
-        {U'\r', "1.2", true}, {U' ', "", false},   {U'e', "1", false},
+        {"0,25", TypedRefusal::None},        {"50", TypedRefusal::None},
+        {"0.001", TypedRefusal::None},       {"0", TypedRefusal::OutOfRange},
+        {"-4,5", TypedRefusal::OutOfRange},  {"50.5", TypedRefusal::OutOfRange},
+        {"1.0005", TypedRefusal::TooManyDecimals}, {".", TypedRefusal::NotANumber},
+        {"", TypedRefusal::Empty},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ComboKeyPress(c.key, c.text), c.passes)
-            << static_cast<int>(c.key) << " " << c.text;
+        EXPECT_EQ(takeTyped(c.text, field).refusal, c.refusal) << c.text;
 }
 
 TEST(JogDistances, TypedDistanceIsClampedToTheMaximum) {

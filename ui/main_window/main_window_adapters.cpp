@@ -31,6 +31,7 @@ void MainWindow::buildActs() {
     jog.showJogging = [this](bool jogging) { jog_.JogImage->setJogging(jogging); };
     jog.releasePad = [this] { jog_.JogImage->releasePad(); };
     jog.rememberDistance = [this] { jog_.CBJogDist->AddJogDistance(); };
+    jog.refuseDistance = [this](const QString& message) { jog_.CBJogDist->showRefusal(message); };
     jog.showVelocityMode = [this] { jog_.PGJVD->setCurrentIndex(0); };
     jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, std::move(jog));
 

@@ -1,8 +1,10 @@
 #include "ui/operator_acts/jog_acts.h"
 
+#include "config/typed_number.h"
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/num_edit.h"
 #include "ui/main_window/operator_runtime.h"
 #include "ui/panel/jog_distances.h"
 #include "ui_base/session/operator_session.h"
@@ -67,17 +69,27 @@ void JogActs::JogAxisDown(int axis, int dir) {
         const int32_t steps = GetJogDistance(axis, dir, rt_.state().CInfo().Position, *config);
         rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
     } else {
-        acts_.rememberDistance();
-        st_.Jogging = true;
-        const auto d = jogDistanceValue(st_.jogDistanceText);
-        const MVCInfo info = rt_.state().CInfo();
-        if (!d || !CheckJogDist(axis, dir, *d, info.Position, info.MStatus, *config)) {
-            dialogs_.warning(qtr("Jog"), qtr("Distance is out of limit"));
+        // The text as typed, by the rule of every number field: a distance
+        // read any other way (a comma dropped, a sign lost) would send the
+        // axis somewhere the operator never wrote.
+        const std::string typedText = st_.jogDistanceText;
+        const NumberField field = jogDistanceField(config->MaxJogDist);
+        const TypedValue typed = takeTyped(typedText, field);
+        if (!typed.taken()) {
+            acts_.refuseDistance(typedRefusalText(qtr("Distance"), QString::fromStdString(typedText),
+                                                  typed, field));
         } else {
-            rt_.maintenance().JogDistance(*d, axis);
-            BoardCall lock(rt_.state());
-            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
-                               roundSingle(dir * *d * resolution));
+            acts_.rememberDistance();
+            st_.Jogging = true;
+            const double d = typed.value;
+            const MVCInfo info = rt_.state().CInfo();
+            if (!CheckJogDist(axis, dir, d, info.Position, info.MStatus, *config)) {
+                dialogs_.warning(qtr("Jog"), qtr("Distance is out of limit"));
+            } else {
+                rt_.maintenance().JogDistance(d, axis);
+                BoardCall lock(rt_.state());
+                rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, roundSingle(dir * d * resolution));
+            }
         }
         acts_.releasePad();
         st_.Jogging = false;

@@ -6,6 +6,8 @@
 // machine profile. The window binds its controls here and shows what it is
 // told through the acts it passes in.
 
+#include <QString>
+
 #include <array>
 #include <functional>
 
@@ -27,6 +29,8 @@ public:
         std::function<void()> releasePad;
         // The distance box keeps the distance just typed among its list.
         std::function<void()> rememberDistance;
+        // The typed distance was refused, and why: the note at the box.
+        std::function<void(const QString& message)> refuseDistance;
         // The jog mode goes back to "Velocity".
         std::function<void()> showVelocityMode;
     };
@@ -36,7 +40,8 @@ public:
     // A press of the pad or of an axis button: ignored while a jog is held.
     void press(int axis, int dir);
     // JogAxisDown: the held jog starts (velocity mode) or the step jog is made
-    // (distance mode). Nothing while the machine is off or a program runs.
+    // (distance mode). Nothing while the machine is off or a program runs; a
+    // typed distance that cannot be read as one is refused with a note.
     void JogAxisDown(int axis, int dir);
     // JogAxisUp: the held jog stops; after a step jog, velocity mode again.
     void JogAxisUp(int axis, int dir);

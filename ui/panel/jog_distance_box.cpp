@@ -1,8 +1,9 @@
 #include "ui/panel/jog_distance_box.h"
 
-#include <QKeyEvent>
+#include "ui_base/kit/num_edit.h"
+#include "ui_base/kit/typed_number_validator.h"
+
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace sparvel {
 
@@ -11,12 +12,11 @@ JogDistanceBox::JogDistanceBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     // Typed distances join the list only when jogged by, not on Enter.
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->installEventFilter(this);
-    // The combo hands its keys to the line edit past that edit's filters, and
-    // a paste or a replaced selection never passes a key filter at all: the
-    // validator holds every path to an unsigned decimal number.
-    lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), lineEdit()));
+    // The combo hands the keys it has the focus for straight to its line
+    // edit, past any filter on that edit, and a paste or a replaced selection
+    // is no key at all: only the edit's validator sees every change of the
+    // text, so the typed-number rule (a comma is the point) lives there.
+    lineEdit()->setValidator(new TypedNumberValidator(lineEdit()));
     connect(lineEdit(), &QLineEdit::textEdited, this, &JogDistanceBox::ComboChange);
 }
 
@@ -36,26 +36,8 @@ void JogDistanceBox::fillItems() {
     setEditText(text);
 }
 
-bool JogDistanceBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Editing and moving keys pass; of the typed characters, only those
-        // of an unsigned decimal number.
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint()) {
-            const std::string text = currentText().toStdString();
-            for (QChar c : typed)
-                if (!ComboKeyPress(c.unicode(), text))
-                    return true;
-            if (typed == QStringLiteral(",")) {
-                // A comma typed by habit is the decimal point, never dropped
-                // to join the digits around it.
-                lineEdit()->insert(QStringLiteral("."));
-                return true;
-            }
-        }
-    }
-    return QComboBox::eventFilter(watched, event);
+void JogDistanceBox::showRefusal(const QString& message) {
+    showTypedRefusal(this, mapToGlobal(QPoint(0, height())), message);
 }
 
 void JogDistanceBox::ComboChange(const QString& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // CBJogDist: the editable jog-distance box. Its list and its checks are
-// JogDistCombo's; the box filters what the operator types, clamps the typed
-// distance to the maximum jog distance and remembers the distances jogged by.
+// JogDistCombo's; the box reads what the operator types by the program's one
+// rule for typed numbers, clamps the typed distance to the maximum jog
+// distance and remembers the distances jogged by.
 
 #include "ui/panel/jog_distances.h"
 
@@ -21,6 +22,8 @@ public:
     // The distance the operator chose, as typed.
     QString distanceText() const { return currentText(); }
     const JogDistCombo& list() const { return list_; }
+    // A typed distance was refused: a beep, and the note at the box.
+    void showRefusal(const QString& message);
 
 public slots:
     // Before a step jog: remembers the current distance (AddJogDistance).
@@ -30,9 +33,6 @@ signals:
     // The operator's distances changed (IniJogDistValues, oldest first, 0 for
     // empty places); the main window keeps them with the machine profile.
     void operatorDistancesChanged(const QList<double>& IniJogDistValues);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ComboChange(const QString& text);

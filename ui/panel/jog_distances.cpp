@@ -1,5 +1,6 @@
 #include "ui/panel/jog_distances.h"
 
+#include "config/typed_number.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -23,15 +24,14 @@ bool validAxis(int axis) {
 } // namespace
 
 std::optional<double> jogDistanceValue(std::string_view text) {
-    return parseDouble(text);
+    return readTypedNumber(text);
 }
 
-bool ComboKeyPress(char32_t key, std::string_view text) {
-    if (key == U'\b' || key == U'\r' || key == U'\n')
-        return true;
-    if (key >= U'0' && key <= U'9')
-        return true;
-    return (key == U'.' || key == U',') && text.find('.') == std::string_view::npos;
+NumberField jogDistanceField(double maxJogDist) {
+    // The smallest distance the list can show: a 0 or a negative distance
+    // would jog nowhere or the other way from the key pressed.
+    constexpr double kSmallest = 0.001;
+    return {kJogDistanceDecimals, kSmallest, maxJogDist};
 }
 
 std::optional<std::string> ComboChange(std::string_view text, double maxJogDist) {

@@ -1,10 +1,11 @@
 #pragma once
 // The jog distances: the list of the distance box (the five configured
-// distances, then up to five the operator used, oldest first), the typing
-// filter and the clamp to the maximum jog distance; and how far a jog may go
+// distances, then up to five the operator used, oldest first), the reading of
+// a typed distance and the clamp to the maximum jog distance; and how far a jog may go
 // within the soft limits.
 
 #include "config/config_snapshot.h"
+#include "config/setting_fields.h"
 #include "controller_library/MorvaneController.h"
 
 #include <array>
@@ -19,13 +20,13 @@ namespace sparvel {
 inline constexpr std::size_t kConfiguredJogDistances = 5;
 inline constexpr std::size_t kOperatorJogDistances = 5;
 
-// The number in a distance text (point as separator); nullopt when it is none.
+// The number in a distance text, read by the one rule for typed numbers (a
+// comma is the point); nullopt when it is none.
 std::optional<double> jogDistanceValue(std::string_view text);
 
-// Typing into the distance box: backspace and Enter pass; digits pass; a
-// point, or a comma standing for one, passes while the text holds no point.
-// True when the key passes.
-bool ComboKeyPress(char32_t key, std::string_view text);
+// What a distance is taken by when the operator jogs by it: three decimals, as
+// the list shows them, more than 0 and at most the maximum jog distance.
+NumberField jogDistanceField(double maxJogDist);
 
 // Checking a typed distance: an empty text becomes "0.000", a number above
 // maxJogDist becomes the maximum with three decimals. The text to show

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "ui_base/kit/message_hint.h"
+#include "ui_base/kit/typed_number_validator.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -10,28 +11,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QValidator>
 
 namespace sparvel {
 
 namespace {
-
-// Lets through, as the operator types or pastes, only what the typed-number
-// rule lets through, with a comma turned into the point.
-class TypedNumberValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        for (int i = 0; i < input.size(); ++i) {
-            const char32_t put = typedNumberKey(input.at(i).unicode(), i);
-            if (put == 0)
-                return Invalid;
-            input[i] = QChar(static_cast<char16_t>(put));
-        }
-        return readTypedNumber(input.toStdString()) ? Acceptable : Intermediate;
-    }
-};
 
 QString limitText(double value, int decimals) {
     return QString::fromStdString(formatFixed(value, decimals));
