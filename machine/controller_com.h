@@ -116,8 +116,11 @@ public:
     // status reads. False when a status read failed.
     bool WaitinPositionStopLim();
     // Jogs one axis (distance in steps, 0 ends a continuous jog) and takes up
-    // the backlash when the motion reverses the axis's last direction.
-    void JOGAxis(uint8_t axis, int32_t frequency, int32_t distance);
+    // the backlash when the motion reverses the axis's last direction, in one
+    // stretch of talk with the board (it takes the board lock itself). False
+    // when the board did not take the jog or its take-up (no board, no
+    // answer, or an answer other than accepted).
+    [[nodiscard]] bool JOGAxis(uint8_t axis, int32_t frequency, int32_t distance);
 
     // --- pause and stop -------------------------------------------------------------
     void DoPause();

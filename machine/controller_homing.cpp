@@ -248,18 +248,19 @@ bool TControllerCom::DoMultipleHome(int32_t seqn) {
     return moveAndWait(moveSpeed) && !StopOrLim();
 }
 
-void TControllerCom::JOGAxis(uint8_t axis, int32_t frequency, int32_t distance) {
+bool TControllerCom::JOGAxis(uint8_t axis, int32_t frequency, int32_t distance) {
     if (!connected() || axis >= kAxisCount)
-        return;
+        return false;
     const auto config = this->config();
     const TAxis& record = config->Axis[axis];
     const int32_t speed = maxSpeedSteps(record);
     const int32_t lash = toSteps(record.Backlash, record.resolution);
 
     BoardCall call(state_);
-    board_.MVJogAxis(axis, frequency, distance, call.info());
+    if (!board_.MVJogAxis(axis, frequency, distance, call.info()))
+        return false;
     if (!config->EnableBacklash || lash == 0 || distance == 0)
-        return;
+        return true;
     const uint8_t mask = static_cast<uint8_t>(1u << axis);
     const bool lastPositive = (call->Directions & mask) != 0;
     int32_t takeUp = 0;
@@ -268,11 +269,11 @@ void TControllerCom::JOGAxis(uint8_t axis, int32_t frequency, int32_t distance) 
     else if (distance < 0 && lastPositive)
         takeUp = -lash;
     if (takeUp == 0)
-        return;
+        return true;
     std::array<int32_t, kAxisCount> moves{};
     moves[axis] = takeUp;
-    board_.MVBacklashMove(moves[0], moves[1], moves[2], moves[3], moves[4], moves[5], speed,
-                          call.info());
+    return board_.MVBacklashMove(moves[0], moves[1], moves[2], moves[3], moves[4], moves[5], speed,
+                                 call.info());
 }
 
 void TControllerCom::DoPause() {

@@ -197,7 +197,7 @@ TEST_F(ControllerEndToEnd, JogTakesUpBacklashOnReversal) {
         {0, {{5, true}, {-5, true}}, 800}, // ending a jog takes nothing up
     };
     for (const Step& s : steps) {
-        com.JOGAxis(0, 5000, s.distance);
+        ASSERT_TRUE(com.JOGAxis(0, 5000, s.distance)) << s.distance;
         ASSERT_TRUE(com.WaitinPositionStopLim());
         EXPECT_EQ(port.takeUps, s.takeUps) << s.distance;
         EXPECT_EQ(state_.CInfo().Position.x, s.position) << s.distance;

@@ -237,7 +237,7 @@ TEST_F(HomingTest, WithoutBoardNothingHappens) {
     state.USBConnected = false;
     com.DoHome(-1);
     com.DoHome(0);
-    com.JOGAxis(0, 1000, 1000);
+    EXPECT_FALSE(com.JOGAxis(0, 1000, 1000)) << "a jog without a board is not taken";
     com.DoPause();
     com.DoStop();
     EXPECT_TRUE(board.calls.empty());
@@ -270,7 +270,7 @@ TEST_F(ControllerFixture, JogTakesUpBacklashWhenTheAxisReverses) {
         config.edit([&](ConfigSnapshot& c) { c.EnableBacklash = k.enabled; });
         board.calls.clear();
         board.directionsAfterJog = k.directions;
-        com.JOGAxis(k.axis, 500, k.distance);
+        EXPECT_TRUE(com.JOGAxis(k.axis, 500, k.distance));
         EXPECT_EQ(board.calls, k.calls) << int(k.axis) << " " << k.distance;
     }
 }

@@ -105,8 +105,8 @@ protected:
     void jogX(double mm) {
         const double resolution = runtime_->config().snapshot()->Axis[0].resolution;
         BoardCall call(state_);
-        runtime_->CCom().JOGAxis(0, static_cast<int32_t>(resolution),
-                                 static_cast<int32_t>(mm * resolution));
+        ASSERT_TRUE(runtime_->CCom().JOGAxis(0, static_cast<int32_t>(resolution),
+                                             static_cast<int32_t>(mm * resolution)));
         runtime_->CCom().GetUpdatePosition();
     }
     std::vector<std::string> messages() const {

@@ -118,6 +118,35 @@ TEST_F(JogActsTest, AStepJogByATextThatIsNoDistanceIsRefusedAtTheBox) {
     EXPECT_DOUBLE_EQ(travel(0), 2.5);
 }
 
+// The board unplugged before anybody noticed: neither a step jog, nor a held
+// jog, nor its end reaches it, and the operator is told each time without a
+// message that waits for an OK. Travel that did not happen is not counted;
+// the held jog's release still sends its stop.
+TEST_F(JogActsTest, AJogTheBoardDoesNotTakeIsToldAndNotCounted) {
+    server_->stop();
+    session_.jogMode = JogMode::Distance;
+    session_.jogDistanceText = "2.5";
+    jog->JogAxisDown(0, 1);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].caption, qtr("Jog"));
+    EXPECT_EQ(dialogs_.shown[0].text, qtr("The board did not take the jog."));
+    EXPECT_EQ(dialogs_.shown[0].icon, DialogService::Icon::Warning);
+    EXPECT_FALSE(dialogs_.shown[0].modal);
+    EXPECT_EQ(travel(0), 0);
+    EXPECT_FALSE(session_.Jogging);
+
+    jog->JogAxisUp(0, 1);
+    jog->press(1, 1);
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[1].text, qtr("The board did not take the jog."));
+    EXPECT_TRUE(session_.Jogging) << "its release must still send the stop";
+    jog->JogAxisUp(1, 1);
+    ASSERT_EQ(dialogs_.shown.size(), 3u);
+    EXPECT_EQ(dialogs_.shown[2].text,
+              qtr("The board did not take the end of the jog: if the axis still moves, press Stop."));
+    EXPECT_FALSE(session_.Jogging);
+}
+
 // A jog never mixes into a program's moves or moves a machine that is off.
 TEST_F(JogActsTest, NothingMovesWhileTheMachineIsOffOrAProgramRuns) {
     struct Case {

@@ -126,6 +126,33 @@ TEST_F(OriginActsTest, WhatIsRefusedOrIgnoredChangesNoOrigin) {
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
 }
 
+// While the compile's thread holds the interpreter no zero is run: the event
+// log and the screen say nothing of one, the program is not compiled again
+// for it, and the origin stays.
+TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
+    compiling = true;
+    dialogs_.answers = {QMessageBox::Yes};
+    entered = std::array<double, 6>{1, 2, 3, 0, 0, 0};
+    session_.HomeStatus.set({{true, false, false, false, false, false}});
+    session_.IsoEmpty = false;
+    origin->zero(0);
+    origin->zeroAll();
+    origin->setPosition(0);
+    origin->externalZero(0);
+    EXPECT_FALSE(logged("Azzeramento asse")) << "a zero logged that never happened";
+    EXPECT_FALSE(logged("G10L2")) << "a line logged that never ran";
+    EXPECT_TRUE(shownText.empty()) << shownText;
+    for (const char* never : {"synchronize", "mdi", "offsets", "position", "compile"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), never), 0) << never;
+    EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
+
+    // Once the compile has ended the same zero runs, and is logged.
+    compiling = false;
+    origin->zero(0);
+    EXPECT_TRUE(logged("Azzeramento asse: G10L2P1X12.50000"));
+    EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 12.5);
+}
+
 TEST_F(OriginActsTest, TheBoardsZeroInputZeroesAHomedAxisAndCompilesTheProgramAgain) {
     session_.HomeStatus.set({{false, true, false, false, false, false}});
     session_.IsoEmpty = false;

@@ -64,10 +64,12 @@ void JogActs::JogAxisDown(int axis, int dir) {
     const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
     if (st_.jogMode == JogMode::Velocity) {
         rt_.maintenance().StartJog(axisValues(st_.ControllerPosition.get()));
-        BoardCall lock(rt_.state());
+        // Held even when the board's answer did not come: the release still
+        // sends the stop, should the board have taken the jog after all.
         st_.Jogging = true;
         const int32_t steps = GetJogDistance(axis, dir, rt_.state().CInfo().Position, *config);
-        rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps);
+        if (!rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps))
+            tellRefused(qtr("The board did not take the jog."));
     } else {
         // The text as typed, by the rule of every number field: a distance
         // read any other way (a comma dropped, a sign lost) would send the
@@ -86,9 +88,12 @@ void JogActs::JogAxisDown(int axis, int dir) {
             if (!CheckJogDist(axis, dir, d, info.Position, info.MStatus, *config)) {
                 dialogs_.warning(qtr("Jog"), qtr("Distance is out of limit"));
             } else {
-                rt_.maintenance().JogDistance(d, axis);
-                BoardCall lock(rt_.state());
-                rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, roundSingle(dir * d * resolution));
+                // The travel counts only what the board took.
+                if (rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
+                                       roundSingle(dir * d * resolution)))
+                    rt_.maintenance().JogDistance(d, axis);
+                else
+                    tellRefused(qtr("The board did not take the jog."));
             }
         }
         acts_.releasePad();
@@ -104,15 +109,19 @@ void JogActs::JogAxisUp(int axis, int /*dir*/) {
         return;
     }
     if (st_.Jogging) {
-        {
-            BoardCall lock(rt_.state());
-            rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0);
-        }
+        if (!rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0))
+            tellRefused(qtr("The board did not take the end of the jog: if the axis still moves, press Stop."));
         rt_.maintenance().Endjog(axisValues(st_.ControllerPosition.get()));
     }
     st_.Jogging = false;
     acts_.releasePad();
     acts_.showJogging(false);
+}
+
+// A board fault is told without waiting for an OK: Stop and the jog keys
+// stay within reach meanwhile.
+void JogActs::tellRefused(const QString& text) {
+    dialogs_.notice(DialogService::Icon::Warning, qtr("Jog"), text);
 }
 
 bool JogActs::keyboardMayJog() const {

@@ -63,6 +63,9 @@ public:
     void keepOperatorDistances(const std::array<double, 5>& distances);
 
 private:
+    // The board did not take a jog or its end: the operator is told.
+    void tellRefused(const QString& text);
+
     OperatorRuntime& rt_;
     OperatorSession& st_;
     DialogService& dialogs_;

@@ -24,16 +24,17 @@ OriginInputs OriginActs::inputs() {
     return in;
 }
 
-void OriginActs::interpret(const std::string& line) {
+bool OriginActs::interpret(const std::string& line) {
     // The interpreter belongs to the compile's thread meanwhile: a zero
     // pressed on the board or the panel then does nothing.
     if (acts_.compiling())
-        return;
+        return false;
     acts_.synchronizeInterpreter();
-    rt_.frontEnd().InterpretLine(line, true);
+    const bool ran = rt_.frontEnd().InterpretLine(line, true);
     acts_.updateMdi();
     update();
     acts_.updatePosition();
+    return ran;
 }
 
 void OriginActs::zeroButton(int axis) {
@@ -48,8 +49,8 @@ void OriginActs::zeroButton(int axis) {
 void OriginActs::zero(int axis) {
     acts_.mustCompileAgain();
     const std::string line = zeroAxisLine(inputs(), axis);
-    interpret(line);
-    rt_.log().LogZeroAxis(line);
+    if (interpret(line))
+        rt_.log().LogZeroAxis(line);
     acts_.updateActions();
 }
 
@@ -59,8 +60,8 @@ void OriginActs::zeroAll() {
         return;
     acts_.mustCompileAgain();
     const std::string line = zeroAllLine(inputs());
-    interpret(line);
-    rt_.log().LogZeroAxis(line);
+    if (interpret(line))
+        rt_.log().LogZeroAxis(line);
     acts_.updateActions();
 }
 
@@ -69,7 +70,8 @@ void OriginActs::externalZero(int axis) {
         !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
         return;
     const std::string line = zeroAxisLine(inputs(), axis);
-    interpret(line);
+    if (!interpret(line))
+        return;
     rt_.log().LogZeroAxis(line);
     if (!st_.IsoEmpty)
         acts_.compile();
@@ -82,9 +84,14 @@ void OriginActs::setPosition(int axis) {
     if (!values)
         return;
     const std::string line = setPositionLine(inputs(), *values);
+    // The dialog waited for the operator: the compile may have begun meanwhile.
+    if (acts_.compiling()) {
+        acts_.updateActions();
+        return;
+    }
     rt_.log().LogCmd(line);
-    interpret(line);
-    rt_.log().LogSetPosition(line);
+    if (interpret(line))
+        rt_.log().LogSetPosition(line);
     acts_.updateActions();
 }
 

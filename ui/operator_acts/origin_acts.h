@@ -73,7 +73,9 @@ public:
 
 private:
     OriginInputs inputs();
-    void interpret(const std::string& line);
+    // Runs the line in the interpreter and shows the origin it leaves; false
+    // when the line was not run (the interpreter busy compiling) or failed.
+    bool interpret(const std::string& line);
 
     OperatorRuntime& rt_;
     OperatorSession& st_;
