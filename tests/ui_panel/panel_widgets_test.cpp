@@ -208,7 +208,7 @@ TEST_F(PanelWidgets, AJogStartedOnThePadEndsWhenThePadIsDisabledOrHidden) {
     EXPECT_EQ(stopped.at(1).at(0).toInt(), 0);
 }
 
-TEST_F(PanelWidgets, JogDistanceBoxFiltersClampsAndRemembers) {
+TEST_F(PanelWidgets, JogDistanceBoxReadsTheTypedNumberRuleClampsAndRemembers) {
     ConfigSnapshot config;
     config.MaxJogDist = 50;
     config.IniJogDistValues = {2.5, 0, 0, 0, 0};
@@ -221,8 +221,13 @@ TEST_F(PanelWidgets, JogDistanceBoxFiltersClampsAndRemembers) {
 
     QLineEdit* edit = box.lineEdit();
     edit->clear();
-    QTest::keyClicks(edit, "1.2.5x");
+    // Letters dropped, a comma the point; a second separator stays, for the
+    // jog to refuse the text whole.
+    QTest::keyClicks(edit, "1,25x");
     EXPECT_EQ(box.currentText(), "1.25");
+    edit->clear();
+    QTest::keyClicks(edit, "1.2.5x");
+    EXPECT_EQ(box.currentText(), "1.2.5");
     edit->clear();
     QTest::keyClicks(edit, "7a5");
     EXPECT_EQ(box.currentText(), "50.000");
