@@ -54,6 +54,37 @@ TEST_F(BoardStateTest, TheSpindleButtonFollowsTheBoardThroughMdi) {
         << "an idle spindle rests on its dark picture";
 }
 
+// What the operator sees of the Spindle CW button, over a few of its blink
+// steps after the spindle was switched off by MDI: the same picture throughout,
+// the one it had before the spindle ran.
+TEST_F(BoardStateTest, AfterM5TheSpindleButtonLooksAsBeforeM3) {
+    QWidget* cw = window->toolBar("MachineToolBar")->widgetForAction(window->action("SPCW"));
+    ASSERT_NE(cw, nullptr);
+    const auto picture = [&] {
+        window->updateActions();
+        return cw->grab().toImage();
+    };
+    ASSERT_TRUE(eventuallyWithEvents([&] { return cw->isEnabled(); }));
+    const QImage before = picture();
+    mdi("M3 S1000");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return output(OutputButton::CW).active; }));
+    mdi("M5");
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        return (board_->withMachine([](board::BoardMachine& m) { return m.status().outputs; }) &
+                0x0C) == 0;
+    }));
+    for (int step = 0; step < 8; ++step) {
+        QTest::qWait(130); // about two blink steps of the window's timer
+        const QImage shown = picture();
+        if (shown != before) {
+            screenshot(*cw, "spindle_after_m5_step_" + QString::number(step));
+            ADD_FAILURE() << "the spindle button changed its picture " << step * 130
+                          << " ms after M5 ended";
+            break;
+        }
+    }
+}
+
 TEST_F(BoardStateTest, AnInputSwitchedOnTheBoardLightsItsLedOnTheConfigurationPage) {
     ConfigWindow* config = window->configWindow();
     auto* frame = config->findChild<InputFrame*>("Frame11");

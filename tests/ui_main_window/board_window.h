@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolBar>
+#include <QToolButton>
 #include <QPixmap>
 #include <QTimer>
 

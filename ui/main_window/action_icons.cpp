@@ -1,5 +1,8 @@
 #include "ui/main_window/action_icons.h"
 
+#include "ui/panel/control_buttons_panel.h"
+#include "ui/panel/panel_pictures.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace sparvel {
@@ -292,6 +296,26 @@ const std::map<std::string, Drawing, std::less<>>& onDrawings() {
     return table;
 }
 
+// The output buttons' pictures are the panel's: off as the output off, on as
+// the output on, each with its disabled picture, so that the tool bar shows
+// before the first output change what the panel shows after the last.
+std::optional<QIcon> outputButtonPictures(std::string_view name) {
+    for (std::size_t i = 0; i < kOutputButtonCount; ++i) {
+        const auto button = static_cast<OutputButton>(i);
+        if (name != ControlButtonsPanel::actionName(button))
+            continue;
+        QIcon icon;
+        for (const bool lit : {false, true}) {
+            const QIcon picture = outputButtonIcon(button, lit);
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                icon.addPixmap(picture.pixmap(QSize(kSize, kSize), mode), mode,
+                               lit ? QIcon::On : QIcon::Off);
+        }
+        return icon;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QIcon actionIcon(std::string_view name) {
@@ -299,6 +323,10 @@ QIcon actionIcon(std::string_view name) {
     if (const auto it = cache.find(name); it != cache.end())
         return it->second;
     QIcon icon;
+    if (std::optional<QIcon> output = outputButtonPictures(name)) {
+        cache.emplace(std::string(name), *output);
+        return *output;
+    }
     QStyle* style = QApplication::style();
     if (name == "OpenNC")
         icon = style->standardIcon(QStyle::SP_DialogOpenButton);

@@ -49,19 +49,44 @@ ControlButtonsPanel::ControlButtonsPanel(OutputPort& port, QWidget* parent)
 void ControlButtonsPanel::bindAction(OutputButton b, QAction* action) {
     QAction*& slot = actions_[index(b)];
     if (slot)
-        disconnect(slot, &QAction::triggered, this, nullptr);
+        disconnect(slot, nullptr, this, nullptr);
     slot = action;
+    shownIcons_[index(b)] = 0;
     // Latching buttons show their down state through the action's check.
     action->setCheckable(isLatching(b));
     connect(action, &QAction::triggered, this, [this, b] { click(b); });
+    connect(action, &QAction::changed, this, [this, b] { takePictures(b); });
     buttons_[index(b)]->setDefaultAction(action);
+    takePictures(b);
+    showButton(b);
+}
+
+void ControlButtonsPanel::takePictures(OutputButton b) {
+    const std::size_t i = index(b);
+    const QIcon given = actions_[i]->icon();
+    // The picture shown is the panel's own; an action without pictures keeps
+    // the panel's drawn ones.
+    if (given.isNull() || given.cacheKey() == shownIcons_[i])
+        return;
+    // The action's off picture is the button's inactive one, its on picture
+    // the active one, each with its disabled picture.
+    const auto ofState = [&given](QIcon::State state) {
+        QIcon icon;
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            icon.addPixmap(given.pixmap(QSize(32, 32), mode, state), mode);
+        return icon;
+    };
+    darkIcons_[i] = ofState(QIcon::Off);
+    litIcons_[i] = ofState(QIcon::On);
     showButton(b);
 }
 
 void ControlButtonsPanel::showButton(OutputButton b) {
     const TSpindleButton& r = model_.button(b);
     QAction* a = actions_[index(b)];
-    a->setIcon(r.shownImage == r.activeImage ? litIcons_[index(b)] : darkIcons_[index(b)]);
+    const QIcon& shown = r.shownImage == r.activeImage ? litIcons_[index(b)] : darkIcons_[index(b)];
+    shownIcons_[index(b)] = shown.cacheKey();
+    a->setIcon(shown);
     if (a->isCheckable())
         a->setChecked(r.down);
 }

@@ -2,7 +2,10 @@
 // The output toggle buttons as tool buttons: each shows its ControlButtons
 // record and forwards the operator's click to the board through an OutputPort.
 // Every button works through an action: one of the panel's own until the main
-// window binds its action of that command (THCbt, SPCW, ... Aux8).
+// window binds its action of that command (THCbt, SPCW, ... Aux8). The
+// pictures are the action's: its off picture shows the output off, its on
+// picture on (and blinks with the off one); the panel draws its own only for
+// an action without any.
 
 #include "ui/panel/control_buttons.h"
 
@@ -44,6 +47,10 @@ private:
     static std::size_t index(OutputButton b) { return static_cast<std::size_t>(b); }
     void refresh();
     void showButton(OutputButton b);
+    // The button's active and inactive pictures from its action's on and off
+    // pictures, when someone other than the panel gave the action its icon
+    // (the tool bar's pictures, or the operator's own).
+    void takePictures(OutputButton b);
 
     OutputPort& port_;
     ControlButtons model_;
@@ -51,6 +58,9 @@ private:
     std::array<QToolButton*, kOutputButtonCount> buttons_{};
     std::array<QIcon, kOutputButtonCount> litIcons_;
     std::array<QIcon, kOutputButtonCount> darkIcons_;
+    // The icon the panel last gave each action (its cache key), to tell it
+    // from one given by the window.
+    std::array<qint64, kOutputButtonCount> shownIcons_{};
 };
 
 } // namespace sparvel
