@@ -36,13 +36,48 @@ TEST_F(JogWindowTest, AHeldArrowKeyJogsOnceAndItsReleaseStops) {
     }
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
     QTest::keyRelease(focus, Qt::Key_Right);
-    EXPECT_FALSE(window->isJogging());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isJogging(); }));
     ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
     const int32_t stoppedAt = boardSteps()[0];
     const size_t from = trace.mark();
     ASSERT_TRUE(test_support::boardTimePasses(rig_, 2000));
     EXPECT_EQ(boardSteps()[0], stoppedAt) << "the axis stays where the release stopped it";
     EXPECT_TRUE(trace.named("CM_JOG_AXIS", from).empty()) << "a jog after the release";
+}
+
+// A held arrow key as an X11 desktop delivers it to the window with the
+// focus on the pad: one press, then every 40 ms a release and a press of one
+// timestamp, which the toolkit marks as repeats only when it finds them queued
+// together, and often does not; then the release. Whether marked or not, the
+// board hears one jog start and one stop.
+TEST_F(JogWindowTest, AKeyHeldUnderTheDesktopsRepeatStartsOneJogAndStopsOnce) {
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    pad->setFocus(Qt::OtherFocusReason);
+    const auto send = [&](QEvent::Type type, quint64 timestamp, bool marked) {
+        QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, QString(), marked);
+        key.setTimestamp(timestamp);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    };
+    const size_t from = trace.mark();
+    send(QEvent::KeyPress, 1000, false);
+    ASSERT_TRUE(window->isJogging());
+    quint64 at = 1660;
+    for (int i = 0; i < 24; ++i, at += 40) {
+        QTest::qWait(40);
+        const bool marked = i % 3 == 0;
+        send(QEvent::KeyRelease, at, marked);
+        send(QEvent::KeyPress, at, marked);
+        EXPECT_TRUE(window->isJogging()) << "a repeat stopped the jog at " << i;
+    }
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    send(QEvent::KeyRelease, at + 25, false);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isJogging(); }))
+        << "the release never stopped the jog";
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }));
+    const auto jogs = trace.named("CM_JOG_AXIS", from);
+    ASSERT_EQ(jogs.size(), 2u) << ::testing::PrintToString(jogs);
+    EXPECT_FALSE(jogs[0].ends_with(" distance=0")) << jogs[0];
+    EXPECT_TRUE(jogs[1].ends_with(" distance=0")) << jogs[1];
 }
 
 TEST_F(JogWindowTest, LosingTheWindowStopsAKeyboardJog) {
@@ -116,6 +151,8 @@ TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Right);
         const QString note = test_support::refusalShown(*window);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
+        // The release of a step jog's key turns the mode back to velocity.
+        ASSERT_TRUE(eventuallyWithEvents([&] { return modes->currentIndex() == 0; }));
         if (c.mm == 0) {
             EXPECT_EQ(note.toStdString(), c.note);
             ASSERT_TRUE(test_support::boardTimePasses(rig_, 500));

@@ -232,8 +232,10 @@ void MainWindow::SetProgramCaption() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        releaseHeldJogKey();
         jogActs_->stopHeldJog();
+    }
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
         if (sdPage_)
@@ -262,8 +264,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (leftPageChangeRefused(watched, event))
         return true;
-    if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow())
+    if (event->type() == QEvent::FocusOut && st_.Jogging && !isActiveWindow()) {
+        releaseHeldJogKey();
         jogActs_->stopHeldJog();
+    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == overrides_.TBFOV || watched == overrides_.TBSOV))
         DrawOVLed();

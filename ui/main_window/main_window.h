@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ class QSplitter;
 class QKeyEvent;
 class QPushButton;
 
+
+class QTimer;
 
 namespace sparvel {
 
@@ -334,6 +337,16 @@ private:
     bool leftPageChangeRefused(QObject* watched, QEvent* event) const;
     // F5, and the PC keys that jog: true when the key was taken.
     bool handleJogKey(QKeyEvent* event);
+    // The jog key's release held back by handleJogKey goes to the jog now.
+    void releaseHeldJogKey();
+    // A jog key's release held back for the press of a desktop's repeat.
+    struct HeldJogRelease {
+        int key = 0;
+        quint64 timestamp = 0;
+    };
+    std::optional<HeldJogRelease> heldJogRelease_;
+    QTimer* jogReleaseTimer_ = nullptr;
+    static constexpr int kJogReleaseHoldMs = 10;
     void stopKeyboardJog();
 
     int32_t compileOffWindow();

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -56,6 +57,11 @@ void MainWindow::buildOperatorPanel() {
         const auto button = static_cast<OutputButton>(b);
         outputButtons_->bindAction(button, action(ControlButtonsPanel::actionName(button)));
     }
+
+    jogReleaseTimer_ = new QTimer(this);
+    jogReleaseTimer_->setSingleShot(true);
+    jogReleaseTimer_->setTimerType(Qt::PreciseTimer);
+    connect(jogReleaseTimer_, &QTimer::timeout, this, [this] { releaseHeldJogKey(); });
 
     // The jog page: the pad, the rotary axes' buttons, speed or distance.
     auto* jogLayout = qobject_cast<QVBoxLayout*>(JogPage->layout());
@@ -253,13 +259,45 @@ bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
            !PGControlChanging(st_.SimON, runtime_->state().CInfo().MStatus, st_.Jogging);
 }
 
+// Under X11 the desktop repeats a held key as a release and a press with one
+// timestamp, and the toolkit marks the two as repeats only when it finds the
+// press already queued behind the release; otherwise they come unmarked, and
+// every repeat would stop the jog and start it again. A jog key's release is
+// therefore held back a few milliseconds: a press of that key with the
+// release's timestamp is the repeat's, and neither reaches the jog.
 bool MainWindow::handleJogKey(QKeyEvent* event) {
-    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_F5) {
+    const bool pressed = event->type() == QEvent::KeyPress;
+    if (heldJogRelease_) {
+        // A made-up event has no time to tell a repeat by.
+        if (pressed && event->key() == heldJogRelease_->key && event->timestamp() != 0 &&
+            event->timestamp() == heldJogRelease_->timestamp) {
+            heldJogRelease_.reset();
+            jogReleaseTimer_->stop();
+            return jogActs_->key(event->key(), true, true);
+        }
+        // Any other key comes after the release it follows.
+        releaseHeldJogKey();
+    }
+    if (pressed && event->key() == Qt::Key_F5) {
         if (!event->isAutoRepeat())
             AppendPositionToFile();
         return true;
     }
-    return jogActs_->key(event->key(), event->type() == QEvent::KeyPress, event->isAutoRepeat());
+    if (!pressed && !event->isAutoRepeat() && jogActs_->takesKey(event->key())) {
+        heldJogRelease_ = HeldJogRelease{event->key(), event->timestamp()};
+        jogReleaseTimer_->start(kJogReleaseHoldMs);
+        return true;
+    }
+    return jogActs_->key(event->key(), pressed, event->isAutoRepeat());
+}
+
+void MainWindow::releaseHeldJogKey() {
+    if (!heldJogRelease_)
+        return;
+    const int key = heldJogRelease_->key;
+    heldJogRelease_.reset();
+    jogReleaseTimer_->stop();
+    jogActs_->key(key, false, false);
 }
 
 void MainWindow::AppendPositionToFile() {

@@ -129,6 +129,12 @@ bool JogActs::keyboardMayJog() const {
            rt_.config().snapshot()->cbENAPCKeyJog;
 }
 
+bool JogActs::takesKey(int qtKey) const {
+    int axis = 0;
+    int dir = 0;
+    return jogKey(qtKey, axis, dir) && keyboardMayJog();
+}
+
 bool JogActs::key(int qtKey, bool pressed, bool autoRepeat) {
     int axis = 0;
     int dir = 0;

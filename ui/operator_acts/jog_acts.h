@@ -49,6 +49,8 @@ public:
     // Whether the PC keys jog now: on the JOG page, no program running, the
     // machine enabled and keyboard jogging allowed by the configuration.
     bool keyboardMayJog() const;
+    // Whether a PC key (Qt's key code) jogs now.
+    bool takesKey(int qtKey) const;
     // A press or release of a PC key (Qt's key code): true when it is a jog
     // key taken here. A repeated press never starts another jog, a repeated
     // release never stops one.
