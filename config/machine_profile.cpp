@@ -191,12 +191,14 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s,
     for (int i = 0; i < kAxisCount; ++i) {
         TAxis& a = s.Axis[i];
         const float single = static_cast<float>(a.resolution);
-        // A resolution is at fault when even the factory values do not fit
-        // with it; otherwise the value that does not fit is.
+        // A value that does not fit is at fault when its factory value would;
+        // when that would not fit either, the resolution is.
         bool resolutionFits = std::isfinite(single) && single > 0;
         for (const AxisStepsField& f : kAxisStepsFields)
-            resolutionFits = resolutionFits && fitsSteps(keyOf(&(a.*f.value)).fallback, f.perUnit,
-                                                         a.resolution, f.lowest, f.highest);
+            if (!fitsSteps(a.*f.value, f.perUnit, a.resolution, f.lowest, f.highest) &&
+                !fitsSteps(keyOf(&(a.*f.value)).fallback, f.perUnit, a.resolution, f.lowest,
+                           f.highest))
+                resolutionFits = false;
         if (!resolutionFits)
             refuse(keyOf(&a.resolution));
         for (const AxisStepsField& f : kAxisStepsFields)

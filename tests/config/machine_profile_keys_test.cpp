@@ -283,8 +283,8 @@ TEST_F(RefusedProfile, AValueTheOperatorSetsIsWrittenAndTheOthersStay) {
 // Values that are numbers but that the board's configuration block cannot
 // hold (steps beyond 32 bits, a backlash beyond 16, a filter beyond its
 // byte), and texts that are no number at all, are refused at load like a
-// resolution of 0: the key named, its factory value in its place. A
-// resolution that leaves not even the factory values room is named itself.
+// resolution of 0: the key named, its factory value in its place. Where a
+// value would not fit even at its factory value, the resolution is named.
 TEST(MachineProfileKeys, WhatTheConfigurationBlockCannotHoldIsRefusedByKey) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> values;
@@ -302,8 +302,10 @@ TEST(MachineProfileKeys, WhatTheConfigurationBlockCannotHoldIsRefusedByKey) {
         {{{"XHome velocity 1", "1e10"}}, {"XHome velocity 1"}},
         {{{"Userfilter", "5000"}}, {"Userfilter"}},
         {{{"HomeDecelerationDist", "300"}}, {"HomeDecelerationDist"}},
-        // Within every field: nothing to say.
+        // Within every field: nothing to say, also where the factory values
+        // would not fit with this resolution.
         {{{"XResolution", "4000000"}, {"XMax Limit", "500"}, {"XBacklash", "0.01"}}, {}},
+        {{{"YResolution", "10000000"}, {"YMax Limit", "100"}, {"YAcceleration", "100"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.front().first + "=" + c.values.front().second);
