@@ -162,12 +162,13 @@ bool fitsSteps(double value, double perUnit, double resolution, int64_t lowest, 
 
 // Values the board cannot take: a real that is not a number or infinite (or
 // whose text was none, `unreadable`), a resolution, speed or acceleration of
-// zero or below, a value the configuration block cannot hold (steps beyond
-// their field, a resolution beyond single precision, a filter beyond its
-// byte), an axis whose minimum limit lies above its maximum. Each such key
-// takes its factory value, so that no step conversion and no configuration
-// block ever sees it, and is listed.
-void refuseWhatTheBoardCannotTake(ConfigSnapshot& s,
+// zero or below, an axis whose minimum limit lies above its maximum, and with
+// `blockFit` a value the configuration block cannot hold (steps beyond their
+// field, a resolution beyond single precision, a filter beyond its byte; a
+// save builds the block itself and names the field). Each such key takes its
+// factory value, so that no step conversion and no configuration block ever
+// sees it, and is listed.
+void refuseWhatTheBoardCannotTake(ConfigSnapshot& s, bool blockFit,
                                   const std::vector<std::string>& unreadable = {}) {
     s.refusedProfileKeys.clear();
     const auto& keys = machineProfileKeys();
@@ -188,7 +189,7 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s,
             return k.slot && k.slot(s, k.index) == Slot{member};
         });
     };
-    for (int i = 0; i < kAxisCount; ++i) {
+    for (int i = 0; i < kAxisCount && blockFit; ++i) {
         TAxis& a = s.Axis[i];
         const float single = static_cast<float>(a.resolution);
         // A value that does not fit is at fault when its factory value would;
@@ -206,11 +207,16 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s,
                 refuse(keyOf(&(a.*f.value)));
         if (!fitsSteps(a.HomeVelocity1, 1, 1, INT32_MIN, INT32_MAX))
             refuse(keyOf(&a.HomeVelocity1));
+    }
+    for (int i = 0; i < kAxisCount; ++i) {
+        TAxis& a = s.Axis[i];
         if (a.MinLim > a.MaxLim) {
             refuse(keyOf(&a.MinLim));
             refuse(keyOf(&a.MaxLim));
         }
     }
+    if (!blockFit)
+        return;
     // The block holds each filter in milliseconds over 4 as one byte.
     for (int32_t* filter : {&s.HomeFilterValue, &s.CtrlFilterValue, &s.UserFilterValue})
         if (*filter / 4 < 0 || *filter / 4 > 255)
@@ -252,7 +258,7 @@ void ruReadMachineData(const IniFile& machines, std::string_view section, Config
     ruReadAxis(machines, section, s);
     readGroup(machines, section, s, Group::OperatorJog);
     ruReadJogData(machines, section, s);
-    refuseWhatTheBoardCannotTake(s, unreadableReals(machines, section));
+    refuseWhatTheBoardCannotTake(s, true, unreadableReals(machines, section));
     // The carriage box follows the profile it was saved with, so that a Cancel
     // or another profile never leaves an unsaved check behind.
     s.EnableCarriage = s.Carriage == 1;
@@ -317,7 +323,7 @@ std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s) {
 
 std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s) {
     ConfigSnapshot checked = s;
-    refuseWhatTheBoardCannotTake(checked);
+    refuseWhatTheBoardCannotTake(checked, false);
     if (checked.refusedProfileKeys.empty())
         return std::nullopt;
     return filledIn(_("The configuration was not saved: the controller cannot take the values "

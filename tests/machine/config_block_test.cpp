@@ -1,6 +1,7 @@
 #include "machine/config_block.h"
 
 #include "config/machine_profile.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -200,12 +201,20 @@ TEST(ConfigBlock, ValuesThatDoNotFitTheirFieldStopTheBuild) {
             EXPECT_EQ(e.field(), k.field) << k.what;
             EXPECT_EQ(e.axis(), k.axis) << k.what;
         }
-        if (k.profileKey) {
-            const auto refused = unacceptableValuesMessage(c);
-            ASSERT_TRUE(refused) << k.what;
-            EXPECT_NE(refused->find("\"" + std::string(k.profileKey) + "\""), std::string::npos)
-                << *refused;
-        }
+        if (!k.profileKey)
+            continue;
+        // The same value in a profile is refused at load, and what the load
+        // keeps builds.
+        test_support::TempFolder folder("config-block");
+        IniFile ini((folder.path() / "Machines.ini").string());
+        ruWriteMachineData(ini, "M", c, 0);
+        ConfigSnapshot loaded;
+        ruReadMachineData(ini, "M", loaded);
+        const auto refused = refusedProfileMessage(loaded);
+        ASSERT_TRUE(refused) << k.what;
+        EXPECT_NE(refused->find("\"" + std::string(k.profileKey) + "\""), std::string::npos)
+            << *refused;
+        EXPECT_NO_THROW(BuildConfigData(loaded, 0)) << k.what;
     }
     // The edges that still fit.
     ConfigSnapshot c;
