@@ -123,11 +123,53 @@ void writeGroup(IniFile& ini, std::string_view section, const ConfigSnapshot& s,
     }
 }
 
-// Values the board cannot take: a real that is not a number or infinite, a
-// resolution, speed or acceleration of zero or below, an axis whose minimum
-// limit lies above its maximum. Each such key takes its factory value, so that
-// no step conversion and no configuration block ever sees it, and is listed.
-void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
+// The keys of reals whose text in the profile is no number at all ("nan", or
+// beyond what a double holds, "1e400"): the reader gave them their factory
+// value, which the operator must hear of like any other refusal.
+std::vector<std::string> unreadableReals(const IniFile& ini, std::string_view section) {
+    std::vector<std::string> keys;
+    for (const ProfileKey& k : machineProfileKeys()) {
+        if (k.kind != Kind::Real && k.kind != Kind::Number)
+            continue;
+        const std::string text = ini.ReadString(section, k.key, "");
+        if (!trimBlanks(text).empty() && !parseDouble(text))
+            keys.push_back(k.key);
+    }
+    return keys;
+}
+
+// An axis value the configuration block holds as steps: the value times
+// `perUnit` times the resolution, rounded, within [lowest, highest].
+struct AxisStepsField {
+    double TAxis::*value;
+    double perUnit;
+    int64_t lowest = INT32_MIN, highest = INT32_MAX;
+};
+constexpr std::array<AxisStepsField, 7> kAxisStepsFields = {{
+    {&TAxis::MaxVelocity, 1.0 / 60}, // steps per second from units per minute
+    {&TAxis::Acceleration, 1},
+    {&TAxis::MaxLim, 1},
+    {&TAxis::MinLim, 1},
+    {&TAxis::HomeOffset, 1},
+    {&TAxis::HomePosition, 1},
+    {&TAxis::Backlash, 1, 0, 65535},
+}};
+
+bool fitsSteps(double value, double perUnit, double resolution, int64_t lowest, int64_t highest) {
+    const auto steps = tryRoundSingle(value * perUnit * resolution);
+    return steps && *steps >= lowest && *steps <= highest;
+}
+
+// Values the board cannot take: a real that is not a number or infinite (or
+// whose text was none, `unreadable`), a resolution, speed or acceleration of
+// zero or below, an axis whose minimum limit lies above its maximum, and with
+// `blockFit` a value the configuration block cannot hold (steps beyond their
+// field, a resolution beyond single precision, a filter beyond its byte; a
+// save builds the block itself and names the field). Each such key takes its
+// factory value, so that no step conversion and no configuration block ever
+// sees it, and is listed.
+void refuseWhatTheBoardCannotTake(ConfigSnapshot& s, bool blockFit,
+                                  const std::vector<std::string>& unreadable = {}) {
     s.refusedProfileKeys.clear();
     const auto& keys = machineProfileKeys();
     auto refuse = [&](const ProfileKey& k) {
@@ -138,14 +180,34 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
     for (const ProfileKey& k : keys) {
         const bool real = k.slot && std::holds_alternative<double*>(k.slot(s, k.index));
         const double value = k.valueIn(s);
-        if (real && (!std::isfinite(value) || (k.mustBePositive && value <= 0)))
+        if (std::find(unreadable.begin(), unreadable.end(), k.key) != unreadable.end() ||
+            (real && (!std::isfinite(value) || (k.mustBePositive && value <= 0))))
             refuse(k);
     }
-    auto keyOf = [&](double* member) -> const ProfileKey& {
+    auto keyOf = [&](auto* member) -> const ProfileKey& {
         return *std::find_if(keys.begin(), keys.end(), [&](const ProfileKey& k) {
             return k.slot && k.slot(s, k.index) == Slot{member};
         });
     };
+    for (int i = 0; i < kAxisCount && blockFit; ++i) {
+        TAxis& a = s.Axis[i];
+        const float single = static_cast<float>(a.resolution);
+        // A value that does not fit is at fault when its factory value would;
+        // when that would not fit either, the resolution is.
+        bool resolutionFits = std::isfinite(single) && single > 0;
+        for (const AxisStepsField& f : kAxisStepsFields)
+            if (!fitsSteps(a.*f.value, f.perUnit, a.resolution, f.lowest, f.highest) &&
+                !fitsSteps(keyOf(&(a.*f.value)).fallback, f.perUnit, a.resolution, f.lowest,
+                           f.highest))
+                resolutionFits = false;
+        if (!resolutionFits)
+            refuse(keyOf(&a.resolution));
+        for (const AxisStepsField& f : kAxisStepsFields)
+            if (!fitsSteps(a.*f.value, f.perUnit, a.resolution, f.lowest, f.highest))
+                refuse(keyOf(&(a.*f.value)));
+        if (!fitsSteps(a.HomeVelocity1, 1, 1, INT32_MIN, INT32_MAX))
+            refuse(keyOf(&a.HomeVelocity1));
+    }
     for (int i = 0; i < kAxisCount; ++i) {
         TAxis& a = s.Axis[i];
         if (a.MinLim > a.MaxLim) {
@@ -153,6 +215,30 @@ void refuseWhatTheBoardCannotTake(ConfigSnapshot& s) {
             refuse(keyOf(&a.MaxLim));
         }
     }
+    if (!blockFit)
+        return;
+    // The block holds each filter in milliseconds over 4 as one byte.
+    for (int32_t* filter : {&s.HomeFilterValue, &s.CtrlFilterValue, &s.UserFilterValue})
+        if (*filter / 4 < 0 || *filter / 4 > 255)
+            refuse(keyOf(filter));
+    // Whole numbers the block holds truncated, and the jog settings it holds
+    // in single precision.
+    auto truncatedFits = [](double value, double lowest, double highest) {
+        const double t = std::trunc(value);
+        return t >= lowest && t <= highest;
+    };
+    if (!truncatedFits(s.HmVelDiv, INT32_MIN, INT32_MAX))
+        refuse(keyOf(&s.HmVelDiv));
+    if (!truncatedFits(s.THCZMaxVel, INT32_MIN, INT32_MAX))
+        refuse(keyOf(&s.THCZMaxVel));
+    if (!truncatedFits(s.HomeDecDist, 0, 255))
+        refuse(keyOf(&s.HomeDecDist));
+    for (auto member : ConfigSnapshot::jogSpeeds())
+        if (!std::isfinite(static_cast<float>(s.*member)))
+            refuse(keyOf(&(s.*member)));
+    for (auto member : ConfigSnapshot::jogDistances())
+        if (!std::isfinite(static_cast<float>(s.*member)))
+            refuse(keyOf(&(s.*member)));
 }
 
 } // namespace
@@ -172,7 +258,7 @@ void ruReadMachineData(const IniFile& machines, std::string_view section, Config
     ruReadAxis(machines, section, s);
     readGroup(machines, section, s, Group::OperatorJog);
     ruReadJogData(machines, section, s);
-    refuseWhatTheBoardCannotTake(s);
+    refuseWhatTheBoardCannotTake(s, true, unreadableReals(machines, section));
     // The carriage box follows the profile it was saved with, so that a Cancel
     // or another profile never leaves an unsaved check behind.
     s.EnableCarriage = s.Carriage == 1;
@@ -237,7 +323,7 @@ std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s) {
 
 std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s) {
     ConfigSnapshot checked = s;
-    refuseWhatTheBoardCannotTake(checked);
+    refuseWhatTheBoardCannotTake(checked, false);
     if (checked.refusedProfileKeys.empty())
         return std::nullopt;
     return filledIn(_("The configuration was not saved: the controller cannot take the values "

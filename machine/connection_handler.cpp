@@ -6,52 +6,74 @@ namespace sparvel {
 
 namespace {
 
-bool newConnection(ConnectionContext& ctx) {
-    ctx.state.CommStatus = TSparvelComm::ccConnected;
-    ctx.log.LogConnectionEstablished(toStdString(ctx.state.CInfo().SerialNumber));
-    if (!ctx.host.CheckVersion())
-        return false;
+// The firmware version logged and the configuration checked: the last of a
+// new connection's checks.
+void configureNewBoard(ConnectionContext& ctx) {
     ctx.log.LogFirmwareVersion(ctx.CCom.FirmwareVersion());
     ctx.host.CheckConfiguration();
-    return true;
+}
+
+FirmwareUpdateDue newConnection(ConnectionContext& ctx) {
+    ctx.state.CommStatus = TSparvelComm::ccConnected;
+    ctx.state.BoardConfigured = false;
+    ctx.log.LogConnectionEstablished(toStdString(ctx.state.CInfo().SerialNumber));
+    if (FirmwareUpdateDue due = ctx.host.otherFirmwareVersion())
+        return due;
+    configureNewBoard(ctx);
+    return std::nullopt;
 }
 
 } // namespace
 
-bool USBHandleConnection(ConnectionContext& ctx, bool present) {
+FirmwareUpdateDue USBHandleConnection(ConnectionContext& ctx, bool present) {
     switch (ctx.state.CommStatus.load()) {
     case TSparvelComm::ccNone:
         if (present)
             return newConnection(ctx);
         ctx.log.LogControllerNotFound();
         ctx.state.CommStatus = TSparvelComm::ccNotConnected;
-        return true;
+        return std::nullopt;
     case TSparvelComm::ccNotConnected:
     case TSparvelComm::ccLost:
         if (present)
             return newConnection(ctx);
-        return true;
+        return std::nullopt;
     case TSparvelComm::ccConnected:
         if (!present) {
             ctx.log.LogConnectionLost();
             ctx.host.clearHomeStatus();
             ctx.state.CommStatus = TSparvelComm::ccLost;
         }
-        return true;
+        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+bool finishConnection(ConnectionContext& ctx, const FirmwareUpdateDue& due) {
+    if (!due)
+        return true;
+    if (!ctx.host.updateFirmware(*due))
+        return false;
+    BoardCall call(ctx.state);
+    // The board may have gone while the operator was asked.
+    if (ctx.state.USBConnected && ctx.state.CommStatus == TSparvelComm::ccConnected)
+        configureNewBoard(ctx);
     return true;
 }
 
 bool USBConnect(ConnectionContext& ctx) {
-    BoardCall call(ctx.state);
-    if (!ctx.state.USBConnected) {
-        if (ctx.CCom.ConnectBoard())
-            return USBHandleConnection(ctx, true);
-        return true;
+    FirmwareUpdateDue due;
+    {
+        BoardCall call(ctx.state);
+        if (!ctx.state.USBConnected) {
+            if (!ctx.CCom.ConnectBoard())
+                return true;
+            due = USBHandleConnection(ctx, true);
+        } else if (ctx.CCom.DropDetachedBoard()) {
+            due = USBHandleConnection(ctx, false);
+        }
     }
-    if (ctx.CCom.DropDetachedBoard())
-        return USBHandleConnection(ctx, false);
-    return true;
+    return finishConnection(ctx, due);
 }
 
 bool boardStateMoves(TControllerStatus status) {
@@ -74,7 +96,7 @@ bool USBDropSilentBoard(ConnectionContext& ctx) {
     const bool moving = boardStateMoves(call->MStatus);
     ctx.state.USBConnected = false;
     ctx.CCom.CloseUSB();
-    USBHandleConnection(ctx, false);
+    (void)USBHandleConnection(ctx, false); // a board that is gone is due no update
     return moving;
 }
 

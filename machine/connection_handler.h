@@ -11,11 +11,16 @@
 //   ccLost           yes             controller detected     ccConnected + checks
 //   any other pair: nothing.
 //
-// Both run on the main thread.
+// Both run on the main thread. A firmware update's window never waits for
+// the operator under the board lock: the version is read under it, and the
+// update comes after it is released.
 
 #include "machine/controller_com.h"
 #include "machine/event_log.h"
 #include "machine/machine_state.h"
+
+#include <optional>
+#include <string>
 
 namespace sparvel {
 
@@ -23,10 +28,14 @@ namespace sparvel {
 class ConnectionHost {
 public:
     virtual ~ConnectionHost() = default;
-    // The firmware version check, with the firmware update when the board has
-    // another version. False when the update did not succeed: the program
-    // must close.
-    virtual bool CheckVersion() = 0;
+    // The firmware version read and compared, under the board lock: the
+    // version found when it is another than this program's (the board must
+    // be updated), none otherwise (also when the board did not answer).
+    virtual std::optional<std::string> otherFirmwareVersion() = 0;
+    // The update of a board found with another version. Called with no board
+    // lock held: its window waits for the operator. False when the update did
+    // not succeed: the program must close.
+    virtual bool updateFirmware(const std::string& found) = 0;
     // Compares the configuration block with the board's and stores it when
     // they differ.
     virtual void CheckConfiguration() = 0;
@@ -41,15 +50,30 @@ struct ConnectionContext {
     EventLog& log;
 };
 
+// A new board found with another firmware version: the version found, whose
+// update waits until the board lock is released (finishConnection).
+using FirmwareUpdateDue = std::optional<std::string>;
+
 // Called at start-up and after each USB arrival or removal with whether the
-// board is present and open. False only when a new connection's firmware
-// check failed (the main window then closes).
-bool USBHandleConnection(ConnectionContext& ctx, bool present);
+// board is present and open, holding the board lock when other threads run.
+// A new connection's checks run here (the firmware version, then the
+// configuration) unless the board has another firmware version: then that
+// version is returned and the caller, once it has released the lock, hands it
+// to finishConnection.
+[[nodiscard]] FirmwareUpdateDue USBHandleConnection(ConnectionContext& ctx, bool present);
+
+// The rest of a new connection's checks, with no board lock held: the
+// update of a board whose firmware is another (its window waits for the
+// operator), then, under the lock, the version logged and the configuration
+// checked. Nothing when no update is due. False when the update failed (the
+// program then closes).
+bool finishConnection(ConnectionContext& ctx, const FirmwareUpdateDue& due);
 
 // The main window's handling of an arrival or removal notification, holding
-// coCCom throughout: a board that appeared while none was connected is opened,
-// a connected board that is no longer attached is closed, and the handler is
-// told. Any other case does nothing. False when the program must close.
+// coCCom while it talks to the board: a board that appeared while none was
+// connected is opened, a connected board that is no longer attached is
+// closed, and the handler is told; a firmware update comes after the lock is
+// released. Any other case does nothing. False when the program must close.
 bool USBConnect(ConnectionContext& ctx);
 
 // The main window's handling of a board that stopped answering while it stays

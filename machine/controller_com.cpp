@@ -119,7 +119,10 @@ bool TControllerCom::CheckConfig() {
     }
     // A copy that could not be read counts as different, so the caller stores
     // the block rather than trusting bytes the board never sent.
-    return read && sameConfigBlock(block, boardBlock);
+    const bool same = read && sameConfigBlock(block, boardBlock);
+    if (same)
+        state_.BoardConfigured = true;
+    return same;
 }
 
 bool TControllerCom::StoreConfig(bool OnFlash) {
@@ -132,8 +135,10 @@ bool TControllerCom::StoreConfig(bool OnFlash) {
         BoardCall call(state_);
         stored = board_.MVStoreConfig(block, OnFlash, call.info());
     }
-    if (stored)
+    if (stored) {
+        state_.BoardConfigured = true;
         log_.LogConfigSaved();
+    }
     return stored;
 }
 

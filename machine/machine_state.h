@@ -70,6 +70,11 @@ public:
     // toolpath model and the command generator.
     std::atomic<TInterpreterMode> _interpreter_mode{TInterpreterMode::imExecute};
     std::atomic<bool> USBConnected{false};
+    // The connected board took the configuration block built from the
+    // settings (its copy matched, or the block was stored). Cleared on each
+    // new connection, set by the controller object's check and store: a board
+    // without it is never enabled nor sent a move.
+    std::atomic<bool> BoardConfigured{false};
     // Records counted by the command generator outside a run; reset before a compile.
     std::atomic<int32_t> TotalCmdCount{0};
     // Set while a compile writes an SD program file instead of queueing records.

@@ -191,6 +191,16 @@ bool NCGenerator::stepsFit(int axis, double mm, double zOffset) const {
     return tryRoundSingle(mm * settings_.Axis[axis].resolution).has_value();
 }
 
+bool NCGenerator::targetFitsStepRange(const TNCPosition& Offset, const TNCPosition& target) const {
+    const std::array<double, kNCAxes> values = {
+        target.x + Offset.x, target.y + Offset.y, target.z + Offset.z + toolOffset(),
+        target.a + Offset.a, target.b + Offset.b, target.c + Offset.c};
+    for (int k = 0; k < kNCAxes; ++k)
+        if (!fitsStepRange(values[k], settings_.Axis[k].resolution))
+            return false;
+    return true;
+}
+
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, bool withToolOffset) {
     return targetSteps(Offset, target, withToolOffset ? toolOffset() : 0.0, withToolOffset);

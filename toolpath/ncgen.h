@@ -74,6 +74,18 @@ public:
     // target or extent lies beyond the step range; clears the note.
     bool takeStepRangeRefusal() { return std::exchange(refusedUntaken_, false); }
     bool stepRangeRefusalPending() const { return refusedUntaken_; }
+    // Whether a position of an axis with this resolution has a step count, as
+    // every target is checked before it becomes a record: what is drawn of a
+    // move the generator refuses can skip walking it.
+    static bool fitsStepRange(double value, double resolution) {
+        bool inRange = true;
+        axisSteps(value, resolution, inRange);
+        return inRange;
+    }
+    // The same for every axis of a move's target, the tool length offset on
+    // Z: a long rotary move is cut into pieces of a degree only when it fits,
+    // so that one beyond the range is refused whole rather than walked.
+    bool targetFitsStepRange(const TNCPosition& Offset, const TNCPosition& target) const;
 
     // --- motion ---
     // True when the move must stop at its start corner (it begins a new path).

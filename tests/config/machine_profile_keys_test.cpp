@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -28,7 +29,7 @@ ConfigSnapshot variedProfile() {
         a.MinLim = -10.5 * (i + 1);
         a.MaxLim = 1234.567 + i;
         a.HomePosition = i == 0 ? 0.00001 : -3.25 * i;
-        a.HomeOffset = i == 1 ? 123456789012.5 : 1.5 * i;
+        a.HomeOffset = i == 1 ? 1234567.5 : 1.5 * i;
         a.HomeVelocity1 = 40 + i;
         a.IsRotary = i >= 3;
         a.ReverseHome = i % 2 == 1;
@@ -277,6 +278,66 @@ TEST_F(RefusedProfile, AValueTheOperatorSetsIsWrittenAndTheOthersStay) {
     config.ReadMachineData();
     EXPECT_EQ(config.snapshot()->Axis[0].MaxVelocity, 1200);
     EXPECT_EQ(config.snapshot()->refusedProfileKeys.size(), 5u);
+}
+
+// Values that are numbers but that the board's configuration block cannot
+// hold (steps beyond 32 bits, a backlash beyond 16, a filter beyond its
+// byte), and texts that are no number at all, are refused at load like a
+// resolution of 0: the key named, its factory value in its place. Where a
+// value would not fit even at its factory value, the resolution is named.
+TEST(MachineProfileKeys, WhatTheConfigurationBlockCannotHoldIsRefusedByKey) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {{{"XResolution", "1e12"}}, {"XResolution"}},
+        {{{"XMax Velocity", "1e30"}}, {"XMax Velocity"}},
+        {{{"YMin Limit", "-1e20"}, {"YMax Limit", "1e20"}}, {"YMax Limit", "YMin Limit"}},
+        {{{"XResolution", "1e12"}, {"XMax Velocity", "1e30"}}, {"XResolution", "XMax Velocity"}},
+        {{{"ZAcceleration", "1e400"}}, {"ZAcceleration"}},
+        {{{"AHome offset", "nan"}}, {"AHome offset"}},
+        {{{"JOGDist3", "1e400"}}, {"JOGDist3"}},
+        {{{"BBacklash", "200"}, {"CBacklash", "-1"}}, {"BBacklash", "CBacklash"}},
+        {{{"XHome velocity 1", "1e10"}}, {"XHome velocity 1"}},
+        {{{"Userfilter", "5000"}}, {"Userfilter"}},
+        {{{"HomeDecelerationDist", "300"}}, {"HomeDecelerationDist"}},
+        // Within every field: nothing to say, also where the factory values
+        // would not fit with this resolution.
+        {{{"XResolution", "4000000"}, {"XMax Limit", "500"}, {"XBacklash", "0.01"}}, {}},
+        {{{"YResolution", "10000000"}, {"YMax Limit", "100"}, {"YAcceleration", "100"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values.front().first + "=" + c.values.front().second);
+        test::TempFolder folder;
+        {
+            // Every other key missing: its factory value.
+            IniFile ini(folder.file("Machines.ini"));
+            for (const auto& [key, text] : c.values)
+                ini.WriteString("Shop", key, text);
+        }
+        ConfigurationStore config(folder.path());
+        config.edit([](ConfigSnapshot& s) { s.CurrentMachine = "Shop"; });
+        config.ReadMachineData();
+        const auto s = config.snapshot();
+        std::vector<std::string> keys;
+        for (const RefusedProfileKey& r : s->refusedProfileKeys)
+            keys.push_back(r.key);
+        EXPECT_EQ(keys, c.refused);
+        for (const ProfileKey& k : machineProfileKeys())
+            if (std::find(keys.begin(), keys.end(), k.key) != keys.end())
+                EXPECT_EQ(k.valueIn(*s), k.fallback) << k.key;
+        const auto message = refusedProfileMessage(*s);
+        ASSERT_EQ(message.has_value(), !c.refused.empty());
+        for (const std::string& key : c.refused)
+            EXPECT_NE(message->find("\"" + key + "\""), std::string::npos) << *message;
+        // Nor does saving write the stand-ins over what the operator wrote.
+        config.WriteMachineData(0);
+        IniFile saved(folder.file("Machines.ini"));
+        for (const auto& [key, text] : c.values)
+            if (std::find(keys.begin(), keys.end(), key) != keys.end())
+                EXPECT_EQ(saved.ReadString("Shop", key, ""), text) << key;
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "machine/config_block.h"
 
+#include "config/machine_profile.h"
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace sparvel {
 namespace {
@@ -152,35 +156,40 @@ TEST(ConfigBlock, ValuesThatDoNotFitTheirFieldStopTheBuild) {
         std::function<void(ConfigSnapshot&)> change;
         const char* field; // the block's field the error names
         int axis;
+        // The profile's key that holds the value: it is refused before any
+        // block is built (none where the settings' own fields keep it within).
+        const char* profileKey = nullptr;
     };
     const Case cases[] = {
-        {"filter 1024", [](ConfigSnapshot& c) { c.UserFilterValue = 1024; }, "DebounceI", -1},
-        {"filter -4", [](ConfigSnapshot& c) { c.HomeFilterValue = -4; }, "DebounceH", -1},
-        {"negative backlash", [](ConfigSnapshot& c) { c.Axis[0].Backlash = -0.01; }, "Backlash", 0},
+        {"filter 1024", [](ConfigSnapshot& c) { c.UserFilterValue = 1024; }, "DebounceI", -1, "Userfilter"},
+        {"filter -4", [](ConfigSnapshot& c) { c.HomeFilterValue = -4; }, "DebounceH", -1, "HomeFilter"},
+        {"negative backlash", [](ConfigSnapshot& c) { c.Axis[0].Backlash = -0.01; }, "Backlash", 0,
+         "XBacklash"},
         {"backlash over 65535 steps",
          [](ConfigSnapshot& c) {
              c.Axis[2].resolution = 1000;
              c.Axis[2].Backlash = 65.536;
          },
-         "Backlash", 2},
+         "Backlash", 2, "ZBacklash"},
         {"start input with emulation",
          [](ConfigSnapshot& c) {
              c.cbStartInput = 128;
              c.EmulateF3F5Start = true;
          },
          "StartInputBit", -1},
-        {"deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = 256; }, "HomeDecel", -1},
+        {"deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = 256; }, "HomeDecel", -1,
+         "HomeDecelerationDist"},
         {"negative deceleration distance", [](ConfigSnapshot& c) { c.HomeDecDist = -1; },
-         "HomeDecel", -1},
+         "HomeDecel", -1, "HomeDecelerationDist"},
         {"track bar", [](ConfigSnapshot& c) { c.THCAccel = 256; }, "THCAccel", -1},
         {"output bit beyond a byte", [](ConfigSnapshot& c) { c.OutBitsCombo[8] = 9; },
          "AccelOutput", -1},
         {"speed beyond 32 bits", [](ConfigSnapshot& c) { c.Axis[1].MaxVelocity = 1e15; },
-         "MaxSpeed", 1},
+         "MaxSpeed", 1, "YMax Velocity"},
         {"acceleration beyond 32 bits",
-         [](ConfigSnapshot& c) { c.Axis[0].Acceleration = 99999999; }, "MaxAccel", 0},
+         [](ConfigSnapshot& c) { c.Axis[0].Acceleration = 99999999; }, "MaxAccel", 0, "XAcceleration"},
         {"limit not a number", [](ConfigSnapshot& c) { c.Axis[3].MaxLim = std::nan(""); },
-         "MaxLimits", 3},
+         "MaxLimits", 3, "AMax Limit"},
     };
     for (const Case& k : cases) {
         ConfigSnapshot c;
@@ -192,6 +201,20 @@ TEST(ConfigBlock, ValuesThatDoNotFitTheirFieldStopTheBuild) {
             EXPECT_EQ(e.field(), k.field) << k.what;
             EXPECT_EQ(e.axis(), k.axis) << k.what;
         }
+        if (!k.profileKey)
+            continue;
+        // The same value in a profile is refused at load, and what the load
+        // keeps builds.
+        test_support::TempFolder folder("config-block");
+        IniFile ini((folder.path() / "Machines.ini").string());
+        ruWriteMachineData(ini, "M", c, 0);
+        ConfigSnapshot loaded;
+        ruReadMachineData(ini, "M", loaded);
+        const auto refused = refusedProfileMessage(loaded);
+        ASSERT_TRUE(refused) << k.what;
+        EXPECT_NE(refused->find("\"" + std::string(k.profileKey) + "\""), std::string::npos)
+            << *refused;
+        EXPECT_NO_THROW(BuildConfigData(loaded, 0)) << k.what;
     }
     // The edges that still fit.
     ConfigSnapshot c;

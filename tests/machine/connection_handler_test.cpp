@@ -18,13 +18,15 @@ public:
     int configChecks = 0;
     int homeClears = 0;
 
-    bool CheckVersion() override {
+    // The version read; `versionOk` false makes it another one, whose update fails.
+    std::optional<std::string> otherFirmwareVersion() override {
         ++versionChecks;
         int32_t status = 0;
         std::string found;
         com_.CheckVersion(status, found);
-        return versionOk;
+        return versionOk ? std::nullopt : std::optional<std::string>("0.048");
     }
+    bool updateFirmware(const std::string&) override { return false; }
     void CheckConfiguration() override { ++configChecks; }
     void clearHomeStatus() override { ++homeClears; }
 
@@ -66,7 +68,7 @@ TEST_F(ConnectionTest, FourStateTable) {
         ConnRig t;
         t.state.CommStatus = c.from;
         t.state.USBConnected = c.present;
-        EXPECT_TRUE(USBHandleConnection(t.ctx, c.present));
+        EXPECT_FALSE(USBHandleConnection(t.ctx, c.present)) << "an update due";
         EXPECT_EQ(t.state.CommStatus, c.to);
         EXPECT_EQ(t.logLines(), c.lines);
         EXPECT_EQ(t.connHost.homeClears, c.homeClears);
@@ -78,7 +80,9 @@ TEST_F(ConnectionTest, FourStateTable) {
 TEST_F(ConnectionTest, FailedFirmwareCheckAsksToCloseWithoutConfigurationCheck) {
     connHost.versionOk = false;
     state.USBConnected = true;
-    EXPECT_FALSE(USBHandleConnection(ctx, true));
+    const FirmwareUpdateDue due = USBHandleConnection(ctx, true);
+    EXPECT_EQ(due, "0.048");
+    EXPECT_FALSE(finishConnection(ctx, due));
     EXPECT_EQ(state.CommStatus, CC::ccConnected);
     EXPECT_EQ(connHost.configChecks, 0);
     EXPECT_EQ(logLines(), std::vector<std::string>{"Controller detected"});
@@ -88,7 +92,7 @@ TEST_F(ConnectionTest, PlugLaterUnplugAndPlugBack) {
     // Start-up without a board.
     board.present = false;
     EXPECT_TRUE(USBConnect(ctx));
-    EXPECT_TRUE(USBHandleConnection(ctx, state.USBConnected));
+    EXPECT_FALSE(USBHandleConnection(ctx, state.USBConnected));
     EXPECT_EQ(state.CommStatus, CC::ccNotConnected);
 
     // A removal while not connected changes nothing.

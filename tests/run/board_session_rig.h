@@ -46,12 +46,13 @@ public:
 class ConnHost : public ConnectionHost {
 public:
     explicit ConnHost(TControllerCom& com) : com_(com) {}
-    bool CheckVersion() override {
+    std::optional<std::string> otherFirmwareVersion() override {
         int32_t status = 0;
         std::string found;
         com_.CheckVersion(status, found);
-        return status == 0;
+        return status == 0 ? std::nullopt : std::optional<std::string>(found);
     }
+    bool updateFirmware(const std::string&) override { return false; }
     void CheckConfiguration() override {
         if (!com_.CheckConfig())
             com_.StoreConfig(false);

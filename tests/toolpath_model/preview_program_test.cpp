@@ -43,6 +43,28 @@ TEST(PreviewProgramTest, AMoveOrArcBeyondTheStepRangeIsAnErrorOfItsLine) {
     EXPECT_EQ(p.run({"G21 G90 G1 X1 F100", "M2"}), interp::NCE_MOVE_BEYOND_STEP_RANGE);
 }
 
+// A rotary move is drawn a degree at a time: one beyond the step range (a
+// typo for A-32.000000, or worse) must fail its line before a single degree
+// of it is walked, not after millions or never.
+TEST(PreviewProgramTest, ARotaryMoveBeyondTheStepRangeFailsBeforeItIsWalked) {
+    ConfigSnapshot config = roomyConfig();
+    config.AxisNumber = 2; // X, Y, Z, A
+    for (auto& axis : config.Axis)
+        axis.resolution = 400;
+    for (const std::string& typo : {std::string("G1 A-32000000"), std::string("G1 A-3200000000000"),
+                                    std::string("G0 X5 A32000000")}) {
+        SCOPED_TRACE(typo);
+        ProgramPreview p(config);
+        EXPECT_EQ(p.run({"G21 G90 G1 X1 F600", typo, "G1 A10", "M2"}),
+                  interp::NCE_MOVE_BEYOND_STEP_RANGE);
+        EXPECT_EQ(p.interp.rs274ngc_seq_number(), 2) << "the error names another line";
+        const TGraphicTool* tool = p.model().GetTool(0);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_LE(tool->LinearFeed().nodeCount() + tool->Rapids().nodeCount(), 2)
+            << "the refused move was walked";
+    }
+}
+
 TEST(PreviewProgramTest, AnEndlessRepeatStopsAtTheMemoryBudgetOnItsLine) {
     ProgramPreview p(roomyConfig());
     p.model().budget().setMemoryBytes(size_t(8) << 20);

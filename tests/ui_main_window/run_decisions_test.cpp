@@ -88,6 +88,7 @@ TEST(RunPreChecks, FirstFailureWinsInTheOperatorsOrder) {
 
     RunCheckInputs ok;
     ok.connected = true;
+    ok.configured = true;
     ok.homed = {true, true, true, false, false, false};
     ok.startLine = "G0 X0";
 
@@ -106,6 +107,8 @@ TEST(RunPreChecks, FirstFailureWinsInTheOperatorsOrder) {
         {"all fine", ok, &manual, RunCheck::Go, ""},
         {"no board", with([](auto& i) { i.connected = false; }), &manual, RunCheck::Refused,
          "Controller not detected"},
+        {"a board without its configuration", with([](auto& i) { i.configured = false; }),
+         &manual, RunCheck::Refused, kNotConfiguredText},
         {"manual, not homed", with([](auto& i) { i.homed[2] = false; }), &manual,
          RunCheck::Refused, "Manual tool change is not possible. Home axis first please."},
         {"manual, partial file with a subroutine", with([](auto& i) {
@@ -173,6 +176,7 @@ TEST(RunOffered, ExactlyInTheBoardStatesThatTakeARun) {
         window.boardState = board;
         RunCheckInputs click;
         click.connected = true;
+        click.configured = true;
         click.board = board;
         EXPECT_EQ(computeActionStates(window).RunP,
                   runPreChecks(click, config).outcome == RunCheck::Go)
@@ -181,15 +185,23 @@ TEST(RunOffered, ExactlyInTheBoardStatesThatTakeARun) {
 }
 
 TEST(MachineMode, LeavingItIsRefusedWhileSomethingRuns) {
-    EXPECT_EQ(machineModeClick(false, false, true).enabled, true);
-    EXPECT_EQ(machineModeClick(false, false, true).message, "Machine mode");
-    EXPECT_TRUE(machineModeClick(false, false, false).warnNoBoard);
-    EXPECT_TRUE(machineModeClick(false, false, false).enabled) << "the mode stays on";
-    const auto running = machineModeClick(true, true, true);
+    EXPECT_EQ(machineModeClick(false, false, true, true).enabled, true);
+    EXPECT_EQ(machineModeClick(false, false, true, true).message, "Machine mode");
+    EXPECT_TRUE(machineModeClick(false, false, false, false).warnNoBoard);
+    EXPECT_TRUE(machineModeClick(false, false, false, false).enabled) << "the mode stays on";
+    const auto running = machineModeClick(true, true, true, true);
     EXPECT_TRUE(running.enabled);
     EXPECT_TRUE(running.stopHint);
-    EXPECT_FALSE(machineModeClick(true, false, true).enabled);
-    EXPECT_EQ(machineModeClick(true, false, true).message, "Safe mode");
+    EXPECT_FALSE(machineModeClick(true, false, true, true).enabled);
+    EXPECT_EQ(machineModeClick(true, false, true, true).message, "Safe mode");
+}
+
+// A connected board that has not taken its configuration is never enabled.
+TEST(MachineMode, EnablingABoardWithoutItsConfigurationIsRefused) {
+    const auto step = machineModeClick(false, false, true, false);
+    EXPECT_FALSE(step.enabled);
+    EXPECT_TRUE(step.notConfigured);
+    EXPECT_TRUE(step.message.empty());
 }
 
 TEST(MacroButtonLine, OnlyMacrosOneHundredToTwoHundred) {

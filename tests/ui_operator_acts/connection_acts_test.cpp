@@ -9,11 +9,14 @@
 #include "tests/support/quiet_polling_host.h"
 #include "tests/support/simulated_board_rig.h"
 #include "ui/operator_acts/connection_acts.h"
+#include "ui_base/session/run_acts.h"
+#include "ui_base/session/run_checks.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sparvel::test {
@@ -261,6 +264,95 @@ TEST_F(ConnectionActsTest, APlugNoticeDuringAnUpdateWaitsForItsEnd) {
     posted.front()();
     EXPECT_EQ(updates, 1) << "the connected board is not checked again";
     EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+// A board whose configuration block cannot be built from the settings (a
+// value the profile's load refuses, set afterwards): the connection goes on,
+// but the operator is told, the machine goes to safe mode and cannot be
+// enabled again, and an MDI move is refused with nothing sent to the board.
+TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentAMove) {
+    runtime_->config().edit([](ConfigSnapshot& s) { s.Axis[0].resolution = 1e12; });
+    session_.MachineEnabled = true;
+    runtime_->frontEnd().rs274InitInterpreter();
+    ASSERT_TRUE(rig_.plugInRunning("CON0005", 20.0));
+    ASSERT_TRUE(connection->connectAtStart());
+    ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
+    EXPECT_FALSE(state_.BoardConfigured);
+    EXPECT_EQ(rig_.trace.count("CM_STORE_CONFIG"), 0u);
+    EXPECT_FALSE(session_.MachineEnabled) << "the machine stays enabled";
+    const std::string error = "error: " + translated(kNotConfiguredText);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+        return t.rfind(error, 0) == 0;
+    })) << "the operator is not told";
+    const MachineModeStep click = machineModeClick(session_.MachineEnabled, false, true,
+                                                   state_.BoardConfigured);
+    EXPECT_FALSE(click.enabled);
+    EXPECT_TRUE(click.notConfigured);
+
+    RunWindowActs window;
+    window.post = [](std::function<void()> call) { call(); };
+    window.waitStep = [] {};
+    window.updateActions = [] {};
+    window.showMessage = [](const QString&, bool) {};
+    window.synchronizeInterpreter = [] {};
+    window.holdCompiledProgram = [] { return std::shared_ptr<const interp::ProgramText>(); };
+    window.releaseProgram = [] {};
+    window.startLine = [] { return std::string(); };
+    window.fileRunStarting = [] {};
+    window.fileRunEnded = [] {};
+    window.mdiRunStarting = [](const std::string&, bool) {};
+    window.mdiRunEnded = [] {};
+    window.setMdiLine = [](const std::string&) {};
+    window.showCodesAndOrigin = [] {};
+    window.homingShown = [](bool) {};
+    window.boardSilent = [] {};
+    RunActs run(RunActsServices{session_, state_, runtime_->config(), runtime_->log(),
+                                runtime_->CCom(), runtime_->session(), runtime_->boardPort(),
+                                runtime_->runBoardPort(), runtime_->clock(), nullptr,
+                                directDispatcher(), dialogs_},
+                std::move(window));
+    session_.MachineEnabled = true; // as if it had been enabled some other way
+    session_.setMdiLine("G0 X10");
+    const size_t from = rig_.trace.mark();
+    EXPECT_FALSE(run.runMdiLine());
+    EXPECT_FALSE(session_.Running);
+    EXPECT_EQ(rig_.trace.mark(), from) << "the unconfigured board got requests";
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_EQ(dialogs_.shown.back().text.toStdString(), translated(kNotConfiguredText));
+}
+
+// A board with another firmware version: the update's question waits for the
+// operator with the board lock free, so the polling thread (here another
+// thread) still reaches the board meanwhile; the checks go on after it.
+TEST_F(ConnectionActsTest, TheUpdateQuestionWaitsWithTheBoardLockFree) {
+    rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
+    ASSERT_TRUE(rig_.plugInRunning("CON0006", 20.0));
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start-up" : "on a plug notice");
+        bool lockFree = false;
+        duringUpdate = [&] {
+            std::thread other([&] {
+                if (state_.coCCom.TryEnter()) {
+                    lockFree = true;
+                    state_.coCCom.Leave();
+                }
+            });
+            other.join();
+        };
+        if (atStart) {
+            EXPECT_TRUE(connection->connectAtStart());
+        } else {
+            rig_.unplug();
+            connection->plugNotice();
+            ASSERT_EQ(state_.CommStatus, TSparvelComm::ccLost);
+            ASSERT_TRUE(rig_.plugIn("CON0006"));
+            connection->plugNotice();
+        }
+        EXPECT_TRUE(lockFree) << "the board lock is held while the operator is asked";
+        EXPECT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
+        EXPECT_TRUE(state_.BoardConfigured) << "the checks did not go on after the update";
+    }
+    EXPECT_EQ(updates, 2);
 }
 
 } // namespace

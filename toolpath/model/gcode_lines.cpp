@@ -192,7 +192,9 @@ bool TGCodeLines::InterpolateStraightFeed(int32_t linenum) {
     const double db = gen_.next.b - gen_.cur.b;
     const double dc = gen_.next.c - gen_.cur.c;
     const double largest = std::max({std::fabs(da), std::fabs(db), std::fabs(dc)});
-    if (!(largest > 3.0))
+    // A target beyond the step range is refused whole: cut into pieces of a
+    // degree, a typo's millions of degrees would be walked first.
+    if (!(largest > 3.0) || !generator_.targetFitsStepRange(gen_.offset, gen_.next))
         return generator_.AddLinearFeed(gen_.offset, gen_.next, gen_.feed, false, linenum);
     const int32_t n = roundSingle(largest);
     bool result = false;

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "toolpath/circle_points.h"
+#include "toolpath/ncgen.h"
 
 #include <algorithm>
 #include <array>
@@ -113,6 +114,8 @@ DrawSettings DrawSettings::fromConfig(const ConfigSnapshot& config) {
     s.ReducedGraphic = config.ReducedGraphic;
     s.redval = config.ReductionValue + 2;
     s.rapidColour = config.clRapid;
+    for (size_t k = 0; k < s.rotaryResolution.size(); ++k)
+        s.rotaryResolution[k] = config.Axis[3 + k].resolution;
     return s;
 }
 
@@ -136,7 +139,17 @@ MoveGeometry TNCLine::Create(TNCPosition& current, const TNCPosition& next,
     MoveGeometry g;
     g.startN = Lines ? Lines->nodeCount() : 0;
     if (current.a != next.a || current.b != next.b || current.c != next.c) {
-        Interpolate(current, next, offset, Lines, g, settings);
+        // A target beyond the step range fails its line (the generator refuses
+        // it): walking it first would take a step per degree of a typo.
+        const std::array<double, 3> angles = {next.a + offset.a, next.b + offset.b,
+                                              next.c + offset.c};
+        bool fits = true;
+        for (size_t k = 0; k < angles.size(); ++k)
+            fits = fits && NCGenerator::fitsStepRange(angles[k], settings.rotaryResolution[k]);
+        if (fits)
+            Interpolate(current, next, offset, Lines, g, settings);
+        else
+            current = next;
     } else {
         const double a = current.a + offset.a;
         const double b = current.b + offset.b;

@@ -16,6 +16,7 @@
 #include "toolpath/vector3f.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -50,6 +51,9 @@ struct DrawSettings {
     bool ReducedGraphic = false;
     int32_t redval = 2; // ReductionValue item index + 2
     TColor rapidColour = RGBToInt(255, 255, 255);
+    // A, B, C steps per degree: a rotary move is walked a degree at a time,
+    // so one beyond the step range is never walked.
+    std::array<double, 3> rotaryResolution{};
 
     static DrawSettings fromConfig(const ConfigSnapshot& config);
     // Segments per arc scale: 12, or 12 div redval for the reduced graphic.

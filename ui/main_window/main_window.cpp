@@ -579,6 +579,11 @@ void MainWindow::OVRTimerTimer() {
 
 void MainWindow::showBoardVersion() {
     const std::optional<BoardIdentity> board = connectionActs_->connectedBoard();
+    // A board without its configuration has put the machine in safe mode.
+    {
+        const QSignalBlocker quiet(action("EnableMachine"));
+        action("EnableMachine")->setChecked(st_.MachineEnabled);
+    }
     // A board found after a loss: what went wrong with the earlier
     // connection is no longer so.
     MsgBar->boardConnection(board.has_value());

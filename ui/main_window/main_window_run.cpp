@@ -243,7 +243,8 @@ void MainWindow::StopPExecute() {
 void MainWindow::btEnableMachineClick() {
     const bool busy = st_.Running || st_.Homing || st_.RunningSD;
     const MachineModeStep step = machineModeClick(
-        st_.MachineEnabled, busy, runtime_->state().CommStatus == TSparvelComm::ccConnected);
+        st_.MachineEnabled, busy, runtime_->state().CommStatus == TSparvelComm::ccConnected,
+        runtime_->state().BoardConfigured);
     st_.MachineEnabled = step.enabled;
     {
         const QSignalBlocker quiet(action("EnableMachine"));
@@ -253,6 +254,8 @@ void MainWindow::btEnableMachineClick() {
         showMessage(qtr(step.message), false);
     if (step.warnNoBoard)
         dialogs_->warning(QString(), qtr("Controller not detected"));
+    if (step.notConfigured)
+        dialogs_->warning(QString(), qtr(kNotConfiguredText));
     if (step.stopHint)
         dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine."));
     updateActions();

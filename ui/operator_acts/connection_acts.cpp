@@ -6,6 +6,7 @@
 #include "ui/main_window/operator_runtime.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/operator_session.h"
+#include "ui_base/session/run_checks.h"
 
 #include <exception>
 #include <utility>
@@ -30,11 +31,9 @@ bool ConnectionActs::machineInUse() const {
 
 bool ConnectionActs::connectAtStart() {
     ConnectionContext ctx = context();
-    bool ok = true;
-    if (rt_.CCom().ConnectBoard())
-        ok = USBHandleConnection(ctx, true);
-    else
-        USBHandleConnection(ctx, false);
+    // No other thread talks to the board yet: no lock is taken.
+    const bool present = rt_.CCom().ConnectBoard();
+    const bool ok = finishConnection(ctx, USBHandleConnection(ctx, present));
     if (!ok)
         tellUpdateFailed();
     acts_.showBoard();
@@ -83,15 +82,17 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
     if (acts_.closing() || updateFailed_)
         return;
     ConnectionContext ctx = context();
-    bool ok = true;
+    FirmwareUpdateDue due;
     {
         BoardCall call(rt_.state());
         // A drop that was on its way when the board answered has closed the
         // link again: the polling thread opens it and hands it over anew.
         if (!rt_.state().USBConnected)
             return;
-        ok = USBHandleConnection(ctx, true);
+        due = USBHandleConnection(ctx, true);
     }
+    // The update's window waits for the operator with the board lock free.
+    const bool ok = finishConnection(ctx, due);
     acts_.showBoard();
     acts_.updateActions();
     if (!ok) {
@@ -111,29 +112,40 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
 
 // --- the checks of a new connection --------------------------------------------------
 
-bool ConnectionActs::CheckVersion() {
+std::optional<std::string> ConnectionActs::otherFirmwareVersion() {
     int32_t status = 0;
     std::string found;
     if (!rt_.CCom().CheckVersion(status, found) || status == 0)
-        return true;
+        return std::nullopt;
+    return found;
+}
+
+bool ConnectionActs::updateFirmware(const std::string& found) {
     rt_.log().LogNewVersionFound(found);
     // The update logs its own outcome.
     const bool ok =
         runUpdate([&] { return acts_.updateFirmware(found, requiredFirmwareDisplay()); });
-    // Still under the connection's board lock: no poll reaches the failed
-    // board before the program has closed.
+    // Nothing more reaches the failed board before the program has closed.
     if (!ok)
         releaseFailedBoard();
     return ok;
 }
 
 void ConnectionActs::CheckConfiguration() {
+    QString why;
     try {
         if (!rt_.CCom().CheckConfig())
             rt_.CCom().StoreConfig(false);
     } catch (const std::exception& e) {
-        acts_.showError(QString::fromStdString(e.what()));
+        why = QStringLiteral(" (") + QString::fromStdString(e.what()) + QStringLiteral(")");
     }
+    if (rt_.state().BoardConfigured)
+        return;
+    // A board without its configuration (a block that could not be built, or
+    // that it did not take) is never enabled: the machine goes to safe mode,
+    // whatever it was in before the board came.
+    acts_.showError(qtr(kNotConfiguredText) + why);
+    st_.MachineEnabled = false;
 }
 
 void ConnectionActs::clearHomeStatus() {

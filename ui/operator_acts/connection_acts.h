@@ -98,7 +98,8 @@ public:
 
 private:
     // The connection handler's view.
-    bool CheckVersion() override;
+    std::optional<std::string> otherFirmwareVersion() override;
+    bool updateFirmware(const std::string& found) override;
     void CheckConfiguration() override;
     void clearHomeStatus() override;
 

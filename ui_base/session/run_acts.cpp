@@ -75,6 +75,7 @@ bool RunActs::run(const RunRequest& request) {
     const MVCInfo info = s_.state.CInfo();
     RunCheckInputs in;
     in.connected = s_.state.CommStatus == TSparvelComm::ccConnected;
+    in.configured = s_.state.BoardConfigured;
     in.board = info.MStatus;
     in.homed = st.HomeStatus.get().axes;
     in.HasSub = s_.interpreter.frontEnd().HasSub();
@@ -154,6 +155,10 @@ bool RunActs::runMdiLine() {
     // As for a run: a line no board can carry out is never taken for done.
     if (s_.state.CommStatus != TSparvelComm::ccConnected) {
         s_.dialogs.warning(QString(), qtr(N_("Controller not detected")));
+        return false;
+    }
+    if (!s_.state.BoardConfigured) {
+        s_.dialogs.warning(QString(), qtr(kNotConfiguredText));
         return false;
     }
     if (!checkMdiLine())

@@ -142,6 +142,8 @@ std::optional<RunCheckResult> automaticToolChange(const RunCheckInputs& in,
 RunCheckResult runPreChecks(const RunCheckInputs& in, const ConfigSnapshot& config) {
     if (!in.connected)
         return refuse("", N_("Controller not detected"));
+    if (!in.configured)
+        return refuse("", kNotConfiguredText);
     if (config.CBToolch == 1)
         if (auto refused = manualToolChange(in, config))
             return *refused;
@@ -157,7 +159,9 @@ RunCheckResult runPreChecks(const RunCheckInputs& in, const ConfigSnapshot& conf
     return {};
 }
 
-MachineModeStep machineModeClick(bool enabled, bool running, bool connected) {
+MachineModeStep machineModeClick(bool enabled, bool running, bool connected, bool configured) {
+    if (!enabled && connected && !configured)
+        return {false, "", false, false, true};
     if (!enabled)
         return {true, std::string(N_("Machine mode")), !connected, false};
     if (running)

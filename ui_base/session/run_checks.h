@@ -6,6 +6,7 @@
 
 #include "config/config_snapshot.h"
 #include "controller_library/MorvaneController.h"
+#include "platform/translation.h"
 
 #include <array>
 #include <cstdint>
@@ -41,8 +42,16 @@ bool CheckOverToolSensor(double xMm, double yMm, const ConfigSnapshot& config);
 // The door input (cbDoorSecurity: 0 none, k input k - 1) reports the door open.
 bool DoorOpen(int doorInputIndex, uint8_t inbits);
 
+// Said when a connected board has not taken its configuration block: the
+// machine is not enabled and no move is sent to it.
+inline constexpr const char* kNotConfiguredText =
+    N_("The controller has not taken its configuration: correct the machine configuration and "
+       "save it.")
+        .data();
+
 struct RunCheckInputs {
     bool connected = false;
+    bool configured = false; // the connected board took its configuration block
     TControllerStatus board = TControllerStatus::csIdle;
     std::array<bool, 6> homed{};
     bool HasSub = false;
@@ -75,8 +84,10 @@ struct MachineModeStep {
     std::string message;  // message bar text, may be empty
     bool warnNoBoard;     // "Controller not detected"
     bool stopHint;        // the balloon "Stop machine."
+    bool notConfigured = false; // refused: the board has not taken its configuration
 };
-MachineModeStep machineModeClick(bool enabled, bool running, bool connected);
+// `configured`: the connected board took its configuration block.
+MachineModeStep machineModeClick(bool enabled, bool running, bool connected, bool configured);
 
 // A link the help menu may hand to the browser: an http or https address,
 // never a local program or file.
