@@ -247,6 +247,26 @@ TEST_F(DrillingWindows, TheGridsAngleTakesATurnEitherWayAndNoMore) {
         << generated.at(0).at(0).toString().toStdString();
 }
 
+// The count under the preview names one hole in the singular.
+TEST_F(DrillingWindows, TheHoleCountIsSingularForOneHole) {
+    LinearDrillingDialog dialog;
+    auto* holes = field<QListWidget>(dialog, "CBHoles");
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
+    ASSERT_EQ(holes->count(), 2);
+    auto shown = [&dialog] {
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text().endsWith(QStringLiteral("Hole")) ||
+                l->text().endsWith(QStringLiteral("Holes")))
+                return l->text();
+        return QString();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("2 Holes"));
+    holes->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(shown(), QStringLiteral("1 Hole"));
+    holes->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(shown(), QStringLiteral("0 Holes"));
+}
+
 TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;

@@ -76,8 +76,9 @@ std::vector<CheckMessage> LinearDrillingDialog::checks(int64_t drilled,
 }
 
 void LinearDrillingDialog::previewChanged() {
-    int64_t drilled = drilledHoleCount();
-    holesLabel()->setText(tr("%d Holes").replace("%d", QString::number(drilled)));
+    const int64_t drilled = drilledHoleCount();
+    const QString count = drilled == 1 ? tr("%d Hole") : tr("%d Holes");
+    holesLabel()->setText(QString(count).replace("%d", QString::number(drilled)));
 }
 
 void LinearDrillingDialog::paintPreview(QPainter& p) {
