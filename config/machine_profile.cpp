@@ -2,6 +2,7 @@
 
 #include "machine_profile_keys.h"
 
+#include "platform/filled_in.h"
 #include "platform/numbers.h"
 #include "platform/translation.h"
 
@@ -297,17 +298,6 @@ std::string quotedKeys(const std::vector<RefusedProfileKey>& refused) {
     for (const RefusedProfileKey& r : refused)
         keys += (keys.empty() ? "\"" : ", \"") + r.key + "\"";
     return keys;
-}
-
-// The text with "%1", "%2", ... replaced by the values in turn.
-std::string filledIn(std::string text, std::initializer_list<std::string_view> values) {
-    int n = 0;
-    for (std::string_view value : values) {
-        const std::string mark = "%" + std::to_string(++n);
-        if (size_t at = text.find(mark); at != std::string::npos)
-            text.replace(at, mark.size(), value);
-    }
-    return text;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-# Fails when a text the program passes to translate(), _() or Qt's tr() as a literal has no
-# entry in the English catalogue (and so, through the locale_*_matches_* tests,
+# Fails when a text the program passes to translate(), _(), qtr() or Qt's tr() as a literal
+# has no entry in the English catalogue (and so, through the locale_*_matches_* tests,
 # in none): that text would stay English in Italian and German.
 # Usage: cmake -DROOT=<source dir> -DOUT=<work file> -P check_source_texts.cmake
-set(folders platform controller_library board_sim interpreter toolpath machine config ui_base ui
+set(folders platform controller_library board_sim interpreter toolpath machine config run ui_base ui
     wizards tools)
 set(sources)
 foreach(folder IN LISTS folders)
@@ -13,8 +13,11 @@ list(SORT sources)
 
 find_program(XGETTEXT xgettext REQUIRED)
 find_program(MSGCMP msgcmp REQUIRED)
+# With a header the extracted texts are written in UTF-8; without one xgettext
+# writes ASCII and drops every other character ("Velocity °/min" would be looked
+# up as "Velocity /min").
 execute_process(
-  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate -ktr -kN_ -kQT_TR_NOOP --omit-header
+  COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 -k -k_ -ktranslate -ktr -kqtr -kN_ -kQT_TR_NOOP
           --force-po -o ${OUT} ${sources}
   WORKING_DIRECTORY ${ROOT}
   RESULT_VARIABLE extracted)

@@ -1,8 +1,9 @@
 #pragma once
 // What the interpreter front end and its threads show or ask of the main
 // window: the preview's progress bar, the failing line and its column in the
-// editor, the red message bar, the tool-change count, the origin shown, and the
-// end of a run stopped by an interpretation error. The main window implements
+// editor, the red message bar, the tool-change count, the origin shown, the
+// warnings of a run that goes on, and the end of a run stopped by an
+// interpretation error. The main window implements
 // it; tests use a double.
 
 #include "toolpath/command_record.h"
@@ -38,6 +39,9 @@ public:
     virtual void AddTool(const TGraphicTool& /*tool*/) {}
     virtual void ClearTree() {}
     virtual void showInformation(std::string_view /*text*/, std::string_view /*caption*/) {}
+    // A warning that holds nothing up (a box that returns at once), for what
+    // the operator must learn while a run goes on.
+    virtual void showNotice(std::string_view /*caption*/, std::string_view /*text*/) {}
 
     // --- interpreter threads ---------------------------------------------------------
     // A run or an MDI line stopped at an interpretation error: `code` at source

@@ -1,7 +1,10 @@
 #include "run/interpreter_session.h"
 
 #include "config/settings/user_variables.h"
+#include "platform/filled_in.h"
+#include "platform/numbers.h"
 #include "platform/text_file.h"
+#include "platform/translation.h"
 #include "toolpath/model/preview_session.h"
 
 #include <cmath>
@@ -120,8 +123,14 @@ public:
     void setToolLength(int32_t id, double length) override {
         try {
             s_.ctx_.config.SetToolLength(id, length);
-        } catch (const FileWriteError&) {
-            // The length stays in memory; the tool file keeps its old content.
+        } catch (const FileWriteError& e) {
+            // The run goes on with the measured length, which the tool file
+            // does not hold: the next start would use the old one.
+            s_.ctx_.host.showNotice(
+                _("Tool library"),
+                filledIn(_("The measured length %1 of tool %2 is in use, but it could not be "
+                           "saved in the tool file: %3"),
+                         {formatFixed(length, 3), std::to_string(id), e.what()}));
         }
         if (s_.onToolLengthSet)
             s_.onToolLengthSet(id, length);

@@ -96,7 +96,15 @@ SingleInstance::Outcome SingleInstance::becomeFirst() {
 }
 
 SingleInstance::Outcome SingleInstance::listenHoldingLock() {
-    // Holding the lock, any socket under our name is a crashed instance's.
+    // Holding the lock, a socket of ours under our name is a crashed
+    // instance's. One of another user's cannot be removed from a shared
+    // temporary folder, and is no one's to remove: say whose it is rather
+    // than fail on the listen with the system's bare error.
+    const std::string socketPath = serverPath_.toStdString();
+    struct stat st {};
+    if (::lstat(socketPath.c_str(), &st) == 0 && st.st_uid != ::getuid())
+        if (auto foreign = whyNotOurs(socketPath, EntryKind::Socket, OthersMay::Nothing))
+            return fail(*foreign);
     QLocalServer::removeServer(serverPath_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(serverPath_))

@@ -11,8 +11,9 @@
 // Removing and listening happen only while holding the lock, so two starts
 // racing each other still end with exactly one instance. In a shared temporary
 // folder another user can make both names first: a lock file or socket that is
-// not this user's, or a lock file others may open, fails the guard (reason()
-// names it) rather than handing over to whoever made it.
+// not this user's (left behind or listening), or a lock file others may open,
+// fails the guard (reason() names it and its owner) rather than handing over to
+// whoever made it.
 
 #include <QLocalServer>
 #include <QObject>

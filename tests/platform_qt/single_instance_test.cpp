@@ -176,6 +176,9 @@ TEST_F(SingleInstanceTest, APlaceOthersMadeOrMayOpenIsRefused) {
         {"lock is a link", false, ".lock is a link"},
         {"lock of another user", true, ".lock belongs to user 65534"},
         {"lock held, socket of another user", true, " belongs to user 65534"},
+        // The lock is free, but the socket in its place, listening or left
+        // behind, is another user's, which this user cannot remove.
+        {"lock free, socket of another user", true, " belongs to user 65534"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +204,10 @@ TEST_F(SingleInstanceTest, APlaceOthersMadeOrMayOpenIsRefused) {
         }
         if (what == "lock of another user")
             ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+        if (what == "lock free, socket of another user") {
+            listening = listenAt(socket);
+            ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+        }
         if (what == "lock held, socket of another user") {
             // The lock is ours and held (an instance of ours starting), but the
             // socket in its place is someone else's.

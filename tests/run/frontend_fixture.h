@@ -60,9 +60,18 @@ public:
         std::lock_guard lock(mutex);
         return failures;
     }
+    void showNotice(std::string_view caption, std::string_view text) override {
+        std::lock_guard lock(mutex);
+        notices.push_back(std::string(caption) + ": " + std::string(text));
+    }
+    std::vector<std::string> noticesSeen() {
+        std::lock_guard lock(mutex);
+        return notices;
+    }
 
-    std::mutex mutex; // guards failures
+    std::mutex mutex; // guards failures and notices
     std::vector<RunFailure> failures;
+    std::vector<std::string> notices;
 };
 
 struct SessionFixture : ::testing::Test {

@@ -14,6 +14,9 @@
 #include "toolpath/model/toolpath_pipeline.h"
 #include "toolpath/model/toolpath_summary.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -23,18 +26,23 @@
 namespace sparvel::testing {
 namespace {
 
+// A record's fields as their bits: compared exactly, and without the cost of
+// writing each out as text.
+using RecordBits = std::array<uint64_t, 22>;
+
 struct Outcome {
     int32_t result = 0;
     int32_t line = 0;
-    std::vector<std::string> records;
+    std::vector<RecordBits> records;
     int counted = 0;
     std::string summary;
     std::vector<std::string> messages;
     double workOffsetX = 0; // #5221, which G10 L2 P1 writes
 };
 
-std::string recordText(const TSparvelCommand& r) {
-    std::string t = std::to_string(static_cast<int>(r.CMD));
+RecordBits recordBits(const TSparvelCommand& r) {
+    RecordBits bits{static_cast<uint64_t>(r.CMD)};
+    size_t k = 1;
     for (const double v :
          {double(r.speed), double(r.stop),     double(r.lref),      double(r.bits),
           double(r.mask),  double(r.probedir), double(r.maxis),     double(r.toolID),
@@ -42,16 +50,16 @@ std::string recordText(const TSparvelCommand& r) {
           r.Origin.z,      double(r.CoSys),    double(r.AxisFlags), double(r.x),
           double(r.y),     double(r.z),        double(r.a),         double(r.b),
           double(r.c)})
-        t += ' ' + std::to_string(v);
-    return t;
+        bits[k++] = std::bit_cast<uint64_t>(v);
+    return bits;
 }
 
 class RecordList : public CommandRecordObserver {
 public:
     void commandProduced(const TSparvelCommand& record) override {
-        texts.push_back(recordText(record));
+        records.push_back(recordBits(record));
     }
-    std::vector<std::string> texts;
+    std::vector<RecordBits> records;
 };
 
 // Counts the torch height switches (on the generator's thread when the
@@ -133,7 +141,7 @@ Outcome compile(const Compile& c, std::optional<Threads> threads) {
     o.workOffsetX = interp._setup.parameters[5221];
     interp.rs274ngc_close();
     canon.setTorchHeightSink(nullptr);
-    o.records = records.texts;
+    o.records = std::move(records.records);
     o.counted = session.commandsCounted;
     o.summary = formatToolpathSummary(session.model());
     o.messages = session.messages;
@@ -200,9 +208,14 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         int32_t result; // both must end so
         int32_t line;   // and on this line, when not 0
     };
+    // Each program is only as long as what it shows needs: the calls after a
+    // refusal or an error fill the 8 KiB ring several times over, the memory
+    // budget and the arcs only counted wrap the arcs' own rings, and every
+    // record the generator makes is compared, so a longer program only costs
+    // time.
     const std::vector<Case> cases{
         {"arcs in every plane, absolute and incremental",
-         {program({"G21 G90 G17 G0 X0 Y0 Z0", "F500"}, arcs, 300,
+         {program({"G21 G90 G17 G0 X0 Y0 Z0", "F500"}, arcs, 60,
                   {"G18 G2 X3 Z-1 I0.5 K0", "G19 G3 Y1 Z-1 J0.5 K0", "G17 G0 X0 Y0",
                    "G91 G2 X1 Y1 I1 J0", "M30"})},
          interp::RS274NGC_EXIT,
@@ -213,10 +226,10 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
          interp::NCE_MOVE_BEYOND_STEP_RANGE,
          4},
         {"an arc refused far before the end",
-         {program({"G21 G90 G0 X0", "F800"}, arcs, 200,
-                  program({"G0 X0 Y0", refusedArc}, {"G1 X2 Y3", "G1 X1 Y1"}, 3000))},
+         {program({"G21 G90 G0 X0", "F800"}, arcs, 40,
+                  program({"G0 X0 Y0", refusedArc}, {"G1 X2 Y3", "G1 X1 Y1"}, 1000))},
          interp::NCE_MOVE_BEYOND_STEP_RANGE,
-         1004},
+         204},
         {"a refusal on the last block",
          {{"G21 G90 G0 X0", "G1 X1 F100", "G0 Z6000000 M30"}},
          interp::NCE_MOVE_BEYOND_STEP_RANGE,
@@ -224,13 +237,13 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         {"the memory budget",
          {{"G21 G91 G1 F1000", "M98 P100 L2000000000", "M30", "O100", "G1 X0.01", "G2 X0.01 I0.005",
            "M99"},
-          size_t(4) << 20},
+          size_t(1) << 20},
          interp::NCE_TOOLPATH_TOO_LARGE,
          0},
         {"an error at a known line",
-         {program({"G21 G90 F300"}, arcs, 400, {"G2 X1 Y1", "G1 X5", "M30"})},
+         {program({"G21 G90 F300"}, arcs, 80, {"G2 X1 Y1", "G1 X5", "M30"})},
          kAnyError,
-         2002},
+         402},
         {"tool changes, machine functions and origins",
          {program({"G21 G90 G92 X1 Y2", "T1 M6 G43 H1", "M3 S1000", "M8", "G4 P0.25", "M17"},
                   {"G0 X5 Y5", "G1 Z-1 F200", "G2 X6 Y6 I0.5 J0.5", "M18", "T2 M6", "F5000", "M7",
@@ -249,7 +262,7 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
                    "G2 X0 Y0 I60000 J0", "G10 L2 P1 X0.5", "G54 G0 X0 Y0", "G3 X1 Y1 I1 J0", "G91",
                    "G3 X1 Y1 I1 J0", "G90", "G18", "G2 X4 Z0 I1 K0", "G17", "G10 L2 P1 X0",
                    "G0 X0 Y0 Z0"},
-                  8)},
+                  3)},
          interp::RS274NGC_EXIT,
          0},
         {"an arc, then straight moves far past the ring, then arcs",

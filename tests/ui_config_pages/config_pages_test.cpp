@@ -613,8 +613,7 @@ TEST_F(ConfigPagesTest, AMinusSignTypedOverAWholeCellKeepsItsSign) {
         int column;
     };
     const Case cases[] = {{"work offset G55 X", pages_->coordSys->WCO, pgCoordinateSystems, 2, 1},
-                          {"tool length", t.ToolLib, pgToolLibrary, 0, 2},
-                          {"tool diameter", t.ToolLib, pgToolLibrary, 0, 3}};
+                          {"tool length", t.ToolLib, pgToolLibrary, 0, 2}};
     window_->show();
     for (const Case& c : cases) {
         window_->selectPage(c.page);
@@ -656,6 +655,53 @@ TEST_F(ConfigPagesTest, ACommaTypedInTheGridsIsTheDecimalPointInWhatIsSaved) {
     EXPECT_DOUBLE_EQ(parameters.saved[workOffsetParameter(2, 0)], -4.5);
     EXPECT_DOUBLE_EQ(parameters.saved[workOffsetParameter(2, 1)], 20);
     EXPECT_DOUBLE_EQ(config_.snapshot()->ToolLibrary[1].diameter, 6.35);
+}
+
+// A slot is a tool's whole number and a diameter is never below 0: what the
+// cell cannot take leaves it as it was and says why at the cell, naming the
+// column, instead of a dropped comma making slot 2,5 tool 25 or a dropped sign
+// making -3 tool 3.
+TEST_F(ConfigPagesTest, TheToolGridRefusesWhatCannotBeASlotOrADiameterAndSaysWhy) {
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    t.setRows({{"1", "10", "6", "a", "mm", 0}});
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    window_->selectPage(pgToolLibrary);
+    struct Case {
+        int column;
+        const char* typed;
+        const char* cell; // what the cell holds afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, "2,5", "1", true},   {1, "-3", "1", true},    {1, "257", "1", true},
+        {1, "2.5", "1", true},   {1, "7", "7", false},    {1, "8,0", "8", false},
+        {3, "-6", "6", true},    {3, "-0,5", "6", true},  {3, "6,35", "6.35", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.column));
+        typeIntoCell(t.ToolLib, 0, c.column, QString::fromLatin1(c.typed));
+        EXPECT_EQ(t.ToolLib->item(0, c.column)->text(), QString::fromLatin1(c.cell));
+        const QString note = test_support::refusalShown(*window_);
+        if (!c.refused) {
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+            continue;
+        }
+        // "<row> <column>: <why>", the why as every typed number says it.
+        const QString header = t.ToolLib->horizontalHeaderItem(c.column)->text();
+        const QString name = note.section(QStringLiteral(": "), 0, 0);
+        EXPECT_TRUE(name.endsWith(QLatin1Char(' ') + header)) << note.toStdString();
+        const NumberField field = c.column == 1 ? kSlotCell : kDiameterCell;
+        EXPECT_EQ(note, typedRefusalText(name, QString::fromLatin1(c.typed),
+                                         takeTyped(c.typed, field), field));
+        // The note goes with the next key.
+        QTest::keyClick(t.ToolLib, Qt::Key_Shift);
+        test_support::postedEventsHandled();
+    }
+    window_->ConfirmBtClick();
+    const TToolEntry saved = config_.snapshot()->ToolLibrary[1];
+    EXPECT_EQ(saved.Slot, 8);
+    EXPECT_DOUBLE_EQ(saved.diameter, 6.35);
 }
 
 } // namespace

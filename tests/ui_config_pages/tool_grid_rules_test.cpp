@@ -36,10 +36,6 @@ TEST(ToolGridRulesTest, NumberKeyFilter) {
         EXPECT_EQ(FilterForFloat(c.key, c.caret, c.clipboard), c.put)
             << static_cast<int>(c.key) << " at " << c.caret;
     }
-    EXPECT_TRUE(FilterForSlot(U'7'));
-    EXPECT_TRUE(FilterForSlot(kKeyEnter));
-    EXPECT_FALSE(FilterForSlot(U'-'));
-    EXPECT_FALSE(FilterForSlot(U'.'));
 }
 
 TEST(ToolGridRulesTest, EditTextHasFourDecimals) {

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +233,66 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsAndTheLayout) {
     EXPECT_NE(ini.find("[Layout]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Width=1100"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[0]"), std::string::npos) << "the first tool-bar band\n" << ini;
+}
+
+// The size and place saved on a bigger screen, or partly off this one, come
+// back inside this screen's room: the whole window, down to its status bar.
+TEST_F(MainWindowTest, AWindowSavedOnABiggerScreenComesBackWholeOnThisOne) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"bigger than the screen", QRect(room.topLeft(), room.size() + QSize(320, 224))},
+        {"past the bottom right corner",
+         QRect(room.right() - 500, room.bottom() - 300, room.width() - 200, room.height() - 200)},
+        {"above and left of the screen",
+         QRect(room.left() - 900, room.top() - 700, room.width() - 100, room.height() - 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n[Layout]\nLeft=" +
+                   std::to_string(c.saved.left()) + "\nTop=" + std::to_string(c.saved.top()) +
+                   "\nWidth=" + std::to_string(c.saved.width()) +
+                   "\nHeight=" + std::to_string(c.saved.height()) + "\n");
+        ASSERT_TRUE(test_support::showSettled(*window));
+        EXPECT_TRUE(room.contains(window->frameGeometry()))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        QStatusBar* status = window->statusBar();
+        EXPECT_TRUE(room.contains(status->mapToGlobal(status->rect().bottomRight())));
+        // Where it fits, the window keeps the size it was saved at.
+        if (c.saved.width() <= room.width() && c.saved.height() <= room.height()) {
+            EXPECT_EQ(window->geometry().size(), c.saved.size());
+        }
+        window->close();
+        window.reset();
+    }
+}
+
+// Texts whose source words are the program's own, misspelt, read right in
+// English: each shows as written on the right, never as on the left.
+TEST_F(MainWindowTest, MisspeltSourceTextsReadRightInEnglish) {
+    makeWindow();
+    struct Case {
+        const char* source;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Number of Row:", "Number of Rows:"},
+        {"Enter the SPV filename without extention or check for output use",
+         "Enter the SPV filename without extension or check for output use"},
+    };
+    QStringList labels;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* label = qobject_cast<QLabel*>(w))
+            labels << label->text();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(c.shown))) << c.shown;
+        EXPECT_FALSE(labels.contains(QString::fromLatin1(c.source))) << c.source;
+    }
+    EXPECT_EQ(qtr("The extention must not be .SPV"), QStringLiteral("The extension must not be .SPV"));
 }
 
 TEST_F(MainWindowTest, OemBrandingAddsItsMenuItemAndHidesTheProductWeb) {

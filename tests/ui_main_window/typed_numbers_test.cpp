@@ -169,8 +169,8 @@ std::optional<QString> typeIntoCell(QAbstractItemView& view, const QModelIndex& 
     QStyleOptionViewItem option;
     QWidget* editor = delegate->createEditor(view.viewport(), option, index);
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (edit == nullptr ||
-        edit->property("cellKind").toInt() != static_cast<int>(CellKind::Number)) {
+    const int kind = edit != nullptr ? edit->property("cellKind").toInt() : -1;
+    if (kind != static_cast<int>(CellKind::Number) && kind != static_cast<int>(CellKind::Slot)) {
         delete editor;
         return std::nullopt;
     }
@@ -204,7 +204,10 @@ TEST_F(TypedNumbersTest, EveryNumberCellOfTheConfigurationGridsStoresTheTypedNum
                 if (taken) {
                     EXPECT_EQ(*stored, typedNumber(text).value_or(-1)) << at << " " << text;
                 }
-                expectTheRule(text, taken, kNumberCell, at);
+                expectTheRule(text, taken,
+                              qobject_cast<GridCellDelegate*>(view->itemDelegate())
+                                  ->numberField(column),
+                              at);
             }
         }
     }

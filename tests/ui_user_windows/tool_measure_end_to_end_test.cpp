@@ -5,11 +5,14 @@
 // in the middle of the probing leaves the old length.
 
 #include "tests/run/board_session_rig.h"
+#include "platform/numbers.h"
 #include "tests/support/eventually.h"
 #include "ui/dialogs/tool_measure_sequence.h"
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -158,6 +161,29 @@ TEST_F(ToolMeasureEndToEnd, AToolIsMeasuredAndItsLengthWrittenToTheToolFile) {
     EXPECT_NEAR(config_.GetToolByID(kTool).length, kMeasuredLength, 0.05);
     EXPECT_NEAR(storedLength(), kMeasuredLength, 0.05);
     EXPECT_EQ(state_.CInfo().MStatus, CS::csIdle);
+}
+
+// A tool file that cannot be written when M89 stores the length: the run goes
+// on with the measured length, and the operator is told it was not saved.
+TEST_F(ToolMeasureEndToEnd, AMeasuredLengthTheToolFileCannotTakeIsSaid) {
+    // A folder in the tool file's place takes no file renamed over it, even
+    // from a user who may write anywhere.
+    const std::filesystem::path toolFile = config_.toolFile();
+    std::filesystem::remove(toolFile);
+    std::filesystem::create_directory(toolFile);
+    std::ofstream(toolFile / "keep") << "";
+    TToolMeasureSequence seq(*this);
+    seq.startMeasuring();
+    ASSERT_TRUE(tickUntilEnd(seq)) << "the measurement never ended";
+    ASSERT_TRUE(eventually([this] { return !Running(); }));
+    EXPECT_TRUE(seq.completed());
+    EXPECT_NEAR(config_.GetToolByID(kTool).length, kMeasuredLength, 0.05);
+    const std::vector<std::string> notices = host_.noticesSeen();
+    ASSERT_EQ(notices.size(), 1u) << "the failed write was not said";
+    EXPECT_EQ(notices[0],
+              "Tool library: The measured length " + formatFixed(config_.GetToolByID(kTool).length, 3) +
+                  " of tool 2 is in use, but it could not be saved in the tool file: Unable to "
+                  "write to " + toolFile.string());
 }
 
 TEST_F(ToolMeasureEndToEnd, ABoardStopWhileProbingLeavesTheOldLength) {

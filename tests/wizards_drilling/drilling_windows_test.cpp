@@ -215,6 +215,58 @@ TEST_F(DrillingWindows, ADepthTypedWithACommaDrillsThatDeep) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// The grid's angle takes a turn either way up to a whole one, as typed; a
+// grid turned by -90 degrees runs its columns downward.
+TEST_F(DrillingWindows, TheGridsAngleTakesATurnEitherWayAndNoMore) {
+    LinearDrillingDialog dialog;
+    ScriptedDialogs dialogs;
+    dialog.setDialogService(&dialogs);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* angle = field<TPBNumEdit>(dialog, "Angle");
+    struct Case {
+        const char* typed;
+        bool taken;
+        double value;
+    };
+    const Case cases[] = {{"-4,5", true, -4.5}, {"-360", true, -360}, {"360", true, 360},
+                          {"720", false, 360},  {"-360,5", false, 360}, {"-90", true, -90}};
+    for (const Case& c : cases) {
+        angle->setFocus();
+        angle->selectAll();
+        QTest::keyClicks(angle, c.typed);
+        EXPECT_EQ(angle->commit(), c.taken) << c.typed << ": " << angle->refusal().toStdString();
+        EXPECT_EQ(angle->value(), c.value) << c.typed;
+    }
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
+    field<TPBNumEdit>(dialog, "ColIncrem")->setValue(10);
+    QSignalSpy generated(&dialog, &DrillingDialog::programGenerated);
+    dialog.generateClick();
+    ASSERT_EQ(generated.count(), 1);
+    EXPECT_TRUE(generated.at(0).at(0).toString().contains("\nX0.0000 Y-10.0000\n"))
+        << generated.at(0).at(0).toString().toStdString();
+}
+
+// The count under the preview names one hole in the singular.
+TEST_F(DrillingWindows, TheHoleCountIsSingularForOneHole) {
+    LinearDrillingDialog dialog;
+    auto* holes = field<QListWidget>(dialog, "CBHoles");
+    field<TPBNumEdit>(dialog, "ColNumber")->setValue(2);
+    ASSERT_EQ(holes->count(), 2);
+    auto shown = [&dialog] {
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text().endsWith(QStringLiteral("Hole")) ||
+                l->text().endsWith(QStringLiteral("Holes")))
+                return l->text();
+        return QString();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("2 Holes"));
+    holes->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(shown(), QStringLiteral("1 Hole"));
+    holes->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(shown(), QStringLiteral("0 Holes"));
+}
+
 TEST_F(DrillingWindows, AFailedCheckKeepsTheDialogOpenAndAnOverlapOnlyWarns) {
     LinearDrillingDialog dialog;
     ScriptedDialogs dialogs;

@@ -46,16 +46,30 @@ TEST(LinearHoles, RowOffsetGrowsEveryRowOrAlternates) {
     }
 }
 
-TEST(LinearHoles, NinetyDegreesPutsTheSecondColumnAboveTheFirstHole) {
-    const LinearGrid grid{.cx = 5,
-                          .cy = 7,
-                          .colIncrem = 10,
-                          .rowIncrem = 4,
-                          .colNumber = 2,
-                          .rowNumber = 2,
-                          .angle = 90};
-    // Row 1 (back toward the first column) turns to the left of the first hole.
-    expectNear(linearHoles(grid), {{5, 7}, {5, 17}, {1, 17}, {1, 7}});
+// 90 degrees puts the second column above the first hole, -90 below it: an
+// angle below 0 turns the grid clockwise.
+TEST(LinearHoles, TheAngleTurnsTheGridEitherWayAboutTheFirstHole) {
+    struct Case {
+        double angle;
+        std::vector<HolePoint> holes;
+    };
+    const Case cases[] = {
+        // Row 1 (back toward the first column) turns to the left of the first hole.
+        {90, {{5, 7}, {5, 17}, {1, 17}, {1, 7}}},
+        {-90, {{5, 7}, {5, -3}, {9, -3}, {9, 7}}},
+        {-360, {{5, 7}, {15, 7}, {15, 11}, {5, 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const LinearGrid grid{.cx = 5,
+                              .cy = 7,
+                              .colIncrem = 10,
+                              .rowIncrem = 4,
+                              .colNumber = 2,
+                              .rowNumber = 2,
+                              .angle = c.angle};
+        expectNear(linearHoles(grid), c.holes);
+    }
 }
 
 TEST(LinearHoles, AGridPastTheLimitGivesNoHoles) {

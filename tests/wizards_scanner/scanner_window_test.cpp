@@ -7,9 +7,11 @@
 
 #include "platform/text_file.h"
 #include "tests/machine/simulated_controller_rig.h"
+#include "ui_base/kit/num_edit.h"
 #include "ui_base/kit/scripted_dialog_service.h"
 #include "wizards/scanner/scan_mesh.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -214,6 +216,31 @@ TEST_F(ScannerWindowTest, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) 
     // Nothing runs, so nothing is saved over the chosen file.
     window_->SaveScan();
     EXPECT_FALSE(std::filesystem::exists(stlName()));
+}
+
+// Each field of the two groups has a name of its own, on the accessibility
+// bus and in its refusal: "X" names both an X size and an X resolution.
+TEST_F(ScannerWindowTest, EachFieldIsNamedApartAloudAndInItsRefusal) {
+    window_->show();
+    struct Case {
+        const char* field;
+        const char* name;
+    };
+    const Case cases[] = {{"ScanDimX", "X scan dimension"}, {"ScanDimY", "Y scan dimension"},
+                          {"ScanDimZ", "Z scan dimension"}, {"ScanResX", "X resolution"},
+                          {"ScanResY", "Y resolution"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* field = window_->findChild<TPBNumEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        QAccessibleInterface* aloud = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(aloud, nullptr);
+        EXPECT_EQ(aloud->text(QAccessible::Name), QString::fromLatin1(c.name));
+        field->setText(QStringLiteral("1.234,5"));
+        EXPECT_FALSE(field->commit());
+        EXPECT_TRUE(field->refusal().startsWith(QString::fromLatin1(c.name) + QStringLiteral(": ")))
+            << field->refusal().toStdString();
+    }
 }
 
 TEST_F(ScannerWindowTest, ScansASurfaceEndToEnd) {

@@ -42,8 +42,13 @@ QString cellName(const QModelIndex& index) {
 
 } // namespace
 
-GridCellDelegate::GridCellDelegate(std::function<CellKind(int column)> kindOf, QObject* parent)
-    : QStyledItemDelegate(parent), kindOf_(std::move(kindOf)) {}
+GridCellDelegate::GridCellDelegate(std::function<CellKind(int column)> kindOf, QObject* parent,
+                                   std::function<NumberField(int column)> fieldOf)
+    : QStyledItemDelegate(parent), kindOf_(std::move(kindOf)), fieldOf_(std::move(fieldOf)) {}
+
+NumberField GridCellDelegate::numberField(int column) const {
+    return fieldOf_ ? fieldOf_(column) : kNumberCell;
+}
 
 QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
@@ -75,11 +80,9 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         static_cast<QComboBox*>(editor)->setCurrentIndex(text == QStringLiteral("IN") ? 1 : 0);
         return;
     case CellKind::Number:
-        static_cast<QLineEdit*>(editor)->setText(
-            QString::fromStdString(numberEditText(text.toStdString())));
-        return;
     case CellKind::Slot:
-        static_cast<QLineEdit*>(editor)->setText(text.isEmpty() ? QStringLiteral("0") : text);
+        static_cast<QLineEdit*>(editor)->setText(QString::fromStdString(
+            numberEditText(text.toStdString(), numberField(index.column()).decimals)));
         return;
     default:
         QStyledItemDelegate::setEditorData(editor, index);
@@ -93,21 +96,28 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     }
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (edit && kindOf_(index.column()) == CellKind::Number) {
+    const CellKind kind = kindOf_(index.column());
+    if (edit && (kind == CellKind::Number || kind == CellKind::Slot)) {
         // A typed text the cell cannot take leaves the cell's number as it
         // was, and says so at the cell.
-        const TypedValue typed = takeTyped(edit->text().toStdString(), kNumberCell);
+        const NumberField field = numberField(index.column());
+        const TypedValue typed = takeTyped(edit->text().toStdString(), field);
         if (!typed.taken()) {
             auto* view = qobject_cast<QAbstractItemView*>(parent());
             QWidget* at = view != nullptr ? view->viewport() : editor->parentWidget();
             showTypedRefusal(at,
                              at->mapToGlobal(view != nullptr ? view->visualRect(index).bottomLeft()
                                                              : QPoint()),
-                             typedRefusalText(cellName(index), edit->text(), typed, kNumberCell));
+                             typedRefusalText(cellName(index), edit->text(), typed, field));
             return;
         }
-        // As typed, a pasted comma as the point it stands for.
-        model->setData(index, edit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+        // A slot as the whole number it is, so that two rows of one tool
+        // ("2" and "2.0") hold the same text; a number as typed, a pasted
+        // comma as the point it stands for.
+        model->setData(index, kind == CellKind::Slot
+                                  ? QString::number(static_cast<qint64>(typed.value))
+                                  : edit->text().trimmed().replace(QLatin1Char(','),
+                                                                   QLatin1Char('.')));
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -142,7 +152,10 @@ bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
         const char32_t typed = typedKey(key);
         const auto kind = static_cast<CellKind>(edit->property(kKindProperty).toInt());
         bool passes = true;
-        if (kind == CellKind::Number && (typed >= 32 || typed == kKeyCtrlV)) {
+        // A slot is typed as any number is, so that what cannot be a tool's
+        // number is refused whole rather than read as the digits it holds.
+        if ((kind == CellKind::Number || kind == CellKind::Slot) &&
+            (typed >= 32 || typed == kKeyCtrlV)) {
             const QString clip = typed == kKeyCtrlV ? QApplication::clipboard()->text() : QString();
             // A typed character replaces the selection, as in any editor: the
             // filter judges the caret as it stands without it (a cell opens
@@ -156,10 +169,6 @@ bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             passes = put != 0;
-        } else if (kind == CellKind::Slot && typed >= 32) {
-            passes = FilterForSlot(typed);
-        } else if (kind == CellKind::Slot && typed == kKeyCtrlV) {
-            passes = false;
         }
         if (!passes) {
             return true;

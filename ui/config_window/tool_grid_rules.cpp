@@ -21,16 +21,12 @@ char32_t FilterForFloat(char32_t key, int caret, const std::string& clipboard) {
     }
 }
 
-bool FilterForSlot(char32_t key) {
-    return key == kKeyEnter || (key >= U'0' && key <= U'9');
-}
-
 std::optional<double> cellNumber(const std::string& text) {
     return readTypedNumber(text);
 }
 
-std::string numberEditText(const std::string& cell) {
-    return formatFixed(cellNumber(cell).value_or(0.0), 4);
+std::string numberEditText(const std::string& cell, int decimals) {
+    return formatFixed(cellNumber(cell).value_or(0.0), decimals);
 }
 
 const std::array<const char*, kOffsetRows>& offsetRowNames() {

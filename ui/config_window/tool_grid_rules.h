@@ -8,6 +8,7 @@
 #include "config/offsets.h"
 #include "config/tool_file.h"
 #include "config/typed_number.h"
+#include "interpreter/canon_types.h"
 
 #include <array>
 #include <optional>
@@ -30,18 +31,22 @@ inline constexpr char32_t kKeyCtrlV = 22;
 // passes when `clipboard` reads as a number. `caret` is the cell editor's
 // caret position.
 char32_t FilterForFloat(char32_t key, int caret, const std::string& clipboard);
-// Column 1 of the tool grid: digits and Enter.
-bool FilterForSlot(char32_t key);
 
 // A cell's number, read as typed numbers are ("1,5" is 1.5); nullopt when the
 // text is no number ("", "-", "1-2", "1.2.3").
 std::optional<double> cellNumber(const std::string& text);
-// The text a number cell offers its editor and shows: 4 decimals, "0.0000"
-// when the cell holds no number.
-std::string numberEditText(const std::string& cell);
+// The text a number cell offers its editor and shows: `decimals` decimals,
+// 0 when the cell holds no number ("0.0000" with 4).
+std::string numberEditText(const std::string& cell, int decimals = 4);
 // The decimals and range a number cell takes from the operator: its editor's 4
 // decimals, and no more than a field without limits takes.
 inline constexpr NumberField kNumberCell{4, 0, 0};
+// A tool's slot: a whole number, 0 for a row not given a tool yet, up to the
+// highest tool a program can select. Typed otherwise ("2,5", "-3") it is
+// refused whole, never read as the digits it holds.
+inline constexpr NumberField kSlotCell{0, 0, interp::CANON_TOOL_MAX};
+// A tool's diameter, which cannot be below 0.
+inline constexpr NumberField kDiameterCell{4, 0, kLargestTypedNumber};
 
 // --- offsets grid -------------------------------------------------------------
 inline constexpr int kOffsetRows = 11; // header, G92, G54..G59.3

@@ -134,7 +134,10 @@ ToolLibraryPage::ToolLibraryPage(ConfigurationStore& config, ConfigPagesHost& ho
                 return CellKind::Text;
             }
         },
-        ToolLib));
+        ToolLib,
+        [](int column) {
+            return column == 1 ? kSlotCell : column == 3 ? kDiameterCell : kNumberCell;
+        }));
     // The figures show whole, down to a length of "-9999.999".
     const int figures = ToolLib->fontMetrics().horizontalAdvance(QStringLiteral("-9999.999")) + 16;
     const int widths[] = {14, 60, figures, figures, 175, 60};

@@ -73,6 +73,12 @@ void FrontEndAdapter::showInformation(std::string_view text, std::string_view ca
     postTo(window_, [this, t = fromView(text), c = fromView(caption)] { dialogs_.information(c, t); });
 }
 
+void FrontEndAdapter::showNotice(std::string_view caption, std::string_view text) {
+    postTo(window_, [this, c = fromView(caption), t = fromView(text)] {
+        dialogs_.notice(DialogService::Icon::Warning, c, t);
+    });
+}
+
 void FrontEndAdapter::interpreterFailed(int32_t, int32_t row, std::string_view text) {
     session_.ErrorLine = row;
     // The records queued ahead of the faulty line must not run on: the

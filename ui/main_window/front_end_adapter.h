@@ -46,6 +46,7 @@ public:
     void AddTool(const TGraphicTool& tool) override;
     void ClearTree() override;
     void showInformation(std::string_view text, std::string_view caption) override;
+    void showNotice(std::string_view caption, std::string_view text) override;
     void interpreterFailed(int32_t code, int32_t row, std::string_view text) override;
 
 private:

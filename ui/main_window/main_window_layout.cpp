@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/main_window/operator_runtime.h"
+#include "ui_base/kit/window_placement.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -77,12 +79,17 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
 
     if (layout.Width > 0 && layout.Height > 0) {
         QRect bounds(layout.Left, layout.Top, layout.Width, layout.Height);
-        // A window saved on a screen that is gone comes back where it can be seen.
+        // A window saved on a bigger screen, or on one that is gone, comes
+        // back whole on this one, its status bar in sight.
         const QScreen* screen = QGuiApplication::screenAt(bounds.center());
         if (screen == nullptr)
             screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr && !screen->availableGeometry().intersects(bounds))
-            bounds.moveTopLeft(screen->availableGeometry().topLeft());
+        if (screen != nullptr) {
+            const QMargins frame =
+                windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+            bounds = fittedOnScreen(bounds.marginsAdded(frame), screen->availableGeometry())
+                         .marginsRemoved(frame);
+        }
         setGeometry(bounds);
     }
 

@@ -19,6 +19,15 @@ QRect placedOnScreen(QSize size, const QRect& anchor, const QRect& available) {
     return placed;
 }
 
+QRect fittedOnScreen(const QRect& frame, const QRect& available) {
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), available.left(),
+                               available.left() + available.width() - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), available.top(),
+                              available.top() + available.height() - fitted.height()));
+    return fitted;
+}
+
 void centreOnWindow(QWidget& window, const QWidget& anchor) {
     const QWidget* main = anchor.window();
     const QRect anchorFrame = main->frameGeometry();

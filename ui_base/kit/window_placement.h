@@ -13,6 +13,12 @@ namespace sparvel {
 // `anchor` and then moved, and if need be shrunk, to lie within `available`.
 QRect placedOnScreen(QSize size, const QRect& anchor, const QRect& available);
 
+// A window's saved frame rectangle brought back onto `available`: shrunk to
+// it where larger (a window saved on a bigger screen), then moved the least
+// that puts it wholly inside, so that no edge, nor the status bar along its
+// bottom, is out of sight.
+QRect fittedOnScreen(const QRect& frame, const QRect& available);
+
 // Moves the top-level `window` (shown or about to be shown) to the centre of
 // `anchor`'s window, within the available area of that window's screen.
 void centreOnWindow(QWidget& window, const QWidget& anchor);

@@ -50,7 +50,7 @@ std::vector<HolePoint> linearHoles(const LinearGrid& grid) {
         for (int32_t j = 0; j < cols; ++j) {
             const int32_t column = i % 2 == 0 ? j : cols - 1 - j;
             HolePoint p{grid.cx + column * grid.colIncrem + off, y};
-            if (grid.angle > 0)
+            if (grid.angle != 0)
                 p = rotate(p, grid.cx, grid.cy, grid.angle);
             holes.push_back(p);
         }

@@ -26,7 +26,7 @@ struct LinearGrid {
     bool alternate = false;
     int32_t colNumber = 1;
     int32_t rowNumber = 1;
-    double angle = 0; // degrees, counter-clockwise about the first hole
+    double angle = 0; // degrees, counter-clockwise about the first hole (clockwise below 0)
 };
 
 // Rows of columns in serpentine order: even rows toward +X, odd rows back.

@@ -24,7 +24,9 @@ LinearDrillingDialog::LinearDrillingDialog(QWidget* parent)
     alternate_->setObjectName("Alternate");
     colNumber_ = count("ColNumber", 1, 99999, 1);
     rowNumber_ = count("RowNumber", 1, 99999, 1);
-    angle_ = number("Angle", 3, 0, 500000, 0);
+    // A turn either way, up to a whole one: a negative angle turns the grid
+    // clockwise, and a slip such as 720 is refused rather than taken as 0.
+    angle_ = number("Angle", 3, -360, 360, 0);
 
     addGeometryRow(QT_TR_NOOP("First hole coordinates:"), pair(cx_, cy_));
     addGeometryRow(QT_TR_NOOP("Column increment (X):"), colIncrem_);
@@ -74,8 +76,9 @@ std::vector<CheckMessage> LinearDrillingDialog::checks(int64_t drilled,
 }
 
 void LinearDrillingDialog::previewChanged() {
-    int64_t drilled = drilledHoleCount();
-    holesLabel()->setText(tr("%d Holes").replace("%d", QString::number(drilled)));
+    const int64_t drilled = drilledHoleCount();
+    const QString count = drilled == 1 ? tr("%d Hole") : tr("%d Holes");
+    holesLabel()->setText(QString(count).replace("%d", QString::number(drilled)));
 }
 
 void LinearDrillingDialog::paintPreview(QPainter& p) {

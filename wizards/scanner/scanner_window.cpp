@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace sparvel::scanner {
 namespace {
@@ -120,11 +122,21 @@ void ScannerWindow::retranslate() {
     setWindowTitle(tr("3D scanner"));
     dimGroup_->setTitle(tr("Scanning dimensions"));
     resGroup_->setTitle(tr("Scanning resolution"));
-    const char* axes[] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i)
-        dimGroupLabels_[i]->setText(QString::fromLatin1(axes[i]));
-    for (int i = 0; i < 2; ++i)
-        resGroupLabels_[i]->setText(QString::fromLatin1(axes[i]));
+    // Each field named apart, on the screen, in its refusal and to a screen
+    // reader: an axis letter alone would name an X size and an X resolution
+    // alike.
+    const std::pair<TPBNumEdit*, QString> names[] = {
+        {dimX_, tr("X scan dimension")}, {dimY_, tr("Y scan dimension")},
+        {dimZ_, tr("Z scan dimension")}, {resX_, tr("X resolution")},
+        {resY_, tr("Y resolution")}};
+    QLabel* const labels[] = {dimGroupLabels_[0], dimGroupLabels_[1], dimGroupLabels_[2],
+                              resGroupLabels_[0], resGroupLabels_[1]};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const auto& [field, name] = names[i];
+        labels[i]->setText(name);
+        field->setCaption(name);
+        field->setAccessibleName(name);
+    }
     hint_->setText(tr("Move the probe to the lower corner of the scanning volume. Zero the X, Y "
                       "and Z axis, define the scanning dimensions, the scanning resolution and "
                       "choose a file name for data."));
