@@ -3,6 +3,10 @@
 #include "platform/utf8_text.h"
 
 #include <cctype>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sparvel {
 namespace {
@@ -66,13 +70,57 @@ std::vector<std::string> splitBlanks(std::string_view text) {
     return out;
 }
 
+namespace fs = std::filesystem;
+
+// The folder along `path` whose entries the user may not look up: the last
+// one from the top that can still be reached.
+fs::path folderBarring(const fs::path& path) {
+    fs::path at = path.root_path();
+    const fs::path folders = path.relative_path().parent_path();
+    for (const fs::path& part : folders) {
+        const fs::path next = at / part;
+        std::error_code error;
+        (void)fs::symlink_status(next, error);
+        if (error == std::errc::permission_denied)
+            return at;
+        at = next;
+    }
+    return path.parent_path();
+}
+
+// Opening a regular file has no side effect and is the only sure answer:
+// modes, ACLs and security modules all have their say in it.
+bool mayRead(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM;
+}
+
 } // namespace
 
+PathCheck checkPath(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status target = fs::status(path, error);
+    if (!error && fs::is_directory(target))
+        return {PathCheck::Kind::Folder, {}};
+    std::error_code ownError;
+    (void)fs::symlink_status(path, ownError);
+    if (ownError == std::errc::permission_denied)
+        return {PathCheck::Kind::FolderUnreadable, folderBarring(path)};
+    if (ownError)
+        return {PathCheck::Kind::Missing, {}};
+    if (!error && fs::is_regular_file(target) && !mayRead(path))
+        return {PathCheck::Kind::FileUnreadable, {}};
+    return {PathCheck::Kind::Openable, {}};
+}
+
 std::vector<FolderEntry> listFolder(const std::filesystem::path& folder, std::error_code& error) {
-    namespace fs = std::filesystem;
     std::vector<FolderEntry> out;
     error.clear();
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    fs::directory_iterator it(folder, error);
     if (error)
         return {};
     for (const fs::directory_iterator end; it != end; it.increment(error)) {

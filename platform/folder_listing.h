@@ -20,8 +20,24 @@ struct FolderEntry {
 // The entries of `folder`, in no particular order, without the hidden ones
 // (names starting with a dot). Anything that is not a folder counts as a file
 // (a pipe too: whoever opens it decides). Empty with `error` set when the
-// folder cannot be read.
+// folder cannot be read, the user's lack of permission included: a folder
+// the user may not read must not pass for an empty one.
 std::vector<FolderEntry> listFolder(const std::filesystem::path& folder, std::error_code& error);
+
+// What a chooser can tell of a path named by the operator before handing it
+// to whoever opens it.
+struct PathCheck {
+    enum class Kind {
+        Missing,          // nothing is there
+        Folder,           // a folder, or a link to one
+        Openable,         // anything else (a pipe too: whoever opens it decides)
+        FileUnreadable,   // a file that is there but that the user may not read
+        FolderUnreadable, // `folder`, on the way to it, cannot be looked into
+    };
+    Kind kind = Kind::Missing;
+    std::filesystem::path folder; // when FolderUnreadable
+};
+PathCheck checkPath(const std::filesystem::path& path);
 
 // One entry of a chooser's list of file kinds: "File g-code (*.iso *.nc)".
 struct NameFilter {

@@ -126,6 +126,14 @@ void RegistryUnit::ReadINI() {
     });
 }
 
+void RegistryUnit::ReloadINI() {
+    const TProgramGlobals inUse = globals;
+    ReadINI();
+    globals.OpenDialogMainID = inUse.OpenDialogMainID;
+    globals.SaveDialogMainID = inUse.SaveDialogMainID;
+    globals.SaveDialogScanID = inUse.SaveDialogScanID;
+}
+
 void RegistryUnit::ReadMRU(TMRUList& mru) const {
     mru.GetFromIniFile(programIni_);
 }

@@ -43,6 +43,13 @@ public:
     // settings have always been read; missing or unreadable values take the
     // defaults of a fresh install. Published to the store as one edit.
     void ReadINI();
+    // ReadINI again while the program runs (the configuration window shown,
+    // closed, or another machine chosen). The folders the program's own
+    // dialogs last used stay as the program holds them: they change with
+    // every file opened or saved and reach the file only with WriteINI, so
+    // the file's are older, and a configuration Save would write those back
+    // over the ones in use.
+    void ReloadINI();
     // The recent-files list from section "MRU".
     void ReadMRU(TMRUList& mru) const;
     // Every setting back: "Sparvel.ini" first in memory, then the machine

@@ -3,6 +3,7 @@
 #include "platform/folder_listing.h"
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged_file_access.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,53 @@ TEST(FolderListing, ListsEveryNameByItsBytesAndLeavesOutHiddenOnes) {
 
     listFolder(folder.path() / "missing", error);
     EXPECT_TRUE(error);
+}
+
+// A folder the user may not read is an error, not an empty folder; a path
+// through it is told apart from one that is not there, and a file that is
+// there but may not be read from one that can be handed over.
+TEST(FolderListing, TellsWhatTheUserMayNotReadFromWhatIsNotThere) {
+    test_support::TempFolder folder{"listing-locked"};
+    fs::permissions(folder.path(), fs::perms(0755));
+    const fs::path locked = folder.path() / "locked";
+    fs::create_directories(locked / "sub");
+    std::ofstream(locked / "inside.nc") << "G0 X1\n";
+    const fs::path closed = folder.path() / "closed.nc";
+    std::ofstream(closed) << "G0 X1\n";
+    std::ofstream(folder.path() / "open.nc") << "G0 X1\n";
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.nc").c_str(), 0600), 0);
+    fs::permissions(closed, fs::perms::none);
+    fs::permissions(locked, fs::perms::none);
+
+    {
+        test_support::UnprivilegedFileAccess asAUser;
+        std::error_code error;
+        EXPECT_TRUE(listFolder(locked, error).empty());
+        EXPECT_EQ(error, std::errc::permission_denied);
+
+        using Kind = PathCheck::Kind;
+        struct Case {
+            fs::path path;
+            Kind kind;
+            fs::path folder;
+        };
+        const Case cases[] = {
+            {locked, Kind::Folder, {}},
+            {locked / "inside.nc", Kind::FolderUnreadable, locked},
+            {locked / "sub" / "deeper.nc", Kind::FolderUnreadable, locked},
+            {closed, Kind::FileUnreadable, {}},
+            {folder.path() / "open.nc", Kind::Openable, {}},
+            {folder.path() / "pipe.nc", Kind::Openable, {}},
+            {folder.path() / "missing.nc", Kind::Missing, {}},
+            {folder.path() / "open.nc" / "x.nc", Kind::Missing, {}},
+        };
+        for (const Case& c : cases) {
+            const PathCheck check = checkPath(c.path);
+            EXPECT_EQ(check.kind, c.kind) << c.path;
+            EXPECT_EQ(check.folder, c.folder) << c.path;
+        }
+    }
+    fs::permissions(locked, fs::perms(0755));
 }
 
 TEST(NameFilters, ReadsTheChoosersFilterList) {

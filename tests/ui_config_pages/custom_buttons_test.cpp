@@ -2,17 +2,24 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "tests/support/temp_folder.h"
+#include "ui_base/kit/file_chooser.h"
 #include "ui_base/kit/scripted_dialog_service.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace sparvel {
@@ -109,6 +116,58 @@ TEST_F(CustomButtonsTest, CancelPutsBackTheFlagsAndThePictureOfTheFile) {
     dialogs_.fileNames = {QString()}; // a cancelled picture dialog changes nothing
     window.ToolButtonClick(19);
     EXPECT_EQ(window.ToolImages()[19].picture, original);
+}
+
+// The picture chooser is the program's own, which lists names by their
+// bytes: a picture named on Windows in its code page is seen, chosen with the
+// keys and read.
+TEST_F(CustomButtonsTest, APictureNamedInTheWindowsCodePageCanBeChosen) {
+    CustomButtonsWindow window(folder_.str(), host_, dialogs_);
+    window.load(ConfigSnapshot{});
+    window.onShow();
+    window.show();
+    const std::filesystem::path pictures = folder_.path() / "pictures";
+    std::filesystem::create_directory(pictures);
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::white); // the corner colour is the transparent one
+    QPainter(&red).fillRect(8, 8, 24, 24, Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "BMP"));
+    std::ofstream(pictures / "pi\350ce.bmp", std::ios::binary) << bmp.toStdString();
+    std::ofstream(pictures / "notes.txt") << "text\n";
+
+    QStringList listed;
+    dialogs_.chooseFile = [&](QWidget* owner, const QString& caption,
+                              const std::filesystem::path& start, const QString& filter) {
+        FileChooser chooser(dialogs_, owner, caption, start, filter);
+        chooser.show();
+        QApplication::setActiveWindow(&chooser);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(pictures.string()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* list = chooser.findChild<QListWidget*>(QStringLiteral("FileList"));
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        list->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return chooser.chosen();
+    };
+    QToolButton* button = nullptr;
+    for (auto* b : window.findChildren<QToolButton*>())
+        if (b->property("imageIndex").toInt() == 19)
+            button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    EXPECT_EQ(listed, QStringList{QStringLiteral("pièce.bmp")});
+    const QImage now = toImage(window.ToolImages()[19].picture);
+    EXPECT_EQ(now.width(), 32);
+    EXPECT_EQ(now.pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_TRUE(dialogs_.texts().filter(QStringLiteral("cannot")).isEmpty())
+        << dialogs_.texts().join(", ").toStdString();
 }
 
 TEST_F(CustomButtonsTest, RestoreRemovesTheFileOnlyOnYes) {

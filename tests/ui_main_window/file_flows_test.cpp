@@ -513,7 +513,7 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     QString pick = QStringLiteral("pièce.nc");
     dialogs.chooseFile = [&](QWidget* owner, const QString& caption,
                              const std::filesystem::path& start, const QString& filter) {
-        FileChooser chooser(owner, caption, start, filter);
+        FileChooser chooser(dialogs, owner, caption, start, filter);
         chooser.show();
         auto* list = chooser.findChild<QListWidget*>(QStringLiteral("FileList"));
         listed.clear();

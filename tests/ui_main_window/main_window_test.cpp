@@ -337,6 +337,44 @@ TEST_F(MainWindowTest, HiddenPagesAndThePanelColourFollowTheSettings) {
     EXPECT_TRUE(files->isTabVisible(editorTab));
 }
 
+// The folders the open and save choosers last used are the program's until
+// it closes: showing and saving the configuration between keeps them, in the
+// next chooser and in the settings written at the close.
+TEST_F(MainWindowTest, TheChoosersLastFoldersOutliveAConfigurationSave) {
+    makeWindow();
+    window->show();
+    const std::filesystem::path programs = folder.path() / "programs";
+    const std::filesystem::path saved = folder.path() / "saved";
+    std::filesystem::create_directory(programs);
+    std::filesystem::create_directory(saved);
+    std::ofstream(programs / "part.nc") << "G0 X1\nM30\n";
+    dialogs.fileNames = {QString::fromStdString((programs / "part.nc").string())};
+    window->action("OpenNC")->trigger();
+    dialogs.fileNames = {QString::fromStdString((saved / "copy.nc").string())};
+    window->action("SaveAs")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(saved / "copy.nc"));
+
+    // The operator saves the configuration as it is.
+    auto* config = window->findChild<QDialog*>("Fconfig");
+    ASSERT_NE(config, nullptr);
+    QTimer::singleShot(0, config,
+                       [config] { config->findChild<QPushButton*>("ConfirmBt")->click(); });
+    window->action("Configure")->trigger();
+    ASSERT_FALSE(config->isVisible());
+
+    dialogs.fileNames = {QString()};
+    window->action("OpenNC")->trigger();
+    EXPECT_EQ(dialogs.shown.back().folder.toStdString(), programs.string());
+    dialogs.fileNames = {QString()};
+    window->action("SaveAs")->trigger();
+    EXPECT_EQ(std::filesystem::path(dialogs.shown.back().folder.toStdString()).parent_path(),
+              saved);
+    ASSERT_TRUE(window->close());
+    const IniFile settings((folder.path() / "Sparvel.ini").string());
+    EXPECT_EQ(settings.ReadString("Settings", "OpenDialogMain", "?"), programs.string());
+    EXPECT_EQ(settings.ReadString("Settings", "SaveDialogMain", "?"), saved.string());
+}
+
 // The CAM job folder is written the moment it is chosen or disabled, so that
 // the next start finds the exchange as the operator left it.
 TEST_F(MainWindowTest, TheJobFolderIsWrittenWhenChosenAndDisablePersists) {

@@ -64,7 +64,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDi
 ConfigWindow::~ConfigWindow() = default;
 
 void ConfigWindow::loadSettings() {
-    s_.registry.ReadINI();
+    s_.registry.ReloadINI();
     edits_ = *s_.config.snapshot();
     GetInOptions(edits_);
     SetupOutputBits(edits_);

@@ -1,6 +1,7 @@
 #include "ui/config_window/custom_buttons_window.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "platform/text_file.h"
 #include "ui/config_window/macro_check.h"
 #include "ui_base/kit/dialog_service.h"
 
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace sparvel {
 
@@ -254,12 +257,20 @@ void CustomButtonsWindow::onShow() {
 }
 
 void CustomButtonsWindow::ToolButtonClick(int imageIndex) {
-    const QString file =
-        dialogs_.openFileName(qtr("Choose a picture"), QString(), qtr("Bitmap") + " (*.bmp)");
-    if (file.isEmpty()) {
+    // The program's own chooser, known by the name's bytes: a picture named on
+    // Windows in its code page is listed and read like any other. It starts
+    // where the toolkit's chooser did, in the working folder.
+    std::error_code here;
+    const std::filesystem::path file = dialogs_.openFilePath(
+        qtr("Choose a picture"), std::filesystem::current_path(here), qtr("Bitmap") + " (*.bmp)");
+    if (file.empty()) {
         return;
     }
-    QImage picture(file);
+    const RegularFileRead read = readRegularFile(file.native());
+    QImage picture;
+    if (read.outcome == RegularFileRead::Outcome::Read) {
+        picture.loadFromData(QByteArray::fromStdString(read.bytes));
+    }
     if (picture.isNull()) {
         dialogs_.warning(qtr("Custom buttons"), qtr("The picture cannot be read."));
         return;

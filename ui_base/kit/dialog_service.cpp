@@ -62,7 +62,7 @@ QString QtDialogService::saveFileName(const QString& caption, const QString& fol
 std::filesystem::path QtDialogService::openFilePath(const QString& caption,
                                                    const std::filesystem::path& folder,
                                                    const QString& filter) {
-    FileChooser chooser(parentNow(), caption, folder, filter);
+    FileChooser chooser(*this, parentNow(), caption, folder, filter);
     if (chooser.exec() != QDialog::Accepted)
         return {};
     return chooser.chosen();

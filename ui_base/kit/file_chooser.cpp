@@ -1,18 +1,21 @@
 #include "ui_base/kit/file_chooser.h"
 
 #include "config/settings/file_name_text.h"
+#include "ui_base/kit/dialog_service.h"
 
 #include <QApplication>
 #include <QCollator>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -52,16 +55,17 @@ fs::path existingFolder(fs::path folder) {
 
 } // namespace
 
-FileChooser::FileChooser(QWidget* parent, const QString& caption, const fs::path& folder,
-                         const QString& filters)
-    : QDialog(parent), filters_(parseNameFilters(filters.toStdString())) {
+FileChooser::FileChooser(DialogService& dialogs, QWidget* parent, const QString& caption,
+                         const fs::path& folder, const QString& filters)
+    : QDialog(parent), dialogs_(dialogs), filters_(parseNameFilters(filters.toStdString())) {
     if (filters_.empty())
         filters_.push_back({});
     buildWindow(caption);
     // Nothing is said before the chooser is shown: a folder that cannot be
-    // read gives way to the top of the file system.
-    if (!listFolderShown(existingFolder(folder), false))
-        listFolderShown(fs::path("/"), false);
+    // read gives way to the nearest one above it that can.
+    fs::path start = existingFolder(folder);
+    while (!listFolderShown(start, false) && start.has_relative_path())
+        start = start.parent_path();
 }
 
 void FileChooser::buildWindow(const QString& caption) {
@@ -78,6 +82,10 @@ void FileChooser::buildWindow(const QString& caption) {
     up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up_->setToolTip(tr("Up"));
     up_->setAutoRaise(true);
+    // Not the button's own shortcut, which clicks it only once it has shown
+    // itself pressed for a while.
+    auto* upKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    connect(upKey, &QShortcut::activated, this, [this] { goUp(); });
     connect(up_, &QToolButton::clicked, this, [this] { goUp(); });
 
     list_ = new QListWidget(this);
@@ -94,7 +102,10 @@ void FileChooser::buildWindow(const QString& caption) {
     types_->setObjectName(QStringLiteral("FileTypes"));
     for (const NameFilter& filter : filters_)
         types_->addItem(QString::fromStdString(filter.label));
-    connect(types_, &QComboBox::currentIndexChanged, this, [this] { relist(); });
+    connect(types_, &QComboBox::currentIndexChanged, this, [this] {
+        typedFilter_.reset();
+        relist();
+    });
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
     QPushButton* open = buttons_->button(QDialogButtonBox::Open);
@@ -104,8 +115,15 @@ void FileChooser::buildWindow(const QString& caption) {
     buttons_->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(buttons_, &QDialogButtonBox::accepted, this, [this] { openChosen(); });
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(name_, &QLineEdit::textChanged, this,
-            [open](const QString& text) { open->setEnabled(!text.trimmed().isEmpty()); });
+    // Open takes the name typed, or with none the folder selected.
+    const auto openable = [this, open] {
+        const QListWidgetItem* item = list_->currentItem();
+        open->setEnabled(
+            !name_->text().trimmed().isEmpty() ||
+            (item != nullptr && item->isSelected() && item->data(kFolderRole).toBool()));
+    };
+    connect(name_, &QLineEdit::textChanged, this, openable);
+    connect(list_, &QListWidget::itemSelectionChanged, this, openable);
 
     // One grid, so that the folder, the name and the kind line up.
     auto* grid = new QGridLayout(this);
@@ -126,7 +144,31 @@ void FileChooser::buildWindow(const QString& caption) {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
     resize(640, 440);
+    name_->installEventFilter(this);
+    list_->installEventFilter(this);
     name_->setFocus();
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // The list's own handling would let the key on to the Open button
+        // as well: the entry would be taken twice.
+        if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            activated(list_->currentItem());
+            return true;
+        }
+        // In the name field only once it is empty, and not by the key still
+        // held down that emptied it.
+        if (key->key() == Qt::Key_Backspace && plain &&
+            (watched == list_ ||
+             (watched == name_ && name_->text().isEmpty() && !key->isAutoRepeat()))) {
+            goUp();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool FileChooser::enterFolder(const fs::path& folder) {
@@ -152,7 +194,9 @@ bool FileChooser::listFolderShown(const fs::path& folder, bool tellFailure) {
 }
 
 void FileChooser::relist() {
-    const NameFilter& filter = filters_[static_cast<size_t>(std::max(0, types_->currentIndex()))];
+    const NameFilter& filter =
+        typedFilter_ ? *typedFilter_
+                     : filters_[static_cast<size_t>(std::max(0, types_->currentIndex()))];
     struct Row {
         QString text;
         const FolderEntry* entry;
@@ -188,9 +232,12 @@ void FileChooser::relist() {
 }
 
 void FileChooser::selectionChanged() {
+    // A folder selected leaves the name empty: Open then enters it, and
+    // Backspace there goes on up.
     const QList<QListWidgetItem*> selected = list_->selectedItems();
     if (!selected.isEmpty())
-        name_->setText(selected.front()->text());
+        name_->setText(selected.front()->data(kFolderRole).toBool() ? QString()
+                                                                    : selected.front()->text());
 }
 
 void FileChooser::activated(QListWidgetItem* item) {
@@ -201,8 +248,7 @@ void FileChooser::activated(QListWidgetItem* item) {
         enterFolder(path);
         return;
     }
-    chosen_ = path;
-    accept();
+    takeFile(path);
 }
 
 const FolderEntry* FileChooser::entryShownAs(const QString& text) const {
@@ -212,12 +258,32 @@ const FolderEntry* FileChooser::entryShownAs(const QString& text) const {
     return nullptr;
 }
 
+std::optional<NameFilter> FileChooser::typedPatterns(const QString& text) const {
+    if (!text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('?')))
+        return std::nullopt;
+    // A path is a path, and a name that is there, wildcards and all, is that
+    // name.
+    if (text.contains(QLatin1Char('/')) || entryShownAs(text) != nullptr)
+        return std::nullopt;
+    std::vector<NameFilter> typed = parseNameFilters(text.toStdString());
+    if (typed.empty())
+        return std::nullopt;
+    return std::move(typed.front());
+}
+
 void FileChooser::openChosen() {
     const QString text = name_->text().trimmed();
     if (text.isEmpty()) {
         QListWidgetItem* item = list_->currentItem();
         if (item != nullptr && item->data(kFolderRole).toBool())
             activated(item);
+        return;
+    }
+    if (std::optional<NameFilter> patterns = typedPatterns(text)) {
+        typedFilter_ = std::move(patterns);
+        relist();
+        // A name typed next replaces the pattern.
+        name_->selectAll();
         return;
     }
     // A name in this folder is known by its bytes: the one selected, else the
@@ -234,15 +300,30 @@ void FileChooser::openChosen() {
             if (const FolderEntry* entry = entryShownAs(text))
                 path = folder_ / entry->name;
     }
-    if (fs::is_directory(path, error)) {
+    if (checkPath(path).kind == PathCheck::Kind::Folder) {
         enterFolder(path);
         return;
     }
+    takeFile(path);
+}
+
+void FileChooser::takeFile(const fs::path& path) {
     // Whatever else is there (a pipe too) goes to the one who opens it, which
     // decides what it can read.
-    if (fs::symlink_status(path, error).type() == fs::file_type::not_found || error) {
+    const PathCheck check = checkPath(path);
+    switch (check.kind) {
+    case PathCheck::Kind::Missing:
         refuse(tr("The file %1 does not exist.").arg(shown(path.native())));
         return;
+    case PathCheck::Kind::FolderUnreadable:
+        refuse(tr("The folder %1 cannot be read.").arg(shown(check.folder.native())));
+        return;
+    case PathCheck::Kind::FileUnreadable:
+        refuse(tr("The file %1 cannot be read.").arg(shown(path.native())));
+        return;
+    case PathCheck::Kind::Folder:
+    case PathCheck::Kind::Openable:
+        break;
     }
     chosen_ = path;
     accept();
@@ -264,7 +345,9 @@ void FileChooser::goUp() {
 }
 
 void FileChooser::refuse(const QString& text) {
-    QMessageBox::warning(this, windowTitle(), text);
+    // Over the chooser, which stays open for another choice.
+    DialogService::OwnerScope owner(dialogs_, this);
+    dialogs_.warning(windowTitle(), text);
 }
 
 } // namespace sparvel
