@@ -46,6 +46,7 @@ public:
     int32_t GET_EXTERNAL_QUEUE_EMPTY() const { return 1; }
     CANON_TOOL_TABLE GET_EXTERNAL_TOOL_TABLE(int32_t n) const { return machine_->toolBySlot(n); }
     int32_t GET_EXTERNAL_TOOL_MAX() const { return CANON_TOOL_MAX; }
+    double GET_EXTERNAL_TOOL_LENGTH_OFFSET() const { return machine_->toolLengthOffset(); }
     double GET_EXTERNAL_TRAVERSE_RATE() const { return 0.0; }
     double GET_EXTERNAL_PROBE_VALUE() const { return 0.0; }
     int32_t GET_EXTERNAL_SPINDLE() const { return _spindle_turning; }

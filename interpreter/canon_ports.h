@@ -151,6 +151,9 @@ public:
     virtual std::optional<ToolSensorReading> toolSensorReading() const { return std::nullopt; }
     // Stores a measured tool length (the configuration saves its tool file).
     virtual void setToolLength(int32_t /*id*/, double /*length*/) {}
+    // The tool length offset (mm) in force on the machine: what the board has
+    // carried out, which stays until a program, a line or the operator changes it.
+    virtual double toolLengthOffset() const { return 0.0; }
 };
 
 // One argument of a traced canonical call.

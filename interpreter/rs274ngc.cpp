@@ -98,7 +98,6 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.program_y = UNKNOWN;
     s.speed_feed_mode = CANON_INDEPENDENT;
     s.speed_override = ONN;
-    s.tool_length_offset = 0;
     s.tool_table_index = 1;
     s.macro_flag = false;
     blockReady_ = false;
@@ -133,6 +132,9 @@ int32_t Rs274ngc::rs274ngc_synch() {
     s.spindle_turning = canon_.GET_EXTERNAL_SPINDLE();
     s.tool_max = canon_.GET_EXTERNAL_TOOL_MAX();
     s.traverse_rate = canon_.GET_EXTERNAL_TRAVERSE_RATE();
+    // The offset stays in force from one program or line to the next: a G53 Z
+    // placed without it would land the offset away from the machine Z asked for.
+    s.tool_length_offset = canon_.GET_EXTERNAL_TOOL_LENGTH_OFFSET();
     s.active_modes_current = false;
     if (CHP(s, rs274ngc_load_tool_table(), res, name))
         return res;

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -184,6 +185,9 @@ public:
     int32_t CommandsInBuffer() const;
     // Progress in percent; retires the records the board has executed.
     int32_t GetProgramProgress();
+    // Retires every record sent: the run thread's word that the board came to
+    // rest with nothing left, having carried out all it was sent.
+    void RetireAllSent();
     void ResetCurrentRow() { FCurrentRow = 0; }
     int32_t CurrentRow() const { return FCurrentRow; }
 
@@ -221,6 +225,9 @@ private:
     bool moveAndWait(int32_t speed);
     // Ends a homing that lost sight of the board: a stop, nothing else.
     void abandonHoming();
+    // Takes the oldest records, as many as `howMany` says of those held, and
+    // applies what each brings: the current line, the tool, the origin.
+    void retire(const std::function<int64_t(size_t held)>& howMany);
 
     MachineState& state_;
     const ConfigurationStore& config_;
@@ -231,8 +238,10 @@ private:
     TMaintenanceCounters* maintenance_;
 
     // Records sent to the board and not yet retired, oldest first. Appended
-    // and cleared by the run thread, retired and counted by the main thread.
+    // and cleared by the run thread, retired and counted by the main thread;
+    // the run thread retires what is left of a run that ended at rest.
     mutable std::mutex queueMutex_; // guards FCmdQueue
+    std::mutex retireMutex_;        // one retirement at a time, effects included
     std::deque<TSparvelCommand> FCmdQueue;
     std::atomic<int32_t> FCurrentRow{0};
     std::atomic<bool> FUSBBusy{false};

@@ -28,20 +28,43 @@ int32_t TControllerCom::GetProgramProgress() {
     const TProgramProgress progress = state_.PrgProgress.get();
     if (progress.Count <= 0)
         return 0;
-    const int32_t inBuffer = state_.CInfo().CMDInBuffer;
+    const MVCInfo info = state_.CInfo();
+    const int32_t inBuffer = info.CMDInBuffer;
     // 64-bit: a program of tens of millions of records would overflow 32 bits
     // once multiplied by 100.
     const int64_t done = std::max<int64_t>(0, int64_t{progress.CMDSent} - inBuffer);
     const int64_t percent = done * 100 / progress.Count;
 
+    // A board that stops, or meets a limit, drops its buffer: the count falls
+    // to nothing, but what it held was never carried out. Taking those records
+    // would show a tool it never selected and an origin it never set.
+    const bool dropped = info.MStatus == TControllerStatus::csStop ||
+                         info.MStatus == TControllerStatus::csStopPause ||
+                         info.MStatus == TControllerStatus::csLimit;
+    if (!dropped)
+        retire([inBuffer](size_t held) { return static_cast<int64_t>(held) - inBuffer + 1; });
+    return static_cast<int32_t>(std::min<int64_t>(percent, std::numeric_limits<int32_t>::max()));
+}
+
+void TControllerCom::RetireAllSent() {
+    if (state_.PrgProgress.get().Count <= 0)
+        return;
+    retire([](size_t held) { return static_cast<int64_t>(held); });
+}
+
+void TControllerCom::retire(const std::function<int64_t(size_t held)>& howMany) {
+    // One retirement at a time, from taking the records to their last effect:
+    // the effects of two must not cross, or an older tool or origin could be
+    // shown last.
+    std::lock_guard retiring(retireMutex_);
     std::vector<TSparvelCommand> retired;
     {
         std::lock_guard lock(queueMutex_);
-        int64_t retire = static_cast<int64_t>(FCmdQueue.size()) - inBuffer + 1;
-        while (retire > 0 && !FCmdQueue.empty()) {
+        int64_t count = howMany(FCmdQueue.size());
+        while (count > 0 && !FCmdQueue.empty()) {
             retired.push_back(FCmdQueue.front());
             FCmdQueue.pop_front();
-            --retire;
+            --count;
         }
     }
     // The effects go outside the queue's lock: they reach the main window and
@@ -64,7 +87,6 @@ int32_t TControllerCom::GetProgramProgress() {
             break;
         }
     }
-    return static_cast<int32_t>(std::min<int64_t>(percent, std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace sparvel

@@ -267,7 +267,19 @@ bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record) {
     return true;
 }
 
+void TExecuteThread::takeToolOffset(const TSparvelCommand& record) {
+    WaitInPosition();
+    // A board that stopped on its way dropped what it still held: the moves
+    // before the offset, and with them the offset, never came to be.
+    if (!boardStopped() && connected())
+        ctx_.state.ToolOffsetValue = record.toolOffset;
+}
+
 void TExecuteThread::sendInToolChange(const TSparvelCommand& record) {
+    if (record.CMD == TCCommand::cmUseToolOffset) {
+        takeToolOffset(record);
+        return;
+    }
     if (SendCMD(record) == SendResult::Sent && record.CMD == TCCommand::cmProbe)
         finishProbe(true);
 }
@@ -330,8 +342,7 @@ void TExecuteThread::Execute() {
                 DoToolChangeAuto();
             break;
         case TCCommand::cmUseToolOffset:
-            WaitInPosition();
-            ctx_.state.ToolOffsetValue = r->toolOffset;
+            takeToolOffset(*r);
             break;
         default:
             if (SendCMD(*r) == SendResult::Sent) {
@@ -367,7 +378,14 @@ void TExecuteThread::Execute() {
     // to bring it to rest.
     if (!boardStopped() && connected() && !FCommandFailed)
         WaitInPosition();
-    for (int i = 0; i < kRunRetireWaits && ctx_.CCom.CommandsInBuffer() > 0; ++i)
+    // At rest with nothing left, the board has carried out everything sent:
+    // the records the window's last poll did not reach retire now, so the run
+    // ends on its last line, tool and origin.
+    if (ctx_.state.CInfo().MStatus == CS::csIdle && connected() && !FCommandFailed)
+        ctx_.CCom.RetireAllSent();
+    // A stopped board dropped what it held: nothing more is carried out to retire.
+    for (int i = 0; i < kRunRetireWaits && !boardStopped() && ctx_.CCom.CommandsInBuffer() > 0;
+         ++i)
         ctx_.clock.sleepMs(kRunPollMs);
     if (const int32_t left = ctx_.CCom.CommandsInBuffer(); left > 0)
         ctx_.log.LogQueueNotEmptyExit(left, ctx_.CCom.CurrentRow());

@@ -132,6 +132,9 @@ private:
     bool CheckTCProbe(const TSparvelCommand& record);
     // Sends a record of a tool change and handles a probe among them.
     void sendInToolChange(const TSparvelCommand& record);
+    // The offset of a cmUseToolOffset record comes into force once the board
+    // has carried out everything sent before it.
+    void takeToolOffset(const TSparvelCommand& record);
     void DoToolChange();
     void DoToolChangeAuto();
     void finishProbe(bool inToolChange);

@@ -156,8 +156,23 @@ void InterpreterFrontEnd::ExecuteBlock(std::string_view block) {
         ctx_.core.rs274ngc_execute(text);
 }
 
+void InterpreterFrontEnd::takeOffsetInForce(double offsetMm) {
+    interp::TSetup_struct& s = ctx_.core._setup;
+    s.current_z += s.tool_length_offset - offsetMm;
+    s.tool_length_offset = offsetMm;
+}
+
+void InterpreterFrontEnd::applyOffsetNow(std::string_view block) {
+    // Nothing moves and no run takes a record: the machine holds the offset
+    // the block leaves from now on. The block starts from the offset in force,
+    // whatever a run cut short left in the interpreter.
+    takeOffsetInForce(ctx_.state.ToolOffsetValue);
+    ExecuteBlock(block);
+    ctx_.state.ToolOffsetValue = ctx_.core._setup.tool_length_offset;
+}
+
 void InterpreterFrontEnd::ApplyToolOffset() {
-    ExecuteBlock("G43H" + std::to_string(ctx_.state.ActiveTool.load()));
+    applyOffsetNow("G43H" + std::to_string(ctx_.state.ActiveTool.load()));
 }
 
 void InterpreterFrontEnd::SetLastToolUsed() {
@@ -167,11 +182,12 @@ void InterpreterFrontEnd::SetLastToolUsed() {
     const int32_t tool = ctx_.state.LastActiveTool;
     ctx_.canon.SET_CURRENT_TOOL(tool);
     ctx_.state.ActiveTool = tool;
-    ExecuteBlock("G43H" + std::to_string(tool));
+    applyOffsetNow("G43H" + std::to_string(tool));
 }
 
 void InterpreterFrontEnd::ResetToolOffset() {
-    ctx_.canon.USE_TOOL_LENGTH_OFFSET(0);
+    ctx_.state.ToolOffsetValue = 0;
+    takeOffsetInForce(0);
 }
 
 int32_t InterpreterFrontEnd::rs274InitInterpreter() {
@@ -199,14 +215,12 @@ void InterpreterFrontEnd::SetToolChangeMode() {
 void InterpreterFrontEnd::StoreSetup() {
     Setup_backup = ctx_.core._setup;
     canonBackup_ = CanonWorldModel::of(ctx_.canon);
-    toolOffsetBackup_ = ctx_.state.ToolOffsetValue;
     toolChangeFlagBackup_ = ctx_.state.ToolChangeFlag;
 }
 
 void InterpreterFrontEnd::RestoreSetup() {
     ctx_.core._setup = Setup_backup;
     canonBackup_.restoreInto(ctx_.canon);
-    ctx_.state.ToolOffsetValue = toolOffsetBackup_;
     ctx_.state.ToolChangeFlag = toolChangeFlagBackup_;
 }
 

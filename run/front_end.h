@@ -85,6 +85,7 @@ public:
     void ExecuteBlock(std::string_view block);
     void ApplyToolOffset();
     void SetLastToolUsed();
+    // The end of a run with manual tool changes: no offset stays in force.
     void ResetToolOffset();
     int32_t rs274InitInterpreter();
     void SetToolChangeMode();
@@ -124,14 +125,17 @@ public:
 
 private:
     bool readAndExecute(std::string_view line, int32_t& status);
+    // The interpreter's program Z and offset follow `offsetMm` as G43 would.
+    void takeOffsetInForce(double offsetMm);
+    // Runs a block that sets an offset without a run: it is in force at once.
+    void applyOffsetNow(std::string_view block);
 
     FrontEndContext ctx_;
     interp::TSetup_struct Setup_backup;
     CanonWorldModel canonBackup_;
     // What the toolpath model hands on to the machine state while a line is
     // interpreted; put back with the interpreter so that a check leaves the
-    // offset the next move uses, and the tool-change flag, as they were.
-    double toolOffsetBackup_ = 0;
+    // tool-change flag as it was.
     bool toolChangeFlagBackup_ = false;
     std::optional<int32_t> language_;
 };

@@ -36,7 +36,6 @@ public:
     TNCPosition ControllerPosition() const override { return s_.boardPosition(); }
     TNCPosition CurrentOffset() const override { return s_.ctx_.host.CurrentOffset(); }
     double activeFeed() const override { return s_.frontEnd_->MachineSettings[1]; }
-    void setToolOffsetValue(double mm) override { s_.ctx_.state.ToolOffsetValue = mm; }
     void setToolChangeFlag() override { s_.ctx_.state.ToolChangeFlag = true; }
     void AddTool(const TGraphicTool& tool) override { s_.ctx_.host.AddTool(tool); }
     void ClearTree() override { s_.ctx_.host.ClearTree(); }
@@ -135,6 +134,7 @@ public:
         if (s_.onToolLengthSet)
             s_.onToolLengthSet(id, length);
     }
+    double toolLengthOffset() const override { return s_.ctx_.state.ToolOffsetValue; }
 
 private:
     InterpreterSession& s_;

@@ -72,7 +72,9 @@ void NCGenerator::InitNCGen() {
     ArcCanStop_ = false;
     ForceStop_ = false;
     CurrentSpeed_ = 0;
-    previewToolOffset_ = 0;
+    // The Z steps start with the offset the machine holds: a preview checks the
+    // program against the travel limits as the run will carry it out.
+    toolOffset_ = host_.toolOffsetValue();
 
     const uint8_t directions = host_.boardDirections();
     for (int k = 0; k < kNCAxes; ++k) {
@@ -168,18 +170,6 @@ bool NCGenerator::CheckIposLimits() const {
 // ---------------------------------------------------------------------------
 // Steps and speeds
 
-double NCGenerator::toolOffset() const {
-    return toolOffset(host_.interpreterMode(), host_.saveToSDFile());
-}
-
-double NCGenerator::toolOffset(TInterpreterMode mode, bool sdFile) const {
-    // A preview that is not compiling for the card only draws: its Z steps feed
-    // the soft-limit check and must use the previewed program's own offset.
-    if (mode == TInterpreterMode::imGraphic && !sdFile)
-        return previewToolOffset_;
-    return host_.toolOffsetValue();
-}
-
 void NCGenerator::noteStepRangeRefusal() {
     beyondStepRange_ = true;
     refusedUntaken_ = true;
@@ -203,7 +193,7 @@ bool NCGenerator::targetFitsStepRange(const TNCPosition& Offset, const TNCPositi
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
                                                    const TNCPosition& target, bool withToolOffset) {
-    return targetSteps(Offset, target, withToolOffset ? toolOffset() : 0.0, withToolOffset);
+    return targetSteps(Offset, target, withToolOffset ? toolOffset_ : 0.0, withToolOffset);
 }
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
@@ -357,7 +347,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
     // Asked once: an arc sends dozens of these moves for every line.
     const TInterpreterMode mode = host_.interpreterMode();
     const bool sdFile = host_.saveToSDFile();
-    const auto steps = targetSteps(Offset, target, toolOffset(mode, sdFile), true);
+    const auto steps = targetSteps(Offset, target, toolOffset_, true);
     if (!steps || CheckNoMove(*steps))
         return false;
     TSparvelCommand NewCommand = makeRecord(TCCommand::cmLinearF, lref);
@@ -533,6 +523,19 @@ void NCGenerator::EndToolChange(int32_t toolId, int32_t lref) {
     settleArcs();
     TSparvelCommand record = makeRecord(TCCommand::cmEndToolChange, lref);
     record.toolID = toolId;
+    routeOwn(record);
+}
+
+void NCGenerator::UseToolOffset(double offsetMm, int32_t lref) {
+    settleArcs();
+    toolOffset_ = offsetMm;
+    // Only a run hands the offset on; a preview, a check or a card file has no
+    // machine to tell. The run thread waits for the board to come to rest at
+    // the record, so the move before it ends there.
+    if (host_.interpreterMode() != TInterpreterMode::imExecute)
+        return;
+    TSparvelCommand record = makeRecord(TCCommand::cmUseToolOffset, lref);
+    record.toolOffset = offsetMm;
     routeOwn(record);
 }
 

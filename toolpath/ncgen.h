@@ -193,13 +193,11 @@ public:
     void AddSetOrigin(const TNCPosition& Origin, int32_t cosys, int32_t lr);
     void AddEnableTHC(bool enabled, int32_t lref);
 
-    // A preview keeps its own tool length offset (mm), set by the program being
-    // previewed and reset by InitNCGen, so that the offset the last run left on
-    // the machine does not shift the previewed Z steps.
-    void usePreviewToolOffset(double offsetMm) {
-        settleArcs();
-        previewToolOffset_ = offsetMm;
-    }
+    // The tool length offset (mm) the Z steps of the moves after it carry. A
+    // program or line starts from the offset in force on the machine (InitNCGen)
+    // and changes it here; a run's record of it lets the machine take it once the
+    // board has carried out what comes before.
+    void UseToolOffset(double offsetMm, int32_t lref);
 
     // --- state, for the callers that read it ---
     // The step position, the held record and the path analysis are those
@@ -263,8 +261,6 @@ private:
                                           bool withToolOffset);
     std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
                                           double zOffset, bool withToolOffset);
-    double toolOffset() const;
-    double toolOffset(TInterpreterMode mode, bool sdFile) const;
     bool CheckNoMove(const TAxisSteps& target) const { return target == IPosition_; }
     void UpdateLimits(const TAxisSteps& target);
     double axisSpaceLength(const TAxisSteps& target) const;
@@ -396,7 +392,7 @@ private:
     bool ArcCanStop_ = false;     // from a speed-changing arc to the next feed move
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
-    double previewToolOffset_ = 0;
+    double toolOffset_ = 0; // mm, on every Z step of a feed or rapid move
     TurnsMemos lastTurns_{};
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once

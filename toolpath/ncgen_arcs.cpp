@@ -249,12 +249,12 @@ bool NCGenerator::addArc(const TNCPosition& Offset, const TNCPosition& CurrP, do
         return false;
     // A mistyped radius would be cut into billions of pieces before any of
     // them met the step range: such an arc is refused whole, uncut.
-    const TInterpreterMode mode = host_.interpreterMode();
-    const bool sdFile = host_.saveToSDFile();
-    const double zOffset = toolOffset(mode, sdFile);
+    const double zOffset = toolOffset_;
     const ArcExtent extent{axes, start, end, c1, c2, radius, startAngle, sweep, clockwise};
     if (!arcWithinStepRange(extent, zOffset))
         return false;
+    const TInterpreterMode mode = host_.interpreterMode();
+    const bool sdFile = host_.saveToSDFile();
 
     const double arcSpeed = CalcArcSpeed(speed, radius);
     const bool speedChange = std::fabs(arcSpeed - CurrentSpeed_) > std::fabs(CurrentSpeed_ * 0.05);

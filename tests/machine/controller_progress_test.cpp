@@ -60,6 +60,43 @@ TEST_F(ProgressTest, CurrentRowIsTheLineOfTheNewestRetiredRecord) {
     EXPECT_EQ(com.CurrentRow(), 0);
 }
 
+// A board that stops or meets a limit drops its buffer, and its count falls
+// to nothing: what it held was never carried out, and retires neither then
+// nor at the end. A run that ended at rest retires all it sent.
+TEST_F(ProgressTest, WhatAStoppedBoardDroppedIsNotRetiredWhatAnIdleOneRanIs) {
+    for (const TControllerStatus halted :
+         {TControllerStatus::csStop, TControllerStatus::csStopPause, TControllerStatus::csLimit}) {
+        SCOPED_TRACE(static_cast<int>(halted));
+        com.ClearCMDQueue();
+        com.ResetCurrentRow();
+        state.ActiveTool = 1;
+        queue(3, 11);
+        TSparvelCommand tool;
+        tool.CMD = TCCommand::cmToolSel;
+        tool.toolID = 2;
+        tool.lref = 14;
+        com.AddCMD(tool);
+        MVCInfo running = state.CInfo();
+        running.MStatus = TControllerStatus::csExecute;
+        state.setCInfo(running);
+        setProgress(100, 4, 3);
+        com.GetProgramProgress(); // retires 4 - 3 + 1 = 2
+        EXPECT_EQ(com.CurrentRow(), 12);
+        MVCInfo info = state.CInfo();
+        info.MStatus = halted;
+        info.CMDInBuffer = 0;
+        state.setCInfo(info);
+        com.GetProgramProgress();
+        EXPECT_EQ(com.CommandsInBuffer(), 2);
+        EXPECT_EQ(com.CurrentRow(), 12);
+        EXPECT_EQ(state.ActiveTool.load(), 1) << "the tool the board never selected";
+    }
+    com.RetireAllSent();
+    EXPECT_EQ(com.CommandsInBuffer(), 0);
+    EXPECT_EQ(com.CurrentRow(), 14);
+    EXPECT_EQ(state.ActiveTool.load(), 2);
+}
+
 TEST_F(ProgressTest, RetiredRecordsSetToolOriginAndTravel) {
     TMaintenanceCounters counters(folder.str() + "Maintenance.ini",
                                   [] { return AxisValues{400, 400, 400, 1, 1, 1}; });

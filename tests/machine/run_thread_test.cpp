@@ -372,6 +372,22 @@ TEST_F(RunFixture, ToolOffsetRecordAppliesAfterTheBoardIsInPosition) {
     EXPECT_EQ(state.ToolOffsetValue, 12.5);
 }
 
+// A board stopped on its way to the record never carried out what came before
+// it: the offset does not come into force.
+TEST_F(RunFixture, ToolOffsetRecordBehindAStopOrALimitNeverComesIntoForce) {
+    for (const CS halted : {CS::csStop, CS::csLimit}) {
+        SCOPED_TRACE(static_cast<int>(halted));
+        RunRig r;
+        r.state.ToolOffsetValue = 3;
+        TSparvelCommand offset = record(TCCommand::cmUseToolOffset);
+        offset.toolOffset = 30;
+        // It halts at the first status read, the two moves still buffered.
+        r.board.onRead = [&] { r.board.forcedState = halted; };
+        auto thread = r.run({feed(1), feed(2), offset, feed(3)});
+        EXPECT_EQ(r.state.ToolOffsetValue, 3.0);
+    }
+}
+
 TEST_F(RunFixture, GetCommandTakesARecordQueuedJustBeforeTheEnd) {
     // The producer queues its last record and marks the end while the run
     // thread sleeps on an empty queue.
@@ -395,13 +411,27 @@ TEST_F(RunFixture, AnEmptyEndedQueueEndsAfterOnePass) {
     EXPECT_LE(clock.tickCountMs(), 3u * 50u);
 }
 
-TEST_F(RunFixture, SentRecordsTheBoardNeverRetiresAreLoggedAfterOneSecond) {
-    clock.onSleep = nullptr; // no position updates: nothing is retired
-    auto thread = run({feed(1, 41), feed(2, 42)});
-    EXPECT_EQ(logLines(),
-              std::vector<std::string>{
-                  " Programma terminato con 2 comandi in coda. Ultima riga in esecuzione 0 "});
-    EXPECT_EQ(com.CommandsInBuffer(), 0);
+// Without a position update after its last records, a run the board carried
+// out to rest still retires them: it ends on its last line. A board that
+// stopped holding records dropped them; they are logged, not retired.
+TEST_F(RunFixture, RecordsLeftAtTheEndRetireAtRestAndAreLoggedWhenDropped) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "at rest");
+        RunRig r;
+        r.clock.onSleep = nullptr; // no position updates
+        if (stopped)
+            r.board.onRead = [&] { r.board.forcedState = CS::csStop; };
+        auto thread = r.run({feed(1, 41), feed(2, 42)});
+        EXPECT_EQ(r.com.CommandsInBuffer(), 0);
+        if (stopped) {
+            EXPECT_EQ(r.logLines(), std::vector<std::string>{" Programma terminato con 2 comandi "
+                                                             "in coda. Ultima riga in esecuzione 0 "});
+            EXPECT_EQ(r.com.CurrentRow(), 0);
+        } else {
+            EXPECT_TRUE(r.logLines().empty()) << r.logLines().front();
+            EXPECT_EQ(r.com.CurrentRow(), 42);
+        }
+    }
 }
 
 TEST_F(RunFixture, RunsOnItsOwnThread) {

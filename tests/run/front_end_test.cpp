@@ -152,9 +152,8 @@ TEST_F(FrontEnd, CheckingALineLeavesNothingOfTheWorldModelChanged) {
 }
 
 TEST_F(FrontEnd, CheckingALineLeavesTheToolOffsetAndToolChangeFlagOfTheMachineAlone) {
-    // The toolpath model hands these on to the machine state while a line is
-    // interpreted; a check that put back only the interpreter would leave the
-    // next MDI move with an offset the interpreter knows nothing of.
+    // A check that handed these on to the machine state would leave the next
+    // MDI move with an offset, or a tool change, that never happened.
     config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
     frontEnd().SetToolChangeMode();
     state.ToolOffsetValue = 1.25;
@@ -168,9 +167,10 @@ TEST_F(FrontEnd, CheckingALineLeavesTheToolOffsetAndToolChangeFlagOfTheMachineAl
         EXPECT_EQ(state.ToolOffsetValue.load(), 1.25);
         EXPECT_FALSE(state.ToolChangeFlag);
     }
-    // A stored line keeps what it set.
+    // Not even a stored line: only the board's carrying it out puts an offset
+    // in force, and an interpreted line runs nothing.
     EXPECT_TRUE(frontEnd().InterpretLine("G43.1 K7", true));
-    EXPECT_EQ(state.ToolOffsetValue.load(), 7.0);
+    EXPECT_EQ(state.ToolOffsetValue.load(), 1.25);
 }
 
 TEST_F(FrontEnd, ALineThatFailsIsShownAndLoggedAsAnMDIError) {

@@ -10,6 +10,7 @@
 #include "run/program_thread.h"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <fstream>
 
@@ -31,6 +32,13 @@ std::vector<TSparvelCommand> only(const std::vector<TSparvelCommand>& records, T
     std::copy_if(records.begin(), records.end(), std::back_inserter(out),
                  [cmd](const TSparvelCommand& r) { return r.CMD == cmd; });
     return out;
+}
+
+// The offset the run hands on last: the machine takes it once the board gets
+// there. NaN when none was handed on.
+double offsetHandedOn(const std::vector<TSparvelCommand>& records) {
+    const auto offsets = only(records, TCCommand::cmUseToolOffset);
+    return offsets.empty() ? std::numeric_limits<double>::quiet_NaN() : offsets.back().toolOffset;
 }
 
 std::vector<TCCommand> codes(const std::vector<TSparvelCommand>& records) {
@@ -248,7 +256,7 @@ TEST_F(Threads, AStartFromALaterLineReissuesTheStateOfTheSkippedLines) {
     ASSERT_EQ(origins.size(), 1u);
     EXPECT_EQ(origins[0].Origin.x, 10);
     EXPECT_EQ(origins[0].Origin.a, 5);
-    EXPECT_EQ(state.ToolOffsetValue.load(), 2.5);
+    EXPECT_EQ(offsetHandedOn(records), 2.5);
     const auto ccw = only(records, TCCommand::cmSetSpindleCCW);
     ASSERT_EQ(ccw.size(), 1u);
     const auto flood = only(records, TCCommand::cmFloodOn);
@@ -438,7 +446,7 @@ TEST_F(Threads, AStartFromALaterLinePastAnAutomaticChangeChangesTheToolBeforeThe
         EXPECT_EQ(moves[1].z, steps(-1 + 2.5));
         EXPECT_EQ(moves[2].x, steps(16));
         EXPECT_EQ(moves[2].z, steps(-2 + 2.5)) << "the start line from the approach's end";
-        EXPECT_EQ(state.ToolOffsetValue.load(), 2.5);
+        EXPECT_EQ(offsetHandedOn(records), 2.5);
     }
 }
 
@@ -493,7 +501,7 @@ TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
     EXPECT_EQ(only(records, TCCommand::cmProbe)[0].z, steps(-80.254)) << "down to the Z limit";
     EXPECT_TRUE(state.FirstToolMeasured);
     EXPECT_EQ(state.FirstToolPos.load(), state.CurrToolPosZ.load());
-    EXPECT_EQ(state.ToolOffsetValue.load(), 0.0) << "the reference has offset 0";
+    EXPECT_EQ(offsetHandedOn(records), 0.0) << "the reference has offset 0";
     ASSERT_EQ(only(records, TCCommand::cmEndToolChange).size(), 1u);
     const auto back = only(records, TCCommand::cmLinearT);
     ASSERT_GE(back.size(), 2u);
@@ -518,7 +526,7 @@ TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
     EXPECT_EQ(only(after, TCCommand::cmSetSpindleCCW).size(), 1u) << "the spindle turns as before";
     EXPECT_TRUE(only(after, TCCommand::cmSetSpindleCW).empty());
     EXPECT_EQ(only(after, TCCommand::cmFloodOn).size(), 1u) << "the coolant comes back on";
-    EXPECT_NEAR(state.ToolOffsetValue.load(), state.CurrToolPosZ - -40, 1e-4);
+    EXPECT_NEAR(offsetHandedOn(records), state.CurrToolPosZ - -40, 1e-4);
 }
 
 TEST_F(Threads, AManualToolChangeWhoseProbeFindsNothingEndsTheRun) {

@@ -141,7 +141,7 @@ protected:
         host.tlo = toolOffset;
         host.counted = 0;
         init();
-        gen.usePreviewToolOffset(toolOffset);
+        gen.UseToolOffset(toolOffset, 0);
         Collected seen;
         gen.setRecordObserver(way == Way::countOnly ? nullptr : &seen);
         ArcRun out;
@@ -414,7 +414,7 @@ TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
             Collected seen;
             startPreview(observe ? &seen : nullptr);
             host.tlo = c.toolOffset;
-            gen.usePreviewToolOffset(c.toolOffset);
+            gen.UseToolOffset(c.toolOffset, 0);
             std::mt19937_64 random(c.seed);
             std::uniform_real_distribution<double> unit(0, 1);
             std::vector<bool> answers;
@@ -447,7 +447,7 @@ TEST_F(ArcPiecesTest, ArcsThatFollowOnGoOnCountingAsWhenSent) {
                     offset.y += 0.5, at.y -= 0.5;
                 } else if (pick < 0.05) { // a longer tool: Z goes above where it was
                     toolOffset += 25;
-                    gen.usePreviewToolOffset(toolOffset);
+                    gen.UseToolOffset(toolOffset, 0);
                 }
                 const int32_t plane = pick > 0.96 ? 2 : 1;
                 const double radius = std::pow(10.0, -1 + 2 * unit(random));

@@ -302,24 +302,38 @@ TEST_F(NCGenTest, ARunWithoutMotionEndsWithAnEmptyQueueAndLeftoversAreFreed) {
     EXPECT_EQ(queue.count(), 0u);
 }
 
-TEST_F(NCGenTest, APreviewUsesItsOwnToolOffset) {
-    host.tlo = 50; // left by the last run
-    host.mode = TInterpreterMode::imGraphic;
-    init();
-    gen.AddTraverse(TNCPosition{}, pos(0, 0, -1), 1, 0);
-    EXPECT_EQ(gen.IMinPos().z, -200);
-    gen.usePreviewToolOffset(5);
-    gen.AddTraverse(TNCPosition{}, pos(0, 0, 1), 2, 0);
-    EXPECT_EQ(gen.IMaxPos().z, 1200);
-
-    init(); // a new preview starts without an offset
-    gen.AddTraverse(TNCPosition{}, pos(0, 0, 2), 1, 0);
-    EXPECT_EQ(gen.IMaxPos().z, 400);
-
-    host.mode = TInterpreterMode::imExecute; // a run uses the machine's offset
-    init();
-    gen.AddTraverse(TNCPosition{}, pos(0, 0, 2), 1, 0);
-    EXPECT_EQ(gen.IMaxPos().z, 10400);
+// Every program or line starts from the offset in force on the machine, the
+// preview as the run, and follows its own G43s from there; only a run hands an
+// offset on, as a record the run thread takes once the board has got so far.
+TEST_F(NCGenTest, ProgramsStartFromTheMachinesToolOffsetAndOnlyARunHandsOneOn) {
+    host.tlo = 50; // left on the machine by the last run
+    for (const TInterpreterMode mode : {TInterpreterMode::imGraphic, TInterpreterMode::imExecute}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        host.mode = mode;
+        init();
+        gen.AddTraverse(TNCPosition{}, pos(0, 0, -1), 1, 0);
+        EXPECT_EQ(gen.IPosition().z, 9800);
+        gen.UseToolOffset(5, 2);
+        gen.AddTraverse(TNCPosition{}, pos(0, 0, 1), 3, 0);
+        EXPECT_EQ(gen.IPosition().z, 1200);
+        EXPECT_EQ(host.tlo, 50) << "the machine's offset changes only as the board gets there";
+        gen.CloseNCGen();
+        std::vector<TCCommand> codes;
+        std::vector<double> offsets;
+        for (const TSparvelCommand& r : drain()) {
+            codes.push_back(r.CMD);
+            if (r.CMD == TCCommand::cmUseToolOffset)
+                offsets.push_back(r.toolOffset);
+        }
+        if (mode == TInterpreterMode::imExecute) {
+            EXPECT_EQ(codes, (std::vector<TCCommand>{TCCommand::cmLinearT,
+                                                     TCCommand::cmUseToolOffset,
+                                                     TCCommand::cmLinearT}));
+            EXPECT_EQ(offsets, std::vector<double>{5});
+        } else {
+            EXPECT_TRUE(offsets.empty());
+        }
+    }
 }
 
 TEST_F(NCGenTest, TargetsThatAreNotNumbersAreRefused) {

@@ -318,32 +318,36 @@ TEST_F(ModelTest, InchValuesReachTheGeneratorInMillimetres) {
     EXPECT_EQ(probe->x, toSteps(25.4, config.Axis[0].resolution));
 }
 
-TEST_F(ModelTest, PreviewSoftLimitsUseThePreviewsOwnToolOffset) {
+// The preview starts from the offset in force on the machine, as the run
+// will, and follows the program's own from there; neither a preview nor a run
+// changes the machine's: a run hands its offset on as a record.
+TEST_F(ModelTest, PreviewSoftLimitsCarryTheOffsetInForceThenTheProgramsOwn) {
     config.Axis[2].MaxLim = 150;
-    session.reset();
-    start();
-    session->toolOffsetMm = 100; // left on the machine by the last run
+    const auto previewFrom = [&](double inForce) {
+        start();
+        session->toolOffsetMm = inForce;
+        session->begin();
+        m().SetFeedRate(600, 2);
+    };
+    previewFrom(60);
+    feed(0, 0, 100, 3);
+    EXPECT_TRUE(session->generator().CheckIposLimits()); // 160 > 150
+
+    previewFrom(100);
     m().UseToolLengthOffset(10, 1);
-    EXPECT_EQ(session->toolOffsetMm, 100); // a preview does not change the machine's
-    m().SetFeedRate(600, 2);
+    EXPECT_EQ(session->toolOffsetMm, 100);
     feed(0, 0, 100, 3);
     m().EndInterpreter();
     EXPECT_FALSE(session->generator().CheckIposLimits()); // 110 <= 150
 
-    start();
-    session->toolOffsetMm = 0;
-    m().UseToolLengthOffset(60, 1);
-    feed(0, 0, 100, 3);
-    EXPECT_TRUE(session->generator().CheckIposLimits()); // 160 > 150
-
-    // A run and an SD compile set the machine's offset.
     start(Mode::imExecute);
-    m().UseToolLengthOffset(25, 1);
-    EXPECT_EQ(session->toolOffsetMm, 25);
-    start();
-    session->sdFile = true;
-    m().UseToolLengthOffset(30, 1);
-    EXPECT_EQ(session->toolOffsetMm, 30);
+    m().UseToolLengthOffset(25, 4);
+    EXPECT_EQ(session->toolOffsetMm, 0);
+    const auto records = drain();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].CMD, TCCommand::cmUseToolOffset);
+    EXPECT_EQ(records[0].toolOffset, 25);
+    EXPECT_EQ(records[0].lref, 4);
 }
 
 TEST_F(ModelTest, ToolChangesGoOutOnlyInARunWithAToolChanger) {

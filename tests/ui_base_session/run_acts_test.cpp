@@ -77,7 +77,7 @@ protected:
         a.releaseProgram = [this] { note("releaseProgram"); };
         a.startLine = [] { return std::string(); };
         a.fileRunStarting = [this] { note("fileRunStarting"); };
-        a.fileRunEnded = [this] { note("fileRunEnded"); };
+        a.fileRunEnded = [this](std::optional<int32_t>) { note("fileRunEnded"); };
         a.mdiRunStarting = [this](const std::string& line, bool added) {
             note("mdiRunStarting " + line + (added ? " added" : ""));
         };

@@ -4,6 +4,8 @@
 
 #include "board_window.h"
 
+#include <QProgressBar>
+
 namespace sparvel::test {
 namespace {
 
@@ -214,6 +216,45 @@ TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
         [&] { return state.CommStatus == TSparvelComm::ccLost && !window->session().Running; }));
     EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text().isEmpty(); }, 2000))
         << timeToEnd->text().toStdString();
+}
+
+
+// Nor has a run the operator stopped.
+TEST_F(RunWindowTest, AStoppedRunShowsNoTimeToEnd) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X300 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->session().CompiledOK);
+    press("RunP");
+    auto* timeToEnd = window->findChild<QLabel*>("LTimeToEnd");
+    ASSERT_NE(timeToEnd, nullptr);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !timeToEnd->text().isEmpty(); }));
+    press("StopP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
+    EXPECT_LT(boardSteps()[0], static_cast<int32_t>(
+                                   300 * window->runtime().config().snapshot()->Axis[0].resolution));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text().isEmpty(); }, 2000))
+        << timeToEnd->text().toStdString();
+}
+
+// A run the board carried out to its end shows so: the marker on the
+// program's last line and the progress at 100 %, wherever the updates paced
+// during the run had got to, and with the lines the board ran after the last
+// poll.
+TEST_F(RunWindowTest, ARunCarriedOutToItsEndShowsItsLastLineAndAllOfItsProgress) {
+    std::string program = "G21 G90 F1200\n";
+    const int moves = 300;
+    for (int i = 1; i <= moves; ++i)
+        program += "G1 X" + std::to_string(i) + "\n";
+    program += "M5\nM9\nM30\n";
+    dialogs.fileNames = {QString::fromStdString(writeProgram(program))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->session().CompiledOK);
+    press("RunP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return idle(); }, 30000));
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_EQ(window->editor()->markedLine(), moves + 3) << "the line of M30, 0-based";
+    EXPECT_EQ(window->findChild<QProgressBar*>("ProgProgress")->value(), 100);
+    EXPECT_TRUE(window->findChild<QLabel*>("LTimeToEnd")->text().isEmpty());
 }
 
 

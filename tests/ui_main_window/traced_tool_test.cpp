@@ -3,11 +3,16 @@
 
 #include "traced_window.h"
 
+#include "config/macro_files.h"
 #include "ui/main_window/operator_runtime.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -35,7 +40,8 @@ protected:
     void openOn(const std::string& extra) {
         std::ofstream(folder.path() / "rs274ngc.tool_default")
             << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
-            << "1       1          0.000    6.000 0      drill\r\n";
+            << "1       1          0.000    6.000 0      drill\r\n"
+            << "2       2         30.000    8.000 0      mill\r\n";
         std::ofstream(folder.path() / "Macros.ini")
             << "[Macro50]\nRowCount=1\nblock0=G4 P0.15\n[Macro51]\nRowCount=1\nblock0=G4 P0.35\n";
         // The sensor's top lies 30 mm below the machine's zero.
@@ -81,6 +87,35 @@ protected:
         if (settleAfter)
             ASSERT_TRUE(settle());
     }
+    // An MDI line typed and entered, then its end.
+    void mdi(const char* line) {
+        window->mdiBox()->setCurrentText(line);
+        QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(runEnds());
+    }
+    // The program opened as the operator opens it, and offered to run.
+    void openProgram(const std::string& text) {
+        const auto path = folder.path() / "part.nc";
+        std::ofstream(path) << text;
+        dialogs.fileNames = {QString::fromStdString(path.string())};
+        window->action("OpenNC")->trigger();
+        // Measuring leaves the MDI page in front; a program runs from the Work page.
+        window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);
+        window->updateActions();
+        ASSERT_TRUE(window->action("RunP")->isEnabled());
+    }
+    void runProgram(const std::string& text) {
+        openProgram(text);
+        window->action("RunP")->trigger();
+        ASSERT_TRUE(runEnds());
+    }
+    ::testing::AssertionResult runEnds() {
+        if (!eventuallyWithEvents([&] { return !window->session().Running; }))
+            return ::testing::AssertionFailure() << "the run never ended";
+        return settle();
+    }
+    QString toolShown() const { return window->statusPanelText(1, 7); }
+    QString offsetShown() const { return window->statusPanelText(1, 5); }
 };
 
 // Measuring: over the sensor (X 100, Y 50 at 800 and 640 steps/mm), down at
@@ -153,6 +188,104 @@ TEST_F(TracedToolTest, ALimitAtTheFirstStepEndsTheMeasurementWithOneMessage) {
     EXPECT_EQ(trace.named("CM_DELAY", from), (Lines{"CM_DELAY ms=20000"}));
     board_->withMachine([](board::BoardMachine& m) { m.reset(); });
     EXPECT_TRUE(settle());
+}
+
+// A length offset stays in force from one act to the next, and a run's G53 Z
+// still goes to the machine Z it names, whichever the offset's sign and
+// whichever act set it: an MDI line or an earlier program.
+TEST_F(TracedToolTest, ARunsG53ZGoesToTheMachineZItNamesUnderAnOffsetInForce) {
+    openOn("");
+    struct Case {
+        const char* set; // an MDI line, or a program when it has several lines
+        double offset;
+        int machineZ;
+    };
+    const Case cases[] = {
+        {"G43.1 K20", 20, -20},
+        {"G43.1 K-20", -20, -30},
+        {"G43.1 K15\nG0 X10\nM30\n", 15, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        if (std::string_view(c.set).find('\n') != std::string_view::npos)
+            runProgram(c.set);
+        else
+            mdi(c.set);
+        ASSERT_EQ(offsetShown(), QString::fromStdString("TLO: " + formatFixed(c.offset, 3)));
+        const size_t from = trace.mark();
+        runProgram("G53 G0 Z" + std::to_string(c.machineZ) + "\nM30\n");
+        const Lines moves = trace.named("CM_MOVE", from);
+        ASSERT_EQ(moves.size(), 1u) << ::testing::PrintToString(trace.acts(from));
+        EXPECT_EQ(fieldOf(moves[0], "Z"), std::to_string(c.machineZ * 1000));
+        EXPECT_EQ(boardSteps()[2], c.machineZ * 1000);
+        EXPECT_EQ(readout(2), QString::fromStdString(formatFixed(c.machineZ - c.offset, 3)))
+            << "the program's Z is the machine's less the offset";
+    }
+}
+
+// After a measurement the changer's macros lift the tool in machine
+// coordinates: "G53 G0 Z0" goes to the machine's zero, not the measured
+// length above it, beyond the top limit.
+TEST_F(TracedToolTest, AnAutomaticToolChangeAfterAMeasurementGoesToTheMacrosMachineZ) {
+    openOn("");
+    measure();
+    const double length = window->runtime().config().GetToolByID(1).length;
+    ASSERT_GT(length, 5.0) << "above the top limit, were it added to the macro's Z";
+    MacroFiles& macros = window->runtime().config().macros();
+    macros.SaveToolChangeUnload(1, {"G53 G0 Z-20", "G53 G0 X200"});
+    macros.SaveToolChangeLoad(2, {"G53 G0 Y100", "G53 G0 Z0"});
+    const size_t from = trace.mark();
+    runProgram("T2 M6\nM30\n");
+    EXPECT_FALSE(dialogs.texts().contains("Limit have been reached. Program terminated"));
+    const Lines moves = trace.named("CM_MOVE", from);
+    ASSERT_EQ(moves.size(), 4u) << ::testing::PrintToString(trace.acts(from));
+    EXPECT_EQ(fieldOf(moves[0], "Z"), "-20000");
+    EXPECT_EQ(fieldOf(moves[1], "X"), "160000");
+    EXPECT_EQ(fieldOf(moves[2], "Y"), "64000");
+    EXPECT_EQ(fieldOf(moves[3], "Z"), "0");
+    EXPECT_EQ(boardSteps()[2], 0);
+    EXPECT_EQ(toolShown(), "T2");
+}
+
+// A limit that ends a run while its tool change is still in the board's
+// buffer leaves the tool and the offset as they were: the board dropped the
+// change with the rest of its buffer. The next run goes where it is sent.
+TEST_F(TracedToolTest, AToolChangeALimitCutShortLeavesTheToolAndOffsetAsTheyWere) {
+    openOn("");
+    const QString tool = toolShown();
+    const QString offset = offsetShown();
+    ASSERT_EQ(offset, "TLO: 0.000");
+    openProgram("G1 X300 F600\nT2 M6 G43 H2\nG0 Z-10\nM30\n");
+    const size_t from = trace.mark();
+    bool tripped = false;
+    QTimer limit;
+    limit.setInterval(5);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        if (tripped || trace.named("CM_SEL_TOOL", from).empty())
+            return;
+        tripped = true;
+        board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+    });
+    limit.start();
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
+    limit.stop();
+    ASSERT_TRUE(tripped);
+    EXPECT_LT(boardSteps()[0], 240000) << "the limit came before the move's end";
+    EXPECT_EQ(dialogs.texts().count("Limit have been reached. Program terminated"), 1)
+        << dialogs.texts().join(" | ").toStdString();
+    board_->withMachine([](board::BoardMachine& m) { m.reset(); });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(toolShown(), tool);
+    EXPECT_EQ(offsetShown(), offset);
+    EXPECT_EQ(window->runtime().state().ToolOffsetValue.load(), 0.0);
+
+    const size_t next = trace.mark();
+    runProgram("G0 Z-10\nM30\n");
+    const Lines moves = trace.named("CM_MOVE", next);
+    ASSERT_EQ(moves.size(), 1u) << ::testing::PrintToString(trace.acts(next));
+    EXPECT_EQ(fieldOf(moves[0], "Z"), "-10000");
+    EXPECT_EQ(boardSteps()[2], -10000);
 }
 
 } // namespace

@@ -688,11 +688,11 @@ void TGCodeLines::UseLengthUnits(int32_t units) {
     FCurrentUnits = units;
 }
 
-void TGCodeLines::UseToolLengthOffset(double tlov, int32_t /*lr*/) {
-    if (!graphic() || host_.saveToSDFile())
-        host_.setToolOffsetValue(tlov);
-    else
-        generator_.usePreviewToolOffset(tlov);
+void TGCodeLines::UseToolLengthOffset(double tlov, int32_t lr) {
+    // The machine takes the offset from the run's record once the board has
+    // carried out the moves before it, never while the line is interpreted:
+    // the program runs ahead of the board, which may never get that far.
+    generator_.UseToolOffset(tlov, lr);
 }
 
 void TGCodeLines::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {

@@ -26,7 +26,6 @@ public:
     virtual TNCPosition ControllerPosition() const { return {}; }     // machine position, mm
     virtual TNCPosition CurrentOffset() const { return {}; }          // MainFrm.CurrentOffset
     virtual double activeFeed() const { return 0; }                   // MachineSettings[1]
-    virtual void setToolOffsetValue(double /*mm*/) {}                 // ToolOffsetValue :=
     virtual void setToolChangeFlag() {}                               // ToolChangeFlag := True
     // The main window's work tree.
     virtual void AddTool(const TGraphicTool& /*tool*/) {}

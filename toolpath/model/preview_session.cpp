@@ -42,7 +42,6 @@ public:
     TNCPosition ControllerPosition() const override { return s_.machinePosition; }
     TNCPosition CurrentOffset() const override { return s_.currentOffset; }
     double activeFeed() const override { return s_.activeFeedValue; }
-    void setToolOffsetValue(double mm) override { s_.toolOffsetMm = mm; }
     void setToolChangeFlag() override { s_.toolChangeFlag = true; }
     void showInformation(std::string_view text, std::string_view caption) override {
         s_.messages.push_back(std::string(caption) + ": " + std::string(text));

@@ -65,8 +65,8 @@ public:
     TNCPosition currentOffset;
     double activeFeedValue = 0;
     bool sdFile = false;
+    double toolOffsetMm = 0; // ToolOffsetValue, the offset in force on the machine
     // What the model and the generator raised.
-    double toolOffsetMm = 0; // ToolOffsetValue
     bool toolChangeFlag = false;
     std::vector<std::string> messages; // "caption: text" of each information box
     // Counted on the generator's thread of a preview built on several, away

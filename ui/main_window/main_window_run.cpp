@@ -181,9 +181,19 @@ void MainWindow::bindRunActs() {
         IsoEdit->setEnabled(false);
         IsoEdit->ShowCurrentRow(st_.StartBlockRow);
     };
-    acts.fileRunEnded = [this] {
+    acts.fileRunEnded = [this](std::optional<int32_t> lastRow) {
         IsoEdit->setEnabled(true);
         GLScene->StopFollowTool();
+        // Nothing is left to run. A run carried out to its end shows its last
+        // line and all of its progress, which the updates paced during the run
+        // may have left behind.
+        LTimeToEnd->clear();
+        runTimeLeftShown_ = false;
+        if (lastRow) {
+            ProgProgress->setValue(100);
+            if (*lastRow <= IsoEdit->lineCount())
+                IsoEdit->ShowCurrentRow(*lastRow);
+        }
     };
     acts.mdiRunStarting = [this](const std::string& line, bool added) {
         MDI->setEnabled(false);

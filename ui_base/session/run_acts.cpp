@@ -304,7 +304,11 @@ void RunActs::endFileRun() {
     program_.reset();
     acts_.releaseProgram();
     s_.session.Running = false;
-    acts_.fileRunEnded();
+    // The run thread has retired everything the board carried out.
+    const bool completed = runEndReports(facts).empty() &&
+                           s_.state.CInfo().MStatus == TControllerStatus::csIdle;
+    acts_.fileRunEnded(completed ? std::optional<int32_t>(s_.controller.CurrentRow())
+                                 : std::nullopt);
     if (interpreterThread_)
         interpreterThread_->Terminate();
     // Why the run ended goes in the log before its end, which writes the file.

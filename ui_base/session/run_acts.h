@@ -63,7 +63,9 @@ struct RunWindowActs {
     std::function<std::string()> startLine;
     // The editor, the 3D view and the spindle override as a run starts and ends.
     std::function<void()> fileRunStarting;
-    std::function<void()> fileRunEnded;
+    // `lastRow` is the program line of the last record for a run the board
+    // carried out to its end, nothing for one that was cut short.
+    std::function<void(std::optional<int32_t> lastRow)> fileRunEnded;
     // The MDI box as its line starts (`added`: the line is new to its history)
     // and ends.
     std::function<void(const std::string& line, bool added)> mdiRunStarting;
