@@ -55,7 +55,16 @@ RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
-    programIni_.WriteBool(S, "SessionFlag", true);
+    if (programIni_.ReadRefusal().empty())
+        programIni_.WriteBool(S, "SessionFlag", true);
+}
+
+std::vector<std::string> RegistryUnit::readRefusals() const {
+    std::vector<std::string> refusals;
+    for (std::string refusal : {programIni_.ReadRefusal(), machinesRefusal_})
+        if (!refusal.empty())
+            refusals.push_back(std::move(refusal));
+    return refusals;
 }
 
 void RegistryUnit::SelectMachine() {
@@ -116,6 +125,7 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
 
 void RegistryUnit::ReadINI() {
     IniFile machines(config_.machinesFile());
+    machinesRefusal_ = machines.ReadRefusal();
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
         ruReadPipeCutData(programIni_, pipeCut);

@@ -253,14 +253,23 @@ TEST(MainSettingsFile, WindowLayoutRoundTrip) {
     EXPECT_TRUE(untouched.FollowTool);
 }
 
-TEST(MainSettingsFile, AFileThatCannotBeWrittenIsReported) {
+// A settings file that is there and refused (here a folder by its name) is
+// said, the start goes on with the defaults, and it is never written over: a
+// later write is reported instead.
+TEST(MainSettingsFile, ARefusedFileIsSaidAndAWriteToItIsReported) {
     Program p;
     std::filesystem::create_directory(p.file("Sparvel.ini")); // not a file
     RegistryUnit settings(p.dir.root(), p.config);
+    EXPECT_NO_THROW(settings.CheckINI());
+    settings.ReadINI();
+    EXPECT_EQ(settings.readRefusals(),
+              std::vector<std::string>{"The file " + p.file("Sparvel.ini") +
+                                       " is not a regular file and cannot be opened."});
     try {
-        settings.CheckINI();
+        settings.WriteINI(0);
         FAIL() << "no error";
     } catch (const IniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + p.file("Sparvel.ini"));
     }
+    EXPECT_TRUE(std::filesystem::is_directory(p.file("Sparvel.ini")));
 }

@@ -1,6 +1,7 @@
 #include "ui/config_window/custom_buttons_window.h"
 
 #include "platform/qt/catalogue_translator.h"
+#include "platform/text_file.h"
 #include "ui/config_window/macro_check.h"
 #include "ui_base/kit/dialog_service.h"
 
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace sparvel {
@@ -259,7 +262,15 @@ void CustomButtonsWindow::ToolButtonClick(int imageIndex) {
     if (file.isEmpty()) {
         return;
     }
-    QImage picture(file);
+    // Read as every file is: a pipe or a device named like a picture is refused.
+    const std::string path = QFile::encodeName(file).toStdString();
+    const RegularFileRead read = readRegularFile(path);
+    if (read.outcome != RegularFileRead::Outcome::Read) {
+        dialogs_.warning(qtr("Custom buttons"), QString::fromStdString(readRefusalText(read, path)));
+        return;
+    }
+    QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(read.bytes.data()),
+                                            static_cast<int>(std::min<size_t>(read.bytes.size(), INT_MAX)));
     if (picture.isNull()) {
         dialogs_.warning(qtr("Custom buttons"), qtr("The picture cannot be read."));
         return;
