@@ -130,7 +130,7 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         const std::string program = folder.str() + "planted.nc";
         plant(kind, program);
         planted.push_back(program);
-        PipeRescue rescue(planted);
+        PipeRescue rescue(kind == Planted::Pipe ? planted : std::vector<std::string>{});
         dialogs.shown.clear();
 
         startWindow();
@@ -168,7 +168,9 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         const fs::path keypadFile = rig.cardFolder() / "Sparvel" / "Work" / "Keypad.ini";
         plant(kind, dropped);
         plant(kind, keypadFile);
-        PipeRescue rescue({dropped.string(), keypadFile.string()});
+        PipeRescue rescue(kind == Planted::Pipe
+                              ? std::vector<std::string>{dropped.string(), keypadFile.string()}
+                              : std::vector<std::string>{});
         ASSERT_TRUE(rig.files.GetDiskDirStruct());
 
         EXPECT_FALSE(rig.files.CopyFilesToDisk({dropped}, rig.files.root(), noQuestion));
