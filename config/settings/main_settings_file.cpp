@@ -55,7 +55,12 @@ RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
-    if (programIni_.ReadRefusal().empty())
+    // A settings file that is there and refused is said and left alone, and
+    // the program goes on with the defaults. A folder by its name, though, can
+    // never hold the settings: the write is tried, and its failure stops the
+    // start as for a program folder that cannot be written.
+    std::error_code ec;
+    if (programIni_.ReadRefusal().empty() || std::filesystem::is_directory(programIni_.FileName(), ec))
         programIni_.WriteBool(S, "SessionFlag", true);
 }
 

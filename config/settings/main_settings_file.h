@@ -35,7 +35,8 @@ public:
 
     // SelectMachine, and "SessionFlag" = 1 until the normal end. Throws
     // IniWriteError. A settings file that was there and refused is not
-    // written: the program goes on with the defaults, and readRefusals says so.
+    // written: the program goes on with the defaults, and readRefusals says so
+    // (a folder by its name is tried, and throws).
     void CheckINI();
     // Why the settings files read last (this one, the machine profiles) were
     // refused, each naming its file; empty when all were read or are missing.

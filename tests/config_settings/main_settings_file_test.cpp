@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -253,23 +255,32 @@ TEST(MainSettingsFile, WindowLayoutRoundTrip) {
     EXPECT_TRUE(untouched.FollowTool);
 }
 
-// A settings file that is there and refused (here a folder by its name) is
-// said, the start goes on with the defaults, and it is never written over: a
-// later write is reported instead.
-TEST(MainSettingsFile, ARefusedFileIsSaidAndAWriteToItIsReported) {
+TEST(MainSettingsFile, AFileThatCannotBeWrittenIsReported) {
     Program p;
     std::filesystem::create_directory(p.file("Sparvel.ini")); // not a file
+    RegistryUnit settings(p.dir.root(), p.config);
+    try {
+        settings.CheckINI();
+        FAIL() << "no error";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + p.file("Sparvel.ini"));
+    }
+}
+
+// A settings file that is there and refused (a pipe, here) is said, the start
+// goes on with the defaults, and it is never written over: a later write is
+// reported instead.
+TEST(MainSettingsFile, ARefusedFileIsSaidAndNeverWrittenOver) {
+    Program p;
+    ASSERT_EQ(::mkfifo(p.file("Sparvel.ini").c_str(), 0600), 0);
     RegistryUnit settings(p.dir.root(), p.config);
     EXPECT_NO_THROW(settings.CheckINI());
     settings.ReadINI();
     EXPECT_EQ(settings.readRefusals(),
               std::vector<std::string>{"The file " + p.file("Sparvel.ini") +
                                        " is not a regular file and cannot be opened."});
-    try {
-        settings.WriteINI(0);
-        FAIL() << "no error";
-    } catch (const IniWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + p.file("Sparvel.ini"));
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(p.file("Sparvel.ini")));
+    EXPECT_THROW(settings.WriteINI(0), IniWriteError);
+    struct stat info {};
+    ASSERT_EQ(::stat(p.file("Sparvel.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
