@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "board_sim/sd_card.h"
+#include "platform/text_file.h"
 
 namespace sparvel::board {
 
@@ -61,11 +63,12 @@ bool safePath(const std::string& path) {
 }
 
 bool unpack(const fs::path& image, const fs::path& folder, std::string& error) {
-    std::ifstream in(image, std::ios::binary);
-    if (!in) {
+    RegularFileRead bytes = readRegularFile(image.string());
+    if (bytes.outcome != RegularFileRead::Outcome::Read) {
         error = "cannot read the card image " + image.string();
         return false;
     }
+    std::istringstream in(std::move(bytes.bytes), std::ios::binary);
     if (in.peek() == EOF)
         return true; // an empty file: a new, empty card
     char magic[8];
@@ -159,8 +162,7 @@ bool CardImage::save() {
             out.write(path.data(), static_cast<std::streamsize>(path.size()));
             if (isFolder)
                 continue;
-            std::ifstream in(it->path(), std::ios::binary);
-            std::vector<char> data((std::istreambuf_iterator<char>(in)), {});
+            const std::string data = readTextFile(it->path().string()).value_or(std::string());
             writeLe(out, static_cast<uint32_t>(data.size()), 4);
             out.write(data.data(), static_cast<std::streamsize>(data.size()));
         }

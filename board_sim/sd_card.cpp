@@ -232,7 +232,7 @@ fs::path SdCard::hostPath(const std::vector<std::string>& folder) const {
 
 SdCard::Index SdCard::loadIndex(const std::vector<std::string>& folder) const {
     Index index;
-    std::ifstream in(hostPath(folder) / kCardIndexName);
+    std::istringstream in(readTextFile((hostPath(folder) / kCardIndexName).string()).value_or(std::string()));
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> f;
@@ -572,13 +572,11 @@ std::optional<std::vector<uint8_t>> SdCard::read(uint8_t h, size_t count) {
     OpenFile* f = handle(h);
     if (!f || f->mode != F_READ)
         return std::nullopt;
-    std::ifstream in(hostPath(f->folder) / f->hostName, std::ios::binary);
-    if (!in)
+    const RegularFileRead read =
+        readRegularFile((hostPath(f->folder) / f->hostName).string(), RegularFileReading::part(f->position, count));
+    if (read.outcome != RegularFileRead::Outcome::Read)
         return std::nullopt;
-    in.seekg(static_cast<std::streamoff>(f->position));
-    std::vector<uint8_t> data(count);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(count));
-    data.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::vector<uint8_t> data(read.bytes.begin(), read.bytes.end());
     f->position += data.size();
     return data;
 }
@@ -615,10 +613,10 @@ std::optional<std::vector<uint8_t>> SdCard::readWholeFile(std::string_view name8
     auto e = find(current_, name83);
     if (!e || e->isFolder())
         return std::nullopt;
-    std::ifstream in(hostPath(current_) / e->longName, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = readTextFile((hostPath(current_) / e->longName).string());
+    if (!bytes)
         return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::vector<CardEntry> SdCard::topLevelFolderEntries(std::string_view longName) {

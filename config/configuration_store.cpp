@@ -97,14 +97,20 @@ TToolEntry ConfigurationStore::GetToolByID(int32_t index) const {
 }
 
 ConfigurationStore::ToolFileLoad ConfigurationStore::loadToolsInto(ConfigSnapshot& s) const {
-    std::optional<std::string> text = readTextFile(toolFile());
+    std::string readRefusal;
+    std::optional<std::string> text = readTextFile(toolFile(), &readRefusal);
     ParsedToolFile parsed = parseToolFile(text.value_or(""));
     rebuildToolTable(s.ToolLibrary, parsed.tools);
-    return {std::move(parsed.refused), parsed.tooMany};
+    return {std::move(parsed.refused), parsed.tooMany, std::move(readRefusal)};
 }
 
 std::optional<std::string> ConfigurationStore::ToolFileLoad::message() const {
-    std::string text = refusedLinesMessage(ToolFileName, refused);
+    std::string text = readRefusal;
+    if (const std::string lines = refusedLinesMessage(ToolFileName, refused); !lines.empty()) {
+        if (!text.empty())
+            text += '\n';
+        text += lines;
+    }
     if (tooMany) {
         if (!text.empty())
             text += '\n';

@@ -84,6 +84,8 @@ public:
     struct ToolFileLoad {
         std::vector<RefusedFileLine> refused;
         bool tooMany = false;
+        // The file is there but was refused (naming it): the table is empty.
+        std::string readRefusal;
         std::optional<std::string> message() const;
     };
     ToolFileLoad loadToolFile();

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <sstream>
@@ -109,16 +108,23 @@ int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
     static constexpr std::string_view name = "rs274ngc_restore_parameters";
     TSetup_struct& s = _setup;
     auto& pars = s.parameters;
-    std::ifstream file(filename, std::ios::binary);
-    if (!file) {
+    parameterRefusal_.clear();
+    RegularFileRead bytes = readRegularFile(filename);
+    if (bytes.outcome != RegularFileRead::Outcome::Read) {
         // A program folder without a parameter file starts from factory values:
         // every offset zero, the user variables at their values, G54 active.
         pars.fill(0.0);
         for (int32_t i = USER_PAR_START; i < USER_PAR_END; ++i)
             pars[static_cast<size_t>(i)] = rs274ngc_get_user_variable(i);
         pars[5220] = 1.0;
-        return RS274NGC_OK;
+        if (bytes.outcome == RegularFileRead::Outcome::Missing)
+            return RS274NGC_OK;
+        // One that is there but refused (a pipe, a device, another user's) is
+        // said, and never written over: it was not seen.
+        parameterRefusal_ = readRefusalText(bytes, filename);
+        return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
     }
+    std::istringstream file(std::move(bytes.bytes));
     size_t required = 0;
     int32_t next = 0;
     auto fillUpTo = [&](int32_t n) -> int32_t {

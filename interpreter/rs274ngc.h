@@ -44,6 +44,9 @@ public:
     void rs274ngc_close();
     void rs274ngc_reset();
     int32_t rs274ngc_restore_parameters(const std::string& filename);
+    // Why the last restore refused a parameter file that is there (a pipe, a
+    // device, a file it may not read), naming it; empty otherwise.
+    const std::string& parameterFileRefusal() const { return parameterRefusal_; }
     // Rewrites `filename` with the numbers it lists plus the required ones,
     // valued from `parameters`; the old file becomes the backup.
     int32_t rs274ngc_save_parameters(const std::string& filename,
@@ -156,6 +159,7 @@ private:
     // read whole the table does not hold the machine's offsets, and saving it
     // would write zeros over them.
     int32_t parameterLoad_ = NCE_FILE_NOT_OPEN;
+    std::string parameterRefusal_;
     MacroSource noMacros_;
     const MacroSource* macros_ = &noMacros_;
     UserVariableStore* userVariableStore_ = nullptr;

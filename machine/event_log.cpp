@@ -3,6 +3,7 @@
 #include "config/settings/file_name_text.h"
 #include "platform/numbers.h"
 #include "platform/program_path.h"
+#include "platform/text_file.h"
 #include "platform/translation.h"
 
 #include <filesystem>
@@ -42,11 +43,8 @@ std::string_view withoutFolder(std::string_view path) {
 bool endsMidLine(const fs::path& path, uintmax_t size) {
     if (size == 0)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(-1, std::ios::end);
-    char last = '\n';
-    in.get(last);
-    return in && last != '\n';
+    const RegularFileRead last = readRegularFile(path.string(), RegularFileReading::part(size - 1, 1));
+    return last.outcome == RegularFileRead::Outcome::Read && last.bytes.size() == 1 && last.bytes[0] != '\n';
 }
 
 } // namespace

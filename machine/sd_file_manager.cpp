@@ -2,6 +2,7 @@
 
 #include "config/settings/ansi_text.h"
 #include "machine/sd_program_writer.h"
+#include "platform/text_file.h"
 #include "platform/translation.h"
 
 #include <algorithm>
@@ -567,11 +568,22 @@ bool SdFileManager::WriteFileFastFromStream(SdNode& folder, std::istream& in,
 
 bool SdFileManager::WriteFileFast(SdNode& folder, const fs::path& pcFile,
                                   const std::string& longName, const std::string& shortName) {
-    std::ifstream in(pcFile, std::ios::binary);
-    if (!in) {
-        message(_("The file cannot be read: ") + pcFile.string());
+    // Its type and size first: a file too large for the card is not read.
+    const RegularFileRead looked = readRegularFile(pcFile.string(), RegularFileReading::nothing());
+    if (looked.outcome != RegularFileRead::Outcome::Read) {
+        message(readRefusalText(looked, pcFile.string()));
         return false;
     }
+    if (looked.size > UINT32_MAX) {
+        message(_("The file is too large for the SD disk: ") + longName);
+        return false;
+    }
+    RegularFileRead read = readRegularFile(pcFile.string());
+    if (read.outcome != RegularFileRead::Outcome::Read) {
+        message(readRefusalText(read, pcFile.string()));
+        return false;
+    }
+    std::istringstream in(std::move(read.bytes));
     return WriteFileFastFromStream(folder, in, longName, shortName);
 }
 

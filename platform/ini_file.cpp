@@ -80,13 +80,9 @@ void IniFile::Reload() {
     bom_ = false;
     utf16_ = Utf16Order::None;
     unreadable_ = false;
-    std::error_code ec;
-    auto status = std::filesystem::status(path_, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return;
-    std::optional<std::string> text;
-    if (!ec && std::filesystem::is_regular_file(status))
-        text = readTextFile(path_);
+    std::optional<std::string> text = readTextFile(path_, &refusal_);
+    if (!text && refusal_.empty())
+        return; // missing: it reads as empty
     // A file saved as "Unicode" by a Windows editor is read in UTF-8 and
     // written back as UTF-16; one whose UTF-16 is broken counts as unreadable.
     if (text && utf16Mark(*text) != Utf16Order::None) {
@@ -97,9 +93,16 @@ void IniFile::Reload() {
         // Writing would replace a file we never saw with one holding only the
         // new keys: every other setting in it would be lost.
         unreadable_ = true;
+        if (refusal_.empty())
+            refusal_ = readRefusalText({}, path_);
         return;
     }
     parse(*text);
+}
+
+std::string IniFile::ReadRefusal() const {
+    std::lock_guard lock(*mutex_);
+    return refusal_;
 }
 
 void IniFile::parse(std::string_view text) {

@@ -44,6 +44,10 @@ public:
     explicit IniFile(std::string path);
 
     const std::string& FileName() const { return path_; }
+    // Why the file, which is there, was not read (a pipe, a device, a file
+    // that may not be read, broken UTF-16), naming it; empty when it was read
+    // or is missing. Such a file reads as empty and is never written over.
+    std::string ReadRefusal() const;
     // Re-reads the file from disk, dropping what is held in memory.
     void Reload();
 
@@ -116,6 +120,7 @@ private:
     bool bom_ = false;        // the file read began with a UTF-8 mark
     Utf16Order utf16_ = Utf16Order::None; // the file read was UTF-16 in this order
     bool unreadable_ = false; // the file exists but could not be read: never overwrite it
+    std::string refusal_;     // why, naming the file
     // Guards lines_, dirty_, batchDepth_ and the file itself; held by pointer so
     // an IniFile stays movable.
     std::unique_ptr<std::recursive_mutex> mutex_ = std::make_unique<std::recursive_mutex>();

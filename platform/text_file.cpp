@@ -1,11 +1,14 @@
 #include "platform/text_file.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/translation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -20,40 +23,7 @@ namespace fs = std::filesystem;
 FileWriteError::FileWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return std::nullopt;
-    // Straight into one buffer of the file's size: a program of some hundred
-    // megabytes is never held twice, as a growing stream buffer and its copy
-    // would. What the size does not tell (a file that grew, a pipe, a file of
-    // the kernel's that reports no size) is read on in pieces.
-    std::string bytes;
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.resize(static_cast<size_t>(info.st_size));
-    size_t filled = 0;
-    bool atEnd = false;
-    while (filled < bytes.size() && !atEnd) {
-        const ssize_t n = readSome(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0)
-            return std::nullopt;
-        atEnd = n == 0;
-        filled += static_cast<size_t>(n);
-    }
-    bytes.resize(filled);
-    char piece[65536];
-    while (!atEnd) {
-        const ssize_t n = readSome(file.get(), piece, sizeof piece);
-        if (n < 0)
-            return std::nullopt;
-        atEnd = n == 0;
-        bytes.append(piece, static_cast<size_t>(n));
-    }
-    return bytes;
-}
-
-RegularFileRead readRegularFile(const std::string& path) {
+RegularFileRead readRegularFile(const std::string& path, const RegularFileReading& how) {
     using Outcome = RegularFileRead::Outcome;
     RegularFileRead result;
     struct stat named {};
@@ -61,6 +31,7 @@ RegularFileRead readRegularFile(const std::string& path) {
         result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
         return result;
     }
+    // A device is not even opened: opening some has effects of its own.
     if (!S_ISREG(named.st_mode)) {
         result.outcome = Outcome::NotRegular;
         return result;
@@ -69,28 +40,111 @@ RegularFileRead readRegularFile(const std::string& path) {
     // would wait for a writer.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat opened {};
-    if (file.get() < 0 || ::fstat(file.get(), &opened) != 0)
+    if (file.get() < 0) {
+        result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
+        return result;
+    }
+    if (::fstat(file.get(), &opened) != 0)
         return result;
     if (!S_ISREG(opened.st_mode)) {
         result.outcome = Outcome::NotRegular;
         return result;
     }
+    result.size = static_cast<uint64_t>(opened.st_size);
     // What a writer adds meanwhile is left for the next open.
-    result.bytes.resize(static_cast<size_t>(opened.st_size));
+    const uint64_t from = std::min(how.from, result.size);
+    const uint64_t wanted = std::min(result.size - from, how.largest);
+    if (from > 0 && ::lseek(file.get(), static_cast<off_t>(from), SEEK_SET) < 0)
+        return result;
+    constexpr size_t kPiece = size_t{4} << 20;
+    std::string bytes;
     size_t filled = 0;
-    while (filled < result.bytes.size()) {
-        const ssize_t n = readSome(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+    uint64_t lineBreaks = 0;
+    while (filled < wanted) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(kPiece, wanted - filled));
+        try {
+            // The first piece alone, then, once it was taken, room for the
+            // whole file at once: a file refused at its first bytes never
+            // asks for its size in memory, and a large one is never copied
+            // to a larger buffer. Only what is read is touched.
+            bytes.reserve(filled == 0 ? piece : static_cast<size_t>(wanted));
+            bytes.resize(filled + piece);
+        } catch (const std::bad_alloc&) {
+            std::string().swap(bytes);
+            return result;
+        }
+        const ssize_t n = readSome(file.get(), bytes.data() + filled, piece);
         if (n < 0) {
-            result.bytes.clear();
+            std::string().swap(bytes);
             return result;
         }
         if (n == 0)
             break;
+        const char* const begin = bytes.data() + filled;
+        if (how.refuseNul) {
+            if (const void* nul = std::memchr(begin, '\0', static_cast<size_t>(n))) {
+                const char* const at = static_cast<const char*>(nul);
+                lineBreaks += static_cast<uint64_t>(std::count(begin, at, '\n'));
+                result.outcome = Outcome::HoldsNul;
+                result.nulAt = from + static_cast<uint64_t>(at - bytes.data());
+                result.nulLine = lineBreaks + 1;
+                return result;
+            }
+            lineBreaks += static_cast<uint64_t>(std::count(begin, begin + n, '\n'));
+        }
         filled += static_cast<size_t>(n);
+        if (how.progress && !how.progress(filled, wanted)) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
     }
-    result.bytes.resize(filled);
+    bytes.resize(filled);
+    result.bytes = std::move(bytes);
     result.outcome = Outcome::Read;
     return result;
+}
+
+namespace {
+
+std::string withName(std::string_view source, const std::string& name) {
+    std::string text = translate(source);
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+} // namespace
+
+std::string readRefusalText(const RegularFileRead& read, const std::string& shownName) {
+    using Outcome = RegularFileRead::Outcome;
+    switch (read.outcome) {
+    case Outcome::Read:
+        return {};
+    case Outcome::NotRegular:
+        return withName("The file %1 is not a regular file and cannot be opened.", shownName);
+    case Outcome::HoldsNul: {
+        std::string text = withName("The file %1 holds a NUL byte in line %2 and cannot be opened.", shownName);
+        if (const size_t at = text.find("%2"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(read.nulLine));
+        return text;
+    }
+    case Outcome::Missing:
+    case Outcome::Unreadable:
+    case Outcome::Stopped:
+        break;
+    }
+    return withName("Cannot read the file %1.", shownName);
+}
+
+std::optional<std::string> readTextFile(const std::string& path, std::string* refusal) {
+    RegularFileRead read = readRegularFile(path);
+    if (refusal)
+        refusal->clear();
+    if (read.outcome == RegularFileRead::Outcome::Read)
+        return std::move(read.bytes);
+    if (refusal && read.outcome != RegularFileRead::Outcome::Missing)
+        *refusal = readRefusalText(read, path);
+    return std::nullopt;
 }
 
 namespace {

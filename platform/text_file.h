@@ -1,10 +1,12 @@
 #pragma once
-// Whole-file reading and writing for the program's own files (settings, tool
-// file, board folder entries, the simulated card's files). A write goes to a
+// Reading and writing for the program's files (settings, tool file, programs,
+// board folder entries, the simulated card's files). A write goes to a
 // fresh hidden file beside the target and is renamed over it, so a reader (or a
 // crash) sees the old file or the new one, never half of it.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,20 +21,56 @@ public:
     explicit FileWriteError(const std::string& fileName);
 };
 
-// The file's bytes, or nullopt when it does not exist or cannot be read.
-std::optional<std::string> readTextFile(const std::string& path);
-
-// A file the operator names (a program to open): only a regular file is read,
-// a link being followed to what it names, and only as far as the size it had
-// when it was opened. A pipe, a device or a socket is never opened for
-// reading, so that nothing can keep the caller waiting for a writer or feed
-// it without end.
+// Every file the program reads is read here, and only here: only a regular
+// file is read, a link being followed to what it names, and only as far as the
+// size it had when it was opened. A pipe, a device or a socket is never opened
+// for reading (the open does not wait, and what was opened is checked, not only
+// what the name pointed to before), so that nothing can keep the caller
+// waiting for a writer or feed it without end.
 struct RegularFileRead {
-    enum class Outcome { Read, Missing, NotRegular, Unreadable };
+    enum class Outcome { Read, Missing, NotRegular, Unreadable, HoldsNul, Stopped };
     Outcome outcome = Outcome::Unreadable;
-    std::string bytes; // when Read
+    std::string bytes;      // when Read
+    uint64_t size = 0;      // the file's size at the open, once it was opened
+    uint64_t nulAt = 0;     // HoldsNul: where the first NUL byte stands
+    uint64_t nulLine = 0;   // HoldsNul: its line, from 1
 };
-RegularFileRead readRegularFile(const std::string& path);
+struct RegularFileReading {
+    uint64_t from = 0;                               // where reading starts
+    uint64_t largest = UINT64_MAX;                   // bytes at most from there
+    // A text the program parses stops at its first NUL: the file is refused
+    // there and what was read of it is let go, however large the file is.
+    bool refuseNul = false;
+    // Told how far the read has come, from the reading thread; false stops the
+    // read (Outcome::Stopped).
+    std::function<bool(uint64_t done, uint64_t size)> progress;
+
+    // Only what the file is: its type and size, no byte of it.
+    static RegularFileReading nothing() { return part(0, 0); }
+    // At most `count` bytes from `start`.
+    static RegularFileReading part(uint64_t start, uint64_t count) {
+        RegularFileReading how;
+        how.from = start;
+        how.largest = count;
+        return how;
+    }
+    // The whole file, refused at its first NUL byte.
+    static RegularFileReading text() {
+        RegularFileReading how;
+        how.refuseNul = true;
+        return how;
+    }
+};
+RegularFileRead readRegularFile(const std::string& path, const RegularFileReading& how = {});
+
+// The operator's text for a read that did not give the file's bytes, naming
+// the file (as it shows: `shownName`); empty for Read.
+std::string readRefusalText(const RegularFileRead& read, const std::string& shownName);
+
+// The bytes of a regular file (readRegularFile), or nullopt when it is missing
+// or was refused; `refusal`, when given, is set to the refusal's text for a
+// file that exists and was refused, and cleared otherwise.
+std::optional<std::string> readTextFile(const std::string& path, std::string* refusal = nullptr);
 
 // Replaces the file at `path` (a link there is replaced, not followed) with
 // `bytes`. An existing file's permissions are kept; a new one gets 0666 less the

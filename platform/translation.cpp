@@ -7,12 +7,12 @@
 #include "translation.h"
 
 #include "program_path.h"
+#include "text_file.h"
 
 #include <boost/locale/gnu_gettext.hpp>
 
 #include <clocale>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <locale>
 #include <memory>
@@ -92,11 +92,11 @@ bool wellFormedCatalogue(const std::vector<char>& file) {
 }
 
 std::vector<char> readCatalogue(const std::string& fileName, bool& found) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    RegularFileRead read = readRegularFile(fileName);
+    if (read.outcome != RegularFileRead::Outcome::Read)
         return {};
-    std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !wellFormedCatalogue(data))
+    std::vector<char> data(read.bytes.begin(), read.bytes.end());
+    if (!wellFormedCatalogue(data))
         return {};
     found = true;
     return data;

@@ -107,6 +107,9 @@ public:
     // 0 for an index outside the table.
     double GetRS274Parameter(int32_t idx) const;
     bool SaveParameterFile() { return ctx_.core.rs274ngc_save_parameter_file(); }
+    // Why the parameter file was refused at the last start of the interpreter
+    // (naming it); empty when it was read or missing.
+    const std::string& parameterFileRefusal() const { return ctx_.core.parameterFileRefusal(); }
     void SetLanguage(int32_t l);
     // The language of the message table in use, none before SetLanguage.
     std::optional<int32_t> language() const { return language_; }

@@ -55,7 +55,21 @@ RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
-    programIni_.WriteBool(S, "SessionFlag", true);
+    // A settings file that is there and refused is said and left alone, and
+    // the program goes on with the defaults. A folder by its name, though, can
+    // never hold the settings: the write is tried, and its failure stops the
+    // start as for a program folder that cannot be written.
+    std::error_code ec;
+    if (programIni_.ReadRefusal().empty() || std::filesystem::is_directory(programIni_.FileName(), ec))
+        programIni_.WriteBool(S, "SessionFlag", true);
+}
+
+std::vector<std::string> RegistryUnit::readRefusals() const {
+    std::vector<std::string> refusals;
+    for (std::string refusal : {programIni_.ReadRefusal(), machinesRefusal_})
+        if (!refusal.empty())
+            refusals.push_back(std::move(refusal));
+    return refusals;
 }
 
 void RegistryUnit::SelectMachine() {
@@ -116,6 +130,7 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
 
 void RegistryUnit::ReadINI() {
     IniFile machines(config_.machinesFile());
+    machinesRefusal_ = machines.ReadRefusal();
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
         ruReadPipeCutData(programIni_, pipeCut);

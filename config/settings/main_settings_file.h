@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sparvel {
 
@@ -33,8 +34,13 @@ public:
     std::string CurrentMachine() const { return config_.snapshot()->CurrentMachine; }
 
     // SelectMachine, and "SessionFlag" = 1 until the normal end. Throws
-    // IniWriteError.
+    // IniWriteError. A settings file that was there and refused is not
+    // written: the program goes on with the defaults, and readRefusals says so
+    // (a folder by its name is tried, and throws).
     void CheckINI();
+    // Why the settings files read last (this one, the machine profiles) were
+    // refused, each naming its file; empty when all were read or are missing.
+    std::vector<std::string> readRefusals() const;
     // The selected profile from "Settings"/"Machine" (default "Default") into
     // the store, without writing anything: readers that only look at a program
     // folder use the same profile as the program.
@@ -85,6 +91,7 @@ private:
     std::string programPath_;
     ConfigurationStore& config_;
     IniFile programIni_;
+    std::string machinesRefusal_; // of the last ReadINI
     std::atomic<double> radiusToleranceMm_{0.005};
 };
 

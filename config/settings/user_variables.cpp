@@ -245,8 +245,8 @@ int TUserVariables::GetIdx(int n) const {
 }
 
 int TUserVariables::ReadUserVar(const std::string& fileName,
-                                std::vector<RefusedFileLine>* refused) {
-    if (std::optional<std::string> text = readTextFile(fileName)) {
+                                std::vector<RefusedFileLine>* refused, std::string* readRefusal) {
+    if (std::optional<std::string> text = readTextFile(fileName, readRefusal)) {
         std::vector<std::string_view> lines = splitLines(*text);
         std::vector<std::string> namesRead;
         std::lock_guard lock(mutex_);

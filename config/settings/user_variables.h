@@ -125,7 +125,10 @@ public:
     // ignored). A missing file changes nothing. A refused line (see
     // parseUserVariableLine; also a name an earlier line defines) leaves its
     // variable as it was and is listed in `refused`. Returns namedCount().
-    int ReadUserVar(const std::string& fileName, std::vector<RefusedFileLine>* refused = nullptr);
+    // `readRefusal`, when given, tells why a file that is there was not read
+    // at all (naming it), and is empty otherwise.
+    int ReadUserVar(const std::string& fileName, std::vector<RefusedFileLine>* refused = nullptr,
+                    std::string* readRefusal = nullptr);
     // Writes all 200 lines, replacing the file in one step; throws
     // FileWriteError when the file cannot be written.
     void SaveDataToFile(const std::string& fileName) const;

@@ -52,33 +52,13 @@ std::optional<uint32_t> parseNumber(const std::string& text, int base) {
 
 // The whole of a small regular file, read without ever blocking.
 std::optional<std::string> readSmallRegularFile(const fs::path& path, size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const RegularFileRead looked = readRegularFile(path.string(), RegularFileReading::nothing());
+    if (looked.outcome != RegularFileRead::Outcome::Read || looked.size > maxBytes)
         return std::nullopt;
-    std::optional<std::string> text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-        static_cast<size_t>(st.st_size) <= maxBytes) {
-        std::string bytes(maxBytes + 1, '\0');
-        size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-            if (got == bytes.size())
-                break;
-        }
-        // A file that grew past the cap while being read is refused as well.
-        if (got <= maxBytes) {
-            bytes.resize(got);
-            text = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return text;
+    RegularFileRead read = readRegularFile(path.string(), RegularFileReading::part(0, maxBytes));
+    if (read.outcome != RegularFileRead::Outcome::Read)
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 // Each refusal is told once: a folder is listed at every plug notice.

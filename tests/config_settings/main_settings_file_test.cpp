@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -263,4 +265,22 @@ TEST(MainSettingsFile, AFileThatCannotBeWrittenIsReported) {
     } catch (const IniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + p.file("Sparvel.ini"));
     }
+}
+
+// A settings file that is there and refused (a pipe, here) is said, the start
+// goes on with the defaults, and it is never written over: a later write is
+// reported instead.
+TEST(MainSettingsFile, ARefusedFileIsSaidAndNeverWrittenOver) {
+    Program p;
+    ASSERT_EQ(::mkfifo(p.file("Sparvel.ini").c_str(), 0600), 0);
+    RegistryUnit settings(p.dir.root(), p.config);
+    EXPECT_NO_THROW(settings.CheckINI());
+    settings.ReadINI();
+    EXPECT_EQ(settings.readRefusals(),
+              std::vector<std::string>{"The file " + p.file("Sparvel.ini") +
+                                       " is not a regular file and cannot be opened."});
+    EXPECT_THROW(settings.WriteINI(0), IniWriteError);
+    struct stat info {};
+    ASSERT_EQ(::stat(p.file("Sparvel.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }

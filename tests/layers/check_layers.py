@@ -34,6 +34,13 @@ objects), a fault is reported with its file and line for:
 - the connection handler's functions, which take the board lock and talk to
   the board: USBConnect, USBHandleConnection and USBDropSilentBoard.
 
+Every file the program reads is read by one function, readRegularFile of
+platform/text_file.cpp, which refuses what is not a regular file and reads no
+further than the size the file had when opened. Anywhere else a reading stream
+(std::ifstream, std::fstream and their wide and basic forms) or a C stream
+opened for reading (fopen or freopen with a mode that reads, or one that is not
+a text to see) is reported with its file and line. Writers pass.
+
 Usage: check_layers.py [ROOT]   (default: the current folder)
 Exit status 0 when every rule holds, 1 otherwise.
 """
@@ -68,6 +75,12 @@ BOARD_OWNER = "ui/main_window/operator_runtime.*"
 BOARD_LOCK = re.compile(r"\b(BoardCall|coCCom)\b")
 BOARD_TYPE = re.compile(r"\b(TControllerCom|BoardPort|RunBoardPort|SdCardPort)\b")
 BOARD_ACCESSOR_USED = re.compile(r"(?:\.|->)\s*(CCom|boardPort|runBoardPort|sdCard)\s*\(\s*\)(?!\s*[,)}])")
+READING_HOME = "platform/text_file.cpp"
+READING_STREAM = re.compile(r"\b((?:w|basic_)?i?fstream)\b")
+INCLUDE_LINE = re.compile(r"^[ \t]*#[ \t]*include[^\n]*", re.M)
+C_STREAM_OPEN = re.compile(r"\b(fopen|fopen64|freopen|freopen64)\s*\(")
+# Comments alone hold no code; the texts stay, for the modes of fopen.
+COMMENTS = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
 BOARD_FUNCTION = re.compile(r"\b(USBConnect|USBHandleConnection|USBDropSilentBoard)\s*\(")
 
 
@@ -206,6 +219,38 @@ def board_uses(root, path):
     return sorted(found)
 
 
+def blank_comments(match):
+    """Blanks a comment and leaves a text as it stands."""
+    return match.group(0) if match.group(0).startswith('"') else blank_out(match)
+
+
+def mode_reads(code, after):
+    """Whether the C stream opened by the call whose "(" ends at `after` may
+    read: its mode, the last argument, reads ("r", "w+") or is no text."""
+    depth, at = 1, after
+    while at < len(code) and depth > 0:
+        depth += {"(": 1, ")": -1}.get(code[at], 0)
+        at += 1
+    mode = re.search(r',\s*"([^"]*)"\s*\)$', code[after:at])
+    return mode is None or "r" in mode.group(1) or "+" in mode.group(1)
+
+
+def file_reads(root, path):
+    """The files path opens for reading itself: (line, what)."""
+    if path == READING_HOME:
+        return []
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        code = COMMENTS.sub(blank_comments, f.read())
+    # A header included names no stream opened.
+    bare = INCLUDE_LINE.sub(blank_out, NOT_CODE.sub(blank_out, code))
+    found = [(bare.count("\n", 0, use.start()) + 1, use.group(1))
+             for use in READING_STREAM.finditer(bare)]
+    for use in C_STREAM_OPEN.finditer(bare):
+        if mode_reads(code, use.end()):
+            found.append((bare.count("\n", 0, use.start()) + 1, use.group(1)))
+    return sorted(found)
+
+
 def check(root):
     """The faults found under root, one message each."""
     entries = read_table(os.path.join(root, "ARCHITECTURE.md"))
@@ -222,6 +267,9 @@ def check(root):
             for number, what, why in board_uses(root, path):
                 faults.append(f"{path}:{number}: {why} ({what}); {BINDING_ONLY} binds the "
                               "widgets to the acts, which alone call the board")
+        for number, what in file_reads(root, path):
+            faults.append(f"{path}:{number}: reads a file with {what}; every file is read "
+                          f"by readRegularFile ({READING_HOME})")
         own = layer_of(entries, path)
         if own is None:
             faults.append(f"{path}: its folder has no layer in ARCHITECTURE.md")
@@ -255,7 +303,8 @@ def main(argv):
         print(fault)
     if faults:
         print(f"{len(faults)} fault(s) against the layer table of ARCHITECTURE.md, "
-              f"the library's ports, Qt's place in platform/ or the board kept out of {BINDING_ONLY}")
+              f"the library's ports, Qt's place in platform/, the board kept out of {BINDING_ONLY} "
+              "or the one way files are read")
         return 1
     return 0
 

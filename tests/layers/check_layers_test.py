@@ -2,8 +2,9 @@
 """The include check on a small tree (fixture/) whose table, includes and calls
 show each rule: it must flag exactly the includes that point up, the file of a
 folder the table does not name, the calls of the library's exports outside
-its ports, Qt included in platform/ outside platform/qt/, and the board calls
-and board locks of the main window."""
+its ports, Qt included in platform/ outside platform/qt/, the board calls
+and board locks of the main window, and files read outside the one reading
+function."""
 
 import os
 import subprocess
@@ -42,6 +43,15 @@ class CheckLayersTest(unittest.TestCase):
             "platform/usb/device.h:4: includes Qt's qglobal.h, "
             "which in platform/ only platform/qt/ may include",
             "stray/odd.cpp: its folder has no layer in ARCHITECTURE.md",
+        ] + [
+            # A file read outside the one reading function: a reading stream,
+            # or a C stream whose mode reads or cannot be seen. Its writers,
+            # the header included, a comment, a text and the reading function
+            # itself pass.
+            f"machine/reader.cpp:{line}: reads a file with {what}; every file is read "
+            "by readRegularFile (platform/text_file.cpp)"
+            for line, what in [(5, "ifstream"), (6, "fstream"), (7, "fopen"), (8, "fopen"),
+                               (9, "fopen"), (13, "wifstream")]
         ] + [
             # The main window calls into the board's objects, holds one or
             # takes the board lock; handed on whole as an argument, in a

@@ -67,18 +67,23 @@ TEST_F(TextFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readTextFile(missing), std::nullopt);
 }
 
-TEST_F(TextFileTest, AFileThatGivesNoSizeIsStillReadWhole) {
-    // The kernel's files report a size of 0 and yet hold text.
-    const std::optional<std::string> status = readTextFile("/proc/self/status");
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->rfind("Name:", 0), 0u);
-    EXPECT_NE(status->find("\nPid:"), std::string::npos);
+TEST_F(TextFileTest, AFileIsReadAsFarAsTheSizeItHadWhenOpened) {
+    // The kernel's files report a size of 0: nothing is read of them, so none
+    // can feed a reader without end.
+    EXPECT_EQ(readTextFile("/proc/self/status"), std::string());
 
-    // A folder opens but cannot be read.
-    EXPECT_EQ(readTextFile(dir_.string()), std::nullopt);
+    const fs::path text = dir_ / "text";
+    std::ofstream(text) << "abcdefg";
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::part(2, 3)).bytes, "cde");
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::part(5, 10)).bytes, "fg");
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::part(9, 1)).bytes, "");
+    const RegularFileRead looked = readRegularFile(text.string(), RegularFileReading::nothing());
+    EXPECT_EQ(looked.outcome, RegularFileRead::Outcome::Read);
+    EXPECT_EQ(looked.size, 7u);
+    EXPECT_EQ(looked.bytes, "");
 }
 
-TEST_F(TextFileTest, AFileTheOperatorNamesIsReadOnlyWhenItIsARegularFile) {
+TEST_F(TextFileTest, AFileTheProgramReadsIsReadOnlyWhenItIsARegularFile) {
     using Outcome = RegularFileRead::Outcome;
     const fs::path program = dir_ / "part.nc";
     std::ofstream(program) << "G0 X1\n";
@@ -86,25 +91,82 @@ TEST_F(TextFileTest, AFileTheOperatorNamesIsReadOnlyWhenItIsARegularFile) {
     const fs::path pipe = dir_ / "pipe.nc";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir_ / "zero.nc");
+    // Root reads a file whatever its mode: a link to itself is then the file
+    // that cannot be opened.
+    const fs::path unreadable = dir_ / "unreadable.nc";
+    if (::geteuid() == 0) {
+        fs::create_symlink(unreadable.filename(), unreadable);
+    } else {
+        std::ofstream(unreadable) << "G0 X1\n";
+        fs::permissions(unreadable, fs::perms::none);
+    }
     struct Case {
         fs::path path;
         Outcome outcome;
         std::string bytes;
+        std::string said; // the refusal, the file's name standing for %
     };
     const std::vector<Case> cases{
-        {program, Outcome::Read, "G0 X1\n"},
-        {dir_ / "link.nc", Outcome::Read, "G0 X1\n"},
+        {program, Outcome::Read, "G0 X1\n", ""},
+        {dir_ / "link.nc", Outcome::Read, "G0 X1\n", ""},
         // Neither waits for a writer nor reads without end.
-        {pipe, Outcome::NotRegular, ""},
-        {dir_ / "zero.nc", Outcome::NotRegular, ""},
-        {dir_, Outcome::NotRegular, ""},
-        {dir_ / "missing.nc", Outcome::Missing, ""},
+        {pipe, Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
+        {dir_ / "zero.nc", Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
+        {dir_, Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
+        {unreadable, Outcome::Unreadable, "", "Cannot read the file %."},
+        {dir_ / "missing.nc", Outcome::Missing, "", "Cannot read the file %."},
     };
     for (const Case& c : cases) {
         const RegularFileRead read = readRegularFile(c.path.string());
         EXPECT_EQ(read.outcome, c.outcome) << c.path;
         EXPECT_EQ(read.bytes, c.bytes) << c.path;
+        std::string said = c.said;
+        if (const size_t at = said.find('%'); at != std::string::npos)
+            said.replace(at, 1, c.path.string());
+        EXPECT_EQ(readRefusalText(read, c.path.string()), said) << c.path;
+        // The same for the whole-file reader of the settings, a missing file
+        // being no refusal.
+        std::string refusal = "stale";
+        EXPECT_EQ(readTextFile(c.path.string(), &refusal).has_value(), c.outcome == Outcome::Read);
+        EXPECT_EQ(refusal, c.outcome == Outcome::Missing ? "" : said) << c.path;
     }
+}
+
+TEST_F(TextFileTest, AReadOfTextStopsAtTheFirstNulAndSaysWhere) {
+    using Outcome = RegularFileRead::Outcome;
+    const fs::path nul = dir_ / "nul.nc";
+    std::ofstream(nul, std::ios::binary) << std::string("G0\r\nG1\n(x\0y)\nM30\n", 15);
+    const RegularFileRead read = readRegularFile(nul.string(), RegularFileReading::text());
+    EXPECT_EQ(read.outcome, Outcome::HoldsNul);
+    EXPECT_EQ(read.nulAt, 9u);
+    EXPECT_EQ(read.nulLine, 3u);
+    EXPECT_EQ(read.bytes, "");
+    EXPECT_EQ(readRefusalText(read, "nul.nc"), "The file nul.nc holds a NUL byte in line 3 and cannot be opened.");
+    // Bytes that are not text are read as they are when no text is asked for.
+    EXPECT_EQ(readRegularFile(nul.string()).bytes.size(), 15u);
+
+    // A huge file of NULs (sparse: it costs no disk) is refused at its first
+    // piece, whatever its size.
+    const fs::path huge = dir_ / "huge.nc";
+    std::ofstream(huge) << "";
+    fs::resize_file(huge, uint64_t{2} << 30);
+    uint64_t furthest = 0;
+    RegularFileReading how = RegularFileReading::text();
+    how.progress = [&furthest](uint64_t done, uint64_t) {
+        furthest = done;
+        return true;
+    };
+    const RegularFileRead refused = readRegularFile(huge.string(), how);
+    EXPECT_EQ(refused.outcome, Outcome::HoldsNul);
+    EXPECT_EQ(refused.nulLine, 1u);
+    EXPECT_EQ(refused.size, uint64_t{2} << 30);
+    EXPECT_EQ(furthest, 0u) << "read on past the NUL";
+
+    // The progress stops a read when it answers false.
+    const fs::path big = dir_ / "big.nc";
+    std::ofstream(big) << std::string(10 << 20, 'G');
+    how.progress = [](uint64_t done, uint64_t) { return done < (4 << 20); };
+    EXPECT_EQ(readRegularFile(big.string(), how).outcome, Outcome::Stopped);
 }
 
 // The id of a process that has ended: a writer that died before it could

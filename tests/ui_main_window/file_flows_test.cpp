@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -249,10 +250,8 @@ TEST_F(FileFlows, ANulByteRefusesTheFileAndLeavesItWhole) {
     EXPECT_EQ(dialogs.shown.back().text.toStdString(),
               "The file " + nul + " holds a NUL byte in line 2 and cannot be opened.");
     EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
-    // The old toolpath went before the file was read (two programs are never
-    // held together), and F9 draws the program the editor kept once more.
-    EXPECT_EQ(window->runtime().session().model().BlockCount(), 0);
-    QTest::keyClick(window.get(), Qt::Key_F9);
+    // The open program keeps its toolpath: nothing of it goes before the new
+    // file is accepted.
     EXPECT_GT(window->runtime().session().model().BlockCount(), 0);
     // A save now writes the program that is open, never a cut-short one over nul.nc.
     type("(edited)\n");
@@ -429,6 +428,39 @@ TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     type("(kept)\n");
     window->action("Save")->trigger();
     EXPECT_EQ(read(path), "(kept)\nG0 X7\n");
+}
+
+// The resident memory of this process, in bytes.
+size_t residentBytes() {
+    std::ifstream status("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    status >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A file of 2 GiB of NUL bytes dropped on the window: refused at its first
+// byte, without holding its size in memory, and the program shown before
+// stays loaded with its toolpath.
+TEST_F(FileFlows, AHugeFileOfNulBytesDroppedOnTheWindowIsRefusedAndTheOpenProgramStays) {
+    const std::string good = file("good.nc", "G0 X1\nG1 X5 F100\nM30\n");
+    ASSERT_TRUE(window->OpenFile(good));
+    const int blocks = window->runtime().session().model().BlockCount();
+    ASSERT_GT(blocks, 0);
+    const std::string huge = file("huge.nc", "");
+    // Sparse: no disk is spent on it.
+    std::filesystem::resize_file(huge, uint64_t{2} << 30);
+    const size_t before = residentBytes();
+
+    window->dropFiles({huge});
+
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text.toStdString(),
+              "The file " + huge + " holds a NUL byte in line 1 and cannot be opened.");
+    EXPECT_LT(residentBytes(), before + (size_t{256} << 20)) << "the refused file's memory was kept";
+    EXPECT_TRUE(editor().text().startsWith("G0 X1"));
+    EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+    EXPECT_EQ(window->runtime().session().model().BlockCount(), blocks);
+    EXPECT_TRUE(window->session().CompiledOK);
 }
 
 // A pipe named like a program would hold the window until a writer came, and

@@ -43,6 +43,13 @@ protected:
             std::filesystem::create_directory_symlink(executableFolder() + "locale",
                                                       folder.path() / "locale");
         std::ofstream(folder.path() / "Sparvel.ini") << settings;
+        startWindow(connectBoard);
+    }
+    // The window on the folder as it stands, "Sparvel.ini" included.
+    void startWindow(bool connectBoard = false) {
+        if (!std::filesystem::exists(folder.path() / "locale"))
+            std::filesystem::create_directory_symlink(executableFolder() + "locale",
+                                                      folder.path() / "locale");
         MainWindowOptions options;
         options.programPath = folder.str();
         options.dialogs = &dialogs;

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -266,11 +268,15 @@ void CustomButtonsWindow::ToolButtonClick(int imageIndex) {
     if (file.empty()) {
         return;
     }
-    const RegularFileRead read = readRegularFile(file.native());
-    QImage picture;
-    if (read.outcome == RegularFileRead::Outcome::Read) {
-        picture.loadFromData(QByteArray::fromStdString(read.bytes));
+    // Read as every file is: a pipe or a device named like a picture is refused.
+    const std::string path = file.native();
+    const RegularFileRead read = readRegularFile(path);
+    if (read.outcome != RegularFileRead::Outcome::Read) {
+        dialogs_.warning(qtr("Custom buttons"), QString::fromStdString(readRefusalText(read, path)));
+        return;
     }
+    QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(read.bytes.data()),
+                                      static_cast<int>(std::min<size_t>(read.bytes.size(), INT_MAX)));
     if (picture.isNull()) {
         dialogs_.warning(qtr("Custom buttons"), qtr("The picture cannot be read."));
         return;

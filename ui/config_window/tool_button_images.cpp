@@ -7,7 +7,6 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
-#include <fstream>
 #include <iterator>
 
 namespace sparvel {
@@ -184,11 +183,11 @@ bool writeImageList(const std::string& path, const ButtonImageList& list) {
 }
 
 std::optional<ButtonImageList> readImageList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> read = readTextFile(path);
+    if (!read) {
         return std::nullopt;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& bytes = *read;
     Reader r(bytes);
     if (!r.skipMagic()) {
         return std::nullopt;

@@ -26,6 +26,8 @@ LogText logWindowText(const std::string& logFilePath, const std::vector<std::str
         text.readError = _("not a regular file");
         break;
     case RegularFileRead::Outcome::Unreadable:
+    case RegularFileRead::Outcome::HoldsNul: // not asked for
+    case RegularFileRead::Outcome::Stopped:
         text.readError = errno != 0 ? std::strerror(errno) : _("cannot be opened");
         break;
     }

@@ -184,6 +184,8 @@ void MainWindow::buildWindow() {
         dialogs_->warning(tr("Tool library"), QString::fromStdString(*loaded.tools));
     if (loaded.userVariables)
         dialogs_->warning(tr("User Parameters"), QString::fromStdString(*loaded.userVariables));
+    for (const std::string& refused : loaded.settings)
+        dialogs_->warning(tr("Settings"), QString::fromStdString(refused));
     if (auto refused = refusedProfileMessage(*runtime_->config().snapshot()))
         dialogs_->warning(tr("Machine configuration"), QString::fromStdString(*refused));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
@@ -356,6 +358,9 @@ void MainWindow::onShow() {
 
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     fe.rs274InitInterpreter();
+    // The offsets start from zero then, and the file is left as it is.
+    if (const std::string& refused = fe.parameterFileRefusal(); !refused.empty())
+        dialogs_->warning(tr("Parameter file"), QString::fromStdString(refused));
     fe.SetLastToolUsed();
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));

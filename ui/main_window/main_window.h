@@ -9,6 +9,7 @@
 // lives in OperatorSession, never only in a widget; every dialog goes through
 // the DialogService it is given.
 
+#include "platform/text_file.h"
 #include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/main_window/origin_lines.h"
@@ -234,6 +235,9 @@ private:
     void dropToolpath();
     bool writeProgram(const std::string& fileName);
     std::string dialogFolder(const std::string& remembered) const;
+    // A program file's bytes (refused at a NUL byte); a large one on a thread
+    // of its own while the window shows how far the read has come.
+    RegularFileRead readProgramFile(const std::string& fileName);
     void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".

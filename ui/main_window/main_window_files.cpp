@@ -29,10 +29,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <filesystem>
-#include <fstream>
+#include <thread>
 
 namespace sparvel {
 namespace {
@@ -46,6 +50,12 @@ QString shownName(const std::string& path) {
 QString shortName(const std::string& path) {
     return shownName(std::filesystem::path(path).filename().native());
 }
+
+// A program larger than this is read on a thread of its own, the window
+// showing the read's progress and able to stop it.
+constexpr uint64_t kReadOnWindowThreadBytes = uint64_t{16} << 20;
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressPollMs = 50;
 
 constexpr std::string_view kOpenFilter =
     N_("File g-code (*.iso *.dnc *.tap *.nc *.?nc *.ncc *.dat *.ngc);;All files (*)");
@@ -81,40 +91,69 @@ std::string MainWindow::dialogFolder(const std::string& remembered) const {
     return remembered.empty() ? runtime_->ProgramPath() : remembered;
 }
 
+RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
+    // The type and the size first: a pipe or a device named like a program
+    // is refused before anything is read.
+    const RegularFileRead looked = readRegularFile(fileName, RegularFileReading::nothing());
+    if (looked.outcome != RegularFileRead::Outcome::Read)
+        return looked;
+    RegularFileReading how = RegularFileReading::text();
+    if (looked.size <= kReadOnWindowThreadBytes)
+        return readRegularFile(fileName, how);
+
+    QProgressDialog progress(tr("Reading %1").arg(shortName(fileName)), tr("Cancel"), 0, kProgressSteps, this);
+    progress.setObjectName(QStringLiteral("ReadProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    std::atomic<int> step{0};
+    std::atomic<bool> stopped{false};
+    how.progress = [&step, &stopped](uint64_t done, uint64_t size) {
+        step = size == 0 ? kProgressSteps : static_cast<int>(done * kProgressSteps / size);
+        return !stopped.load();
+    };
+    RegularFileRead read;
+    std::atomic<bool> finished{false};
+    std::thread reader([&] {
+        read = readRegularFile(fileName, how);
+        finished = true;
+    });
+    QEventLoop waiting;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (progress.wasCanceled())
+            stopped = true;
+        if (finished)
+            waiting.quit();
+        else
+            progress.setValue(step.load());
+    });
+    poll.start(kProgressPollMs);
+    waiting.exec();
+    reader.join();
+    return read;
+}
+
 bool MainWindow::OpenFile(std::string fileName) {
-    // The compile's or the run's thread reads the open program meanwhile.
-    if (compiling() || IsoEdit->held())
+    // The compile's or the run's thread reads the open program meanwhile; a
+    // read under way answers no second one.
+    if (compiling() || IsoEdit->held() || life_.readingProgram_)
         return false;
-    // The file is read whole before the editor's program is dropped, so a file
-    // that cannot be read leaves the editor as it was. The old toolpath and
-    // its picture, the largest part of a program, go first when the file can
-    // be opened at all: two programs are never held together.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(fileName, error) && std::ifstream(fileName).is_open()) {
-        dropToolpath();
-        updateActions();
-    }
-    // A pipe or a device named like a program would hold the window for good
-    // (waiting for a writer, or reading without end): only a regular file is read.
-    RegularFileRead read = readRegularFile(fileName);
-    if (read.outcome == RegularFileRead::Outcome::NotRegular) {
-        dialogs_->warning(tr("Open NC"), tr("The file %1 is not a regular file and cannot be opened.")
-                                             .arg(shownName(fileName)));
-        return false;
-    }
+    // The file is read whole and checked before anything of the open program
+    // goes, so a file that is refused leaves the editor and its toolpath as
+    // they were.
+    life_.readingProgram_ = true;
+    RegularFileRead read = readProgramFile(fileName);
+    life_.readingProgram_ = false;
+    if (read.outcome == RegularFileRead::Outcome::Stopped)
+        return false; // the operator stopped the read
     if (read.outcome != RegularFileRead::Outcome::Read) {
-        dialogs_->warning(tr("Open NC"), tr("Cannot read the file %1.").arg(shownName(fileName)));
+        dialogs_->warning(tr("Open NC"), QString::fromStdString(readRefusalText(read, fileNameText(fileName))));
         return false;
     }
-    // The editor cannot hold a NUL byte: it would cut the text there, and a
-    // save would then write the shortened program over the whole one.
+    // (A NUL byte refused the file above: the editor would cut the text there,
+    // and a save would then write the shortened program over the whole one.)
     ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
-    if (file.nulLine != 0) {
-        dialogs_->warning(tr("Open NC"), tr("The file %1 holds a NUL byte in line %2 and cannot be opened.")
-                                             .arg(shownName(fileName))
-                                             .arg(file.nulLine));
-        return false;
-    }
     runtime_->registry().globals.OpenDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     st_.StartBlockRow = 1;

@@ -167,6 +167,8 @@ struct WindowLife {
     bool pollingLeft_ = false;
     // The saved layout is being applied: the docks' moves are not the operator's.
     bool layoutRestoring_ = false;
+    // A program file is being read, the window waiting on its progress.
+    bool readingProgram_ = false;
 };
 
 // The jog page: the pad, the rotary axes' buttons, speed or distance.

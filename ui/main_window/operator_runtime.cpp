@@ -57,7 +57,8 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     LoadMessages messages;
     const ConfigurationStore::ToolFileLoad tools = config_.loadToolFile();
     std::vector<RefusedFileLine> refused;
-    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused);
+    std::string variablesRefusal;
+    state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused, &variablesRefusal);
     maintenance_.ReadIni();
     registry_.ReadMRU(MRUI_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
@@ -67,6 +68,9 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     messages.tools = tools.message();
     if (!refused.empty())
         messages.userVariables = refusedLinesMessage(kUserVariablesFileName, refused);
+    if (!variablesRefusal.empty())
+        messages.userVariables = variablesRefusal;
+    messages.settings = registry_.readRefusals();
     return messages;
 }
 

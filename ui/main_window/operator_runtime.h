@@ -48,6 +48,7 @@ public:
     struct LoadMessages {
         std::optional<std::string> tools;
         std::optional<std::string> userVariables;
+        std::vector<std::string> settings; // settings files refused, each naming its file
     };
     LoadMessages loadSettings();
     // The interface language of the settings: 0 Italian, 1 English, 2 German.

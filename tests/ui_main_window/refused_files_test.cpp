@@ -1,0 +1,190 @@
+// Every file the program reads, planted as what no reader should wait on or
+// read without end: a named pipe, a link to /dev/zero, and a file the program
+// may not read. Each gives a message naming it, and the window (or the card)
+// goes on working.
+
+#include "window_fixture.h"
+
+#include "config/config_types.h"
+#include "config/settings/user_variables.h"
+#include "ui/config_window/keypad_file.h"
+#include "ui/editor/gcode_editor.h"
+#include "ui/sd/sd_keypad_card.h"
+#include "tests/machine_sd/sd_card_rig.h"
+
+#include <QApplication>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sparvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer for a pipe that comes the moment a reader waits on it: code that
+// opens the pipe after all gets its end of file and the test fails rather
+// than hangs.
+class PipeRescue {
+public:
+    explicit PipeRescue(std::vector<std::string> paths)
+        : paths_(std::move(paths)), thread_([this] {
+              while (!stop_) {
+                  for (const std::string& path : paths_) {
+                      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                      if (fd >= 0) {
+                          rescued_ = true;
+                          ::close(fd);
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~PipeRescue() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool rescued() const { return rescued_; }
+
+private:
+    std::vector<std::string> paths_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> rescued_{false};
+    std::thread thread_;
+};
+
+enum class Planted { Pipe, Device, Unreadable };
+
+const char* nameOf(Planted kind) {
+    switch (kind) {
+    case Planted::Pipe:
+        return "a named pipe";
+    case Planted::Device:
+        return "a link to /dev/zero";
+    case Planted::Unreadable:
+        return "a file that may not be read";
+    }
+    return "";
+}
+
+// Puts `kind` at `path`. The tests may run as root, who reads a file whatever
+// its mode: a link to itself then stands for the file the process cannot open.
+void plant(Planted kind, const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::remove(path);
+    switch (kind) {
+    case Planted::Pipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        return;
+    case Planted::Device:
+        fs::create_symlink("/dev/zero", path);
+        return;
+    case Planted::Unreadable:
+        if (::geteuid() == 0) {
+            fs::create_symlink(path.filename(), path);
+        } else {
+            std::ofstream(path) << "G0 X1\n";
+            fs::permissions(path, fs::perms::none);
+        }
+        return;
+    }
+}
+
+bool anyNames(const std::vector<ScriptedDialogService::Shown>& shown, const std::string& path) {
+    for (const auto& s : shown)
+        if (s.text.toStdString().find(path) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool anyNames(const std::vector<std::string>& texts, const std::string& path) {
+    for (const auto& text : texts)
+        if (text.find(path) != std::string::npos)
+            return true;
+    return false;
+}
+
+class RefusedFiles : public WindowFixture {};
+
+TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAndTheProgramGoesOn) {
+    // Read at the start, before the window shows.
+    const std::vector<std::pair<const char*, std::string>> startFiles{
+        {"settings", "Sparvel.ini"},
+        {"machine profiles", "Machines.ini"},
+        {"tool file", std::string(ToolFileName)},
+        {"user variables", kUserVariablesFileName},
+        {"parameter file", "rs274ngc.var"},
+    };
+    for (const Planted kind : {Planted::Pipe, Planted::Device, Planted::Unreadable}) {
+        SCOPED_TRACE(nameOf(kind));
+        std::vector<std::string> planted;
+        for (const auto& [what, name] : startFiles) {
+            planted.push_back(folder.str() + name);
+            plant(kind, planted.back());
+        }
+        const std::string program = folder.str() + "planted.nc";
+        plant(kind, program);
+        planted.push_back(program);
+        PipeRescue rescue(kind == Planted::Pipe ? planted : std::vector<std::string>{});
+        dialogs.shown.clear();
+
+        startWindow();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        for (size_t row = 0; row < startFiles.size(); ++row)
+            EXPECT_TRUE(anyNames(dialogs.shown, planted[row])) << startFiles[row].first << " not said";
+
+        // The window works: a program opens (its compile waits for a
+        // parameter file it can trust: the offsets are not guessed), and the
+        // planted one, dropped on it, is said and leaves it open.
+        const std::string good = folder.str() + "good.nc";
+        std::ofstream(good) << "G0 X1\nG1 X2 F100\nM30\n";
+        ASSERT_TRUE(window->OpenFile(good));
+        window->dropFiles({program});
+        EXPECT_TRUE(anyNames(dialogs.shown, program)) << "program not said";
+        EXPECT_TRUE(window->findChild<GCodeEditor*>()->text().startsWith("G0 X1"));
+        EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
+        EXPECT_FALSE(rescue.rescued()) << "a reader waited on a pipe";
+
+        window->close();
+        window.reset();
+        for (const std::string& path : planted)
+            fs::remove(path);
+    }
+
+    // The card: a file dropped on its tree, and the keypad file on it.
+    test_support::SdCardRig rig;
+    ASSERT_TRUE(rig.opened);
+    SdKeypadCard keypad(rig.files, rig.state, rig.CCom);
+    const auto noQuestion = [](ReplaceKind, const std::string&) { return ReplaceAnswer::Cancel; };
+    for (const Planted kind : {Planted::Pipe, Planted::Device, Planted::Unreadable}) {
+        SCOPED_TRACE(nameOf(kind));
+        const fs::path dropped = rig.pcFolder() / "dropped.nc";
+        const fs::path keypadFile = rig.cardFolder() / "Sparvel" / "Work" / "Keypad.ini";
+        plant(kind, dropped);
+        plant(kind, keypadFile);
+        PipeRescue rescue(kind == Planted::Pipe
+                              ? std::vector<std::string>{dropped.string(), keypadFile.string()}
+                              : std::vector<std::string>{});
+        ASSERT_TRUE(rig.files.GetDiskDirStruct());
+
+        EXPECT_FALSE(rig.files.CopyFilesToDisk({dropped}, rig.files.root(), noQuestion));
+        EXPECT_TRUE(anyNames(rig.messageTexts(), dropped.string())) << "card drop not said";
+        EXPECT_EQ(rig.find("dropped.nc"), nullptr) << "an entry was written for it";
+
+        const KeypadReadResult read = readKeypadFile(keypad);
+        EXPECT_NE(read.status, KeypadStatus::Read);
+        EXPECT_FALSE(keypadStatusText(read.status).empty());
+        EXPECT_FALSE(rescue.rescued()) << "a reader waited on a pipe";
+        // The card still answers.
+        EXPECT_TRUE(rig.files.GetDiskDirStruct());
+    }
+}
+
+} // namespace
+} // namespace sparvel::test
