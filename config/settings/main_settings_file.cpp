@@ -115,10 +115,19 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
 }
 
 void RegistryUnit::ReadINI() {
+    read(true);
+}
+
+void RegistryUnit::ReadINIKeepingPipeCut() {
+    read(false);
+}
+
+void RegistryUnit::read(bool pipeCutToo) {
     IniFile machines(config_.machinesFile());
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
-        ruReadPipeCutData(programIni_, pipeCut);
+        if (pipeCutToo)
+            ruReadPipeCutData(programIni_, pipeCut);
         ruReadMachineData(machines, s.CurrentMachine, s);
         ruReadColors(programIni_, s);
         s.GridStep = fields::GridStep.load(programIni_.ReadFloat(S, "GridStep", 10));

@@ -43,6 +43,12 @@ public:
     // settings have always been read; missing or unreadable values take the
     // defaults of a fresh install. Published to the store as one edit.
     void ReadINI();
+    // What the configuration window takes again when it shows and closes:
+    // everything ReadINI reads but section "PipeCut". The tube wizard edits
+    // that section's values in place for the job it holds, with cuts built on
+    // its tube, and the stored values must not replace them under it; they
+    // reach the file with the next write.
+    void ReadINIKeepingPipeCut();
     // The recent-files list from section "MRU".
     void ReadMRU(TMRUList& mru) const;
     // Every setting back: "Sparvel.ini" first in memory, then the machine
@@ -72,6 +78,7 @@ public:
     TProgramGlobals globals;
 
 private:
+    void read(bool pipeCutToo);
     void readSettingsKeys(ConfigSnapshot& s);
     void writeSettingsKeys(const ConfigSnapshot& s);
 

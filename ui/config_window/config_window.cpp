@@ -64,7 +64,9 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDi
 ConfigWindow::~ConfigWindow() = default;
 
 void ConfigWindow::loadSettings() {
-    s_.registry.ReadINI();
+    // The tube wizard's settings are not this window's: reread, they would
+    // take back what the operator set for the job under the wizard's cuts.
+    s_.registry.ReadINIKeepingPipeCut();
     edits_ = *s_.config.snapshot();
     GetInOptions(edits_);
     SetupOutputBits(edits_);
