@@ -36,6 +36,9 @@ enum class HomingEnd {
     Ended,        // a stop or a limit ended it, or the board did not end idle
     NoAnswer,     // the board did not take a command or answer a status read:
                   // it was sent a stop and nothing more
+    Refused,      // the board answered the homing command with a refusal (a
+                  // stopped board takes nothing until it is released): nothing
+                  // moved and nothing more was sent
 };
 
 // Everything the controller object talks to.
@@ -103,10 +106,12 @@ public:
     // Homes axis 0..5, or all configured axes in their sequence groups for -1.
     // An axis counts as homed only when its homing command was taken, every
     // status read succeeded, no stop came and the board ended idle and connected.
-    // A homing command not taken or a status read that failed ends the homing
-    // at once with a stop (HomingEnd::NoAnswer): the board may still be on its
-    // way to its switches, and the move to the home position must never reach
-    // a board that did not report getting there.
+    // A homing command that got no answer or a status read that failed ends
+    // the homing at once with a stop (HomingEnd::NoAnswer): the board may
+    // still be on its way to its switches, and the move to the home position
+    // must never reach a board that did not report getting there. A homing
+    // command the board answered with a refusal ends it with nothing more
+    // sent (HomingEnd::Refused).
     // Throws ConfigRangeError for a home sequence outside 0..5 (before anything
     // is sent).
     HomingEnd DoHome(int32_t axis);
@@ -217,8 +222,9 @@ private:
     bool endedIdleAndConnected() const;
     // Moves to the six positions of CInfo.Position.
     void sendMove(int32_t speed);
-    // Sends the homing command and waits for rest; false (the homing
-    // abandoned) when the command was not taken or a status read failed.
+    // Sends the homing command and waits for rest; false when the board
+    // refused the command (homingRefused_) or the homing was abandoned: the
+    // command got no answer or a status read failed.
     bool homeAndWait(uint8_t axes, uint8_t directions, int32_t speed, uint8_t divider);
     // Moves to the six positions of CInfo.Position and waits for rest; false
     // (the homing abandoned) when a status read failed.
@@ -251,6 +257,8 @@ private:
     std::atomic<bool> stopRequested_{false};
     // Set when the homing under way was abandoned (abandonHoming).
     bool homingAbandoned_ = false;
+    // Set when the board answered the homing command with a refusal.
+    bool homingRefused_ = false;
     Guarded<std::string> FirmwareVersion_;
 };
 

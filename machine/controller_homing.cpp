@@ -45,6 +45,12 @@ uint8_t divider(const ConfigSnapshot& config) {
     return static_cast<uint8_t>(static_cast<int64_t>(config.HmVelDiv) & 0xFF);
 }
 
+// The board's own answers that turn a command down; any other failure means
+// no answer, or none that can be read.
+bool boardRefused(int32_t errNo) {
+    return errNo == ER_BUFFER_FULL || errNo == ER_NULL_MOVE;
+}
+
 int32_t& positionOf(TPosition& position, int axis) {
     std::array<int32_t*, 6> fields = {&position.x, &position.y, &position.z,
                                       &position.a, &position.b, &position.c};
@@ -110,6 +116,12 @@ bool TControllerCom::homeAndWait(uint8_t axes, uint8_t directions, int32_t speed
         taken = board_.MVHomeAxis(axes, directions, speed, divider, state_.HomeDelayValue,
                                   call.info());
     }
+    if (!taken && boardRefused(state_.CInfo().ErrNo)) {
+        // It answered, and a board that refuses starts nothing: there is
+        // nothing to stop, and the link is sound.
+        homingRefused_ = true;
+        return false;
+    }
     if (taken && WaitinPositionStopLim())
         return true;
     abandonHoming();
@@ -130,6 +142,7 @@ HomingEnd TControllerCom::DoHome(int32_t axis) {
         return HomingEnd::NotConnected;
     stopRequested_ = false;
     homingAbandoned_ = false;
+    homingRefused_ = false;
     if (axis == -1)
         return homeAll();
     if (axis < 0 || axis >= kAxisCount)
@@ -142,7 +155,7 @@ HomingEnd TControllerCom::DoHome(int32_t axis) {
     const uint8_t direction = record.ReverseHome ? 0 : axisBit;
     const int32_t speed = homingSpeedSteps(record);
     if (!homeAndWait(axisBit, direction, speed, divider(*config)))
-        return HomingEnd::NoAnswer;
+        return homingRefused_ ? HomingEnd::Refused : HomingEnd::NoAnswer;
     {
         BoardCall call(state_);
         positionOf(call->Position, axis) = roundSingle(record.resolution * record.HomePosition);
@@ -186,6 +199,8 @@ HomingEnd TControllerCom::homeAll() {
             good = DoMultipleHome(s) && good;
             if (homingAbandoned_)
                 return HomingEnd::NoAnswer;
+            if (homingRefused_)
+                return HomingEnd::Refused;
             for (int k = 0; k < group.count; ++k)
                 homed[group.Axis[k]] = true;
         }

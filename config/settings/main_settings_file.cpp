@@ -129,11 +129,16 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
 }
 
 void RegistryUnit::ReadINI() {
+    read(true);
+}
+
+void RegistryUnit::read(bool pipeCutToo) {
     IniFile machines(config_.machinesFile());
     machinesRefusal_ = machines.ReadRefusal();
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
-        ruReadPipeCutData(programIni_, pipeCut);
+        if (pipeCutToo)
+            ruReadPipeCutData(programIni_, pipeCut);
         ruReadMachineData(machines, s.CurrentMachine, s);
         ruReadColors(programIni_, s);
         s.GridStep = fields::GridStep.load(programIni_.ReadFloat(S, "GridStep", 10));
@@ -143,7 +148,7 @@ void RegistryUnit::ReadINI() {
 
 void RegistryUnit::ReloadINI() {
     const TProgramGlobals inUse = globals;
-    ReadINI();
+    read(false);
     globals.OpenDialogMainID = inUse.OpenDialogMainID;
     globals.SaveDialogMainID = inUse.SaveDialogMainID;
     globals.SaveDialogScanID = inUse.SaveDialogScanID;

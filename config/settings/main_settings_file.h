@@ -49,12 +49,15 @@ public:
     // settings have always been read; missing or unreadable values take the
     // defaults of a fresh install. Published to the store as one edit.
     void ReadINI();
-    // ReadINI again while the program runs (the configuration window shown,
-    // closed, or another machine chosen). The folders the program's own
-    // dialogs last used stay as the program holds them: they change with
-    // every file opened or saved and reach the file only with WriteINI, so
-    // the file's are older, and a configuration Save would write those back
-    // over the ones in use.
+    // ReadINI again while the program runs (the configuration window shown or
+    // closed). What the program holds in use and the file only catches up with
+    // at its next write stays as the program holds it:
+    // - the folders its own dialogs last used change with every file opened or
+    //   saved, so the file's are older, and a configuration Save would write
+    //   those back over the ones in use;
+    // - section "PipeCut": the tube wizard edits those values in place for the
+    //   job it holds, with cuts built on its tube, and the stored values must
+    //   not replace them under it.
     void ReloadINI();
     // The recent-files list from section "MRU".
     void ReadMRU(TMRUList& mru) const;
@@ -85,6 +88,7 @@ public:
     TProgramGlobals globals;
 
 private:
+    void read(bool pipeCutToo);
     void readSettingsKeys(ConfigSnapshot& s);
     void writeSettingsKeys(const ConfigSnapshot& s);
 

@@ -195,6 +195,26 @@ TEST_F(HomingTest, AFailedReadOrAnUntakenHomingEndsItWithAStopAndNoFurtherMove) 
     EXPECT_EQ(com.DoHome(-1), HomingEnd::NotConnected);
 }
 
+// A stopped board answers the homing command with a refusal: it starts
+// nothing, so nothing more is sent, and the homing says it was refused rather
+// than unanswered.
+TEST_F(HomingTest, AHomingTheBoardRefusesSendsNothingMore) {
+    for (const int axis : {1, -1}) {
+        SCOPED_TRACE(axis);
+        board = FakeBoard{};
+        host = FakeHost{};
+        state.setCInfo(MVCInfo{});
+        state.USBConnected = true;
+        board.homeAccepted = false;
+        board.homeRefusal = ER_BUFFER_FULL;
+        EXPECT_EQ(com.DoHome(axis), HomingEnd::Refused);
+        EXPECT_EQ(board.commands(),
+                  Calls{axis == 1 ? std::string("MVHomeAxis(2,0,2500,10,200)") : kAllAxes[0]});
+        expectHomed({});
+        EXPECT_FALSE(com.USBBusy());
+    }
+}
+
 TEST_F(HomingTest, RefusedFinalMoveStillHomes) {
     // A board that took the home position at the switch refuses the move to it.
     board.moveAccepted = false;

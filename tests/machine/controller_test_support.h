@@ -65,6 +65,9 @@ public:
     TPosition boardPosition{};
     uint8_t directionsAfterJog = 0;
     bool homeAccepted = true;
+    // With homeAccepted false: the board's refusal (ErrNo) from a stopped
+    // board, or 0 for no answer at all.
+    int32_t homeRefusal = 0;
     bool moveAccepted = true;
     // Runs on every status read before the answer is filled (a test may stop
     // the board, unplug it...).
@@ -132,6 +135,10 @@ public:
                     uint8_t delay, MVCInfo* info) override {
         calls.push_back("MVHomeAxis(" + joinArgs({axisBits, dirBits, speed, divider, delay}) + ")");
         info->MStatus = TControllerStatus::csHoming;
+        if (!homeAccepted && homeRefusal != 0) {
+            info->ErrNo = homeRefusal;
+            info->MStatus = TControllerStatus::csStop;
+        }
         return homeAccepted;
     }
     bool MVMoveXYZABC(int32_t x, int32_t y, int32_t z, int32_t a, int32_t b, int32_t c,

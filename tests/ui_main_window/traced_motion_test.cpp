@@ -96,6 +96,63 @@ TEST_F(TracedMotionTest, HomingSendsTheProfilesHomingAndShowsTheHomePositions) {
     }
 }
 
+// Stop pressed while X runs to its switch leaves the board stopped, and the
+// board refuses the next homing until Stop is pressed again: it answers, so
+// the window says that it is stopped, sends it nothing more and keeps its
+// connection. Released, the same Home homes.
+TEST_F(TracedMotionTest, AHomingTheStoppedBoardRefusesIsSaidAsSuchAndTheBoardKept) {
+    openWindow();
+    QAction* x = homeItem("X");
+    ASSERT_NE(x, nullptr);
+    const auto moving = [&] {
+        const TControllerStatus s = state.CInfo().MStatus;
+        return s != TControllerStatus::csIdle && s != TControllerStatus::csStop &&
+               s != TControllerStatus::csStopPause && s != TControllerStatus::csPause &&
+               s != TControllerStatus::csLimit;
+    };
+    // The homing holds the window's thread, pumping its events, until it ends.
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!stopped && window->session().Homing && moving()) {
+            window->action("StopP")->trigger();
+            stopped = true;
+        }
+    });
+    stopper.start(5);
+    x->trigger();
+    stopper.stop();
+    ASSERT_TRUE(stopped) << "the homing ended before it could be stopped";
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(state.CInfo().MStatus, TControllerStatus::csStop);
+
+    const std::string homeX = "CM_HOME axisBits=0x01 directionBits=0x01 speed=24000 divider=4 homeDelay=50";
+    size_t from = trace.mark();
+    x->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(trace.acts(from), std::vector<std::string>{homeX}) << "no stop, no reconnection";
+    EXPECT_EQ(state.CommStatus, TSparvelComm::ccConnected);
+    EXPECT_FALSE(window->session().HomeStatus.get().axes[0]);
+    const QStringList said = dialogs.texts();
+    EXPECT_TRUE(said.contains("Homing refused: the board is stopped. Press Stop to release it, "
+                              "then home again; no axis counts as homed."))
+        << said.join("|").toStdString();
+    for (const QString& text : said)
+        EXPECT_FALSE(text.contains("did not answer") || text.contains("stopped answering"))
+            << text.toStdString();
+
+    from = trace.mark();
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(settle());
+    x->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(trace.acts(from),
+              (std::vector<std::string>{"CM_RESET", homeX,
+                                        "CM_MOVE X=-4000 Y=0 Z=0 A=0 B=0 C=0 speed=80000 endSpeed=0 axisFlags=0x00"}));
+    EXPECT_TRUE(window->session().HomeStatus.get().axes[0]);
+    EXPECT_EQ(readout(0), "-5.000");
+}
+
 // Zero and set position move the work origin in the host alone: the board
 // hears nothing, the read-outs and the origin in the status bar change, and
 // the event log keeps the line that did it.

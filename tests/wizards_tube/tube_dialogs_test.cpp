@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -69,6 +70,37 @@ TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {
     type(edits[2], "-12");
     EXPECT_EQ(dialog.values.deform.value, 8);
     EXPECT_EQ(edits[4]->text(), "8.000");
+}
+
+// A joining pipe typed wider than the tube (80 mm) is refused in its own
+// name and limits; the offset and the widening, which it leaves no room, are
+// greyed and keep the right way round, and Ok names the diameter too.
+TEST(TubeDialogs, AnUpperPipeWiderThanTheTubeIsRefusedByItsOwnField) {
+    HoleWindow dialog(nullptr);
+    dialog.prepare(40, false);
+    showActive(dialog);
+    const auto edits = editsOf(dialog); // position, upper, offset, angle, deform
+    ASSERT_EQ(edits.size(), 5u);
+    const std::string refusal =
+        "Diametro del tubo superiore: the value must lie between 1.000 and 80.000.";
+    type(edits[1], "200");
+    EXPECT_FALSE(edits[2]->isEnabled());
+    EXPECT_FALSE(edits[4]->isEnabled());
+    EXPECT_LE(dialog.values.offset.min, dialog.values.offset.max);
+    EXPECT_LE(dialog.values.deform.min, dialog.values.deform.max);
+    QTest::keyClick(edits[1], Qt::Key_Tab);
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_TRUE(edits[1]->hasFocus());
+    EXPECT_EQ(edits[1]->refusal().toStdString(), refusal);
+    EXPECT_EQ(edits[2]->refusal().toStdString(), "");
+
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == "Ok")
+            b->click();
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_TRUE(dialog.isVisible()) << "a refused value keeps the dialog open";
+    EXPECT_EQ(edits[1]->refusal().toStdString(), refusal);
+    EXPECT_EQ(edits[2]->refusal().toStdString(), "");
 }
 
 TEST(TubeDialogs, PositionShowsZeroForAShift) {

@@ -33,7 +33,7 @@ TubeGCodeSettings settings(bool aAxis, bool reverse = false, int aAxisAlong = 0)
     s.pipe.PipeCutUseAAxis = aAxis;
     s.pipe.ReverseOrder = reverse;
     s.AAxisAlong = aAxisAlong;
-    s.sceneTubeRadius = 40;
+    s.tubeRadius = 40;
     return s;
 }
 
@@ -97,6 +97,11 @@ TEST(TubeGCode, RingTurnsOnceInOneLineOnBothGenerators) {
     // The comment's letter follows the A axis' direction even with Y as rotary.
     EXPECT_EQ(GeneraExecute(cuts, settings(false, false, 1)).front(),
               "(Taglio dritto. Quota Y=100.000)");
+    // A diameter in the settings that the cuts were not built on moves no
+    // height: both stand above the tube the ring lies on.
+    TubeGCodeSettings other = settings(true);
+    other.pipe.DiametroTubo = 100;
+    EXPECT_EQ(GeneraExecute(cuts, other), a);
 }
 
 // A ring at 100 and a 45 degree cut at 200, points 180, 360, 540 and 720 of

@@ -380,6 +380,38 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     EXPECT_TRUE(host.settings.ReverseOrder);
 }
 
+// The heights of a fresh install show 0, and a 0 typed is taken as shown.
+TEST_F(TubeWindowTest, TheHeightsTakeTheZeroTheyShow) {
+    host.settings.Altezzasfondamento = 0;
+    host.settings.AltezzaTaglio = 0;
+    form->settingsPage()->refresh();
+    form->pages()->setCurrentWidget(form->settingsPage());
+    TPBNumEdit* length = form->settingsPage()->numberEdit("Lunghezzatubo");
+    struct Case {
+        const char* name;
+        double TPipeCutSettings::*member;
+    };
+    for (const Case c : {Case{"Altezzasfondamento", &TPipeCutSettings::Altezzasfondamento},
+                         Case{"AltezzaTaglio", &TPipeCutSettings::AltezzaTaglio}}) {
+        SCOPED_TRACE(c.name);
+        TPBNumEdit* height = form->settingsPage()->numberEdit(c.name);
+        EXPECT_EQ(height->text(), "0.000");
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, "4");
+        length->setFocus();
+        EXPECT_EQ(host.settings.*c.member, 4);
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, "0");
+        length->setFocus();
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_TRUE(length->hasFocus());
+        EXPECT_EQ(height->refusal().toStdString(), "");
+        EXPECT_EQ(host.settings.*c.member, 0);
+    }
+}
+
 TEST_F(TubeWindowTest, ATubeWithoutSizeRefusesCutsWithAMessage) {
     host.settings.DiametroTubo = 0;
     fill = [](QDialog&) { return true; };

@@ -64,6 +64,8 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDi
 ConfigWindow::~ConfigWindow() = default;
 
 void ConfigWindow::loadSettings() {
+    // What the program holds in use (the tube wizard's job, the choosers' last
+    // folders) is not this window's to take back from the file.
     s_.registry.ReloadINI();
     edits_ = *s_.config.snapshot();
     GetInOptions(edits_);

@@ -97,7 +97,8 @@ bool RunActs::run(const RunRequest& request) {
     if (config->HomeBeforeWork) {
         const HomingEnd homing = home(-1);
         const auto after = s_.state.CInfo().MStatus;
-        if (homing == HomingEnd::NoAnswer || after == TControllerStatus::csStop ||
+        if (homing == HomingEnd::NoAnswer || homing == HomingEnd::Refused ||
+            after == TControllerStatus::csStop ||
             after == TControllerStatus::csLimit)
             return false;
     }
@@ -397,6 +398,8 @@ HomingEnd RunActs::home(int axis) {
     acts_.homingShown(false);
     s_.log.LogHomeCMD(axisText);
     acts_.updateActions();
+    if (end == HomingEnd::Refused)
+        homingRefused();
     if (end == HomingEnd::NoAnswer) {
         // The board may still move when it answers again: nothing waits for an OK.
         const QString text =
@@ -406,6 +409,21 @@ HomingEnd RunActs::home(int axis) {
         s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
     }
     return end;
+}
+
+// The board answered and turned the homing down. A board held in its stop
+// (after Stop, or a stop that ended a homing) takes nothing until Stop is
+// pressed again to release it; that stays the operator's act, as after any stop.
+void RunActs::homingRefused() {
+    const TControllerStatus status = s_.state.CInfo().MStatus;
+    const bool stopped = status == TControllerStatus::csStop || status == TControllerStatus::csStopPause;
+    const QString text =
+        stopped ? qtr(N_("Homing refused: the board is stopped. Press Stop to release it, then "
+                         "home again; no axis counts as homed."))
+                : qtr(N_("Homing refused: the board did not take the homing command; no axis "
+                         "counts as homed."));
+    acts_.showMessage(text, true);
+    s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
 }
 
 void RunActs::pause() {

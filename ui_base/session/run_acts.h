@@ -145,6 +145,8 @@ private:
     // After the running flag is cleared: a notice never waits for an OK.
     void report(const RunEndFacts& facts);
     void toolChangeError();
+    // Tells the operator why a homing the board refused did not start.
+    void homingRefused();
 
     RunActsServices s_;
     RunWindowActs acts_;

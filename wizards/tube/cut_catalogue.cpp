@@ -47,6 +47,9 @@ void checkCell(int cell) {
 }
 
 void setLimits(NumberField& field, double limit) {
+    // A pipe typed wider than the room allows (on its way to being refused)
+    // leaves none; a negative room would turn the limits upside down.
+    limit = std::max(limit, 0.0);
     field.min = -limit;
     field.max = limit;
     field.enabled = limit != 0;

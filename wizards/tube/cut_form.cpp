@@ -137,7 +137,7 @@ void TubeCutWindow::setTexts() {
 
 void TubeCutWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The settings may have been read from the file since the last showing.
+    // The settings are read from the file at start-up, after the form was made.
     settingsPage_->refresh();
     if (!formInit) {
         formInit = true;

@@ -41,8 +41,10 @@ PipeCutSettingsPage::PipeCutSettingsPage(TPipeCutSettings& settings, QWidget* pa
           {"TSfondamento", &S::TSfondamento, {0, 0, 10000}},
           {"DiametroTubo", &S::DiametroTubo, {0, 1, 10000}},
           {"Lunghezzatubo", &S::Lunghezzatubo, {0, 1, 10000}},
-          {"Altezzasfondamento", &S::Altezzasfondamento, {0, 1, 10000}},
-          {"AltezzaTaglio", &S::AltezzaTaglio, {0, 1, 10000}},
+          // The heights take 0, the torch at the surface: it is what a fresh
+          // install holds and shows, and what every file it wrote keeps.
+          {"Altezzasfondamento", &S::Altezzasfondamento, {0, 0, 10000}},
+          {"AltezzaTaglio", &S::AltezzaTaglio, {0, 0, 10000}},
           {"DimSupX", &S::DimSupX, {0, 0, 100}},
           {"DimSupY", &S::DimSupY, {0, 0, 100}},
       }},

@@ -138,7 +138,7 @@ void TubeGCodeGenerator::GenerateGCodeXA(const CutPath& path, const TCutInfo& in
     if (!c)
         return;
     const TPipeCutSettings& p = s_.pipe;
-    const double tubeRadius = p.DiametroTubo / 2;
+    const double tubeRadius = s_.tubeRadius;
     auto advance = [&](double angle) {
         currentAngle_ += shortestDelta(angle - reduceAngle(currentAngle_));
     };
@@ -167,7 +167,7 @@ void TubeGCodeGenerator::GenerateGcodeXY(const CutPath& path, const TCutInfo& in
     double y = mmPerDegree * c->out[0].angleDeg;
     add("G0 X" + c->axial[0] + " Y" + f3(y));
     torchOn(pistone);
-    add("G1 F" + f2(GetFeed(p, s_.sceneTubeRadius)));
+    add("G1 F" + f2(GetFeed(p, s_.tubeRadius)));
     writePoints(*c, "X", [&](size_t i) {
         y += mmPerDegree * shortestDelta(c->out[i].angleDeg - c->out[i - 1].angleDeg);
         return "Y" + f3(y);

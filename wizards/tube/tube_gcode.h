@@ -16,7 +16,10 @@ namespace sparvel::tube {
 struct TubeGCodeSettings {
     TPipeCutSettings pipe;
     int AAxisAlong = 0; // the configuration's: 0 the tube lies along X, else along Y
-    double sceneTubeRadius = 40; // the tube the scene shows, for the feed conversion
+    // The tube the cuts were built on: the heights stand above its surface and
+    // the Y-as-rotary feed turns round it. The settings' diameter may have
+    // changed since without the cuts being built again.
+    double tubeRadius = 40;
 };
 
 // "(Taglio dritto. Quota X=100.000)": the kind, the axial letter and the position.
