@@ -6,9 +6,9 @@
 // working-time estimate and the feeds of each tool.
 
 #include "interpreter/canon_ports.h"
+#include "toolpath/length_units.h"
 #include "toolpath/model/compile_budget.h"
 #include "toolpath/model/gcode_lines_host.h"
-#include "toolpath/length_units.h"
 #include "toolpath/model/toolpath_store.h"
 #include "toolpath/ncgen.h"
 
@@ -137,14 +137,17 @@ public:
     // Bytes held by the built toolpath.
     size_t memoryBytes() const { return store_.memoryBytes(); }
 
+    // Each canonical action's two halves apart, for running them on threads
+    // of their own (gcode_lines_halves.h).
+    class Halves;
+
 private:
     // Each canonical action has two halves: the command generator's, and the
     // drawn toolpath's (tools, extents, times and the store). They share no
     // state but what a move hands on (whether it starts a new path, whether
     // the generator refused it), each keeping its own position, origin, feed
     // and units, so that the two may run one after the other on separate
-    // threads (ToolpathPipeline).
-    friend class ToolpathPipeline;
+    // threads (Halves, ToolpathPipeline).
     enum MoveOutcome : uint8_t { kNewPath = 1, kRefused = 2 };
     bool generateStraightFeed(const TNCPosition& target, int32_t linenum);
     void drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath);

@@ -119,7 +119,7 @@ enum class ToolpathPipeline::Call : uint8_t {
 // One call in the ring: this header, then its arguments in whole words.
 struct ToolpathPipeline::Entry {
     Call call;
-    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome)
+    uint8_t outcome; // the generator's for the drawing (Halves::MoveOutcome)
     uint16_t words;  // with the header
     int32_t line;
     const uint64_t* at; // where it lies in the ring (not stored there)
@@ -160,7 +160,7 @@ struct ToolpathPipeline::ShapeHeader {
     enum State : int32_t { kNone, kShaped, kWrap };
     uint32_t words; // with the header
     State state;
-    TGCodeLines::DrawingPlace from;
+    Halves::DrawingPlace from;
     ShapedArc shaped;
     NCGenerator::ArcCut cut;
 };
@@ -208,7 +208,8 @@ private:
 };
 
 ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes, Threads threads)
-    : model_(model), torchHeight_(std::make_unique<TorchHeight>(*this)), threads_(threads) {
+    : model_(model), halves_(model), torchHeight_(std::make_unique<TorchHeight>(*this)),
+      threads_(threads) {
     // An entry counts its words in 16 bits, and the skip before a wrap may
     // take all but one of the ring.
     const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
@@ -291,7 +292,7 @@ void ToolpathPipeline::start() {
     cancelSeen_ = false;
     stop_ = Stop::none;
     refusalQueries_ = budgetQueries_ = 0;
-    budgetCountdown_ = model_.linesUntilBudgetCheck();
+    budgetCountdown_ = halves_.linesUntilBudgetCheck();
     generateError_ = drawError_ = nullptr;
     cutArcs_ = drawnArcs_ = 0;
     writtenForShapers_.store(0);
@@ -320,7 +321,7 @@ void ToolpathPipeline::start() {
                                                 : 0;
         arcsWindow_ = 1;
     }
-    leadPlace_ = model_.drawingPlace();
+    leadPlace_ = halves_.drawingPlace();
     shapersStarted_ = false;
     moves_ = arcMoves_ = 0;
     shaping_.store(false);
@@ -502,7 +503,7 @@ void ToolpathPipeline::ToolChange(int32_t tool, int32_t lr) {
 void ToolpathPipeline::SetOriginOffset(double x, double y, double z, double a, double b, double c,
                                        int32_t cosys, int32_t lr) {
     put(Call::origin, lr, Origin{{x, y, z, a, b, c}, cosys});
-    TGCodeLines::followOrigin(leadPlace_, {x, y, z, a, b, c});
+    Halves::followOrigin(leadPlace_, {x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::SetFeedRate(double feedrate, int32_t lr) {
@@ -611,7 +612,7 @@ void ToolpathPipeline::generate() {
 // Out of line: generateEntry, small without it, is inlined into the
 // generator's loop.
 [[gnu::noinline]] uint8_t ToolpathPipeline::generateArcEntry(const Entry& entry, uint64_t end) {
-    TGCodeLines& m = model_;
+    Halves& m = halves_;
     if (shapedFrom(end - entry.words)) {
         Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
         if (shaper.shaped.load(std::memory_order_acquire) < end) {
@@ -623,8 +624,7 @@ void ToolpathPipeline::generate() {
         const uint64_t* shape = nextShape(shaper, shaper.cutRead);
         // Read where it lies: of what another core wrote, only the lines
         // read are brought over.
-        if (m.generatorStandsAt(
-                *inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
+        if (m.generatorStandsAt(*inShape<Halves::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
             return m.generateArc(entry.payload<ArcCall>(), entry.line,
                                  inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
     }
@@ -637,12 +637,12 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
     switch (entry.call) {
     case Call::traverse: {
         const auto t = entry.payload<Traverse>();
-        m.generateStraightTraverse(t.target, line, t.axisFlags);
+        halves_.generateStraightTraverse(t.target, line, t.axisFlags);
         break;
     }
     case Call::feed:
         entry.outcome =
-            m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
+            halves_.generateStraightFeed(entry.payload<TNCPosition>(), line) ? Halves::kNewPath : 0;
         break;
     case Call::arc:
         entry.outcome = generateArcEntry(entry, end);
@@ -661,7 +661,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         m.AddPauseCM(line);
         break;
     case Call::dwell:
-        m.generator_.AddDelay(entry.payload<double>(), line);
+        halves_.generateDwell(entry.payload<double>(), line);
         break;
     case Call::spindleSpeed:
         m.SetSpindleSpeed(entry.payload<double>(), line);
@@ -694,21 +694,21 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         m.AddAuxOffCM(entry.payload<int32_t>(), line);
         break;
     case Call::selectTool:
-        m.generator_.AddToolSelect(entry.payload<int32_t>(), line);
+        halves_.generateToolSelect(entry.payload<int32_t>(), line);
         break;
     case Call::toolChange:
         m.ToolChange(entry.payload<int32_t>(), line);
         break;
     case Call::origin: {
         const auto o = entry.payload<Origin>();
-        m.generateOriginOffset(o.origin, o.cosys, line);
+        halves_.generateOriginOffset(o.origin, o.cosys, line);
         break;
     }
     case Call::feedRate:
-        m.generateFeedRate(entry.payload<double>(), line);
+        halves_.generateFeedRate(entry.payload<double>(), line);
         break;
     case Call::units:
-        m.gen_.units = entry.payload<int32_t>();
+        halves_.generateUnits(entry.payload<int32_t>());
         break;
     case Call::toolLengthOffset:
         m.UseToolLengthOffset(entry.payload<double>(), line);
@@ -749,7 +749,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
                 return false;
             }
         } else if (--budgetCountdown_ == 0) {
-            budgetCountdown_ = TGCodeLines::kBudgetCheckLines;
+            budgetCountdown_ = Halves::kBudgetCheckLines;
             // The drawing looks at its memory here: no block after this one
             // is generated before it has.
             tell(generated_, end);
@@ -823,9 +823,9 @@ void ToolpathPipeline::draw() {
 
 // Out of line: drawEntry, small without it, is inlined into the drawing's loop.
 [[gnu::noinline]] void ToolpathPipeline::drawArcEntry(const Entry& entry, bool shaped) {
-    TGCodeLines& m = model_;
+    Halves& m = halves_;
     if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
-        if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
+        if (m.standsAt(*inShape<Halves::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
             m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome,
                       inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
                       reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
@@ -836,7 +836,7 @@ void ToolpathPipeline::draw() {
 }
 
 void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
-    TGCodeLines& m = model_;
+    Halves& m = halves_;
     const int32_t line = entry.line;
     switch (entry.call) {
     case Call::traverse:
@@ -844,7 +844,7 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
         break;
     case Call::feed:
         m.drawStraightFeed(entry.payload<TNCPosition>(), line,
-                           (entry.outcome & TGCodeLines::kNewPath) != 0);
+                           (entry.outcome & Halves::kNewPath) != 0);
         break;
     case Call::arc:
         drawArcEntry(entry, shaped);
@@ -862,7 +862,7 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
         m.drawFeedRate(entry.payload<double>(), line);
         break;
     case Call::units:
-        m.FCurrentUnits = entry.payload<int32_t>();
+        m.drawUnits(entry.payload<int32_t>());
         break;
     default: // the generator's alone
         break;
@@ -879,7 +879,7 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
     const auto fromInterpreter = [this](uint64_t wanted) {
         return waitFor(writtenForShapers_, wanted, kShaperSpins);
     };
-    TGCodeLines::DrawingPlace& place = shaper.place;
+    Halves::DrawingPlace& place = shaper.place;
     uint64_t arcs = 0;
     readOn<true>(from, fromInterpreter, shaper.shaped,
                  [&](const Entry& entry, uint64_t pos, uint64_t) {
@@ -890,20 +890,20 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
                      // again.
                      switch (entry.call) {
                      case Call::traverse:
-                         TGCodeLines::followMove(place, entry.payload<Traverse>().target);
+                         Halves::followMove(place, entry.payload<Traverse>().target);
                          break;
                      case Call::feed:
-                         TGCodeLines::followMove(place, entry.payload<TNCPosition>());
+                         Halves::followMove(place, entry.payload<TNCPosition>());
                          break;
                      case Call::arc: {
                          const auto arc = entry.payload<ArcCall>();
                          if (arcs++ % shapers_ == first)
                              shapeArc(shaper, arc, pos);
-                         TGCodeLines::followArc(place, arc);
+                         Halves::followArc(place, arc);
                          break;
                      }
                      case Call::origin:
-                         TGCodeLines::followOrigin(place, entry.payload<Origin>().origin);
+                         Halves::followOrigin(place, entry.payload<Origin>().origin);
                          break;
                      case Call::units:
                          place.units = entry.payload<int32_t>();
@@ -937,9 +937,9 @@ void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos
     }
     uint64_t* at = &shaper.ring[shaper.write & mask];
     ShapeHeader h{kShapeHeaderWords, ShapeHeader::kNone, shaper.place, {}, {}};
-    TGCodeLines::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
-    if (model_.shapeArc(arc, shaper.place, h.shaped,
-                        reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
+    Halves::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
+    if (halves_.shapeArc(arc, shaper.place, h.shaped,
+                         reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
         h.state = ShapeHeader::kShaped;
         h.words += static_cast<uint32_t>(
             (static_cast<size_t>(h.shaped.segments + 2) * sizeof(TVector3f) + 7) / 8);

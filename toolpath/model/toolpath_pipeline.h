@@ -32,7 +32,7 @@
 
 #include "interpreter/canon.h"
 #include "interpreter/canon_ports.h"
-#include "toolpath/model/gcode_lines.h"
+#include "toolpath/model/gcode_lines_halves.h"
 
 #include <atomic>
 #include <cstdint>
@@ -114,6 +114,7 @@ public:
     bool compileCancelled() override;
 
 private:
+    using Halves = TGCodeLines::Halves;
     class TorchHeight;
     class Replay;
     enum class Call : uint8_t;
@@ -180,6 +181,7 @@ private:
     void stopGenerating(Stop why, uint64_t end);
 
     TGCodeLines& model_;
+    Halves halves_; // all the stages reach of the model beyond its public side
     std::unique_ptr<TorchHeight> torchHeight_;
     interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
     std::unique_ptr<uint64_t[]> ring_;
@@ -203,7 +205,7 @@ private:
     bool shapersStarted_ = false;
     uint32_t moves_ = 0, arcMoves_ = 0, arcsWindow_ = kArcsWindow;
     // The drawing's origin and units as the calls go in.
-    TGCodeLines::DrawingPlace leadPlace_{};
+    Halves::DrawingPlace leadPlace_{};
     uint64_t drawnSeen_ = 0;
     bool cancelSeen_ = false;
 
@@ -225,7 +227,7 @@ private:
         alignas(64) std::atomic<uint64_t> shaped{0};
         alignas(64) std::atomic<uint64_t> freed{0};
         // The thread's own.
-        alignas(64) TGCodeLines::DrawingPlace place{};
+        alignas(64) Halves::DrawingPlace place{};
         uint64_t write = 0, freedSeen = 0;
         CircleCosSinMemo memo;
         NCGenerator::TurnsMemos turns{};
