@@ -188,8 +188,7 @@ private:
 };
 
 ToolpathPipeline::ToolpathPipeline(TGCodeLines& model, size_t ringBytes, Threads threads)
-    : model_(model), halves_(model), torchHeight_(std::make_unique<TorchHeight>(*this)),
-      threads_(threads) {
+    : model_(model), torchHeight_(std::make_unique<TorchHeight>(*this)), threads_(threads) {
     // An entry counts its words in 16 bits, and the skip before a wrap may
     // take all but one of the ring.
     const uint64_t words = std::bit_ceil(std::clamp<uint64_t>(ringBytes / 8, 1024, 65536));
@@ -272,7 +271,7 @@ void ToolpathPipeline::start() {
     cancelSeen_ = false;
     stop_ = Stop::none;
     refusalQueries_ = budgetQueries_ = 0;
-    budgetCountdown_ = halves_.linesUntilBudgetCheck();
+    budgetCountdown_ = halves().linesUntilBudgetCheck();
     generateError_ = drawError_ = nullptr;
     cutArcs_ = drawnArcs_ = 0;
     writtenForShapers_.store(0);
@@ -301,7 +300,7 @@ void ToolpathPipeline::start() {
                                                 : 0;
         arcsWindow_ = 1;
     }
-    leadPlace_ = halves_.drawingPlace();
+    leadPlace_ = halves().drawingPlace();
     shapersStarted_ = false;
     moves_ = arcMoves_ = 0;
     shaping_.store(false);
@@ -592,7 +591,7 @@ void ToolpathPipeline::generate() {
 // Out of line: generateEntry, small without it, is inlined into the
 // generator's loop.
 [[gnu::noinline]] uint8_t ToolpathPipeline::generateArcEntry(const Entry& entry, uint64_t end) {
-    Halves& m = halves_;
+    Halves m = halves();
     if (shapedFrom(end - entry.words)) {
         Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
         if (shaper.shaped.load(std::memory_order_acquire) < end) {
@@ -617,12 +616,13 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
     switch (entry.call) {
     case Call::AddStraightTraverse: {
         const auto t = entry.payload<Traverse>();
-        halves_.generateStraightTraverse(t.target, line, t.axisFlags);
+        halves().generateStraightTraverse(t.target, line, t.axisFlags);
         break;
     }
     case Call::AddStraightFeed:
-        entry.outcome =
-            halves_.generateStraightFeed(entry.payload<TNCPosition>(), line) ? Halves::kNewPath : 0;
+        entry.outcome = halves().generateStraightFeed(entry.payload<TNCPosition>(), line)
+                            ? Halves::kNewPath
+                            : 0;
         break;
     case Call::AddArc:
         entry.outcome = generateArcEntry(entry, end);
@@ -641,7 +641,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         m.AddPauseCM(line);
         break;
     case Call::DWELL:
-        halves_.generateDwell(entry.payload<double>(), line);
+        halves().generateDwell(entry.payload<double>(), line);
         break;
     case Call::SetSpindleSpeed:
         m.SetSpindleSpeed(entry.payload<double>(), line);
@@ -674,21 +674,21 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         m.AddAuxOffCM(entry.payload<int32_t>(), line);
         break;
     case Call::Selecttool:
-        halves_.generateToolSelect(entry.payload<int32_t>(), line);
+        halves().generateToolSelect(entry.payload<int32_t>(), line);
         break;
     case Call::ToolChange:
         m.ToolChange(entry.payload<int32_t>(), line);
         break;
     case Call::SetOriginOffset: {
         const auto o = entry.payload<Origin>();
-        halves_.generateOriginOffset(o.origin, o.cosys, line);
+        halves().generateOriginOffset(o.origin, o.cosys, line);
         break;
     }
     case Call::SetFeedRate:
-        halves_.generateFeedRate(entry.payload<double>(), line);
+        halves().generateFeedRate(entry.payload<double>(), line);
         break;
     case Call::UseLengthUnits:
-        halves_.generateUnits(entry.payload<int32_t>());
+        halves().generateUnits(entry.payload<int32_t>());
         break;
     case Call::UseToolLengthOffset:
         m.UseToolLengthOffset(entry.payload<double>(), line);
@@ -803,7 +803,7 @@ void ToolpathPipeline::draw() {
 
 // Out of line: drawEntry, small without it, is inlined into the drawing's loop.
 [[gnu::noinline]] void ToolpathPipeline::drawArcEntry(const Entry& entry, bool shaped) {
-    Halves& m = halves_;
+    Halves m = halves();
     if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
         if (m.standsAt(*inShape<Halves::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
             m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome,
@@ -816,7 +816,7 @@ void ToolpathPipeline::draw() {
 }
 
 void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
-    Halves& m = halves_;
+    Halves m = halves();
     const int32_t line = entry.line;
     switch (entry.call) {
     case Call::AddStraightTraverse:
@@ -918,8 +918,9 @@ void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos
     uint64_t* at = &shaper.ring[shaper.write & mask];
     ShapeHeader h{kShapeHeaderWords, ShapeHeader::kNone, shaper.place, {}, {}};
     Halves::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
-    if (halves_.shapeArc(arc, shaper.place, h.shaped,
-                         reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
+    if (halves().shapeArc(arc, shaper.place, h.shaped,
+                          reinterpret_cast<TVector3f*>(at + kShapeHeaderWords),
+                          kMostShapedPoints)) {
         h.state = ShapeHeader::kShaped;
         h.words += static_cast<uint32_t>(
             (static_cast<size_t>(h.shaped.segments + 2) * sizeof(TVector3f) + 7) / 8);

@@ -86,6 +86,8 @@ public:
 
 private:
     using Halves = TGCodeLines::Halves;
+    // All the stages reach of the model beyond its public side.
+    Halves halves() const { return Halves(model_); }
     class TorchHeight;
     class Replay;
     enum class Call : uint8_t;
@@ -152,7 +154,6 @@ private:
     void stopGenerating(Stop why, uint64_t end);
 
     TGCodeLines& model_;
-    Halves halves_; // all the stages reach of the model beyond its public side
     std::unique_ptr<TorchHeight> torchHeight_;
     interp::TorchHeightSink* downstreamTorchHeight_ = nullptr;
     std::unique_ptr<uint64_t[]> ring_;
