@@ -55,7 +55,7 @@ function(_sparvel_register_gtest name)
   # takes minutes there.
   set(timeout 120)
   if(SPARVEL_TSAN)
-    set(timeout 900)
+    set(timeout 1800)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${labels})
 endfunction()
