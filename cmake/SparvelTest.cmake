@@ -6,6 +6,12 @@
 # the sanitizer build checks the code that handles bytes, threads and memory, every
 # library below the windows, without building and running widget layouts and
 # screen decisions. A test marked BELOW_WINDOWS stays in every build.
+#
+# SPARVEL_TSAN=ON (ThreadSanitizer) builds and runs only the test programs marked
+# THREADED: those that start the program's own threads (the preview pipeline, the
+# read-ahead workers, the run, polling and worker threads, the board served on a
+# thread of its own). Everything else runs on one thread and would only add to
+# the build, which is the cost of this pass.
 option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
 if(SPARVEL_BUILD_TESTS AND NOT TARGET sparvel_tests)
@@ -17,6 +23,12 @@ endif()
 function(_sparvel_test_wanted target out)
   set(${out} TRUE PARENT_SCOPE)
   get_target_property(kept ${target} SPARVEL_KEEP_WITHOUT_WINDOWS)
+  get_target_property(threaded ${target} SPARVEL_THREADED)
+  if(SPARVEL_TSAN AND NOT threaded)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
   if(NOT SPARVEL_WINDOW_TESTS AND NOT kept)
     get_target_property(dir ${target} SOURCE_DIR)
     sparvel_links_matching(${target} "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets|Charts)$|qscintilla" gui)
@@ -33,21 +45,35 @@ function(_sparvel_register_gtest name)
     return()
   endif()
   add_dependencies(sparvel_tests ${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  get_target_property(threaded ${name} SPARVEL_THREADED)
+  set(labels "")
+  if(threaded)
+    set(labels LABELS threaded)
+  endif()
+  # Under ThreadSanitizer the interpreter runs some ten times slower: the
+  # pipeline's comparison of every thread layout with the sequential preview
+  # takes minutes there.
+  set(timeout 120)
+  if(SPARVEL_TSAN)
+    set(timeout 1800)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${labels})
 endfunction()
 
-# sparvel_add_test(NAME [BELOW_WINDOWS] src... LIBS lib...): one GoogleTest
-# executable, its cases registered with CTest one by one. BELOW_WINDOWS keeps a
-# test of the window layers in every build: it alone exercises a library below
-# them, or it reads bytes that come from outside the program.
+# sparvel_add_test(NAME [BELOW_WINDOWS] [THREADED] src... LIBS lib...): one
+# GoogleTest executable, its cases registered with CTest one by one. BELOW_WINDOWS
+# keeps a test of the window layers in every build: it alone exercises a library
+# below them, or it reads bytes that come from outside the program. THREADED puts
+# it in the ThreadSanitizer build.
 function(sparvel_add_test name)
   if(NOT SPARVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "BELOW_WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BELOW_WINDOWS;THREADED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set_target_properties(${name} PROPERTIES SPARVEL_KEEP_WITHOUT_WINDOWS ${ARG_BELOW_WINDOWS})
+  set_target_properties(${name} PROPERTIES SPARVEL_KEEP_WITHOUT_WINDOWS ${ARG_BELOW_WINDOWS}
+    SPARVEL_THREADED ${ARG_THREADED})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_gtest ${name})")
 endfunction()
 

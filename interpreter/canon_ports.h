@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "interpreter/canon_types.h"
+#include "interpreter/toolpath_calls.h"
 
 namespace sparvel::interp {
 
@@ -19,79 +20,37 @@ namespace sparvel::interp {
 class ToolpathSink {
 public:
     virtual ~ToolpathSink() = default;
-    virtual void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
-                                     int32_t linenum, uint8_t axisFlags) = 0;
-    virtual void AddStraightFeed(double x, double y, double z, double a, double b, double c,
-                                 int32_t linenum) = 0;
-    virtual void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
-                        double aae, double bbe, double cce, int32_t plane, int32_t linenum) = 0;
-    virtual void AddProbe(double x, double y, double z, double a, int32_t lr) = 0;
-    virtual void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
-                         int32_t lr) = 0;
-    virtual void AddPauseCM(int32_t lr) = 0;
-    virtual void DWELL(double dw, int32_t lr) = 0;
-    virtual void SetSpindleSpeed(double speed, int32_t lr) = 0;
-    virtual void StartSpindleClockwise(int32_t lr) = 0;
-    virtual void StartSpindleCounterClockwise(int32_t lr) = 0;
-    virtual void StopSpindleTurning(int32_t lr) = 0;
-    virtual void AddMistOnCM(int32_t lr) = 0;
-    virtual void AddMISTOffCM(int32_t lr) = 0;
-    virtual void AddFloodOnCM(int32_t lr) = 0;
-    virtual void AddFloodOffCM(int32_t lr) = 0;
-    virtual void AddAuxOnCM(int32_t bit, int32_t lr) = 0;
-    virtual void AddAuxOffCM(int32_t bit, int32_t lr) = 0;
-    virtual void Selecttool(int32_t tool, int32_t lr) = 0;
-    virtual void ToolChange(int32_t tool, int32_t lr) = 0;
-    virtual void SetOriginOffset(double x, double y, double z, double a, double b, double c,
-                                 int32_t cosys, int32_t lr) = 0;
-    virtual void SetFeedRate(double feedrate, int32_t lr) = 0;
-    virtual void UseLengthUnits(int32_t units) = 0;
-    virtual void UseToolLengthOffset(double tlov, int32_t lr) = 0;
-    virtual void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) = 0;
-    virtual void AddInternalCMD(int32_t cmd, int32_t lr) = 0;
+#define SPARVEL_TOOLPATH_CALL_PURE(name, parameters) virtual void name parameters = 0;
+    SPARVEL_TOOLPATH_CALLS(SPARVEL_TOOLPATH_CALL_PURE)
+#undef SPARVEL_TOOLPATH_CALL_PURE
     // Whether a move or arc passed on since the last call was refused because
     // the machine cannot be told its target (no step count holds it); clears
     // the note. A sink that refuses nothing keeps the default.
-    virtual bool takeMoveRefused() { return false; }
+    virtual bool takeMoveRefused() {
+        return false;
+    }
     // Whether the path built so far holds more memory than a preview may
     // take: a program that repeats itself without end would otherwise fill
     // the machine's memory. A sink that holds nothing keeps the default.
-    virtual bool overMemoryBudget() { return false; }
+    virtual bool overMemoryBudget() {
+        return false;
+    }
     // Whether the operator stopped the compile under way.
-    virtual bool compileCancelled() { return false; }
+    virtual bool compileCancelled() {
+        return false;
+    }
 };
 
 // A sink that drops everything: the default downstream and the benchmark's.
 class NullToolpathSink : public ToolpathSink {
 public:
-    void AddStraightTraverse(double, double, double, double, double, double, int32_t,
-                             uint8_t) override {}
-    void AddStraightFeed(double, double, double, double, double, double, int32_t) override {}
-    void AddArc(double, double, double, double, int32_t, double, double, double, double, int32_t,
-                int32_t) override {}
-    void AddProbe(double, double, double, double, int32_t) override {}
-    void AddHome(uint8_t, uint8_t, int32_t, int32_t, int32_t) override {}
-    void AddPauseCM(int32_t) override {}
-    void DWELL(double, int32_t) override {}
-    void SetSpindleSpeed(double, int32_t) override {}
-    void StartSpindleClockwise(int32_t) override {}
-    void StartSpindleCounterClockwise(int32_t) override {}
-    void StopSpindleTurning(int32_t) override {}
-    void AddMistOnCM(int32_t) override {}
-    void AddMISTOffCM(int32_t) override {}
-    void AddFloodOnCM(int32_t) override {}
-    void AddFloodOffCM(int32_t) override {}
-    void AddAuxOnCM(int32_t, int32_t) override {}
-    void AddAuxOffCM(int32_t, int32_t) override {}
-    void Selecttool(int32_t, int32_t) override {}
-    void ToolChange(int32_t, int32_t) override {}
-    void SetOriginOffset(double, double, double, double, double, double, int32_t,
-                         int32_t) override {}
-    void SetFeedRate(double, int32_t) override {}
-    void UseLengthUnits(int32_t) override {}
-    void UseToolLengthOffset(double, int32_t) override {}
-    void AddWaitInputCMD(uint8_t, uint8_t, int32_t) override {}
-    void AddInternalCMD(int32_t, int32_t) override {}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define SPARVEL_TOOLPATH_CALL_DROP(name, parameters)                                               \
+    void name parameters override {}
+    SPARVEL_TOOLPATH_CALLS(SPARVEL_TOOLPATH_CALL_DROP)
+#undef SPARVEL_TOOLPATH_CALL_DROP
+#pragma GCC diagnostic pop
 };
 
 // Torch height control goes straight to the command generator.

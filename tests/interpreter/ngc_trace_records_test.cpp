@@ -22,10 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/card_bytes.h"
+
 namespace sparvel::interp {
 namespace {
 
 namespace fs = std::filesystem;
+using sparvel::testing::cardMove;
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -293,24 +296,6 @@ TEST_F(NgcTraceOutput, StepsComeFromTheMachineProfileTheSettingsSelect) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(fs::last_write_time(home / "Sparvel.ini"), before) << "a trace writes no setting";
-}
-
-void le32(std::vector<uint8_t>& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-// A move on the card: opcode 1, X to B in steps, speed, end speed, axis flags.
-std::vector<uint8_t> cardMove(int32_t x, int32_t speed, int32_t endSpeed) {
-    std::vector<uint8_t> b{1};
-    le32(b, x);
-    for (int i = 0; i < 4; ++i)
-        le32(b, 0);
-    le32(b, speed);
-    le32(b, endSpeed);
-    b.push_back(0);
-    return b;
 }
 
 TEST_F(NgcTraceOutput, AnSdProgramFileHoldsTheCompiledRecords) {

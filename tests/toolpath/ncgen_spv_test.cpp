@@ -4,6 +4,7 @@
 #include "ncgen_fixture.h"
 
 #include "machine/sd_program_writer.h"
+#include "tests/support/card_bytes.h"
 #include "toolpath/length_units.h"
 
 #include <filesystem>
@@ -23,23 +24,6 @@ struct WriterSink : SDCommandSink {
     }
     SdProgramWriter& writer;
 };
-
-void le32(std::vector<uint8_t>& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-std::vector<uint8_t> move(int32_t x, int32_t speed, int32_t endSpeed) {
-    std::vector<uint8_t> b{1};
-    le32(b, x);
-    for (int i = 0; i < 4; ++i)
-        le32(b, 0);
-    le32(b, speed);
-    le32(b, endSpeed);
-    b.push_back(0);
-    return b;
-}
 
 TEST_F(NCGenTest, ACompiledProgramBecomesTheseCardBytes) {
     const fs::path file =
@@ -70,7 +54,8 @@ TEST_F(NCGenTest, ACompiledProgramBecomesTheseCardBytes) {
     expected[1] = '0';
     expected[2] = '2';
     std::vector<uint8_t> block{6, 128};
-    for (const auto& part : {move(2000, 2000, 2000), move(4000, 2000, 0), move(0, 20000, 0)})
+    for (const auto& part :
+         {cardMove(2000, 2000, 2000), cardMove(4000, 2000, 0), cardMove(0, 20000, 0)})
         block.insert(block.end(), part.begin(), part.end());
     block.insert(block.end(), {8, 0xF4, 0x01, 0, 0, 127});
     block.resize(512, 0);

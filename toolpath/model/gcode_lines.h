@@ -6,9 +6,9 @@
 // working-time estimate and the feeds of each tool.
 
 #include "interpreter/canon_ports.h"
+#include "toolpath/length_units.h"
 #include "toolpath/model/compile_budget.h"
 #include "toolpath/model/gcode_lines_host.h"
-#include "toolpath/length_units.h"
 #include "toolpath/model/toolpath_store.h"
 #include "toolpath/ncgen.h"
 
@@ -47,37 +47,8 @@ public:
     void InitMDI(); // before a run or an MDI line
     void EndInterpreter();
 
-    // --- canonical actions ---
-    void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
-                             int32_t linenum, uint8_t axisFlags) override;
-    void AddStraightFeed(double x, double y, double z, double a, double b, double c,
-                         int32_t linenum) override;
-    void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3, double aae,
-                double bbe, double cce, int32_t plane, int32_t linenum) override;
-    void AddProbe(double x, double y, double z, double a, int32_t lr) override;
-    void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
-                 int32_t lr) override;
-    void AddPauseCM(int32_t lr) override;
-    void DWELL(double dw, int32_t lr) override;
-    void SetSpindleSpeed(double speed, int32_t lr) override;
-    void StartSpindleClockwise(int32_t lr) override;
-    void StartSpindleCounterClockwise(int32_t lr) override;
-    void StopSpindleTurning(int32_t lr) override;
-    void AddMistOnCM(int32_t lr) override;
-    void AddMISTOffCM(int32_t lr) override;
-    void AddFloodOnCM(int32_t lr) override;
-    void AddFloodOffCM(int32_t lr) override;
-    void AddAuxOnCM(int32_t bit, int32_t lr) override;
-    void AddAuxOffCM(int32_t bit, int32_t lr) override;
-    void Selecttool(int32_t tool, int32_t lr) override;
-    void ToolChange(int32_t tool, int32_t lr) override;
-    void SetOriginOffset(double x, double y, double z, double a, double b, double c, int32_t cosys,
-                         int32_t lr) override;
-    void SetFeedRate(double feedrate, int32_t lr) override;
-    void UseLengthUnits(int32_t units) override;
-    void UseToolLengthOffset(double tlov, int32_t lr) override;
-    void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
-    void AddInternalCMD(int32_t cmd, int32_t lr) override;
+    // --- canonical actions (the list in interpreter/toolpath_calls.h) ---
+    SPARVEL_TOOLPATH_CALLS(SPARVEL_TOOLPATH_CALL_OVERRIDE)
     bool takeMoveRefused() override { return generator_.takeStepRangeRefusal(); }
     bool overMemoryBudget() override;
     bool compileCancelled() override { return budget_.cancelled(); }
@@ -137,14 +108,17 @@ public:
     // Bytes held by the built toolpath.
     size_t memoryBytes() const { return store_.memoryBytes(); }
 
+    // Each canonical action's two halves apart, for running them on threads
+    // of their own (gcode_lines_halves.h).
+    class Halves;
+
 private:
     // Each canonical action has two halves: the command generator's, and the
     // drawn toolpath's (tools, extents, times and the store). They share no
     // state but what a move hands on (whether it starts a new path, whether
     // the generator refused it), each keeping its own position, origin, feed
     // and units, so that the two may run one after the other on separate
-    // threads (ToolpathPipeline).
-    friend class ToolpathPipeline;
+    // threads (Halves, ToolpathPipeline).
     enum MoveOutcome : uint8_t { kNewPath = 1, kRefused = 2 };
     bool generateStraightFeed(const TNCPosition& target, int32_t linenum);
     void drawStraightFeed(const TNCPosition& target, int32_t linenum, bool newPath);

@@ -83,35 +83,15 @@ struct WaitInput {
 
 } // namespace
 
+// The calls as the ring holds them: the sink's own, as they are listed, and
+// the few the pipeline adds.
 enum class ToolpathPipeline::Call : uint8_t {
     skip, // the rest of the ring before it wraps
     end,
-    traverse,
-    feed,
-    arc,
-    probe,
-    home,
-    pause,
-    dwell,
-    spindleSpeed,
-    spindleCW,
-    spindleCCW,
-    spindleStop,
-    mistOn,
-    mistOff,
-    floodOn,
-    floodOff,
-    auxOn,
-    auxOff,
-    selectTool,
-    toolChange,
-    origin,
-    feedRate,
-    units,
-    toolLengthOffset,
-    waitInput,
-    internal,
-    torchHeight,
+#define SPARVEL_TOOLPATH_CALL_KIND(name, parameters) name,
+    SPARVEL_TOOLPATH_CALLS(SPARVEL_TOOLPATH_CALL_KIND)
+#undef SPARVEL_TOOLPATH_CALL_KIND
+        torchHeight,
     refusalQuery,
     budgetQuery,
 };
@@ -119,7 +99,7 @@ enum class ToolpathPipeline::Call : uint8_t {
 // One call in the ring: this header, then its arguments in whole words.
 struct ToolpathPipeline::Entry {
     Call call;
-    uint8_t outcome; // the generator's for the drawing (TGCodeLines::MoveOutcome)
+    uint8_t outcome; // the generator's for the drawing (Halves::MoveOutcome)
     uint16_t words;  // with the header
     int32_t line;
     const uint64_t* at; // where it lies in the ring (not stored there)
@@ -160,7 +140,7 @@ struct ToolpathPipeline::ShapeHeader {
     enum State : int32_t { kNone, kShaped, kWrap };
     uint32_t words; // with the header
     State state;
-    TGCodeLines::DrawingPlace from;
+    Halves::DrawingPlace from;
     ShapedArc shaped;
     NCGenerator::ArcCut cut;
 };
@@ -291,7 +271,7 @@ void ToolpathPipeline::start() {
     cancelSeen_ = false;
     stop_ = Stop::none;
     refusalQueries_ = budgetQueries_ = 0;
-    budgetCountdown_ = model_.linesUntilBudgetCheck();
+    budgetCountdown_ = halves().linesUntilBudgetCheck();
     generateError_ = drawError_ = nullptr;
     cutArcs_ = drawnArcs_ = 0;
     writtenForShapers_.store(0);
@@ -320,7 +300,7 @@ void ToolpathPipeline::start() {
                                                 : 0;
         arcsWindow_ = 1;
     }
-    leadPlace_ = model_.drawingPlace();
+    leadPlace_ = halves().drawingPlace();
     shapersStarted_ = false;
     moves_ = arcMoves_ = 0;
     shaping_.store(false);
@@ -432,94 +412,94 @@ void ToolpathPipeline::put(Call call, int32_t line) {
 void ToolpathPipeline::AddStraightTraverse(double x, double y, double z, double a, double b,
                                            double c, int32_t linenum, uint8_t axisFlags) {
     noteMove(false);
-    put(Call::traverse, linenum, Traverse{{x, y, z, a, b, c}, axisFlags});
+    put(Call::AddStraightTraverse, linenum, Traverse{{x, y, z, a, b, c}, axisFlags});
 }
 
 void ToolpathPipeline::AddStraightFeed(double x, double y, double z, double a, double b, double c,
                                        int32_t linenum) {
     noteMove(false);
-    put(Call::feed, linenum, TNCPosition{x, y, z, a, b, c});
+    put(Call::AddStraightFeed, linenum, TNCPosition{x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3,
                               double aae, double bbe, double cce, int32_t plane, int32_t linenum) {
     noteMove(true);
-    put(Call::arc, linenum, ArcCall{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane});
+    put(Call::AddArc, linenum, ArcCall{e1, e2, c1, c2, e3, aae, bbe, cce, turn, plane});
 }
 
 void ToolpathPipeline::AddProbe(double x, double y, double z, double a, int32_t lr) {
-    put(Call::probe, lr, Probe{x, y, z, a});
+    put(Call::AddProbe, lr, Probe{x, y, z, a});
 }
 
 void ToolpathPipeline::AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
                                int32_t lr) {
-    put(Call::home, lr, Home{axis, directions, speed, ratio});
+    put(Call::AddHome, lr, Home{axis, directions, speed, ratio});
 }
 
 void ToolpathPipeline::AddPauseCM(int32_t lr) {
-    put(Call::pause, lr);
+    put(Call::AddPauseCM, lr);
 }
 void ToolpathPipeline::DWELL(double dw, int32_t lr) {
-    put(Call::dwell, lr, dw);
+    put(Call::DWELL, lr, dw);
 }
 void ToolpathPipeline::SetSpindleSpeed(double speed, int32_t lr) {
-    put(Call::spindleSpeed, lr, speed);
+    put(Call::SetSpindleSpeed, lr, speed);
 }
 void ToolpathPipeline::StartSpindleClockwise(int32_t lr) {
-    put(Call::spindleCW, lr);
+    put(Call::StartSpindleClockwise, lr);
 }
 void ToolpathPipeline::StartSpindleCounterClockwise(int32_t lr) {
-    put(Call::spindleCCW, lr);
+    put(Call::StartSpindleCounterClockwise, lr);
 }
 void ToolpathPipeline::StopSpindleTurning(int32_t lr) {
-    put(Call::spindleStop, lr);
+    put(Call::StopSpindleTurning, lr);
 }
 void ToolpathPipeline::AddMistOnCM(int32_t lr) {
-    put(Call::mistOn, lr);
+    put(Call::AddMistOnCM, lr);
 }
 void ToolpathPipeline::AddMISTOffCM(int32_t lr) {
-    put(Call::mistOff, lr);
+    put(Call::AddMISTOffCM, lr);
 }
 void ToolpathPipeline::AddFloodOnCM(int32_t lr) {
-    put(Call::floodOn, lr);
+    put(Call::AddFloodOnCM, lr);
 }
 void ToolpathPipeline::AddFloodOffCM(int32_t lr) {
-    put(Call::floodOff, lr);
+    put(Call::AddFloodOffCM, lr);
 }
 void ToolpathPipeline::AddAuxOnCM(int32_t bit, int32_t lr) {
-    put(Call::auxOn, lr, bit);
+    put(Call::AddAuxOnCM, lr, bit);
 }
 void ToolpathPipeline::AddAuxOffCM(int32_t bit, int32_t lr) {
-    put(Call::auxOff, lr, bit);
+    put(Call::AddAuxOffCM, lr, bit);
 }
 void ToolpathPipeline::Selecttool(int32_t tool, int32_t lr) {
-    put(Call::selectTool, lr, tool);
+    put(Call::Selecttool, lr, tool);
 }
 void ToolpathPipeline::ToolChange(int32_t tool, int32_t lr) {
-    put(Call::toolChange, lr, tool);
+    put(Call::ToolChange, lr, tool);
 }
 
 void ToolpathPipeline::SetOriginOffset(double x, double y, double z, double a, double b, double c,
                                        int32_t cosys, int32_t lr) {
-    put(Call::origin, lr, Origin{{x, y, z, a, b, c}, cosys});
-    TGCodeLines::followOrigin(leadPlace_, {x, y, z, a, b, c});
+    put(Call::SetOriginOffset, lr, Origin{{x, y, z, a, b, c}, cosys});
+    Halves::followOrigin(leadPlace_, {x, y, z, a, b, c});
 }
 
 void ToolpathPipeline::SetFeedRate(double feedrate, int32_t lr) {
-    put(Call::feedRate, lr, feedrate);
+    put(Call::SetFeedRate, lr, feedrate);
 }
 void ToolpathPipeline::UseLengthUnits(int32_t units) {
-    put(Call::units, 0, units);
+    put(Call::UseLengthUnits, 0, units);
     leadPlace_.units = units;
 }
 void ToolpathPipeline::UseToolLengthOffset(double tlov, int32_t lr) {
-    put(Call::toolLengthOffset, lr, tlov);
+    put(Call::UseToolLengthOffset, lr, tlov);
 }
 void ToolpathPipeline::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {
-    put(Call::waitInput, lr, WaitInput{input, mask});
+    put(Call::AddWaitInputCMD, lr, WaitInput{input, mask});
 }
 void ToolpathPipeline::AddInternalCMD(int32_t cmd, int32_t lr) {
-    put(Call::internal, lr, cmd);
+    put(Call::AddInternalCMD, lr, cmd);
 }
 
 bool ToolpathPipeline::takeMoveRefused() {
@@ -611,7 +591,7 @@ void ToolpathPipeline::generate() {
 // Out of line: generateEntry, small without it, is inlined into the
 // generator's loop.
 [[gnu::noinline]] uint8_t ToolpathPipeline::generateArcEntry(const Entry& entry, uint64_t end) {
-    TGCodeLines& m = model_;
+    Halves m = halves();
     if (shapedFrom(end - entry.words)) {
         Shaper& shaper = shaperAt_[cutArcs_++ % shapers_];
         if (shaper.shaped.load(std::memory_order_acquire) < end) {
@@ -623,8 +603,7 @@ void ToolpathPipeline::generate() {
         const uint64_t* shape = nextShape(shaper, shaper.cutRead);
         // Read where it lies: of what another core wrote, only the lines
         // read are brought over.
-        if (m.generatorStandsAt(
-                *inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
+        if (m.generatorStandsAt(*inShape<Halves::DrawingPlace>(shape, offsetof(ShapeHeader, from))))
             return m.generateArc(entry.payload<ArcCall>(), entry.line,
                                  inShape<NCGenerator::ArcCut>(shape, offsetof(ShapeHeader, cut)));
     }
@@ -635,90 +614,91 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
     TGCodeLines& m = model_;
     const int32_t line = entry.line;
     switch (entry.call) {
-    case Call::traverse: {
+    case Call::AddStraightTraverse: {
         const auto t = entry.payload<Traverse>();
-        m.generateStraightTraverse(t.target, line, t.axisFlags);
+        halves().generateStraightTraverse(t.target, line, t.axisFlags);
         break;
     }
-    case Call::feed:
-        entry.outcome =
-            m.generateStraightFeed(entry.payload<TNCPosition>(), line) ? TGCodeLines::kNewPath : 0;
+    case Call::AddStraightFeed:
+        entry.outcome = halves().generateStraightFeed(entry.payload<TNCPosition>(), line)
+                            ? Halves::kNewPath
+                            : 0;
         break;
-    case Call::arc:
+    case Call::AddArc:
         entry.outcome = generateArcEntry(entry, end);
         break;
-    case Call::probe: {
+    case Call::AddProbe: {
         const auto p = entry.payload<Probe>();
         m.AddProbe(p.x, p.y, p.z, p.a, line);
         break;
     }
-    case Call::home: {
+    case Call::AddHome: {
         const auto h = entry.payload<Home>();
         m.AddHome(h.axis, h.directions, h.speed, h.ratio, line);
         break;
     }
-    case Call::pause:
+    case Call::AddPauseCM:
         m.AddPauseCM(line);
         break;
-    case Call::dwell:
-        m.generator_.AddDelay(entry.payload<double>(), line);
+    case Call::DWELL:
+        halves().generateDwell(entry.payload<double>(), line);
         break;
-    case Call::spindleSpeed:
+    case Call::SetSpindleSpeed:
         m.SetSpindleSpeed(entry.payload<double>(), line);
         break;
-    case Call::spindleCW:
+    case Call::StartSpindleClockwise:
         m.StartSpindleClockwise(line);
         break;
-    case Call::spindleCCW:
+    case Call::StartSpindleCounterClockwise:
         m.StartSpindleCounterClockwise(line);
         break;
-    case Call::spindleStop:
+    case Call::StopSpindleTurning:
         m.StopSpindleTurning(line);
         break;
-    case Call::mistOn:
+    case Call::AddMistOnCM:
         m.AddMistOnCM(line);
         break;
-    case Call::mistOff:
+    case Call::AddMISTOffCM:
         m.AddMISTOffCM(line);
         break;
-    case Call::floodOn:
+    case Call::AddFloodOnCM:
         m.AddFloodOnCM(line);
         break;
-    case Call::floodOff:
+    case Call::AddFloodOffCM:
         m.AddFloodOffCM(line);
         break;
-    case Call::auxOn:
+    case Call::AddAuxOnCM:
         m.AddAuxOnCM(entry.payload<int32_t>(), line);
         break;
-    case Call::auxOff:
+    case Call::AddAuxOffCM:
         m.AddAuxOffCM(entry.payload<int32_t>(), line);
         break;
-    case Call::selectTool:
-        m.generator_.AddToolSelect(entry.payload<int32_t>(), line);
+    case Call::Selecttool:
+        halves().generateToolSelect(entry.payload<int32_t>(), line);
         break;
-    case Call::toolChange:
+    case Call::ToolChange:
         m.ToolChange(entry.payload<int32_t>(), line);
         break;
-    case Call::origin: {
+    case Call::SetOriginOffset: {
         const auto o = entry.payload<Origin>();
-        m.generateOriginOffset(o.origin, o.cosys, line);
+        halves().generateOriginOffset(o.origin, o.cosys, line);
         break;
     }
-    case Call::feedRate:
-        m.generateFeedRate(entry.payload<double>(), line);
+    case Call::SetFeedRate:
+        halves().generateFeedRate(entry.payload<double>(), line);
         break;
-    case Call::units:
-        m.gen_.units = entry.payload<int32_t>();
+    case Call::UseLengthUnits:
+        halves().generateUnits(entry.payload<int32_t>());
         break;
-    case Call::toolLengthOffset:
+    case Call::UseToolLengthOffset:
         m.UseToolLengthOffset(entry.payload<double>(), line);
         break;
-    case Call::waitInput: {
+    case Call::AddWaitInputCMD: {
         const auto w = entry.payload<WaitInput>();
         m.AddWaitInputCMD(w.input, w.mask, line);
         break;
     }
-    case Call::internal:
+    case Call::AddInternalCMD:
         m.AddInternalCMD(entry.payload<int32_t>(), line);
         break;
     case Call::torchHeight:
@@ -749,7 +729,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
                 return false;
             }
         } else if (--budgetCountdown_ == 0) {
-            budgetCountdown_ = TGCodeLines::kBudgetCheckLines;
+            budgetCountdown_ = Halves::kBudgetCheckLines;
             // The drawing looks at its memory here: no block after this one
             // is generated before it has.
             tell(generated_, end);
@@ -801,7 +781,7 @@ void ToolpathPipeline::draw() {
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
         if (stopped) {
             // The arcs' threads go on to the end, and wait for room.
-            if (entry.call == Call::arc && shapedFrom(pos))
+            if (entry.call == Call::AddArc && shapedFrom(pos))
                 takeShapedArc();
             return;
         }
@@ -811,7 +791,7 @@ void ToolpathPipeline::draw() {
                 halted_.store(true, std::memory_order_relaxed);
                 stopped = true;
             } else {
-                drawEntry(entry, entry.call == Call::arc && shapedFrom(pos));
+                drawEntry(entry, entry.call == Call::AddArc && shapedFrom(pos));
             }
         } catch (...) {
             drawError_ = std::current_exception();
@@ -823,9 +803,9 @@ void ToolpathPipeline::draw() {
 
 // Out of line: drawEntry, small without it, is inlined into the drawing's loop.
 [[gnu::noinline]] void ToolpathPipeline::drawArcEntry(const Entry& entry, bool shaped) {
-    TGCodeLines& m = model_;
+    Halves m = halves();
     if (const uint64_t* shape = shaped ? takeShapedArc() : nullptr) {
-        if (m.standsAt(*inShape<TGCodeLines::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
+        if (m.standsAt(*inShape<Halves::DrawingPlace>(shape, offsetof(ShapeHeader, from)))) {
             m.drawArc(entry.payload<ArcCall>(), entry.line, entry.outcome,
                       inShape<ShapedArc>(shape, offsetof(ShapeHeader, shaped)),
                       reinterpret_cast<const TVector3f*>(shape + kShapeHeaderWords));
@@ -836,33 +816,33 @@ void ToolpathPipeline::draw() {
 }
 
 void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
-    TGCodeLines& m = model_;
+    Halves m = halves();
     const int32_t line = entry.line;
     switch (entry.call) {
-    case Call::traverse:
+    case Call::AddStraightTraverse:
         m.drawStraightTraverse(entry.payload<Traverse>().target, line);
         break;
-    case Call::feed:
+    case Call::AddStraightFeed:
         m.drawStraightFeed(entry.payload<TNCPosition>(), line,
-                           (entry.outcome & TGCodeLines::kNewPath) != 0);
+                           (entry.outcome & Halves::kNewPath) != 0);
         break;
-    case Call::arc:
+    case Call::AddArc:
         drawArcEntry(entry, shaped);
         break;
-    case Call::dwell:
+    case Call::DWELL:
         m.drawDwell(entry.payload<double>());
         break;
-    case Call::selectTool:
+    case Call::Selecttool:
         m.drawToolSelect(entry.payload<int32_t>(), line);
         break;
-    case Call::origin:
+    case Call::SetOriginOffset:
         m.drawOriginOffset(entry.payload<Origin>().origin, line);
         break;
-    case Call::feedRate:
+    case Call::SetFeedRate:
         m.drawFeedRate(entry.payload<double>(), line);
         break;
-    case Call::units:
-        m.FCurrentUnits = entry.payload<int32_t>();
+    case Call::UseLengthUnits:
+        m.drawUnits(entry.payload<int32_t>());
         break;
     default: // the generator's alone
         break;
@@ -879,7 +859,7 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
     const auto fromInterpreter = [this](uint64_t wanted) {
         return waitFor(writtenForShapers_, wanted, kShaperSpins);
     };
-    TGCodeLines::DrawingPlace& place = shaper.place;
+    Halves::DrawingPlace& place = shaper.place;
     uint64_t arcs = 0;
     readOn<true>(from, fromInterpreter, shaper.shaped,
                  [&](const Entry& entry, uint64_t pos, uint64_t) {
@@ -889,23 +869,23 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
                      // change of origin or a straight move brings both to the same place
                      // again.
                      switch (entry.call) {
-                     case Call::traverse:
-                         TGCodeLines::followMove(place, entry.payload<Traverse>().target);
+                     case Call::AddStraightTraverse:
+                         Halves::followMove(place, entry.payload<Traverse>().target);
                          break;
-                     case Call::feed:
-                         TGCodeLines::followMove(place, entry.payload<TNCPosition>());
+                     case Call::AddStraightFeed:
+                         Halves::followMove(place, entry.payload<TNCPosition>());
                          break;
-                     case Call::arc: {
+                     case Call::AddArc: {
                          const auto arc = entry.payload<ArcCall>();
                          if (arcs++ % shapers_ == first)
                              shapeArc(shaper, arc, pos);
-                         TGCodeLines::followArc(place, arc);
+                         Halves::followArc(place, arc);
                          break;
                      }
-                     case Call::origin:
-                         TGCodeLines::followOrigin(place, entry.payload<Origin>().origin);
+                     case Call::SetOriginOffset:
+                         Halves::followOrigin(place, entry.payload<Origin>().origin);
                          break;
-                     case Call::units:
+                     case Call::UseLengthUnits:
                          place.units = entry.payload<int32_t>();
                          break;
                      default:
@@ -937,9 +917,10 @@ void ToolpathPipeline::shapeArc(Shaper& shaper, const ArcCall& arc, uint64_t pos
     }
     uint64_t* at = &shaper.ring[shaper.write & mask];
     ShapeHeader h{kShapeHeaderWords, ShapeHeader::kNone, shaper.place, {}, {}};
-    TGCodeLines::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
-    if (model_.shapeArc(arc, shaper.place, h.shaped,
-                        reinterpret_cast<TVector3f*>(at + kShapeHeaderWords), kMostShapedPoints)) {
+    Halves::cutArc(arc, shaper.place, h.cut, shaper.memo, shaper.turns);
+    if (halves().shapeArc(arc, shaper.place, h.shaped,
+                          reinterpret_cast<TVector3f*>(at + kShapeHeaderWords),
+                          kMostShapedPoints)) {
         h.state = ShapeHeader::kShaped;
         h.words += static_cast<uint32_t>(
             (static_cast<size_t>(h.shaped.segments + 2) * sizeof(TVector3f) + 7) / 8);

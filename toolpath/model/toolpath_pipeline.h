@@ -32,7 +32,7 @@
 
 #include "interpreter/canon.h"
 #include "interpreter/canon_ports.h"
-#include "toolpath/model/gcode_lines.h"
+#include "toolpath/model/gcode_lines_halves.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,42 +78,16 @@ public:
     int32_t run(interp::Canon& canon, interp::TorchHeightSink* torchHeight,
                 const std::function<int32_t()>& interpret, const std::function<void()>& restart);
 
-    // --- the interpreter's side ---
-    void AddStraightTraverse(double x, double y, double z, double a, double b, double c,
-                             int32_t linenum, uint8_t axisFlags) override;
-    void AddStraightFeed(double x, double y, double z, double a, double b, double c,
-                         int32_t linenum) override;
-    void AddArc(double e1, double e2, double c1, double c2, int32_t turn, double e3, double aae,
-                double bbe, double cce, int32_t plane, int32_t linenum) override;
-    void AddProbe(double x, double y, double z, double a, int32_t lr) override;
-    void AddHome(uint8_t axis, uint8_t directions, int32_t speed, int32_t ratio,
-                 int32_t lr) override;
-    void AddPauseCM(int32_t lr) override;
-    void DWELL(double dw, int32_t lr) override;
-    void SetSpindleSpeed(double speed, int32_t lr) override;
-    void StartSpindleClockwise(int32_t lr) override;
-    void StartSpindleCounterClockwise(int32_t lr) override;
-    void StopSpindleTurning(int32_t lr) override;
-    void AddMistOnCM(int32_t lr) override;
-    void AddMISTOffCM(int32_t lr) override;
-    void AddFloodOnCM(int32_t lr) override;
-    void AddFloodOffCM(int32_t lr) override;
-    void AddAuxOnCM(int32_t bit, int32_t lr) override;
-    void AddAuxOffCM(int32_t bit, int32_t lr) override;
-    void Selecttool(int32_t tool, int32_t lr) override;
-    void ToolChange(int32_t tool, int32_t lr) override;
-    void SetOriginOffset(double x, double y, double z, double a, double b, double c, int32_t cosys,
-                         int32_t lr) override;
-    void SetFeedRate(double feedrate, int32_t lr) override;
-    void UseLengthUnits(int32_t units) override;
-    void UseToolLengthOffset(double tlov, int32_t lr) override;
-    void AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) override;
-    void AddInternalCMD(int32_t cmd, int32_t lr) override;
+    // --- the interpreter's side: the calls in interpreter/toolpath_calls.h ---
+    SPARVEL_TOOLPATH_CALLS(SPARVEL_TOOLPATH_CALL_OVERRIDE)
     bool takeMoveRefused() override;
     bool overMemoryBudget() override;
     bool compileCancelled() override;
 
 private:
+    using Halves = TGCodeLines::Halves;
+    // All the stages reach of the model beyond its public side.
+    Halves halves() const { return Halves(model_); }
     class TorchHeight;
     class Replay;
     enum class Call : uint8_t;
@@ -203,7 +177,7 @@ private:
     bool shapersStarted_ = false;
     uint32_t moves_ = 0, arcMoves_ = 0, arcsWindow_ = kArcsWindow;
     // The drawing's origin and units as the calls go in.
-    TGCodeLines::DrawingPlace leadPlace_{};
+    Halves::DrawingPlace leadPlace_{};
     uint64_t drawnSeen_ = 0;
     bool cancelSeen_ = false;
 
@@ -225,7 +199,7 @@ private:
         alignas(64) std::atomic<uint64_t> shaped{0};
         alignas(64) std::atomic<uint64_t> freed{0};
         // The thread's own.
-        alignas(64) TGCodeLines::DrawingPlace place{};
+        alignas(64) Halves::DrawingPlace place{};
         uint64_t write = 0, freedSeen = 0;
         CircleCosSinMemo memo;
         NCGenerator::TurnsMemos turns{};
