@@ -183,7 +183,7 @@ bool NCGenerator::stepsFit(int axis, double mm, double zOffset) const {
 
 bool NCGenerator::targetFitsStepRange(const TNCPosition& Offset, const TNCPosition& target) const {
     const std::array<double, kNCAxes> values = {
-        target.x + Offset.x, target.y + Offset.y, target.z + Offset.z + toolOffset(),
+        target.x + Offset.x, target.y + Offset.y, target.z + Offset.z + toolOffset_,
         target.a + Offset.a, target.b + Offset.b, target.c + Offset.c};
     for (int k = 0; k < kNCAxes; ++k)
         if (!fitsStepRange(values[k], settings_.Axis[k].resolution))

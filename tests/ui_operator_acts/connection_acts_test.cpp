@@ -299,7 +299,7 @@ TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentA
     window.releaseProgram = [] {};
     window.startLine = [] { return std::string(); };
     window.fileRunStarting = [] {};
-    window.fileRunEnded = [] {};
+    window.fileRunEnded = [](std::optional<int32_t>) {};
     window.mdiRunStarting = [](const std::string&, bool) {};
     window.mdiRunEnded = [] {};
     window.setMdiLine = [](const std::string&) {};
