@@ -385,15 +385,19 @@ bool Canon::CANON_PROBE_END() {
     if (!report)
         return false;
     machine_->synchNCPosition();
-    const auto& o = _program_origin;
-    const auto& p = report->position;
-    SET_PROGRAM_POSITION(p[0] - o[0], p[1] - o[1], p[2] - o[2], p[3] - o[3], p[4] - o[4],
-                         p[5] - o[5]);
-    const auto& q = report->probePosition;
-    SET_PROBE_POSITION(q[0] - o[0], q[1] - o[1], q[2] - o[2], 0, 0, 0);
+    takeUpProbedPositions(report->position, report->probePosition);
     if (core_)
         core_->rs274ngc_end_probe();
     return true;
+}
+
+void Canon::takeUpProbedPositions(const std::array<double, 6>& machine,
+                                  const std::array<double, 3>& probe) {
+    const auto& o = _program_origin;
+    const double tip = core_ ? core_->toolLengthOffset() : 0.0;
+    SET_PROGRAM_POSITION(machine[0] - o[0], machine[1] - o[1], machine[2] - o[2] - tip,
+                         machine[3] - o[3], machine[4] - o[4], machine[5] - o[5]);
+    SET_PROBE_POSITION(probe[0] - o[0], probe[1] - o[1], probe[2] - o[2] - tip, 0, 0, 0);
 }
 
 void Canon::ORIENT_SPINDLE(double orientation, double direction) {

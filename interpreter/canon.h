@@ -144,6 +144,12 @@ public:
     // False when, in imExecute, there was no valid measurement to store.
     bool SET_TOOL_LENGTH(int32_t id, double offset);
     bool CANON_PROBE_END();
+    // Where a probe left the machine, taken up as program and probe positions:
+    // the origin off every axis and, on Z, the core's length offset, since
+    // the program's Z is the tool's tip wherever moves go from there (the
+    // back-off of the probe's end, a relative move, a touch read back).
+    void takeUpProbedPositions(const std::array<double, 6>& machine,
+                               const std::array<double, 3>& probe);
 
     // --- accepted and ignored ---------------------------------------------------
     void PROGRAM_END() { traceCall("PROGRAM_END"); }

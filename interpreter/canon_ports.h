@@ -145,6 +145,8 @@ public:
     virtual int32_t activePlane() const = 0;
     virtual int32_t rs274ngc_load_tool_table() = 0;
     virtual int32_t rs274ngc_end_probe() = 0;
+    // The tool length offset (mm) the core has in force: its Z is the tool's tip.
+    virtual double toolLengthOffset() const = 0;
 };
 
 } // namespace sparvel::interp

@@ -91,6 +91,7 @@ public:
     int32_t rs274ngc_seq_number() const override { return _setup.sequence_number; }
     int32_t rs274ngc_c_counter() const { return _setup.c_counter; }
     int32_t activePlane() const override { return _setup.plane; }
+    double toolLengthOffset() const override { return _setup.tool_length_offset; }
 
     // The active arrays as reported to the main window; `block` may be null.
     void write_g_codes(const TBlock_struct* block);

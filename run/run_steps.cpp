@@ -51,19 +51,16 @@ bool InterpreterRunSteps::waitQueueEmptyAndIdle() {
 }
 
 void InterpreterRunSteps::SynchInterpreterPosition() {
-    interp::Canon& canon = ctx_.session.canon();
-    const auto& origin = canon._program_origin;
     const TNCPosition machine = ctx_.session.boardPosition();
-    canon.SET_PROGRAM_POSITION(machine.x - origin[0], machine.y - origin[1], machine.z - origin[2],
-                               machine.a - origin[3], machine.b - origin[4], machine.c - origin[5]);
     const MVCInfo info = ctx_.session.state().CInfo();
     const auto config = ctx_.session.config().snapshot();
     const auto axis = [&](int32_t steps, size_t i) {
         return static_cast<double>(static_cast<float>(steps / config->Axis[i].resolution));
     };
-    canon.SET_PROBE_POSITION(axis(info.ProbePosition.x, 0) - origin[0],
-                             axis(info.ProbePosition.y, 1) - origin[1],
-                             axis(info.ProbePosition.z, 2) - origin[2], 0, 0, 0);
+    ctx_.session.canon().takeUpProbedPositions(
+        {machine.x, machine.y, machine.z, machine.a, machine.b, machine.c},
+        {axis(info.ProbePosition.x, 0), axis(info.ProbePosition.y, 1),
+         axis(info.ProbePosition.z, 2)});
 }
 
 bool InterpreterRunSteps::waitProbe() {

@@ -410,19 +410,22 @@ TEST_F(Threads, AStartFromALaterLinePastAnAutomaticChangeChangesTheToolBeforeThe
         EXPECT_EQ(change->toolID, 2);
         EXPECT_EQ(end->toolID, 2);
         EXPECT_TRUE(std::none_of(records.begin(), change, isMove)) << "a move before the change";
-        // Unload of tool 1 (X300, probe and its back-off, Z0), then load of
-        // tool 2, in machine coordinates: the origin and offset of the
-        // skipped lines must not shift them, and the first move leaves Y and
-        // Z where the board stands, not at the start line's depth.
+        // Unload of tool 1 (X300, probe, Z0), then load of tool 2, in machine
+        // coordinates: the origin and offset of the skipped lines must not
+        // shift them, and the first move leaves Y and Z where the board
+        // stands, not at the start line's depth. The board stands at the touch
+        // it reports, so the probe's back-off goes nowhere: were the skipped
+        // lines' offset left out of the position taken up there, it would
+        // lift the tool by that offset.
         std::vector<TSparvelCommand> changeMoves;
         std::copy_if(change, end, std::back_inserter(changeMoves), isMove);
-        ASSERT_EQ(changeMoves.size(), 5u);
+        ASSERT_EQ(changeMoves.size(), 4u);
         EXPECT_EQ(changeMoves[0].x, steps(300));
         EXPECT_EQ(changeMoves[0].y, steps(0));
         EXPECT_EQ(changeMoves[0].z, steps(20));
-        EXPECT_EQ(changeMoves[2].z, steps(0));
-        EXPECT_EQ(changeMoves[3].x, steps(320));
-        EXPECT_EQ(changeMoves[4].y, steps(330));
+        EXPECT_EQ(changeMoves[1].z, steps(0));
+        EXPECT_EQ(changeMoves[2].x, steps(320));
+        EXPECT_EQ(changeMoves[3].y, steps(330));
         EXPECT_EQ(only({change, end}, TCCommand::cmProbe).size(), 1u);
         EXPECT_TRUE(std::none_of(records.begin(), records.end(), [](const auto& r) {
             return isMove(r) && r.x == steps(340);

@@ -223,6 +223,30 @@ TEST_F(TracedToolTest, ARunsG53ZGoesToTheMachineZItNamesUnderAnOffsetInForce) {
     }
 }
 
+// A probe under a length offset: the program's Z is the tool's tip before
+// and after it, so the probe's back-off and a move relative to the touch go
+// where they say. The probe itself carries no offset: it touches the surface
+// 30 mm below the machine's zero and backs off 0.254 mm.
+TEST_F(TracedToolTest, MovesAfterAProbeUnderAnOffsetGoFromTheTouch) {
+    openOn("");
+    for (const double offset : {20.0, -20.0}) {
+        SCOPED_TRACE(offset);
+        mdi(("G43.1 K" + formatFixed(offset, 0)).c_str());
+        ASSERT_EQ(offsetShown(), QString::fromStdString("TLO: " + formatFixed(offset, 3)));
+        mdi("G53 G0 Z-10");
+        const size_t from = trace.mark();
+        runProgram("G38.2 Z-40 F100\nG91 G0 Z5\nG90\nM30\n");
+        ASSERT_EQ(trace.named("CM_PROBE", from).size(), 1u)
+            << ::testing::PrintToString(trace.acts(from));
+        const Lines moves = trace.named("CM_MOVE", from);
+        ASSERT_EQ(moves.size(), 2u) << ::testing::PrintToString(trace.acts(from));
+        EXPECT_EQ(fieldOf(moves[0], "Z"), "-29746") << "the back-off from the touch";
+        EXPECT_EQ(fieldOf(moves[1], "Z"), "-24746") << "5 mm above it";
+        EXPECT_EQ(boardSteps()[2], -24746);
+        EXPECT_EQ(readout(2), QString::fromStdString(formatFixed(-24.746 - offset, 3)));
+    }
+}
+
 // After a measurement the changer's macros lift the tool in machine
 // coordinates: "G53 G0 Z0" goes to the machine's zero, not the measured
 // length above it, beyond the top limit.
