@@ -1,6 +1,9 @@
-// Turning the editor's program into machine motion: compile, the MDI line,
-// the checks and start of a run, pause and stop, the end of a run, the
-// machine-mode switch, the macro buttons, homing and the work origin.
+// The window's side of turning the editor's program into machine motion: the
+// compile and its progress, the window's acts lent to the run's acts
+// (bindRunActs), and the slots of Run, Pause, Stop, the MDI line, the
+// machine-mode switch, the macro buttons, the home menu and the zero
+// buttons, each forwarding to the acts that carry it out (RunActs,
+// OriginActs).
 
 #include "ui/main_window/main_window.h"
 
