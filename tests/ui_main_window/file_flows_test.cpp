@@ -3,6 +3,7 @@
 // and the start block.
 
 #include "window_fixture.h"
+#include "tests/support/pipe_rescue.h"
 
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
@@ -43,34 +44,7 @@
 namespace sparvel::test {
 namespace {
 
-// A writer for a pipe that comes the moment a reader waits on it, so that a
-// window that opens the pipe after all gets its end of file and the test fails
-// rather than hangs.
-class PipeRescue {
-public:
-    explicit PipeRescue(std::string path)
-        : path_(std::move(path)), thread_([this] {
-              while (!stop_) {
-                  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                  if (fd >= 0) {
-                      rescued_ = true;
-                      ::close(fd);
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          }) {}
-    ~PipeRescue() {
-        stop_ = true;
-        thread_.join();
-    }
-    bool rescued() const { return rescued_; }
-
-private:
-    std::string path_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> rescued_{false};
-    std::thread thread_;
-};
+using test_support::PipeRescue;
 
 class FileFlows : public WindowFixture {
 protected:

@@ -4,6 +4,7 @@
 // goes on working.
 
 #include "window_fixture.h"
+#include "tests/support/pipe_rescue.h"
 
 #include "config/config_types.h"
 #include "config/settings/user_variables.h"
@@ -27,36 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A writer for a pipe that comes the moment a reader waits on it: code that
-// opens the pipe after all gets its end of file and the test fails rather
-// than hangs.
-class PipeRescue {
-public:
-    explicit PipeRescue(std::vector<std::string> paths)
-        : paths_(std::move(paths)), thread_([this] {
-              while (!stop_) {
-                  for (const std::string& path : paths_) {
-                      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                      if (fd >= 0) {
-                          rescued_ = true;
-                          ::close(fd);
-                      }
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          }) {}
-    ~PipeRescue() {
-        stop_ = true;
-        thread_.join();
-    }
-    bool rescued() const { return rescued_; }
-
-private:
-    std::vector<std::string> paths_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> rescued_{false};
-    std::thread thread_;
-};
+using test_support::PipeRescue;
 
 enum class Planted { Pipe, Device, Unreadable };
 
