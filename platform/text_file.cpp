@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/filled_in.h"
 #include "platform/translation.h"
 
 #include <algorithm>
@@ -104,36 +105,22 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
     return result;
 }
 
-namespace {
-
-std::string withName(std::string_view source, const std::string& name) {
-    std::string text = translate(source);
-    if (const size_t at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
-
-} // namespace
-
 std::string readRefusalText(const RegularFileRead& read, const std::string& shownName) {
     using Outcome = RegularFileRead::Outcome;
     switch (read.outcome) {
     case Outcome::Read:
         return {};
     case Outcome::NotRegular:
-        return withName("The file %1 is not a regular file and cannot be opened.", shownName);
-    case Outcome::HoldsNul: {
-        std::string text = withName("The file %1 holds a NUL byte in line %2 and cannot be opened.", shownName);
-        if (const size_t at = text.find("%2"); at != std::string::npos)
-            text.replace(at, 2, std::to_string(read.nulLine));
-        return text;
-    }
+        return filledIn(_("The file %1 is not a regular file and cannot be opened."), {shownName});
+    case Outcome::HoldsNul:
+        return filledIn(_("The file %1 holds a NUL byte in line %2 and cannot be opened."),
+                        {shownName, std::to_string(read.nulLine)});
     case Outcome::Missing:
     case Outcome::Unreadable:
     case Outcome::Stopped:
         break;
     }
-    return withName("Cannot read the file %1.", shownName);
+    return filledIn(_("Cannot read the file %1."), {shownName});
 }
 
 std::optional<std::string> readTextFile(const std::string& path, std::string* refusal) {
