@@ -1,7 +1,8 @@
 #pragma once
 // Every value of the machine and program configuration, as one value type. The
 // store publishes it as an immutable snapshot that any thread may read; each
-// member is named after the control or field that holds it in the window.
+// member is named after the control or field that holds it in the window,
+// but for the few that ARCHITECTURE.md's glossary gives a role name.
 // Members start at the factory defaults of a fresh install.
 
 #include "config_types.h"
@@ -123,7 +124,7 @@ struct ConfigSnapshot {
     bool HomeBWithAll = false;
 
     // Tool change
-    int CBToolch = 0; // 0 none, 1 manual, 2 automatic
+    int toolChangeMode = 0; // 0 none, 1 manual, 2 automatic
     double SensorHeight = 0;
     double SensorWidth = 30;
     double SensorCoordX = 0;

@@ -133,7 +133,7 @@ void addMachineKeys(KeyTable& t) {
     t.number("SensorCoordY", SensorCoord, 0, SPARVEL_SLOT(s.SensorCoordY));
     t.choice("ZZeroType", ZZeroType, 0, SPARVEL_SLOT(s.ZZeroType));
     t.number("SpindleStartTime", SpindleStartTime, 3, SPARVEL_SLOT(s.SpindleStartTime));
-    t.choice("ToolchangeType", CBToolch, 0, SPARVEL_SLOT(s.CBToolch));
+    t.choice("ToolchangeType", ToolChangeMode, 0, SPARVEL_SLOT(s.toolChangeMode));
     t.number("ZAxisTChangePos", TCCoord, 0, SPARVEL_SLOT(s.TCZCoord));
     t.number("XAxisTChangePos", TCCoord, 0, SPARVEL_SLOT(s.TCXCoord));
     t.number("YAxisTChangePos", TCCoord, 0, SPARVEL_SLOT(s.TCYCoord));

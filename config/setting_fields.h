@@ -81,7 +81,7 @@ inline constexpr NumberField HMOffs{3, 0, 0};
 inline constexpr NumberField HmVel{0, 0, 100};
 inline constexpr NumberField BacklashValue{3, 0, 100};
 // Tool change
-inline constexpr ChoiceField CBToolch{3, 0};
+inline constexpr ChoiceField ToolChangeMode{3, 0};
 inline constexpr NumberField SensorDimension{3, 0, 0}; // SensorHeight, SensorWidth
 inline constexpr NumberField SensorCoord{3, 0, 0};     // SensorCoordX, SensorCoordY
 inline constexpr ChoiceField SensorShape{2, 0};

@@ -317,7 +317,7 @@ void TExecuteThread::Execute() {
     uint32_t lastStatusMs = ctx_.clock.tickCountMs();
     raiseCurrentThreadPriority();
     const auto config = ctx_.config.snapshot();
-    const int toolChangeMode = config->CBToolch;
+    const int toolChangeMode = config->toolChangeMode;
     zResolution_ = config->Axis[2].resolution;
     const bool mdi = ctx_.host.MDIPageShown();
     if (ctx_.maintenance)

@@ -177,7 +177,7 @@ void InterpreterFrontEnd::ApplyToolOffset() {
 
 void InterpreterFrontEnd::SetLastToolUsed() {
     const auto config = ctx_.config.snapshot();
-    if (config->CBToolch != 2 || !config->CBRememberTool)
+    if (config->toolChangeMode != 2 || !config->CBRememberTool)
         return;
     const int32_t tool = ctx_.state.LastActiveTool;
     ctx_.canon.SET_CURRENT_TOOL(tool);
@@ -198,7 +198,7 @@ int32_t InterpreterFrontEnd::rs274InitInterpreter() {
 
 void InterpreterFrontEnd::SetToolChangeMode() {
     const auto config = ctx_.config.snapshot();
-    switch (config->CBToolch) {
+    switch (config->toolChangeMode) {
     case 0:
         ctx_.canon.SET_TOOL_CHANGE_MODE(interp::CANON_TOOLCHANGE_NONE);
         break;

@@ -34,7 +34,7 @@ void TLineInterpreterThread::Execute() {
         steps_.fail(status);
     } else {
         const bool probed = !s.probePending() || steps_.probeEnd();
-        if (probed && state.ToolChangeFlag && s.config().snapshot()->CBToolch == 2) {
+        if (probed && state.ToolChangeFlag && s.config().snapshot()->toolChangeMode == 2) {
             int32_t tool = FCurrentTool;
             steps_.DoToolChangeAuto(tool, false);
             FCurrentTool = tool;

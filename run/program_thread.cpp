@@ -64,7 +64,7 @@ bool TInterpreterThread::start() {
     }
     if (startBlockRow_ <= 1)
         return true;
-    if (s.config().snapshot()->CBToolch == 1) {
+    if (s.config().snapshot()->toolChangeMode == 1) {
         const int32_t m6 = s.core().rs274ngc_execute("M6");
         if (!executeSucceeded(m6)) {
             steps_.fail(m6);
@@ -145,7 +145,7 @@ bool TInterpreterThread::ChangeToSeekTool() {
     // spindle still holds FCurrentTool. The tool to load is the one the
     // interpreter holds in the spindle, not a later selection.
     const int32_t tool = setup.current_slot;
-    if (s.config().snapshot()->CBToolch != 2 || tool == FCurrentTool)
+    if (s.config().snapshot()->toolChangeMode != 2 || tool == FCurrentTool)
         return true;
     const auto placeCore = [&setup](const std::array<double, 6>& p) {
         setup.current_x = p[0];
@@ -222,7 +222,7 @@ bool TInterpreterThread::step(size_t& waiting, uint32_t& lastYieldMs) {
         clock.sleepMs(kInterpIdlePollMs);
     }
     if (state.ToolChangeFlag) {
-        const int type = s.config().snapshot()->CBToolch;
+        const int type = s.config().snapshot()->toolChangeMode;
         bool done = true;
         if (type == 1)
             done = DoToolChange();

@@ -49,9 +49,9 @@ TEST(ConfigurationStore, ASnapshotStaysAsItWasTaken) {
     test::TempFolder folder;
     ConfigurationStore config(folder.path());
     auto before = config.snapshot();
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
-    EXPECT_EQ(before->CBToolch, 0);
-    EXPECT_EQ(config.snapshot()->CBToolch, 2);
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
+    EXPECT_EQ(before->toolChangeMode, 0);
+    EXPECT_EQ(config.snapshot()->toolChangeMode, 2);
 }
 
 TEST(ConfigurationStore, SaveTakesTheChoicesIntoTheirFields) {

@@ -57,7 +57,7 @@ ConfigSnapshot variedProfile() {
     s.SensorCoordY = 250.75;
     s.ZZeroType = 1;
     s.SpindleStartTime = 2.5;
-    s.CBToolch = 2;
+    s.toolChangeMode = 2;
     s.TCZCoord = -5.5, s.TCXCoord = 10.25, s.TCYCoord = 20.125;
     s.ToolMeasureSpeed = 75.5;
     s.SensorShape = 1;

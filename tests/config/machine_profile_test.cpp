@@ -166,7 +166,7 @@ TEST_F(MachineProfileTest, LoadedValuesAreCheckedAsTheirControlsWould) {
     EXPECT_EQ(s.outputOf(9), 4);
     EXPECT_EQ(s.AccelOutputBit, -1);
     EXPECT_EQ(s.AxisNumber, 1);
-    EXPECT_EQ(s.CBToolch, 0);
+    EXPECT_EQ(s.toolChangeMode, 0);
     EXPECT_EQ(s.EStopIT, 0);
     EXPECT_EQ(s.SpindleWaitInput, 0);
     EXPECT_EQ(s.HomeDelayValue, 255);

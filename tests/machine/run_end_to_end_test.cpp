@@ -324,7 +324,7 @@ TEST_F(RunEndToEnd, ToolChangeInBothModes) {
     select.toolID = 3;
     state_.ActiveTool = 3;
 
-    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     startRun({plain(TCCommand::cmToolChange), move(4000, 1), waitTool, probeTo(-60 * 400),
               plain(TCCommand::cmEndToolChange), select, move(8000, 2)});
     finishRun();
@@ -333,7 +333,7 @@ TEST_F(RunEndToEnd, ToolChangeInBothModes) {
     EXPECT_EQ(sent(), 4);
     EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.tool(); }), 3);
 
-    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
     runHost_.ended = false;
     startRun({plain(TCCommand::cmToolChange), move(0, 1), move(4000, 2),
               plain(TCCommand::cmEndToolChange), move(6000, 3)});

@@ -258,7 +258,7 @@ struct RunRig {
         board.clock = &clock;
         queue.create();
         config.edit([](ConfigSnapshot& s) {
-            s.CBToolch = 1;
+            s.toolChangeMode = 1;
             s.Axis[2].resolution = 400;
             s.SpindleSpeedMax = 24000;
         });

@@ -158,7 +158,7 @@ TEST_F(RunFixture, NullMoveIsDroppedAndCountedNotOfferedAgain) {
 }
 
 TEST_F(RunFixture, RecordsWithoutABoardCommandAreSkipped) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 0; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 0; });
     TSparvelCommand waitTool = record(TCCommand::cmInternalCMD);
     waitTool.ICmd = TInternalCMD::ciWaitTool;
     auto thread = run({record(TCCommand::cmNone), record(TCCommand::cmEndToolChange), waitTool,
@@ -319,7 +319,7 @@ TEST_F(RunFixture, EndOfToolChangeEndsTheSequenceWhereverItComes) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         RunRig f;
-        f.config.edit([mode](ConfigSnapshot& s) { s.CBToolch = mode; });
+        f.config.edit([mode](ConfigSnapshot& s) { s.toolChangeMode = mode; });
         // An empty sequence, then one whose end comes right after the message.
         TSparvelCommand waitTool = record(TCCommand::cmInternalCMD);
         waitTool.ICmd = TInternalCMD::ciWaitTool;
@@ -345,7 +345,7 @@ TEST_F(RunFixture, AutomaticToolChangeStoppedByTheOperatorRaisesTheToolChangeErr
     for (const Case c : {Case{100, 64, false}, Case{1, 1, true}, Case{2, 64, true}}) {
         SCOPED_TRACE(c.stopAfter);
         RunRig f;
-        f.config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+        f.config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
         f.board.capacity = c.capacity;
         f.board.executePerRead = c.capacity == 1 ? 0 : 1;
         f.onSleep = [&](uint32_t) {

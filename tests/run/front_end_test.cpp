@@ -154,7 +154,7 @@ TEST_F(FrontEnd, CheckingALineLeavesNothingOfTheWorldModelChanged) {
 TEST_F(FrontEnd, CheckingALineLeavesTheToolOffsetAndToolChangeFlagOfTheMachineAlone) {
     // A check that handed these on to the machine state would leave the next
     // MDI move with an offset, or a tool change, that never happened.
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
     frontEnd().SetToolChangeMode();
     state.ToolOffsetValue = 1.25;
     for (const char* line : {"G43.1 K7", "G49", "T3 M6", "G43.1 K4 G2 X10 Y0 R0"}) {
@@ -228,7 +228,7 @@ TEST_F(FrontEnd, ToolChangeModeFollowsTheConfiguration) {
                           Case{1, interp::CANON_TOOLCHANGE_MANUAL, 4, 4},
                           Case{3, interp::CANON_TOOLCHANGE_MANUAL, -2, 0}}) {
         config.edit([&](ConfigSnapshot& s) {
-            s.CBToolch = c.type;
+            s.toolChangeMode = c.type;
             s.SpindleStartTime = c.startTime;
         });
         frontEnd().SetToolChangeMode();
@@ -254,7 +254,7 @@ TEST_F(FrontEnd, LastToolUsedOnlyWithAutomaticChangeAndRemembering) {
         state.ActiveTool = 0;
         canon().SET_CURRENT_TOOL(0);
         config.edit([&, t = type, r = remember](ConfigSnapshot& s) {
-            s.CBToolch = t;
+            s.toolChangeMode = t;
             s.CBRememberTool = r;
         });
         frontEnd().SetLastToolUsed();

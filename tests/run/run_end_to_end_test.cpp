@@ -44,7 +44,7 @@ protected:
             }
             for (int i = 0; i < 5; ++i)
                 s.OutBitsCombo[static_cast<size_t>(i)] = i + 1; // CW, CCW, mist, flood, aux 0
-            s.CBToolch = 2;
+            s.toolChangeMode = 2;
         });
         config_.macros().SaveToolChangeLoad(2, {"G53 G0 Z0", "G53 G0 X150 Y120"});
     }

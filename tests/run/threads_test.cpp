@@ -100,7 +100,7 @@ struct Threads : SessionFixture {
     // probe that finds nothing aborts the change) and whose load macro of
     // tool 2 ends at machine X320 Y330.
     void automaticChanger(int32_t oldTool) {
-        config.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+        config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
         config.macros().SaveToolChangeUnload(oldTool,
                                              {"G53 G0 X300", "G38.2 Z-60 F100", "G53 G0 Z0"});
         config.macros().SaveToolChangeLoad(2, {"G53 G0 X320", "", "G53 G0 Y330"});
@@ -330,7 +330,7 @@ TEST_F(Threads, AStartFromALaterLineSkipsThroughSubroutineCalls) {
 }
 
 TEST_F(Threads, AStartFromALaterLineWithManualChangeMeasuresTheToolFirst) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();
     const auto records = run({"G21 G90 F400", "G0 X5 Y5", "G1 X8 Y5 Z-1", "G1 X9 Y5 Z-1", "M2"}, 4);
     EXPECT_EQ(failedCode, 0);
@@ -490,7 +490,7 @@ TEST_F(Threads, AnAbortedChangeBeforeTheStartLineEndsTheRunWithoutTheApproach) {
 }
 
 TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();
     const auto all = run({"G21 F300", "G0 X5 Y6", "T2 M6", "G0 X1", "M2"});
     EXPECT_EQ(failedCode, 0);
@@ -513,7 +513,7 @@ TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
 }
 
 TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();
     state.FirstToolMeasured = true;
     state.FirstToolPos = -40;
@@ -533,7 +533,7 @@ TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
 }
 
 TEST_F(Threads, AManualToolChangeWhoseProbeFindsNothingEndsTheRun) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();
     probeTouches = false;
     const auto records = run({"G21 F300", "T2 M6", "G0 X1", "M2"});
@@ -543,7 +543,7 @@ TEST_F(Threads, AManualToolChangeWhoseProbeFindsNothingEndsTheRun) {
 }
 
 TEST_F(Threads, MDILines) {
-    config.edit([](ConfigSnapshot& s) { s.CBToolch = 1; });
+    config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();
     auto records = mdi("G21 G90 G0 X5 Y7");
     EXPECT_EQ(failedCode, 0);
@@ -584,7 +584,7 @@ TEST_F(Threads, EveryWaitGivesUpOnAStop) {
           Case{"probe in the program", 0, {"G21 F100", "G38.2 Z-30", "M2"}, false},
           Case{"probe in a subroutine", 0, sub, false}, Case{"full queue", 0, manyMoves, false}}) {
         SCOPED_TRACE(c.what);
-        config.edit([&](ConfigSnapshot& s) { s.CBToolch = c.toolChange; });
+        config.edit([&](ConfigSnapshot& s) { s.toolChangeMode = c.toolChange; });
         frontEnd().SetToolChangeMode();
         MVCInfo info = state.CInfo();
         info.MStatus = c.boardBusy ? TControllerStatus::csExecute : TControllerStatus::csIdle;

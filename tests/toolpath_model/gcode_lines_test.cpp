@@ -353,15 +353,15 @@ TEST_F(ModelTest, PreviewSoftLimitsCarryTheOffsetInForceThenTheProgramsOwn) {
 TEST_F(ModelTest, ToolChangesGoOutOnlyInARunWithAToolChanger) {
     struct Case {
         Mode mode;
-        int CBToolch;
+        int toolChangeMode;
         bool sent;
     } cases[] = {{Mode::imExecute, 0, false},
                  {Mode::imExecute, 1, true},
                  {Mode::imExecute, 2, true},
                  {Mode::imGraphic, 1, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.CBToolch);
-        config.CBToolch = c.CBToolch;
+        SCOPED_TRACE(c.toolChangeMode);
+        config.toolChangeMode = c.toolChangeMode;
         start(c.mode);
         m().ToolChange(4, 1);
         m().EndInterpreter();

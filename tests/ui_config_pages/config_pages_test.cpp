@@ -426,7 +426,7 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
 TEST_F(ConfigPagesTest, ToolActionsAndAMeasuredLengthFromAnotherThread) {
     ToolLibraryPage& t = *pages_->toolLibrary;
     t.setRows({{"4", "10", "6", "a", "mm", 0}, {"5", "20", "3", "b", "mm", 0}});
-    config_.edit([](ConfigSnapshot& s) { s.CBToolch = 2; });
+    config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
     pagesHost_.tool = 5;
     t.ToolLib->setCurrentCell(0, 4);
     t.updateActions();

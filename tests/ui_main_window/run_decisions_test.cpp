@@ -34,7 +34,7 @@ TEST(BlockHasM6, CountsM6BeforeTheFirstCommentAndEveryM6Word) {
         EXPECT_EQ(BlockHasM6(c.line), c.m6) << c.line;
 }
 
-TEST(PGControlChanging, OnlyAnIdleBoardOrALimitWithoutAHeldJogLetsThePageChange) {
+TEST(operatorPageMayChange, OnlyAnIdleBoardOrALimitWithoutAHeldJogLetsThePageChange) {
     using S = TControllerStatus;
     const struct {
         bool simOn;
@@ -48,7 +48,7 @@ TEST(PGControlChanging, OnlyAnIdleBoardOrALimitWithoutAHeldJogLetsThePageChange)
         {true, S::csIdle, false, false},   {true, S::csLimit, false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PGControlChanging(c.simOn, c.board, c.jogging), c.allowed)
+        EXPECT_EQ(operatorPageMayChange(c.simOn, c.board, c.jogging), c.allowed)
             << c.simOn << " " << static_cast<int>(c.board) << " " << c.jogging;
 }
 
@@ -76,11 +76,11 @@ TEST(CheckOverToolSensor, SquareEdgesCountCircleByDistance) {
 
 TEST(RunPreChecks, FirstFailureWinsInTheOperatorsOrder) {
     ConfigSnapshot manual;
-    manual.CBToolch = 1;
+    manual.toolChangeMode = 1;
     manual.AxisNumber = 1;
     manual.SensorCoordX = 500;
     ConfigSnapshot automatic = manual;
-    automatic.CBToolch = 2;
+    automatic.toolChangeMode = 2;
     ConfigSnapshot door;
     door.cbDoorSecurity = 4; // input 3
     ConfigSnapshot limits;

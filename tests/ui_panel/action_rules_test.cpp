@@ -300,7 +300,7 @@ TEST(ActionRules, HomedFlagsResetAfterAnEmergencyStopWithAutomaticToolChange) {
     for (const ResetCase& c : cases) {
         ActionInputs in = readyMachine();
         in.options.ForceHomeEstop = c.force;
-        in.options.CBToolch = c.toolChange;
+        in.options.toolChangeMode = c.toolChange;
         in.boardState = c.board;
         // Recomputed at every update while the stop lasts, so asked again each time.
         EXPECT_EQ(computeActionStates(in).ResetHome, c.reset)
@@ -314,13 +314,13 @@ TEST(ActionRules, OptionsComeFromTheConfiguration) {
     config.OutBitsCombo = {1, 2, 3, 4, 5, 0, 7, 8, 9, 0, 3, 0, 6};
     config.customButtons.AuxDisRun[7] = true;
     config.customButtons.DisableMacro[3] = true;
-    config.CBToolch = 2;
+    config.toolChangeMode = 2;
     const ActionOptions o = ActionOptions::from(config);
     // CBOut8 (the acceleration output) has no button.
     EXPECT_EQ(o.auxOutputChoice, (std::array<int, 8>{5, 0, 7, 8, 0, 3, 0, 6}));
     EXPECT_TRUE(o.AuxDisRun[7]);
     EXPECT_TRUE(o.DisableMacro[3]);
-    EXPECT_EQ(o.CBToolch, 2);
+    EXPECT_EQ(o.toolChangeMode, 2);
 }
 
 TEST(ActionRules, SafeModeIsRefusedWhileTheMachineMovesForTheOperator) {

@@ -262,7 +262,7 @@ TEST_F(PanelWidgets, ActionStatesReachTheWindowsActionsAndControlsByName) {
     run->setObjectName("RunP");
     auto* stop = new QAction(&window);
     stop->setObjectName("StopP");
-    auto* jog = new JogPad(&window); // object name JogImage
+    auto* jog = new JogPad(&window); // object name jogPad
     auto* simPanel = new QWidget(&window);
     simPanel->setObjectName("SimPanel");
     window.show();

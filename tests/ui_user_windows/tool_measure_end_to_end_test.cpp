@@ -49,7 +49,7 @@ protected:
             s.SensorCoordY = 30;
             s.SensorHeight = kSensorHeight;
             s.ToolMeasureSpeed = 1200;
-            s.CBToolch = 2;
+            s.toolChangeMode = 2;
             s.CBRememberTool = true;
         });
         TToolEntry tool;

@@ -652,7 +652,7 @@ void TGCodeLines::drawToolSelect(int32_t tool, int32_t lr) {
 void TGCodeLines::ToolChange(int32_t tool, int32_t lr) {
     if (graphic())
         return;
-    const int toolChangeType = (config_ ? *config_ : factoryConfig()).CBToolch;
+    const int toolChangeType = (config_ ? *config_ : factoryConfig()).toolChangeMode;
     if (toolChangeType == 1 || toolChangeType == 2) {
         generator_.AddToolChange(tool, lr);
         host_.setToolChangeFlag();

@@ -10,7 +10,7 @@ public:
     virtual ~ConfigExitHost() = default;
 
     // After the window closed: tbTHC visible with EnableTHC, CompiledOK := false,
-    // ScaleOrigin, TBFOV enabled unless UseADFOverride.
+    // ScaleOrigin, feedOverrideSlider enabled unless UseADFOverride.
     virtual void afterConfigClosed() = 0;
     // The user-variable grid editor, modally ("Parameters Editor").
     virtual void showUserVariables() = 0;

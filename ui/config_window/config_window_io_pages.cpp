@@ -24,7 +24,7 @@ QWidget* ConfigWindow::buildToolChange() {
     QWidget* page = heading(QT_TR_NOOP("Tool change"));
     QFormLayout* mode = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(mode);
-    choice(mode, QT_TR_NOOP("Tool change"), &ConfigSnapshot::CBToolch,
+    choice(mode, QT_TR_NOOP("Tool change"), &ConfigSnapshot::toolChangeMode,
            {QT_TR_NOOP("None"), QT_TR_NOOP("Manual"), QT_TR_NOOP("Automatic")}, true, "CBToolch");
     auto* tabs = new QTabWidget;
     page->layout()->addWidget(tabs);

@@ -102,7 +102,7 @@ ToolRowsResult toolEntries(const std::vector<ToolRow>& rows);
 
 // --- tool actions -----------------------------------------------------------------
 struct ToolActionState {
-    int toolChangeMode = 0; // CBToolch: 2 automatic
+    int toolChangeMode = 0; // toolChangeMode: 2 automatic
     bool connected = false;
     bool boardIdle = false;
     bool xyzHomed = false;

@@ -303,7 +303,7 @@ int32_t ToolLibraryPage::currentRowTool() const {
 
 void ToolLibraryPage::updateActions() {
     ToolActionState s = host_.machineReadiness();
-    s.toolChangeMode = config_.snapshot()->CBToolch;
+    s.toolChangeMode = config_.snapshot()->toolChangeMode;
     s.disableToolMeasurement = config_.snapshot()->DisableToolMeasurement;
     s.activeTool = host_.activeTool();
     s.rowTool = currentRowTool();

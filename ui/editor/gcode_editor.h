@@ -1,5 +1,5 @@
 #pragma once
-// The G-code editor (IsoEdit): QScintilla with G-code colours, line numbers,
+// The G-code editor (programEditor): QScintilla with G-code colours, line numbers,
 // one breakpoint mark for the error line or the running line, one bookmark for
 // the start block with the lines above it in silver, and edits refused while
 // the simulation runs.

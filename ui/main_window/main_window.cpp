@@ -139,7 +139,7 @@ QString MainWindow::statusPanelText(int bar, int panel) const {
     if (bar == 2 && panel >= 0 && panel < static_cast<int>(originFeedPanels.size()))
         return originFeedPanels[static_cast<size_t>(panel)]->text();
     if (bar == 2 && panel == 2)
-        return MsgBar->text();
+        return messageBar->text();
     return {};
 }
 
@@ -165,11 +165,11 @@ void MainWindow::buildWindow() {
 
     // The sliders show their positions at once; the values follow on the
     // override timer.
-    connect(overrides_.TBFOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.feedOverrideSlider, &QSlider::valueChanged, this, [this](int value) {
         st_.FeedOverrideSet = value;
         showOverrides();
     });
-    connect(overrides_.TBSOV, &QSlider::valueChanged, this, [this](int value) {
+    connect(overrides_.spindleOverrideSlider, &QSlider::valueChanged, this, [this](int value) {
         st_.SpindleOverrideSet = value;
         showOverrides();
     });
@@ -271,7 +271,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         jogActs_->stopHeldJog();
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        (watched == overrides_.TBFOV || watched == overrides_.TBSOV))
+        (watched == overrides_.feedOverrideSlider || watched == overrides_.spindleOverrideSlider))
         DrawOVLed();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
@@ -296,7 +296,7 @@ bool MainWindow::panelClick(QObject* watched) {
             zero->trigger();
         return true;
     }
-    for (auto [slider, label] : {std::pair{overrides_.TBFOV, overrides_.LFeedOvr}, std::pair{overrides_.TBSOV, overrides_.LSOV}}) {
+    for (auto [slider, label] : {std::pair{overrides_.feedOverrideSlider, overrides_.feedOverrideLabel}, std::pair{overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel}}) {
         if (watched != slider->parentWidget() && watched != label)
             continue;
         if (slider->isEnabled())
@@ -307,15 +307,15 @@ bool MainWindow::panelClick(QObject* watched) {
 }
 
 void MainWindow::DrawOVLed() {
-    overrides_.LEDFOVR->setVisible(overrides_.TBFOV->hasFocus());
-    overrides_.LEDSOVR->setVisible(overrides_.TBSOV->hasFocus());
+    overrides_.feedOverrideFocus->setVisible(overrides_.feedOverrideSlider->hasFocus());
+    overrides_.spindleOverrideFocus->setVisible(overrides_.spindleOverrideSlider->hasFocus());
 }
 
 void MainWindow::statusPanelClick(int panel) {
     if (panel == 7 && st_.StartBlockRow > 0) {
         const int line = st_.StartBlockRow - 1;
-        IsoEdit->setCursorPosition(line, 0);
-        IsoEdit->setFirstVisibleLine(line);
+        programEditor->setCursorPosition(line, 0);
+        programEditor->setFirstVisibleLine(line);
     } else if (panel == 1) {
         showLogWindow();
     }
@@ -326,13 +326,13 @@ bool MainWindow::wheelOverOverride(QWidget* over, QWheelEvent* event) {
     if (config->OverrideWheel)
         return false;
     const bool forward = event->angleDelta().y() > 0;
-    for (QSlider* slider : {overrides_.TBFOV, overrides_.TBSOV}) {
+    for (QSlider* slider : {overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider}) {
         QWidget* panel = slider->parentWidget();
         if (over != panel && !panel->isAncestorOf(over))
             continue;
-        if (!slider->hasFocus() || (slider == overrides_.TBFOV && config->UseADFOverride))
+        if (!slider->hasFocus() || (slider == overrides_.feedOverrideSlider && config->UseADFOverride))
             return false;
-        const int32_t set = slider == overrides_.TBFOV ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
+        const int32_t set = slider == overrides_.feedOverrideSlider ? st_.FeedOverrideSet : st_.SpindleOverrideSet;
         slider->setValue(wheelSnap(set, forward, slider->maximum()));
         return true;
     }
@@ -370,11 +370,11 @@ void MainWindow::onShow() {
     // The empty work area is shown from the configured side, as a program will be.
     GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
                                               : scene::StandardView::Top);
-    overrides_.TBFOV->parentWidget()->setVisible(!config->HideFeedOverride);
-    overrides_.TBSOV->parentWidget()->setVisible(!config->HideSpindleOvr);
-    overrides_.TBFOV->setEnabled(!config->UseADFOverride);
-    overrides_.TBFOV->setValue(st_.OverrideValue);
-    overrides_.TBSOV->setValue(st_.SoverrideValue);
+    overrides_.feedOverrideSlider->parentWidget()->setVisible(!config->HideFeedOverride);
+    overrides_.spindleOverrideSlider->parentWidget()->setVisible(!config->HideSpindleOvr);
+    overrides_.feedOverrideSlider->setEnabled(!config->UseADFOverride);
+    overrides_.feedOverrideSlider->setValue(st_.OverrideValue);
+    overrides_.spindleOverrideSlider->setValue(st_.SoverrideValue);
     showOverrides();
 
     if (config->CheckForUpdates && options_.connectBoard)
@@ -533,10 +533,10 @@ void MainWindow::UpdatePosition(bool paced) {
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = run_.acts_->currentRow();
-        if (row > IsoEdit->lineCount())
-            runtime_->log().LogWrongRow(IsoEdit->lineCount(), row);
+        if (row > programEditor->lineCount())
+            runtime_->log().LogWrongRow(programEditor->lineCount(), row);
         else if (runShown)
-            IsoEdit->ShowCurrentRow(row);
+            programEditor->ShowCurrentRow(row);
     }
     if (runShown) {
         InterpreterFrontEnd& fe = runtime_->frontEnd();
@@ -562,8 +562,8 @@ void MainWindow::UpdatePosition(bool paced) {
 }
 
 void MainWindow::showOverrides() {
-    overrides_.LFeedOvr->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
-    overrides_.LSOV->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
+    overrides_.feedOverrideLabel->setText(tr("Feed OVR") + QStringLiteral(" %1%").arg(st_.FeedOverrideSet.load()));
+    overrides_.spindleOverrideLabel->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
 void MainWindow::OVRTimerTimer() {
@@ -591,7 +591,7 @@ void MainWindow::showBoardVersion() {
     }
     // A board found after a loss: what went wrong with the earlier
     // connection is no longer so.
-    MsgBar->boardConnection(board.has_value());
+    messageBar->boardConnection(board.has_value());
     if (!board) {
         statusPanels[0]->clear();
         return;
@@ -602,9 +602,9 @@ void MainWindow::showBoardVersion() {
 
 void MainWindow::showMessage(const QString& text, bool error) {
     if (error)
-        MsgBar->showError(text);
+        messageBar->showError(text);
     else
-        MsgBar->showInfo(text);
+        messageBar->showInfo(text);
 }
 
 void MainWindow::mustCompileAgain() {

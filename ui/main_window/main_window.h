@@ -185,7 +185,7 @@ public:
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
-    GCodeEditor* editor() const { return IsoEdit; }
+    GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
     // Jogging: pad, buttons and keys.
@@ -285,13 +285,13 @@ private:
     QDockWidget* leftDock_ = nullptr;    // Panel2: the pages Work, Jog, MDI
     QDockWidget* rightDock_ = nullptr;   // Panel4: work tree and editor
     QDockWidget* readoutDock_ = nullptr; // Panel7: the position read-outs
-    QTabWidget* PGControl = nullptr;
+    QTabWidget* operatorPages = nullptr;
     QTabWidget* mainPages = nullptr;
     QWidget* WorkPage = nullptr;
     QWidget* JogPage = nullptr;
     QWidget* MDIPage = nullptr;
     QComboBox* MDI = nullptr;
-    GCodeEditor* IsoEdit = nullptr;
+    GCodeEditor* programEditor = nullptr;
     std::array<QLabel*, 6> readouts_{};
     PositionPanel position_;
     LightsPanel lightsPanel_;
@@ -302,7 +302,7 @@ private:
     std::array<QLabel*, 8> statusPanels{};
     std::array<QLabel*, 2> originFeedPanels{};
     QLabel* clockLabel = nullptr;
-    MessageBar* MsgBar = nullptr;
+    MessageBar* messageBar = nullptr;
     QProgressBar* BufProgress = nullptr;
     QProgressBar* ProgProgress = nullptr;
 
@@ -335,7 +335,7 @@ private:
     void showLogWindow();
     void retranslatePanel();
     void loadPanelSettings();
-    void TBJSChange();
+    void jogSpeedChange();
     // An operator act that would leave the left page control's page while
     // the board is busy or the simulation runs.
     bool leftPageChangeRefused(QObject* watched, QEvent* event) const;

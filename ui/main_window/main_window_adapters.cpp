@@ -27,12 +27,12 @@ namespace sparvel {
 
 void MainWindow::buildActs() {
     JogActs::Acts jog;
-    jog.setFeedOverrideEnabled = [this](bool enabled) { overrides_.TBFOV->setEnabled(enabled); };
-    jog.showJogging = [this](bool jogging) { jog_.JogImage->setJogging(jogging); };
-    jog.releasePad = [this] { jog_.JogImage->releasePad(); };
-    jog.rememberDistance = [this] { jog_.CBJogDist->AddJogDistance(); };
-    jog.refuseDistance = [this](const QString& message) { jog_.CBJogDist->showRefusal(message); };
-    jog.showVelocityMode = [this] { jog_.PGJVD->setCurrentIndex(0); };
+    jog.setFeedOverrideEnabled = [this](bool enabled) { overrides_.feedOverrideSlider->setEnabled(enabled); };
+    jog.showJogging = [this](bool jogging) { jog_.jogPad->setJogging(jogging); };
+    jog.releasePad = [this] { jog_.jogPad->releasePad(); };
+    jog.rememberDistance = [this] { jog_.distanceBox->AddJogDistance(); };
+    jog.refuseDistance = [this](const QString& message) { jog_.distanceBox->showRefusal(message); };
+    jog.showVelocityMode = [this] { jog_.jogModePages->setCurrentIndex(0); };
     jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, std::move(jog));
 
     OriginActs::Acts origin;
@@ -43,7 +43,7 @@ void MainWindow::buildActs() {
     origin.updateMdi = [this] { UpdateMDI(); };
     origin.updatePosition = [this] { UpdatePosition(); };
     origin.updateActions = [this] { updateActions(); };
-    origin.setFeedOverrideEnabled = [this](bool enabled) { overrides_.TBFOV->setEnabled(enabled); };
+    origin.setFeedOverrideEnabled = [this](bool enabled) { overrides_.feedOverrideSlider->setEnabled(enabled); };
     origin.takeControllerPosition = [this] { return takeControllerPosition(); };
     origin.showAxisMenu = [this](int axis) {
         position_.AxisButton = axis;
@@ -81,19 +81,19 @@ void MainWindow::buildActs() {
     };
     connection.showBoard = [this] { showBoardVersion(); };
     connection.updateActions = [this] { updateActions(); };
-    connection.showBoardError = [this](const QString& text) { MsgBar->showBoardError(text); };
-    connection.showError = [this](const QString& text) { MsgBar->showError(text); };
+    connection.showBoardError = [this](const QString& text) { messageBar->showBoardError(text); };
+    connection.showError = [this](const QString& text) { messageBar->showError(text); };
     connection.close = [this] { close(); };
     connectionActs_ = std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, std::move(connection));
 }
 
 void MainWindow::bindAdapters() {
-    adapters_->frontEnd->bind({compileProgress, IsoEdit, WrkTree, MsgBar}, [this] { StopPExecute(); });
-    adapters_->controller->bind(runtime_->frontEnd(), *IsoEdit,
+    adapters_->frontEnd->bind({compileProgress, programEditor, WrkTree, messageBar}, [this] { StopPExecute(); });
+    adapters_->controller->bind(runtime_->frontEnd(), *programEditor,
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  UpdateOriginExecute(origin, coSys);
                              });
-    adapters_->cardPage->bind({mainPages, PGControl, WorkPage, GLScene, action("StopP")},
+    adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, GLScene, action("StopP")},
                            [this] { return compileEditorProgram(); });
     bindRunActs();
 }
@@ -114,7 +114,7 @@ void MainWindow::bindBoardAdapters() {
     acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
     acts.boardReturned = [this](BoardReturn how) { connectionActs_->takeReturnedBoard(how); };
     adapters_->polling = std::make_unique<PollingAdapter>(
-        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.TBFOV, overrides_.TBSOV, action("RunP"), windows_.scannerWindow},
+        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider, action("RunP"), windows_.scannerWindow},
         std::move(acts));
 }
 

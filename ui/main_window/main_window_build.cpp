@@ -93,7 +93,7 @@ void MainWindow::buildActions() {
         }
     });
     connect(action("Compile"), &QAction::triggered, this, [this] {
-        if (IsoEdit->lineCount() > 0)
+        if (programEditor->lineCount() > 0)
             compileEditorProgram();
     });
     connect(action("RunP"), &QAction::triggered, this, [this] { RunPExecute(); });
@@ -108,7 +108,7 @@ void MainWindow::buildActions() {
     auto guarded = [this](void (QsciScintilla::*edit)()) {
         return [this, edit] {
             if (!st_.SimON)
-                (IsoEdit->*edit)();
+                (programEditor->*edit)();
         };
     };
     connect(action("Cut"), &QAction::triggered, this, guarded(&QsciScintilla::cut));
@@ -117,7 +117,7 @@ void MainWindow::buildActions() {
     connect(action("Undo"), &QAction::triggered, this, guarded(&QsciScintilla::undo));
     connect(action("Select_all"), &QAction::triggered, this, [this] {
         if (!st_.SimON)
-            IsoEdit->selectAll(true);
+            programEditor->selectAll(true);
     });
     const char* macros[] = {"MacroA", "MacroB", "MacroC", "MacroD"};
     for (int i = 0; i < 4; ++i)
@@ -245,17 +245,17 @@ void MainWindow::buildPanels() {
     runLayout->addLayout(lightsBox);
     leftLayout->addWidget(runPanel);
 
-    PGControl = new QTabWidget(left);
-    PGControl->setObjectName("PGControl");
-    WorkPage = new QWidget(PGControl);
+    operatorPages = new QTabWidget(left);
+    operatorPages->setObjectName("PGControl");
+    WorkPage = new QWidget(operatorPages);
     WorkPage->setObjectName("WorkPage");
-    JogPage = new QWidget(PGControl);
+    JogPage = new QWidget(operatorPages);
     JogPage->setObjectName("JogPage");
-    MDIPage = new QWidget(PGControl);
+    MDIPage = new QWidget(operatorPages);
     MDIPage->setObjectName("MDIPage");
-    PGControl->addTab(WorkPage, QString());
-    PGControl->addTab(JogPage, QString());
-    PGControl->addTab(MDIPage, QString());
+    operatorPages->addTab(WorkPage, QString());
+    operatorPages->addTab(JogPage, QString());
+    operatorPages->addTab(MDIPage, QString());
 
     auto* workLayout = new QVBoxLayout(WorkPage);
     auto addOverride = [&](const char* panelName, QSlider*& slider, QLabel*& label, QLabel*& led,
@@ -282,12 +282,12 @@ void MainWindow::buildPanels() {
         l->addWidget(slider);
         workLayout->addWidget(box);
     };
-    addOverride("FOVPanel", overrides_.TBFOV, overrides_.LFeedOvr, overrides_.LEDFOVR, "LEDFOVR");
-    overrides_.TBFOV->setObjectName("TBFOV");
-    overrides_.LFeedOvr->setObjectName("LFeedOvr");
-    addOverride("SOVPanel", overrides_.TBSOV, overrides_.LSOV, overrides_.LEDSOVR, "LEDSOVR");
-    overrides_.TBSOV->setObjectName("TBSOV");
-    overrides_.LSOV->setObjectName("LSOV");
+    addOverride("FOVPanel", overrides_.feedOverrideSlider, overrides_.feedOverrideLabel, overrides_.feedOverrideFocus, "LEDFOVR");
+    overrides_.feedOverrideSlider->setObjectName("TBFOV");
+    overrides_.feedOverrideLabel->setObjectName("LFeedOvr");
+    addOverride("SOVPanel", overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel, overrides_.spindleOverrideFocus, "LEDSOVR");
+    overrides_.spindleOverrideSlider->setObjectName("TBSOV");
+    overrides_.spindleOverrideLabel->setObjectName("LSOV");
     LTimeToEnd = new QLabel(WorkPage);
     LTimeToEnd->setObjectName("LTimeToEnd");
     QFont timeFont = LTimeToEnd->font();
@@ -339,11 +339,11 @@ void MainWindow::buildPanels() {
         mdiLayout->addWidget(*label);
     }
     mdiLayout->addStretch();
-    connect(PGControl, &QTabWidget::currentChanged, this,
+    connect(operatorPages, &QTabWidget::currentChanged, this,
             [this](int page) { st_.controlPage = static_cast<ControlPage>(page); });
     new QVBoxLayout(JogPage);
 
-    leftLayout->addWidget(PGControl, 1);
+    leftLayout->addWidget(operatorPages, 1);
     leftDock_->setWidget(left);
     addDockWidget(Qt::LeftDockWidgetArea, leftDock_);
 
@@ -384,11 +384,11 @@ void MainWindow::buildPanels() {
         grid->addWidget(readouts_[i], static_cast<int>(i), 1);
         grid->addWidget(position_.unitLabels_[i], static_cast<int>(i), 2);
     }
-    position_.RGMachPr = new QGroupBox(readout);
-    position_.RGMachPr->setObjectName("RGMachPr");
-    auto* coordinates = new QHBoxLayout(position_.RGMachPr);
+    position_.coordinatesBox = new QGroupBox(readout);
+    position_.coordinatesBox->setObjectName("RGMachPr");
+    auto* coordinates = new QHBoxLayout(position_.coordinatesBox);
     for (size_t i = 0; i < position_.coordinateButtons_.size(); ++i) {
-        auto* b = new QRadioButton(position_.RGMachPr);
+        auto* b = new QRadioButton(position_.coordinatesBox);
         b->setObjectName(i == 0 ? "RBProgram" : "RBMachine");
         // Taken by a click alone: with the focus, an arrow key meant for
         // something else would switch the coordinates shown unnoticed.
@@ -401,7 +401,7 @@ void MainWindow::buildPanels() {
         });
     }
     position_.coordinateButtons_[0]->setChecked(true);
-    grid->addWidget(position_.RGMachPr, static_cast<int>(readouts_.size()), 0, 1, 3);
+    grid->addWidget(position_.coordinatesBox, static_cast<int>(readouts_.size()), 0, 1, 3);
     grid->setRowStretch(static_cast<int>(readouts_.size()) + 1, 1);
     readoutDock_->setWidget(readout);
     addDockWidget(Qt::LeftDockWidgetArea, readoutDock_);
@@ -435,9 +435,9 @@ void MainWindow::buildPanels() {
     // The panel is never narrower than the editor's commands: none of them
     // hides behind the tool bar's overflow button.
     editorPage->setMinimumWidth(editorBar->sizeHint().width());
-    IsoEdit = new GCodeEditor(editorPage);
-    IsoEdit->setObjectName("IsoEdit");
-    connect(IsoEdit, &QsciScintilla::textChanged, this, [this] {
+    programEditor = new GCodeEditor(editorPage);
+    programEditor->setObjectName("IsoEdit");
+    connect(programEditor, &QsciScintilla::textChanged, this, [this] {
         if (st_.SimON)
             return;
         // An edited program must be compiled again before it runs.
@@ -445,23 +445,23 @@ void MainWindow::buildPanels() {
         st_.IsoEmpty = false;
         updateActions();
     });
-    connect(IsoEdit, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
-    IsoEdit->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
-    IsoEdit->onFilesDropped = [this](const std::vector<std::string>& paths) {
+    connect(programEditor, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
+    programEditor->onRefusedEdit = [this] { dialogs_->information(QString(), tr("Stop Simulation to edit.")); };
+    programEditor->onFilesDropped = [this](const std::vector<std::string>& paths) {
         if (!compiling())
             dropFiles(paths);
     };
-    IsoEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(IsoEdit, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { ownMenus_.editorPopup_->popup(IsoEdit->mapToGlobal(at)); });
-    editorLayout->addWidget(IsoEdit, 1);
+    programEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(programEditor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ownMenus_.editorPopup_->popup(programEditor->mapToGlobal(at)); });
+    editorLayout->addWidget(programEditor, 1);
     // Nor narrower than a line of 36 characters beside the line numbers, so
     // that a program's comments can be read (on a 1280 x 800 screen too).
-    const QFontMetrics editorFont(IsoEdit->lexer() != nullptr ? IsoEdit->lexer()->defaultFont()
-                                                              : IsoEdit->font());
+    const QFontMetrics editorFont(programEditor->lexer() != nullptr ? programEditor->lexer()->defaultFont()
+                                                              : programEditor->font());
     const int readableLine = editorFont.horizontalAdvance(QString(36, QLatin1Char('0'))) +
-                             IsoEdit->marginWidth(0) + IsoEdit->marginWidth(1) +
-                             IsoEdit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+                             programEditor->marginWidth(0) + programEditor->marginWidth(1) +
+                             programEditor->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
     editorPage->setMinimumWidth(std::max(editorPage->minimumWidth(), readableLine));
     auto* sdPage = new QWidget(mainPages);
     sdPage->setObjectName("TabSheet6");
@@ -534,9 +534,9 @@ void MainWindow::buildStatusBars() {
         originFeedPanels[i] = panel(bars, ("SB2_" + std::to_string(i)).c_str(), i == 0 ? 420 : 240);
         originRow->addWidget(originFeedPanels[i]);
     }
-    MsgBar = new MessageBar(bars);
-    MsgBar->setMinimumWidth(200);
-    originRow->addWidget(MsgBar, 1);
+    messageBar = new MessageBar(bars);
+    messageBar->setMinimumWidth(200);
+    originRow->addWidget(messageBar, 1);
     compileProgress = new QProgressBar(bars);
     compileProgress->setObjectName("PB1");
     compileProgress->setMaximumWidth(200);
@@ -558,9 +558,9 @@ void MainWindow::retranslateUi() {
         if (QMenu* m = menu(p.place))
             m->setTitle(p.place == "HelpMenu" ? QStringLiteral("?") : text(p.title));
     }
-    PGControl->setTabText(0, tr("Work"));
-    PGControl->setTabText(1, tr("JOG"));
-    PGControl->setTabText(2, tr("MDI"));
+    operatorPages->setTabText(0, tr("Work"));
+    operatorPages->setTabText(1, tr("JOG"));
+    operatorPages->setTabText(2, tr("MDI"));
     mainPages->setTabText(0, tr("Editor"));
     mainPages->setTabText(1, tr("SD Disk"));
     showOverrides();

@@ -71,7 +71,7 @@ void MainWindow::dropToolpath() {
 
 void MainWindow::ClearWork() {
     dropToolpath();
-    IsoEdit->clearDocument();
+    programEditor->clearDocument();
     run_.compiledVersion_.reset();
     showMessage(QString(), false);
     st_.IsoEmpty = true;
@@ -137,7 +137,7 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
 bool MainWindow::OpenFile(std::string fileName) {
     // The compile's or the run's thread reads the open program meanwhile; a
     // read under way answers no second one.
-    if (compiling() || IsoEdit->held() || life_.readingProgram_)
+    if (compiling() || programEditor->held() || life_.readingProgram_)
         return false;
     // The file is read whole and checked before anything of the open program
     // goes, so a file that is refused leaves the editor and its toolpath as
@@ -160,7 +160,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
     ClearWork();
-    IsoEdit->loadUtf8(file.utf8);
+    programEditor->loadUtf8(file.utf8);
     // The compile reads the editor's own bytes: the decoded ones go now.
     std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;
@@ -195,8 +195,8 @@ void MainWindow::OpenNCExecute() {
 }
 
 void MainWindow::appendWizardCode(const QString& text) {
-    const size_t end = programEndLine(IsoEdit->utf8Text());
-    if (!IsoEdit->appendLines(text)) {
+    const size_t end = programEndLine(programEditor->utf8Text());
+    if (!programEditor->appendLines(text)) {
         showMessage(tr("The program cannot change while it is compiled or run."), true);
         return;
     }
@@ -208,7 +208,7 @@ void MainWindow::appendWizardCode(const QString& text) {
 }
 
 void MainWindow::NewFileExecute() {
-    if (IsoEdit->held() || !CheckFileSave())
+    if (programEditor->held() || !CheckFileSave())
         return;
     ClearWork();
     st_.StartBlockRow = 1;
@@ -218,7 +218,7 @@ void MainWindow::NewFileExecute() {
 }
 
 bool MainWindow::writeProgram(const std::string& fileName) {
-    const std::string text = withLineEnds(IsoEdit->utf8Text(), st_.IsoFileLineEnds);
+    const std::string text = withLineEnds(programEditor->utf8Text(), st_.IsoFileLineEnds);
     if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding))) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
@@ -229,7 +229,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
 bool MainWindow::SaveFile() {
     if (!writeProgram(st_.IsoFileName))
         return false;
-    IsoEdit->setModified(false);
+    programEditor->setModified(false);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
     runtime_->log().LogFileSave(st_.IsoFileName);
@@ -252,7 +252,7 @@ bool MainWindow::SaveFileAs() {
     const std::string fileName = name.toStdString();
     if (!writeProgram(fileName))
         return false;
-    IsoEdit->setModified(false);
+    programEditor->setModified(false);
     runtime_->log().LogFileSave(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
@@ -266,7 +266,7 @@ bool MainWindow::SaveFileAs() {
 }
 
 bool MainWindow::CheckFileSave(bool mayStay) {
-    if (!IsoEdit->isModified())
+    if (!programEditor->isModified())
         return true;
     const auto answer = dialogs_->question(
         DialogService::Icon::Warning, tr("The file has changed"),
@@ -328,7 +328,7 @@ void MainWindow::FileChanged() {
 void MainWindow::StartHereExecute() {
     int line = 0;
     int index = 0;
-    IsoEdit->getCursorPosition(&line, &index);
+    programEditor->getCursorPosition(&line, &index);
     st_.StartBlockRow = line + 1;
     ShowStartBlock();
 }
@@ -337,7 +337,7 @@ void MainWindow::ShowStartBlock() {
     const int row = st_.StartBlockRow;
     statusPanels[6]->setText(tr("Start Block: ") + QString::number(row));
     setStyleOnChange(*statusPanels[6], row < 2 ? QString() : QStringLiteral("color: red;"));
-    IsoEdit->setStartBlock(row);
+    programEditor->setStartBlock(row);
 }
 
 void MainWindow::dropFiles(const std::vector<std::string>& paths) {

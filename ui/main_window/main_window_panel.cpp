@@ -65,13 +65,13 @@ void MainWindow::buildOperatorPanel() {
 
     // The jog page: the pad, the rotary axes' buttons, speed or distance.
     auto* jogLayout = qobject_cast<QVBoxLayout*>(JogPage->layout());
-    jog_.JogImage = new JogPad(JogPage);
-    jog_.JogImage->setObjectName("JogImage");
-    jog_.JogImage->setMinimumSize(180, 180);
-    jogLayout->addWidget(jog_.JogImage, 1);
-    connect(jog_.JogImage, &JogPad::jogStarted, this,
+    jog_.jogPad = new JogPad(JogPage);
+    jog_.jogPad->setObjectName("JogImage");
+    jog_.jogPad->setMinimumSize(180, 180);
+    jogLayout->addWidget(jog_.jogPad, 1);
+    connect(jog_.jogPad, &JogPad::jogStarted, this,
             [this](int axis, int dir) { jogActs_->press(axis, dir); });
-    connect(jog_.JogImage, &JogPad::jogStopped, this,
+    connect(jog_.jogPad, &JogPad::jogStopped, this,
             [this](int axis, int dir) { jogActs_->JogAxisUp(axis, dir); });
     auto* rotary = new QHBoxLayout();
     const char* names[] = {"btJogAm", "btJogAp", "BtJogBm", "btJogBp", "BtJogCm", "btJogCp"};
@@ -89,32 +89,32 @@ void MainWindow::buildOperatorPanel() {
     }
     jogLayout->addLayout(rotary);
 
-    jog_.PGJVD = new QTabWidget(JogPage);
-    jog_.PGJVD->setObjectName("PGJVD");
-    auto* velocity = new QWidget(jog_.PGJVD);
+    jog_.jogModePages = new QTabWidget(JogPage);
+    jog_.jogModePages->setObjectName("PGJVD");
+    auto* velocity = new QWidget(jog_.jogModePages);
     velocity->setObjectName("VelJMode");
     auto* vl = new QVBoxLayout(velocity);
-    jog_.TBJS = new QSlider(Qt::Horizontal, velocity);
-    jog_.TBJS->setObjectName("TBJS");
-    jog_.TBJS->setRange(1, 5);
-    jog_.TBJS->setPageStep(1);
-    jog_.TBJS->setTickPosition(QSlider::TicksBelow);
-    jog_.LJS = new QLabel(velocity);
-    jog_.LJS->setObjectName("LJS");
-    vl->addWidget(jog_.TBJS);
-    vl->addWidget(jog_.LJS);
-    connect(jog_.TBJS, &QSlider::valueChanged, this, [this](int step) {
+    jog_.jogSpeedSlider = new QSlider(Qt::Horizontal, velocity);
+    jog_.jogSpeedSlider->setObjectName("TBJS");
+    jog_.jogSpeedSlider->setRange(1, 5);
+    jog_.jogSpeedSlider->setPageStep(1);
+    jog_.jogSpeedSlider->setTickPosition(QSlider::TicksBelow);
+    jog_.jogSpeedLabel = new QLabel(velocity);
+    jog_.jogSpeedLabel->setObjectName("LJS");
+    vl->addWidget(jog_.jogSpeedSlider);
+    vl->addWidget(jog_.jogSpeedLabel);
+    connect(jog_.jogSpeedSlider, &QSlider::valueChanged, this, [this](int step) {
         st_.jogSpeedStep = step;
-        TBJSChange();
+        jogSpeedChange();
     });
-    auto* distance = new QWidget(jog_.PGJVD);
+    auto* distance = new QWidget(jog_.jogModePages);
     distance->setObjectName("DistJMode");
     auto* dl = new QHBoxLayout(distance);
-    jog_.CBJogDist = new JogDistanceBox(distance);
-    dl->addWidget(jog_.CBJogDist, 1);
-    connect(jog_.CBJogDist, &QComboBox::currentTextChanged, this,
+    jog_.distanceBox = new JogDistanceBox(distance);
+    dl->addWidget(jog_.distanceBox, 1);
+    connect(jog_.distanceBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { st_.jogDistanceText = text.toStdString(); });
-    connect(jog_.CBJogDist, &JogDistanceBox::operatorDistancesChanged, this,
+    connect(jog_.distanceBox, &JogDistanceBox::operatorDistancesChanged, this,
             [this](const QList<double>& values) {
                 std::array<double, 5> distances{};
                 std::copy_n(values.begin(), std::min<qsizetype>(values.size(), 5),
@@ -123,27 +123,27 @@ void MainWindow::buildOperatorPanel() {
             });
     jog_.distanceUnit_ = new QLabel(QStringLiteral("mm"), distance);
     dl->addWidget(jog_.distanceUnit_);
-    jog_.PGJVD->addTab(velocity, QString());
-    jog_.PGJVD->addTab(distance, QString());
-    jogLayout->addWidget(jog_.PGJVD);
-    connect(jog_.PGJVD, &QTabWidget::currentChanged, this,
+    jog_.jogModePages->addTab(velocity, QString());
+    jog_.jogModePages->addTab(distance, QString());
+    jogLayout->addWidget(jog_.jogModePages);
+    connect(jog_.jogModePages, &QTabWidget::currentChanged, this,
             [this](int page) { st_.jogMode = page == 1 ? JogMode::Distance : JogMode::Velocity; });
-    jog_.TBJS->setValue(st_.jogSpeedStep);
+    jog_.jogSpeedSlider->setValue(st_.jogSpeedStep);
 }
 
 void MainWindow::retranslatePanel() {
-    jog_.PGJVD->setTabText(0, tr("Velocity"));
-    jog_.PGJVD->setTabText(1, tr("Distance"));
-    position_.RGMachPr->setTitle(tr("Coordinates"));
+    jog_.jogModePages->setTabText(0, tr("Velocity"));
+    jog_.jogModePages->setTabText(1, tr("Distance"));
+    position_.coordinatesBox->setTitle(tr("Coordinates"));
     position_.coordinateButtons_[0]->setText(tr("Program"));
     position_.coordinateButtons_[1]->setText(tr("Machine"));
-    TBJSChange();
+    jogSpeedChange();
 }
 
 void MainWindow::loadPanelSettings() {
     const auto config = runtime_->config().snapshot();
-    jog_.CBJogDist->InitDistCombo(*config);
-    TBJSChange();
+    jog_.distanceBox->InitDistCombo(*config);
+    jogSpeedChange();
 }
 
 // --- the rules ------------------------------------------------------------------------
@@ -163,13 +163,13 @@ void MainWindow::updateActions() {
     in.boardState = state.CInfo().MStatus;
     in.CommStatus = state.CommStatus;
     in.workPageShown = st_.controlPage == ControlPage::Work;
-    in.editor.focused = IsoEdit->hasFocus();
-    in.editor.canCut = IsoEdit->hasSelectedText() && !IsoEdit->isReadOnly();
-    in.editor.canCopy = IsoEdit->hasSelectedText();
-    in.editor.canPaste = !IsoEdit->isReadOnly();
-    in.editor.canUndo = IsoEdit->isUndoAvailable();
-    in.editor.modified = IsoEdit->isModified();
-    in.editor.lineCount = IsoEdit->lineCount();
+    in.editor.focused = programEditor->hasFocus();
+    in.editor.canCut = programEditor->hasSelectedText() && !programEditor->isReadOnly();
+    in.editor.canCopy = programEditor->hasSelectedText();
+    in.editor.canPaste = !programEditor->isReadOnly();
+    in.editor.canUndo = programEditor->isUndoAvailable();
+    in.editor.modified = programEditor->isModified();
+    in.editor.lineCount = programEditor->lineCount();
     in.options = ActionOptions::from(*config);
     const ActionStates states = computeActionStates(in);
     applyActionStates(states, *this);
@@ -228,9 +228,9 @@ void MainWindow::DrawLedAndButtons() {
 
 // --- jogging ---------------------------------------------------------------------------
 
-void MainWindow::TBJSChange() {
+void MainWindow::jogSpeedChange() {
     const double speed = jogActs_->speedMmPerMin();
-    jog_.LJS->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
+    jog_.jogSpeedLabel->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
 }
 
 void MainWindow::JogAxisDown(int axis, int dir) {
@@ -242,21 +242,21 @@ void MainWindow::JogAxisUp(int axis, int dir) {
 }
 
 bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
-    if (PGControl == nullptr)
+    if (operatorPages == nullptr)
         return false;
     bool changing = false;
-    if (watched == PGControl->tabBar()) {
+    if (watched == operatorPages->tabBar()) {
         const QEvent::Type t = event->type();
         changing = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
                    t == QEvent::Wheel || t == QEvent::KeyPress;
-    } else if (watched == PGControl && event->type() == QEvent::KeyPress) {
+    } else if (watched == operatorPages && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         changing = (key->modifiers() & Qt::ControlModifier) &&
                    (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
                     key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown);
     }
     return changing &&
-           !PGControlChanging(st_.SimON, runtime_->state().CInfo().MStatus, st_.Jogging);
+           !operatorPageMayChange(st_.SimON, runtime_->state().CInfo().MStatus, st_.Jogging);
 }
 
 // Under X11 the desktop repeats a held key as a release and a press with one
@@ -302,7 +302,7 @@ void MainWindow::releaseHeldJogKey() {
 
 void MainWindow::AppendPositionToFile() {
     // The compile or the run reads the editor's very bytes meanwhile.
-    if (IsoEdit->held()) {
+    if (programEditor->held()) {
         showMessage(tr("The program cannot change while it is compiled or run."), true);
         return;
     }
@@ -310,7 +310,7 @@ void MainWindow::AppendPositionToFile() {
     const TNCPosition o = st_.CurrentOffset.get();
     const std::string line = positionLine({m.x, m.y, m.z, m.a, m.b, m.c}, {o.x, o.y, o.z, o.a, o.b, o.c},
                                           runtime_->state().ToolOffsetValue);
-    IsoEdit->appendLines(QString::fromStdString(line));
+    programEditor->appendLines(QString::fromStdString(line));
 }
 
 } // namespace sparvel

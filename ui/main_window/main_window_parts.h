@@ -127,12 +127,12 @@ struct WindowMenus {
 
 // The feed and spindle override sliders, their captions and focus indicators.
 struct OverridePanel {
-    QSlider* TBFOV = nullptr;
-    QSlider* TBSOV = nullptr;
-    QLabel* LFeedOvr = nullptr;
-    QLabel* LSOV = nullptr;
-    QLabel* LEDFOVR = nullptr;
-    QLabel* LEDSOVR = nullptr;
+    QSlider* feedOverrideSlider = nullptr;
+    QSlider* spindleOverrideSlider = nullptr;
+    QLabel* feedOverrideLabel = nullptr;
+    QLabel* spindleOverrideLabel = nullptr;
+    QLabel* feedOverrideFocus = nullptr;
+    QLabel* spindleOverrideFocus = nullptr;
 };
 
 // Beside the position read-outs: the zero buttons, the units and the choice
@@ -140,7 +140,7 @@ struct OverridePanel {
 struct PositionPanel {
     std::array<QToolButton*, 6> zeroButtons_{};
     std::array<QLabel*, 6> unitLabels_{}; // "mm", "°"
-    QGroupBox* RGMachPr = nullptr;        // "Coordinates": "Program", "Machine"
+    QGroupBox* coordinatesBox = nullptr;        // "Coordinates": "Program", "Machine"
     std::array<QRadioButton*, 2> coordinateButtons_{};
     // The axis whose zero menu is open.
     int AxisButton = 0;
@@ -173,12 +173,12 @@ struct WindowLife {
 
 // The jog page: the pad, the rotary axes' buttons, speed or distance.
 struct JogPanel {
-    JogPad* JogImage = nullptr;
+    JogPad* jogPad = nullptr;
     std::array<QPushButton*, 6> rotaryJog_{};
-    QTabWidget* PGJVD = nullptr;
-    QSlider* TBJS = nullptr;
-    QLabel* LJS = nullptr;
-    JogDistanceBox* CBJogDist = nullptr;
+    QTabWidget* jogModePages = nullptr;
+    QSlider* jogSpeedSlider = nullptr;
+    QLabel* jogSpeedLabel = nullptr;
+    JogDistanceBox* distanceBox = nullptr;
     QLabel* distanceUnit_ = nullptr;
 };
 

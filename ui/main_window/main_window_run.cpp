@@ -70,7 +70,7 @@ bool MainWindow::compileEditorProgram() {
     showMessage(tr("Compiling g-code file..."), false);
     // The compile's thread reads the editor's bytes: nothing changes them
     // until it has ended.
-    GCodeEditor::TextHold hold = IsoEdit->holdText();
+    GCodeEditor::TextHold hold = programEditor->holdText();
     takeProgram(hold);
     compileProgress->setRange(0, static_cast<int>(run_.IsoFile->size()));
     compileProgress->setValue(0);
@@ -161,9 +161,9 @@ void MainWindow::bindRunActs() {
     acts.showMessage = [this](const QString& text, bool error) { showMessage(text, error); };
     acts.synchronizeInterpreter = [this] { SynchronizeInterpreter(); };
     acts.holdCompiledProgram = [this]() -> std::shared_ptr<const interp::ProgramText> {
-        if (run_.compiledVersion_ != IsoEdit->textVersion())
+        if (run_.compiledVersion_ != programEditor->textVersion())
             return nullptr;
-        run_.runHold_ = IsoEdit->holdText();
+        run_.runHold_ = programEditor->holdText();
         takeProgram(run_.runHold_);
         return run_.IsoFile;
     };
@@ -173,19 +173,19 @@ void MainWindow::bindRunActs() {
     };
     acts.startLine = [this] {
         const int row = st_.StartBlockRow - 1;
-        if (row < 0 || row >= IsoEdit->lineCount())
+        if (row < 0 || row >= programEditor->lineCount())
             return std::string();
-        return IsoEdit->text(row).trimmed().toStdString();
+        return programEditor->text(row).trimmed().toStdString();
     };
     acts.fileRunStarting = [this] {
         StartWorkTime = std::chrono::steady_clock::now();
         GLScene->Followtool();
-        overrides_.TBSOV->setValue(100);
-        IsoEdit->setEnabled(false);
-        IsoEdit->ShowCurrentRow(st_.StartBlockRow);
+        overrides_.spindleOverrideSlider->setValue(100);
+        programEditor->setEnabled(false);
+        programEditor->ShowCurrentRow(st_.StartBlockRow);
     };
     acts.fileRunEnded = [this](std::optional<int32_t> lastRow) {
-        IsoEdit->setEnabled(true);
+        programEditor->setEnabled(true);
         GLScene->StopFollowTool();
         // Nothing is left to run. A run carried out to its end shows its last
         // line and all of its progress, which the updates paced during the run
@@ -194,8 +194,8 @@ void MainWindow::bindRunActs() {
         runTimeLeftShown_ = false;
         if (lastRow) {
             ProgProgress->setValue(100);
-            if (*lastRow <= IsoEdit->lineCount())
-                IsoEdit->ShowCurrentRow(*lastRow);
+            if (*lastRow <= programEditor->lineCount())
+                programEditor->ShowCurrentRow(*lastRow);
         }
     };
     acts.mdiRunStarting = [this](const std::string& line, bool added) {
@@ -219,7 +219,7 @@ void MainWindow::bindRunActs() {
         UpdateOriginPos();
     };
     acts.homingShown = [this](bool homing) {
-        overrides_.TBFOV->setEnabled(!homing && !runtime_->config().snapshot()->UseADFOverride);
+        overrides_.feedOverrideSlider->setEnabled(!homing && !runtime_->config().snapshot()->UseADFOverride);
     };
     acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
     run_.acts_ = std::make_unique<RunActs>(

@@ -70,8 +70,8 @@ void MainWindow::buildServices() {
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
     viewActs.setCaption = [this] { SetProgramCaption(); };
-    a.configViews->bind({GLScene, PGControl, mainPages, IsoEdit, overrides_.TBFOV, overrides_.TBSOV,
-                         readoutDock_, MsgBar},
+    a.configViews->bind({GLScene, operatorPages, mainPages, programEditor, overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
+                         readoutDock_, messageBar},
                         std::move(viewActs));
     a.configLayout = std::make_unique<ConfigLayoutAdapter>();
     a.configLayout->bind({this, toolBar("ToolBar1"), toolBar("MachineToolBar"), readoutDock_, readouts_});
@@ -82,7 +82,7 @@ void MainWindow::buildServices() {
     exitActs.mustCompileAgain = [this] { mustCompileAgain(); };
     exitActs.showUserVariables = [this] { windows_.variableDefinitionsWindow->exec(); };
     exitActs.close = [this] { close(); };
-    a.configExit->bind(this, overrides_.TBFOV, std::move(exitActs));
+    a.configExit->bind(this, overrides_.feedOverrideSlider, std::move(exitActs));
     windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
     windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
     windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
@@ -100,7 +100,7 @@ void MainWindow::buildServices() {
     a.configPages = std::make_unique<ConfigPagesAdapter>(rt, st_, *dialogs_);
     windows_.customButtonsWindow = new CustomButtonsWindow(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
     windows_.toolLibraryWindow = new ToolLibraryWindow(*a.toolMeasure, this);
-    a.configPages->bind({PGControl, MDIPage, windows_.toolLibraryWindow, windows_.customButtonsWindow},
+    a.configPages->bind({operatorPages, MDIPage, windows_.toolLibraryWindow, windows_.customButtonsWindow},
                         {runMdiLine, [this] { SetProgramCaption(); }});
     windows_.configPages_ = installConfigPages(*windows_.configWindow_, rt.config(), *dialogs_, *a.configPages, windows_.customButtonsWindow);
     rt.session().onToolLengthSet = [pages = windows_.configPages_](int32_t slot, double length) {
@@ -139,7 +139,7 @@ void MainWindow::buildServices() {
     connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.maintenanceWindow->exec(); });
 
     a.scanner = std::make_unique<ScannerAdapter>(
-        rt, st_, *a.view, ScannerAdapter::Widgets{IsoEdit, GLScene, PGControl, WorkPage, MsgBar},
+        rt, st_, *a.view, ScannerAdapter::Widgets{programEditor, GLScene, operatorPages, WorkPage, messageBar},
         [this] { updateActions(); });
     windows_.scannerWindow = new scanner::ScannerWindow(
         scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),

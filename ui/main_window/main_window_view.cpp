@@ -44,12 +44,12 @@ void MainWindow::buildView() {
     connect(WrkTree, &scene::ToolTree::toolVisibilityChanged, GLScene,
             [this] { GLScene->refreshToolVisibility(); });
     connect(WrkTree, &scene::ToolTree::toolLineSelected, this, [this](int line) {
-        IsoEdit->setCursorPosition(line, 0);
-        IsoEdit->setFirstVisibleLine(line);
+        programEditor->setCursorPosition(line, 0);
+        programEditor->setFirstVisibleLine(line);
     });
     connect(GLScene, &scene::MainView3D::linePicked, this, [this](int line) {
-        IsoEdit->setCursorPosition(line, 0);
-        IsoEdit->ensureLineVisible(line);
+        programEditor->setCursorPosition(line, 0);
+        programEditor->ensureLineVisible(line);
     });
 
     connect(action("FollowTool"), &QAction::toggled, GLScene, &scene::MainView3D::setFollowToolChecked);
@@ -71,13 +71,13 @@ void MainWindow::buildView() {
     action("ViewButton")->menu()->addActions(ownMenus_.viewsMenu_->actions());
 
     // The editor's small windows.
-    windows_.findReplace_ = std::make_unique<FindReplace>(*IsoEdit, *dialogs_, this);
+    windows_.findReplace_ = std::make_unique<FindReplace>(*programEditor, *dialogs_, this);
     windows_.findReplace_->editAllowed = [this] { return !st_.SimON; };
     connect(action("MyFind"), &QAction::triggered, this, [this] { windows_.findReplace_->MyFindExecute(); });
     connect(action("MyReplace"), &QAction::triggered, this,
             [this] { windows_.findReplace_->MyReplaceExecute(); });
     windows_.feedFinderWindow = new FeedFinderWindow(
-        *IsoEdit,
+        *programEditor,
         [this]() -> const TGCodeLines* {
             return st_.CompiledOK ? &runtime_->session().model() : nullptr;
         },
@@ -93,7 +93,7 @@ void MainWindow::buildView() {
     // The simulation: its panel under the run panel, shown while it runs.
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
         *runtime_, st_,
-        SimPanelAdapter::Widgets{IsoEdit, GLScene, PGControl, MsgBar, action("Simulate")},
+        SimPanelAdapter::Widgets{programEditor, GLScene, operatorPages, messageBar, action("Simulate")},
         SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
                               [this] { updateActions(); }});
     windows_.SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);

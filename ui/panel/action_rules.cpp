@@ -16,7 +16,7 @@ ActionOptions ActionOptions::from(const ConfigSnapshot& config) {
     o.DisableSetup = config.DisableSetup;
     o.DisableOperations = config.DisableOperations;
     o.ForceHomeEstop = config.ForceHomeEstop;
-    o.CBToolch = config.CBToolch;
+    o.toolChangeMode = config.toolChangeMode;
     for (std::size_t i = 0; i < kAuxChoice.size(); ++i)
         o.auxOutputChoice[i] = config.OutBitsCombo[static_cast<std::size_t>(kAuxChoice[i])];
     o.AuxDisRun = config.customButtons.AuxDisRun;
@@ -75,7 +75,7 @@ ActionStates computeActionStates(const ActionInputs& in) {
     // in safe mode and during a simulation, and Stop is the operator's only
     // way to end it from the window.
     s.StopP = s.PauseP || connected;
-    s.MDI = s.JogImage = s.JogButtons = !in.SimON && in.MachineEnabled && scanIdleOrPreparing;
+    s.MDI = s.jogPad = s.JogButtons = !in.SimON && in.MachineEnabled && scanIdleOrPreparing;
     const bool anyRun = in.Running || in.Homing || in.RunningSD;
     for (std::size_t i = 0; i < s.Aux.size(); ++i)
         s.Aux[i] = in.MachineEnabled && opt.auxOutputChoice[i] > 0 && !(opt.AuxDisRun[i] && anyRun);
@@ -104,7 +104,7 @@ ActionStates computeActionStates(const ActionInputs& in) {
 
     // After an emergency stop an automatic tool changer no longer knows where
     // the machine is: homing must be repeated.
-    s.ResetHome = opt.ForceHomeEstop && opt.CBToolch == 2 && in.InStop();
+    s.ResetHome = opt.ForceHomeEstop && opt.toolChangeMode == 2 && in.InStop();
     return s;
 }
 
@@ -166,7 +166,7 @@ std::vector<std::pair<std::string_view, bool>> ActionStates::entries() const {
         {"StartSD", StartSD},
         {"SDTv", SDTv},
         {"MDI", MDI},
-        {"JogImage", JogImage},
+        {"JogImage", jogPad},
         {"SimPanel", SimPanel},
     };
     for (std::size_t i = 0; i < Zero.size(); ++i)

@@ -41,7 +41,7 @@ struct ActionOptions {
     bool DisableSetup = false;
     bool DisableOperations = false;
     bool ForceHomeEstop = false;
-    int CBToolch = 0; // 0 none, 1 manual, 2 automatic
+    int toolChangeMode = 0; // 0 none, 1 manual, 2 automatic
     // Item index of the output choice behind Aux1..Aux8 (0 = "None").
     std::array<int, 8> auxOutputChoice{};
     std::array<bool, 8> AuxDisRun{};
@@ -102,7 +102,7 @@ struct ActionStates {
     bool SDTv = false;
     // Controls that are not actions: the MDI line, the jog pad and the A, B, C
     // jog buttons (enabled), the simulation panel (visible).
-    bool MDI = false, JogImage = false, JogButtons = false;
+    bool MDI = false, jogPad = false, JogButtons = false;
     bool SimPanel = false;
 
     // The homed flags are to be cleared (ResetHome): an emergency stop with

@@ -1,5 +1,5 @@
 #pragma once
-// CBJogDist: the editable jog-distance box. Its list and its checks are
+// distanceBox: the editable jog-distance box. Its list and its checks are
 // JogDistCombo's; the box reads what the operator types by the program's one
 // rule for typed numbers, clamps the typed distance to the maximum jog
 // distance and remembers the distances jogged by.

@@ -1,5 +1,5 @@
 #pragma once
-// JogImage: the six-key jog pad. A left press on a key starts a jog of its
+// jogPad: the six-key jog pad. A left press on a key starts a jog of its
 // axis and direction, the release ends it; moving over the pad highlights the
 // key under the mouse. The jog itself is the main window's: the pad only says
 // which key the operator pressed and released. A jog it started is always

@@ -13,7 +13,7 @@ QColor MessageBar::buttonFaceColour() const {
     return palette().color(QPalette::Button);
 }
 
-void MessageBar::SetMsgBar(const QString& text, const QColor& backg) {
+void MessageBar::showMessage(const QString& text, const QColor& backg) {
     background_ = backg;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, backg);

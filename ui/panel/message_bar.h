@@ -1,5 +1,5 @@
 #pragma once
-// MsgBar: the one-line message of the main window's second status bar, on a
+// messageBar: the one-line message of the main window's second status bar, on a
 // background of the caller's colour (red for errors).
 
 #include <QColor>
@@ -18,9 +18,9 @@ public:
 
 public slots:
     // The text (already translated by the caller) on the given background.
-    void SetMsgBar(const QString& text, const QColor& backg);
-    void showError(const QString& text) { SetMsgBar(text, errorColour()); }
-    void showInfo(const QString& text) { SetMsgBar(text, buttonFaceColour()); }
+    void showMessage(const QString& text, const QColor& backg);
+    void showError(const QString& text) { showMessage(text, errorColour()); }
+    void showInfo(const QString& text) { showMessage(text, buttonFaceColour()); }
 
 public:
     QColor background() const { return background_; }

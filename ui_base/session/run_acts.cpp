@@ -316,7 +316,7 @@ void RunActs::endFileRun() {
     for (const RunEndReport reason : runEndReports(facts))
         s_.log.LogRunEndReason(reason, false);
     s_.log.LogEndExec();
-    if (s_.config.snapshot()->CBToolch == 1)
+    if (s_.config.snapshot()->toolChangeMode == 1)
         s_.interpreter.frontEnd().ResetToolOffset();
     threadEnded();
     acts_.showCodesAndOrigin();

@@ -80,7 +80,7 @@ bool BlockHasM6(std::string_view line) {
     return startTextHasM6(line) || hasM6Word(line);
 }
 
-bool PGControlChanging(bool simOn, TControllerStatus board, bool jogging) {
+bool operatorPageMayChange(bool simOn, TControllerStatus board, bool jogging) {
     if (simOn)
         return false;
     return board == TControllerStatus::csIdle ||
@@ -144,10 +144,10 @@ RunCheckResult runPreChecks(const RunCheckInputs& in, const ConfigSnapshot& conf
         return refuse("", N_("Controller not detected"));
     if (!in.configured)
         return refuse("", kNotConfiguredText);
-    if (config.CBToolch == 1)
+    if (config.toolChangeMode == 1)
         if (auto refused = manualToolChange(in, config))
             return *refused;
-    if (config.CBToolch == 2)
+    if (config.toolChangeMode == 2)
         if (auto refused = automaticToolChange(in, config))
             return *refused;
     if (DoorOpen(config.cbDoorSecurity, in.inbits))

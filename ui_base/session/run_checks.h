@@ -33,7 +33,7 @@ bool BlockHasM6(std::string_view line);
 // The operator may leave the shown page of the left page control: never while
 // the simulation runs; otherwise with the board idle, or at a limit while no
 // jog is held.
-bool PGControlChanging(bool simOn, TControllerStatus board, bool jogging);
+bool operatorPageMayChange(bool simOn, TControllerStatus board, bool jogging);
 
 // The tool's X and Y (mm) lie over the tool-length sensor: within its square
 // (edges included) or its circle.

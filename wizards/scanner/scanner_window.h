@@ -68,7 +68,7 @@ public:
     // --- the rest of the main window ---
     // The page control shows its work page.
     virtual void showWorkPage() = 0;
-    // The message bar (StatusMSGS::SetMsgBar).
+    // The message bar (StatusMSGS::showMessage).
     virtual void showMessage(const QString& text) = 0;
 };
 

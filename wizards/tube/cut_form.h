@@ -49,7 +49,7 @@ public:
     virtual TPipeCutSettings& pipeCutSettings() = 0;
     // The configuration's AAxisAlong: 0 when the tube lies along X.
     virtual int AAxisAlong() const = 0;
-    // Appends the program to the end of the editor's document (IsoEditdoc);
+    // Appends the program to the end of the editor's document (editorDocument);
     // each line ends with a line feed.
     virtual void appendToEditor(const QString& text) = 0;
 };
