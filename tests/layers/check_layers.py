@@ -21,10 +21,9 @@ The rest of platform/ serves the headless core, so a Qt header included there
 (<QString>, <QtCore/QTimer>, <qglobal.h>) is reported with its file and line.
 
 The main window (ui/main_window/) binds widgets to the operator's acts
-(ui/operator_acts/, ui_base/session/) and makes no board call and takes no
-board lock itself. In its code, outside the
-program's runtime (operator_runtime.*, which makes and owns the board's
-objects), a fault is reported with its file and line for:
+(ui/operator_acts/, which also holds the program's runtime that makes and owns
+the board's objects) and makes no board call and takes no board lock itself.
+In its code a fault is reported with its file and line for:
 - the board lock: the names BoardCall and coCCom;
 - the board's objects by their types: TControllerCom, BoardPort, RunBoardPort,
   SdCardPort (a class that keeps one, or a name bound to one, can call it);
@@ -71,7 +70,6 @@ QT_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:Qt\w*|Qsci)(?:/[^>"]+)?|Q[A-
 # The compiler's own headers that share that lower-case form.
 NOT_QT = {"quadmath.h", "quadmath_weak.h"}
 BINDING_ONLY = "ui/main_window/"
-BOARD_OWNER = "ui/main_window/operator_runtime.*"
 BOARD_LOCK = re.compile(r"\b(BoardCall|coCCom)\b")
 BOARD_TYPE = re.compile(r"\b(TControllerCom|BoardPort|RunBoardPort|SdCardPort)\b")
 BOARD_ACCESSOR_USED = re.compile(r"(?:\.|->)\s*(CCom|boardPort|runBoardPort|sdCard)\s*\(\s*\)(?!\s*[,)}])")
@@ -199,7 +197,7 @@ def qt_header(root, path, line):
 
 
 def binds_only(path):
-    return path.startswith(BINDING_ONLY) and not fnmatch.fnmatchcase(path, BOARD_OWNER)
+    return path.startswith(BINDING_ONLY)
 
 
 def board_uses(root, path):

@@ -55,8 +55,8 @@ class CheckLayersTest(unittest.TestCase):
         ] + [
             # The main window calls into the board's objects, holds one or
             # takes the board lock; handed on whole as an argument, in a
-            # comment or a text, in the runtime that owns them, or in the
-            # acts outside ui/main_window/, they pass.
+            # comment or a text, or in the acts and the runtime that owns
+            # them outside ui/main_window/, they pass.
             f"ui/main_window/window.cpp:{line}: {why}; ui/main_window/ binds the widgets "
             "to the acts, which alone call the board"
             for line, why in [

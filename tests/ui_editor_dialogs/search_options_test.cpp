@@ -1,4 +1,4 @@
-#include "ui/dialogs/search_options.h"
+#include "ui/editor/search_options.h"
 
 #include <gtest/gtest.h>
 

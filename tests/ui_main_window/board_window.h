@@ -19,7 +19,7 @@
 #include "tests/support/qt/board_time.h"
 #include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_rig.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 
 #include <QAction>
 #include <QApplication>

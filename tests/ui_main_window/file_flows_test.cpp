@@ -7,7 +7,7 @@
 
 #include "ui/editor/find_replace_dialogs.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/scene/main_view_3d.h"
 #include "ui_base/kit/file_chooser.h"
 #include "ui_base/scene/scene_surface.h"

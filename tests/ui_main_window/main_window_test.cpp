@@ -9,7 +9,7 @@
 #include "tests/support/qt/wait.h"
 #include "ui/config_window/config_window.h"
 #include "ui/config_window/custom_buttons_window.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 
 #include <QAction>
 #include <fstream>

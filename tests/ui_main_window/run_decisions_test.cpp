@@ -1,8 +1,8 @@
 // The decisions around a run: the checks before it starts, the G10 lines that
 // move the work origin, and the texts of the read-outs.
 
-#include "ui/main_window/origin_lines.h"
-#include "ui/main_window/readout_format.h"
+#include "ui/operator_acts/origin_lines.h"
+#include "ui/operator_acts/readout_format.h"
 #include "ui_base/session/run_checks.h"
 #include "ui/panel/action_rules.h"
 

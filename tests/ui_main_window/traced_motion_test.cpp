@@ -8,7 +8,7 @@
 #include "config/settings/maintenance_counters.h"
 #include "machine/event_log.h"
 #include "platform/numbers.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui/panel/jog_pad.h"
 
 #include <QComboBox>

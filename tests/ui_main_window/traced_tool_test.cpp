@@ -4,7 +4,7 @@
 #include "traced_window.h"
 
 #include "config/macro_files.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "tests/support/simulated_board_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui_base/kit/scripted_dialog_service.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/session/operator_session.h"
 
 #include <gtest/gtest.h>

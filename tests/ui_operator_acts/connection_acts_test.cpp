@@ -9,7 +9,7 @@
 #include "tests/support/quiet_polling_host.h"
 #include "tests/support/simulated_board_rig.h"
 #include "ui/operator_acts/connection_acts.h"
-#include "ui_base/session/run_acts.h"
+#include "ui/operator_acts/run_acts.h"
 #include "ui_base/session/run_checks.h"
 
 #include <algorithm>

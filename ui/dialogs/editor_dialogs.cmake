@@ -1,7 +1,6 @@
-# The editor's helpers: the feed finder, the position dialog, the comparison of
-# search arguments and the log window. What they decide is Qt-free.
+# The editor's helpers: the feed finder, the position dialog and the log
+# window. What they decide is Qt-free.
 add_library(sparvel_editor_dialogs_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/search_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feed_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_text.cpp
 )

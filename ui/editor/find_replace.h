@@ -6,7 +6,7 @@
 // to go on from the other end; text that occurs nowhere is reported at once.
 // Every message and question goes through the dialog service.
 
-#include "ui/dialogs/search_options.h"
+#include "ui/editor/search_options.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // collect the operator's search arguments and say which button was pressed;
 // FindReplace does the searching.
 
-#include "ui/dialogs/search_options.h"
+#include "ui/editor/search_options.h"
 
 #include <QDialog>
 

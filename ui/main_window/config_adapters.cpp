@@ -10,7 +10,7 @@
 #include "ui/dialogs/tool_lib_window.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui/panel/message_bar.h"
 #include "ui_base/scene/main_view_3d.h"
 

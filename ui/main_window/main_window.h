@@ -12,7 +12,7 @@
 #include "platform/text_file.h"
 #include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
-#include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/origin_lines.h"
 #include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"

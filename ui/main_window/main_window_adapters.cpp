@@ -6,7 +6,7 @@
 #include "ui/config_window/config_pages.h"
 #include "ui/dialogs/position_dialog.h"
 #include "ui_base/kit/widget_style.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/panel/message_bar.h"
 #include "ui/sd/firmware_update_dialog.h"

@@ -9,7 +9,7 @@
 
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 
 #include <QAction>
 #include <QSignalBlocker>

@@ -7,7 +7,7 @@
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/kit/widget_style.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/scene/main_view_3d.h"
 #include "ui_base/scene/sim_panel.h"
 #include "ui_base/session/program_end.h"

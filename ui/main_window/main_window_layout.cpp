@@ -4,7 +4,7 @@
 
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/window_adapters.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/kit/window_placement.h"
 
 #include <QAction>

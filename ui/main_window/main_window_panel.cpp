@@ -7,7 +7,7 @@
 #include "ui/config_window/config_window.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/session/run_checks.h"
 #include "ui/main_window/status_light.h"
 #include "ui/main_window/window_adapters.h"

@@ -18,7 +18,7 @@
 #include "ui/dialogs/update_list.h"
 #include "ui/dialogs/working_cycles_dialog.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/session/run_checks.h"
 #include "ui/sd/sd_keypad_card.h"
 #include "ui/main_window/window_adapters.h"

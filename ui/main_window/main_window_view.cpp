@@ -13,7 +13,7 @@
 #include "ui/editor/find_replace.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/window_adapters.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/scene/main_view_3d.h"
 #include "ui_base/scene/tool_tree.h"
 #include "ui_base/scene/sim_panel.h"

@@ -1,7 +1,7 @@
 #include "ui/main_window/tool_window_adapters.h"
 
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/session/run_checks.h"
 #include "ui/main_window/view_adapter.h"
 #include "ui/panel/message_bar.h"

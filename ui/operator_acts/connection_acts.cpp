@@ -3,7 +3,7 @@
 #include "machine/machine_types.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/short_string.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/operator_session.h"
 #include "ui_base/session/run_checks.h"

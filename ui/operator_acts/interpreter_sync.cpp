@@ -1,7 +1,7 @@
 #include "ui/operator_acts/interpreter_sync.h"
 
-#include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/origin_lines.h"
 
 namespace sparvel {
 

@@ -5,7 +5,7 @@
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/kit/num_edit.h"
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui/panel/jog_distances.h"
 #include "ui_base/session/operator_session.h"
 

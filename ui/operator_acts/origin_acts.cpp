@@ -3,8 +3,8 @@
 #include "config/offsets.h"
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
-#include "ui/main_window/operator_runtime.h"
-#include "ui/main_window/readout_format.h"
+#include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/readout_format.h"
 #include "ui_base/session/operator_session.h"
 
 namespace sparvel {

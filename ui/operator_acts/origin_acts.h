@@ -6,7 +6,7 @@
 // the window shows what it is told through the acts it passes in.
 
 #include "toolpath/command_record.h"
-#include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/origin_lines.h"
 
 #include <array>
 #include <functional>

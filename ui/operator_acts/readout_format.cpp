@@ -1,4 +1,4 @@
-#include "ui/main_window/readout_format.h"
+#include "ui/operator_acts/readout_format.h"
 
 #include "config/config_types.h"
 #include "platform/numbers.h"

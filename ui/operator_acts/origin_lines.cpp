@@ -1,4 +1,4 @@
-#include "ui/main_window/origin_lines.h"
+#include "ui/operator_acts/origin_lines.h"
 
 #include "platform/numbers.h"
 

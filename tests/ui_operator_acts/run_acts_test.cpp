@@ -3,7 +3,7 @@
 // lost board end a run (what the operator and the event log are told, and in
 // which order), and the checks that start nothing.
 
-#include "ui_base/session/run_acts.h"
+#include "ui/operator_acts/run_acts.h"
 
 #include "tests/run/board_session_rig.h"
 #include "tests/support/eventually.h"

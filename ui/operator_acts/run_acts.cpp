@@ -1,4 +1,4 @@
-#include "ui_base/session/run_acts.h"
+#include "ui/operator_acts/run_acts.h"
 
 #include "platform/qt/catalogue_translator.h"
 #include "platform/translation.h"

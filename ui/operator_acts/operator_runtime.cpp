@@ -1,4 +1,4 @@
-#include "ui/main_window/operator_runtime.h"
+#include "ui/operator_acts/operator_runtime.h"
 
 #include "machine/log_clock.h"
 #include "machine/setting_copies.h"
