@@ -65,6 +65,14 @@ protected:
             [&] { return state.CommStatus == TSparvelComm::ccConnected; }));
         window->action("EnableMachine")->trigger();
         ASSERT_TRUE(window->action("EnableMachine")->isChecked());
+        // The spindle override the window and the board agree on at start-up
+        // goes out from the polling thread, on a loaded machine late enough
+        // to land among a test's own requests: it has gone first.
+        const OperatorSession& session = window->session();
+        ASSERT_TRUE(test_support::eventuallyWithEvents([&] {
+            return !session.SOverrideChanged && session.SoverrideValue == session.SpindleOverrideSet;
+        }));
+        ASSERT_TRUE(settle());
     }
 
     // Nothing left to do (idle, or stopped by the operator) and standing.
