@@ -36,29 +36,26 @@
 //   maxCallMs        the longest a single move took to be accepted (RawLink)
 // Timings depend on the machine's load: run it on a quiet machine.
 
-#include "board_sim/board_folder_server.h"
-#include "config/configuration_store.h"
-#include "controller_library/usb_link.h"
 #include "machine/controller_com.h"
-#include "machine/event_log.h"
-#include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
-#include "platform/usb/board_folder_backend.h"
+#include "platform/clock.h"
+#include "tests/support/controller_board_rig.h"
+#include "tests/support/quiet_controller_host.h"
 #include "toolpath/command_queue.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
 
 using namespace sparvel;
-namespace fs = std::filesystem;
 
 constexpr int kRawRecords = 10000;
 constexpr int32_t kStepsPerMove = 40;
@@ -70,20 +67,6 @@ int32_t target(int i) {
     const int phase = i % 2000;
     return (phase <= 1000 ? phase : 2000 - phase) * kStepsPerMove;
 }
-
-class QuietHost : public ControllerHost {
-public:
-    int32_t OverrideValue() override { return 100; }
-    bool takeOverrideChanged() override { return false; }
-    int32_t SoverrideValue() override { return 100; }
-    bool takeSOverrideChanged() override { return false; }
-    void raiseSOverrideChanged() override {}
-    void setHomed(int) override {}
-    void processMessages() override {}
-    void clearLineMarkers() override {}
-    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
-    double currentSpindleSpeed() override { return 0; }
-};
 
 class BenchRunHost : public RunThreadHost {
 public:
@@ -98,42 +81,25 @@ public:
     void boardSilent() override {}
 };
 
-// A simulated board served on a private board folder, with the library's link
-// to it open.
+// The controller object on a simulated board served on a board folder of the
+// bench's own, with the library's link to it open. The board keeps no trace of
+// its requests: what is measured is the link and the run thread.
 struct Bench {
-    fs::path boardFolder;
-    fs::path programFolder;
-    board::SimulatedBoard board{board::BoardOptions{100, "0049", std::nullopt}};
-    std::optional<board::BoardFolderServer> server;
+    test_support::ControllerBoardRig<test_support::QuietControllerHost, SteadyClock> rig{
+        "bench", board::BoardOptions{100, "0049", std::nullopt}};
+    board::SimulatedBoard& board = rig.board_;
 
     explicit Bench(double speedFactor) {
-        char pattern[] = "/tmp/sparvel-bench-XXXXXX";
-        boardFolder = ::mkdtemp(pattern);
-        programFolder = boardFolder / "program";
-        fs::create_directories(programFolder);
-        ::setenv("SPARVEL_BOARD_DIR", boardFolder.c_str(), 1);
-        board::ServerOptions options;
-        options.folder = boardFolder;
-        options.serialNumber = "BENCH01";
-        server.emplace(board, options);
-        std::string error;
-        if (!server->start(error))
-            throw std::runtime_error(error);
-        auto driver = std::make_unique<usb::Driver>();
-        driver->addBackend(std::make_unique<usb::BoardFolderBackend>());
-        morvane::installLink(std::move(driver), realClock());
-        if (MVOpenUSB() != TC_OK)
+        board.setTrace({});
+        if (const auto served = rig.plugIn("BENCH01"); !served)
+            throw std::runtime_error(served.message());
+        if (!rig.boardRig_.openLibrary())
             throw std::runtime_error("board not opened");
         board.startRunning(realClock(), speedFactor, 1);
     }
     ~Bench() {
         MVCInfo info{};
         MVStop(&info);
-        MVCloseUSB();
-        board.stopRunning();
-        server.reset();
-        std::error_code ec;
-        fs::remove_all(boardFolder, ec);
     }
     void resetBoard() {
         MVCInfo info{};
@@ -173,17 +139,13 @@ void RunThread(benchmark::State& st) {
     // Steps per second for moves of range(2) tenths of a millisecond at factor 1.
     const int32_t moveSpeed = int32_t(int64_t{kStepsPerMove} * 10000 / st.range(2));
     Bench bench(speedFactor);
-    MachineState state;
+    auto& rig = bench.rig;
+    MachineState& state = rig.state_;
     state.USBConnected = true;
     state.CommStatus = TSparvelComm::ccConnected;
-    ConfigurationStore config(bench.programFolder.string() + "/");
-    LibraryBoardPort boardPort;
     LibraryRunBoardPort runPort;
-    QuietHost host;
-    EventLog log(bench.programFolder.string(), std::make_shared<SystemLogClock>(),
-                 [](std::string_view s) { return std::string(s); });
-    SteadyClock clock;
-    TControllerCom com(ControllerComContext{state, config, boardPort, host, log, clock});
+    TControllerCom& com = rig.com_;
+    SteadyClock& clock = rig.clock_;
     if (!com.StoreConfig(false))
         st.SkipWithError("configuration not stored");
     CommandQueue queue(state.coCommandQueue);
@@ -197,8 +159,8 @@ void RunThread(benchmark::State& st) {
         queue.create();
         state.TotalCmdCount = kRecords;
         BenchRunHost runHost;
-        TExecuteThread run(
-            RunThreadContext{state, queue, boardPort, runPort, com, config, runHost, log, clock});
+        TExecuteThread run(RunThreadContext{state, queue, rig.boardPort_, runPort, com, rig.config_,
+                                            runHost, rig.log_, clock});
         std::atomic<bool> produced{false};
         const auto start = std::chrono::steady_clock::now();
         bool filled = false; // the board's buffer was seen full in this run
@@ -245,7 +207,7 @@ void RunThread(benchmark::State& st) {
             std::string why = "run ended early: state " +
                               std::to_string(int(state.CInfo().MStatus)) + ", errno " +
                               std::to_string(state.CInfo().ErrNo);
-            for (const auto& line : log.pendingLines())
+            for (const auto& line : rig.log_.pendingLines())
                 why += "; " + line;
             st.SkipWithError(why.c_str());
             break;

@@ -132,7 +132,7 @@ TEST_F(ControllerEndToEnd, HomingInSequenceGroups) {
         m.setHomeSwitches(2, -1000, 1500);
     });
     com_.DoHome(-1);
-    EXPECT_EQ(host_.homed, (std::array<bool, 6>{true, true, true, false, false, false}));
+    EXPECT_EQ(controllerHost_.homed, (std::array<bool, 6>{true, true, true, false, false, false}));
     EXPECT_FALSE(com_.USBBusy());
     const MVCInfo info = state_.CInfo();
     EXPECT_EQ(info.MStatus, csIdle);
@@ -150,21 +150,21 @@ TEST_F(ControllerEndToEnd, StopInTheMiddleOfHomingLeavesNothingHomed) {
     });
     // The operator presses Stop while X and Y search their switches.
     int pumps = 0;
-    host_.onMessages = [&] {
+    controllerHost_.onMessages = [&] {
         if (onBoard([](board::BoardMachine& m) { return m.state(); }) == csHoming && ++pumps == 8)
             com_.DoStop();
     };
     com_.DoHome(-1);
-    EXPECT_EQ(host_.homed, (std::array<bool, 6>{}));
+    EXPECT_EQ(controllerHost_.homed, (std::array<bool, 6>{}));
     EXPECT_FALSE(com_.USBBusy());
     EXPECT_TRUE(com_.InStop());
     EXPECT_EQ(logTexts().back(), " Stop");
 
     // Stop again resets the board; a new homing then completes.
-    host_.onMessages = nullptr;
+    controllerHost_.onMessages = nullptr;
     com_.DoStop();
     com_.DoHome(-1);
-    EXPECT_EQ(host_.homed, (std::array<bool, 6>{true, true, true, false, false, false}));
+    EXPECT_EQ(controllerHost_.homed, (std::array<bool, 6>{true, true, true, false, false, false}));
 }
 
 TEST_F(ControllerEndToEnd, JogTakesUpBacklashOnReversal) {
@@ -179,7 +179,7 @@ TEST_F(ControllerEndToEnd, JogTakesUpBacklashOnReversal) {
             return accepted;
         }
     } port;
-    TControllerCom com{ControllerComContext{state_, config_, port, host_, log_, clock_}};
+    TControllerCom com{ControllerComContext{state_, config_, port, controllerHost_, log_, clock_}};
     ASSERT_TRUE(com.ConnectBoard());
     ASSERT_TRUE(com.StoreConfig(false));
 
@@ -206,8 +206,8 @@ TEST_F(ControllerEndToEnd, JogTakesUpBacklashOnReversal) {
 
 TEST_F(ControllerEndToEnd, SpindleAndOutputs) {
     connectAndConfigure();
-    host_.spindleSpeed = 12000;
-    host_.soverrideValue = 90;
+    controllerHost_.spindleSpeed = 12000;
+    controllerHost_.soverrideValue = 90;
     com_.SetSpindle(true, false);
     com_.SetMist(true);
     com_.SetAux2(true);

@@ -5,14 +5,13 @@
 #include "controller_test_support.h"
 
 #include "machine/connection_handler.h"
-#include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/polling_thread.h"
 #include "machine/run_thread.h"
 #include "platform/device_notify.h"
+#include "tests/support/controller_board_rig.h"
 #include "tests/support/eventually.h"
 #include "tests/support/quiet_polling_host.h"
-#include "tests/support/simulated_board_rig.h"
 #include "tests/support/test_event_log.h"
 #include "toolpath/command_queue.h"
 
@@ -120,9 +119,10 @@ private:
     TControllerCom& com_;
 };
 
-class RunEndToEnd : public ::testing::Test {
+class RunEndToEnd : public ::testing::Test,
+                    protected test_support::ControllerBoardRig<FakeHost, SteadyClock> {
 protected:
-    RunEndToEnd() {
+    RunEndToEnd() : ControllerBoardRig("run", board::BoardOptions{64, "0049", std::nullopt}) {
         // Room below the start for the probe to reach the board's plate.
         config_.edit([](ConfigSnapshot& s) { s.Axis[2].MinLim = -100; });
     }
@@ -196,19 +196,7 @@ protected:
     template <class F> auto onBoard(F&& f) { return board_.withMachine(std::forward<F>(f)); }
     std::vector<std::string> logTexts() const { return test_support::logTexts(log_); }
 
-    test_support::SimulatedBoardRig boardRig_{"run", board::BoardOptions{64, "0049", std::nullopt}};
-    test_support::TemporaryBoardFolder& boardFolder_ = boardRig_.folder;
-    board::SimulatedBoard& board_ = *boardRig_.board;
-    std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
-    TempFolder programFolder_;
-    MachineState state_;
-    ConfigurationStore config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
-    FakeHost host_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    SteadyClock clock_;
-    TControllerCom com_{ControllerComContext{state_, config_, boardPort_, host_, log_, clock_}};
     E2EConnHost connHost_{com_};
     ConnectionContext connection_{state_, com_, connHost_, log_};
     E2ERunHost runHost_;

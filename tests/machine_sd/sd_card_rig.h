@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/controller_com.h"
-#include "machine/library_board_port.h"
 #include "machine/sd_card_port.h"
 #include "machine/sd_file_manager.h"
+#include "platform/clock.h"
 #include "tests/machine/controller_test_support.h"
+#include "tests/support/controller_board_rig.h"
 #include "tests/support/eventually.h"
 #include "tests/support/simulated_board_rig.h"
 #include "tests/support/temp_folder.h"
@@ -122,10 +122,10 @@ public:
         firmware.restartSilenceMs = 5000;
         board::BoardOptions options;
         options.version = std::move(version);
-        boards_.makeBoard(options, card, firmware);
+        controller_.boardRig_.makeBoard(options, card, firmware);
         board->withMachine([](board::BoardMachine& m) { m.setSurface(nullptr); });
-        started = static_cast<bool>(boards_.plugIn("SDM0001"));
-        opened = static_cast<bool>(boards_.openLibrary());
+        started = static_cast<bool>(controller_.plugIn("SDM0001"));
+        opened = static_cast<bool>(controller_.boardRig_.openLibrary());
         state.USBConnected = opened;
     }
     SdCardRig(const SdCardRig&) = delete;
@@ -147,20 +147,17 @@ public:
 
 private:
     TempFolder work_{"sd-rig"};
-    SimulatedBoardRig boards_{"sd-boards"};
+    ControllerBoardRig<sparvel::test::FakeHost, VirtualClock> controller_{"sd-boards"};
 
 public:
-    std::unique_ptr<board::SimulatedBoard>& board = boards_.board;
-    std::optional<board::BoardFolderServer>& server = boards_.server;
+    std::unique_ptr<board::SimulatedBoard>& board = controller_.boardRig_.board;
     bool started = false, opened = false;
-    MachineState state;
-    ConfigurationStore config{work_.str()};
-    EventLog log = fixedTimeEventLog(work_.str());
-    sparvel::test::FakeHost host;
-    VirtualClock clock;
-    LibraryBoardPort boardPort;
+    MachineState& state = controller_.state_;
+    ConfigurationStore& config = controller_.config_;
+    EventLog& log = controller_.log_;
+    VirtualClock& clock = controller_.clock_;
+    TControllerCom& CCom = controller_.com_;
     RecordingCardPort cardPort;
-    TControllerCom CCom{ControllerComContext{state, config, boardPort, host, log, clock}};
     SdFileManager files{SdFileManagerContext{state, cardPort, log, fixedPcTime, {}}};
 };
 

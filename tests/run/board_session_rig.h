@@ -8,15 +8,13 @@
 #include "tests/run/frontend_fixture.h"
 
 #include "machine/connection_handler.h"
-#include "machine/controller_com.h"
-#include "machine/library_board_port.h"
 #include "machine/library_run_board_port.h"
 #include "machine/run_thread.h"
 #include "run/front_end.h"
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
-#include "tests/support/simulated_board_rig.h"
-#include "tests/support/test_event_log.h"
+#include "tests/support/controller_board_rig.h"
+#include "tests/support/quiet_controller_host.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,19 +27,7 @@
 
 namespace sparvel::test {
 
-class QuietControllerHost : public ControllerHost {
-public:
-    int32_t OverrideValue() override { return 100; }
-    bool takeOverrideChanged() override { return false; }
-    int32_t SoverrideValue() override { return 100; }
-    bool takeSOverrideChanged() override { return false; }
-    void raiseSOverrideChanged() override {}
-    void setHomed(int) override {}
-    void processMessages() override {}
-    void clearLineMarkers() override {}
-    void setCurrentOrigin(const TNCPosition&, int32_t) override {}
-    double currentSpindleSpeed() override { return 0; }
-};
+using test_support::QuietControllerHost;
 
 class ConnHost : public ConnectionHost {
 public:
@@ -84,9 +70,9 @@ private:
     bool mdiPage_;
 };
 
-struct BoardSessionRig {
+struct BoardSessionRig : test_support::ControllerBoardRig<QuietControllerHost, SteadyClock> {
     explicit BoardSessionRig(const std::string& folderName)
-        : boardRig_(folderName, board::BoardOptions{64, "0049", std::nullopt}) {}
+        : ControllerBoardRig(folderName, board::BoardOptions{64, "0049", std::nullopt}) {}
 
     // Serves the board as `serialNumber` with the work surface `surface`,
     // runs it `speed` times faster than real time, connects it as a newly
@@ -168,20 +154,7 @@ struct BoardSessionRig {
         readStatus();
     }
 
-    test_support::SimulatedBoardRig boardRig_;
-    test_support::TemporaryBoardFolder& boardFolder_ = boardRig_.folder;
-    board::SimulatedBoard& board_ = *boardRig_.board;
-    std::optional<board::BoardFolderServer>& server_ = boardRig_.server;
-    TempFolder programFolder_;
-    MachineState state_;
-    ConfigurationStore config_{programFolder_.str()};
-    LibraryBoardPort boardPort_;
     LibraryRunBoardPort runPort_;
-    QuietControllerHost controllerHost_;
-    EventLog log_ = test_support::fixedTimeEventLog(programFolder_.str());
-    SteadyClock clock_;
-    TControllerCom com_{
-        ControllerComContext{state_, config_, boardPort_, controllerHost_, log_, clock_}};
     ConnHost connHost_{com_};
     ConnectionContext connection_{state_, com_, connHost_, log_};
     RecordingHost host_;
