@@ -9,6 +9,18 @@
 namespace sparvel::test {
 namespace {
 
+// The Home button's menu, its last entry (every axis), once the button is enabled.
+void homeAllAxes(MainWindow& window) {
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        window.updateActions();
+        return window.action("HomeBt")->isEnabled();
+    }));
+    QMenu* menu = window.action("HomeBt")->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().last()->trigger();
+}
+
 TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG0 Z5\nG1 X20 Y10 F3000\nG1 X30\nG0 Z10\nM30\n"))};
@@ -279,7 +291,7 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
     // Run stays refused while the program is paused; Pause again resumes it.
     window->updateActions();
     EXPECT_FALSE(window->action("RunP")->isEnabled());
-    window->RunPExecute();
+    window->action("RunP")->trigger();
     EXPECT_TRUE(window->session().Running);
     window->action("PauseP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
@@ -288,7 +300,7 @@ TEST_F(RunWindowTest, APausedRunResumesAndEnds) {
 }
 
 TEST_F(RunWindowTest, HomingAllAxesMarksThemHomed) {
-    window->HomeClick(-1);
+    homeAllAxes(*window);
     const auto homed = window->session().HomeStatus.get().axes;
     EXPECT_TRUE(homed[0] && homed[1] && homed[2]) << "X, Y and Z homed";
     EXPECT_FALSE(window->session().Homing);
@@ -317,7 +329,7 @@ public:
 TEST_F(RunWindowTest, AtRestThePolledPanelsAreNeitherRestyledNorRepainted) {
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->statusPanelText(1, 2) == "IDLE"; }));
     // Homed axes turn their read-outs green: a change of state is still shown.
-    window->HomeClick(-1);
+    homeAllAxes(*window);
     QLabel* x = window->findChild<QLabel*>("drux");
     ASSERT_TRUE(eventuallyWithEvents([&] { return x->styleSheet().contains("00c000"); }));
     // Counted from a poll that found the board at rest and was shown.

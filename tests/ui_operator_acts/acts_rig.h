@@ -51,8 +51,10 @@ class ActsRig : public RuntimeRig {
 protected:
     void SetUp() override {
         test_support::installBoardFolderLink();
+        if (surface_)
+            board_.withMachine([&](board::BoardMachine& m) { m.setSurface(surface_); });
         ASSERT_TRUE(test_support::serveBoard(server_, board_, boards_.path(), "ACT0001"));
-        board_.startRunning(realClock(), 20.0);
+        board_.startRunning(realClock(), boardSpeed_);
         runtime_->loadSettings();
         runtime_->frontEnd().rs274InitInterpreter();
         ConnectionContext connection{state_, runtime_->CCom(), checks_, runtime_->log()};
@@ -79,6 +81,12 @@ protected:
     double resolution(int axis) {
         return runtime_->config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
     }
+
+    // A fixture may set these before SetUp: the work surface a probe finds
+    // (unset, the board's own), and how many times faster than real time the
+    // board runs.
+    board::SurfaceFunction surface_;
+    double boardSpeed_ = 20.0;
 
     test_support::TemporaryBoardFolder boards_{"acts"};
     board::SimulatedBoard board_{board::BoardOptions{}};

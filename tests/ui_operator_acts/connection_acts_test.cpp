@@ -4,6 +4,7 @@
 // doing and what the operator is told, and a firmware update that fails.
 
 #include "acts_rig.h"
+#include "run_window_double.h"
 
 #include "tests/support/queued_dispatcher.h"
 #include "tests/support/quiet_polling_host.h"
@@ -289,28 +290,8 @@ TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentA
     EXPECT_FALSE(click.enabled);
     EXPECT_TRUE(click.notConfigured);
 
-    RunWindowActs window;
-    window.post = [](std::function<void()> call) { call(); };
-    window.waitStep = [] {};
-    window.updateActions = [] {};
-    window.showMessage = [](const QString&, bool) {};
-    window.synchronizeInterpreter = [] {};
-    window.holdCompiledProgram = [] { return std::shared_ptr<const interp::ProgramText>(); };
-    window.releaseProgram = [] {};
-    window.startLine = [] { return std::string(); };
-    window.fileRunStarting = [] {};
-    window.fileRunEnded = [](std::optional<int32_t>) {};
-    window.mdiRunStarting = [](const std::string&, bool) {};
-    window.mdiRunEnded = [] {};
-    window.setMdiLine = [](const std::string&) {};
-    window.showCodesAndOrigin = [] {};
-    window.homingShown = [](bool) {};
-    window.boardSilent = [] {};
-    RunActs run(RunActsServices{session_, state_, runtime_->config(), runtime_->log(),
-                                runtime_->CCom(), runtime_->session(), runtime_->boardPort(),
-                                runtime_->runBoardPort(), runtime_->clock(), nullptr,
-                                directDispatcher(), dialogs_},
-                std::move(window));
+    RunWindowDouble window(session_, dialogs_);
+    RunActs run(*runtime_, session_, dialogs_, window);
     session_.MachineEnabled = true; // as if it had been enabled some other way
     session_.setMdiLine("G0 X10");
     const size_t from = rig_.trace.mark();

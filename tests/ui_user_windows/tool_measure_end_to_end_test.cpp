@@ -111,7 +111,7 @@ protected:
             *config_.snapshot(), state_,
             const_cast<ToolMeasureEndToEnd&>(*this).session_.canon().GET_EXTERNAL_ORIGIN_Z());
     }
-    // The main window's MDIKeyDown.
+    // The main window's MDI line (the run's acts' runMdiLine).
     bool sendMDILine(const std::string& line) override {
         lines_.push_back(line);
         run_.emplace(start(std::nullopt, line, 1, true));

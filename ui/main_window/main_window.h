@@ -75,7 +75,6 @@ class QtMainThreadDispatcher;
 class StatusLight;
 class TComponentUSB;
 class PollingThread;
-enum class HomingEnd;
 struct TMainWindowLayout;
 
 struct MainWindowOptions {
@@ -96,6 +95,8 @@ struct MainWindowOptions {
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
+    // The window's side of the run's acts.
+    friend class RunWindowAdapter;
 
 public:
     explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
@@ -166,14 +167,8 @@ public:
     bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.
     bool compiling() const { return run_.compiler_.running(); }
-    // Starts the MDI line in the MDI box, as Enter there does.
-    void MDIKeyDown();
-    void RunPExecute();
-    void PausePExecute();
     void StopPExecute();
     void btEnableMachineClick();
-    // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
-    HomingEnd HomeClick(int axis);
     // A zero button or a click on a read-out (axis 0..5): the axis menu, or
     // the refusal while machine coordinates are shown.
     void ZeroExecute(int axis);
@@ -310,10 +305,7 @@ private:
 
     // The run.
     void SynchronizeInterpreter();
-    // The run's acts get the window's acts they lead to.
-    void bindRunActs();
     void ResetHome();
-    void MacroExecute(int32_t number);
     void FillHomeMenu();
     void buildOperatorPanel();
     void buildCardPage();

@@ -95,7 +95,8 @@ void MainWindow::bindAdapters() {
                              });
     adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, GLScene, action("StopP")},
                            [this] { return compileEditorProgram(); });
-    bindRunActs();
+    adapters_->run = std::make_unique<RunWindowAdapter>(*this);
+    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *adapters_->run);
 }
 
 void MainWindow::bindBoardAdapters() {
@@ -109,7 +110,7 @@ void MainWindow::bindBoardAdapters() {
     acts.updatePosition = [this] { UpdatePosition(true); };
     acts.showOverrides = [this] { showOverrides(); };
     acts.fileChanged = [this] { FileChanged(); };
-    acts.run = [this] { RunPExecute(); };
+    acts.run = [this] { run_.acts_->run(run_.request()); };
     acts.externalZero = [this](int axis) { originActs_->externalZero(axis); };
     acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
     acts.boardReturned = [this](BoardReturn how) { connectionActs_->takeReturnedBoard(how); };

@@ -10,6 +10,7 @@
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/run_acts.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -96,8 +97,8 @@ void MainWindow::buildActions() {
         if (programEditor->lineCount() > 0)
             compileEditorProgram();
     });
-    connect(action("RunP"), &QAction::triggered, this, [this] { RunPExecute(); });
-    connect(action("PauseP"), &QAction::triggered, this, [this] { PausePExecute(); });
+    connect(action("RunP"), &QAction::triggered, this, [this] { run_.acts_->run(run_.request()); });
+    connect(action("PauseP"), &QAction::triggered, this, [this] { run_.acts_->pause(); });
     connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
     connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
     connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
@@ -125,7 +126,7 @@ void MainWindow::buildActions() {
             const MachineState& s = runtime_->state();
             const std::atomic<int32_t>* numbers[] = {&s.MacroButA, &s.MacroButB, &s.MacroButC,
                                                      &s.MacroButD};
-            MacroExecute(numbers[i]->load());
+            run_.acts_->macro(numbers[i]->load());
         });
     ownMenus_.axisMenu_ = new QMenu(this);
     ownMenus_.axisMenu_->setObjectName("AxisPU");
@@ -329,7 +330,7 @@ void MainWindow::buildPanels() {
     MDI->setEnabled(false);
     connect(MDI, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { st_.setMdiLine(text.toStdString()); });
-    connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { MDIKeyDown(); });
+    connect(MDI->lineEdit(), &QLineEdit::returnPressed, this, [this] { run_.acts_->runMdiLine(); });
     mdiLayout->addWidget(MDI);
     for (auto [label, name] : {std::pair{&codes_.gCodesFirstLine, "LGCode1"}, std::pair{&codes_.gCodesSecondLine, "LGCode2"},
                                std::pair{&codes_.LMCode, "LMCode"}, std::pair{&codes_.LFS, "LFS"}}) {

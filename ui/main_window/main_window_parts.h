@@ -38,6 +38,7 @@ class LibraryUsbPid;
 class LogWindow;
 class PositionDialog;
 class RunActs;
+struct RunRequest;
 class SdKeypadCard;
 class SimPanel;
 class StatusLight;
@@ -108,6 +109,9 @@ struct ProgramRun {
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
+    // What Run asks of the run's acts now: the compile's soft-limit check and
+    // whether a working cycle runs the program again.
+    RunRequest request() const;
     // The run's acts and threads.
     std::unique_ptr<RunActs> acts_;
     // The working cycle's thread while it runs.

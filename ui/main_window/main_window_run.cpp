@@ -1,9 +1,7 @@
 // The window's side of turning the editor's program into machine motion: the
-// compile and its progress, the window's acts lent to the run's acts
-// (bindRunActs), and the slots of Run, Pause, Stop, the MDI line, the
-// machine-mode switch, the macro buttons, the home menu and the zero
-// buttons, each forwarding to the acts that carry it out (RunActs,
-// OriginActs).
+// compile and its progress, what Run asks of the run's acts, Stop (which also
+// ends a compile or a scan), the machine-mode switch, the home menu bound to
+// the run's acts, and the zero buttons forwarding to the origin's acts.
 
 #include "ui/main_window/main_window.h"
 
@@ -16,7 +14,6 @@
 #include "ui/operator_acts/interpreter_sync.h"
 #include "ui_base/session/run_checks.h"
 #include "ui/operator_acts/run_acts.h"
-#include "ui_base/scene/main_view_3d.h"
 #include "ui_base/scene/sim_panel.h"
 #include "ui_base/scene/tool_tree.h"
 #include "ui/config_window/config_pages.h"
@@ -24,7 +21,6 @@
 #include "interpreter/error_codes.h"
 #include "platform/large_blocks.h"
 #include "platform/qt/catalogue_translator.h"
-#include "platform/qt/qt_dispatcher.h"
 #include "platform/short_string.h"
 #include "platform/text_file.h"
 #include "platform/translation.h"
@@ -34,12 +30,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include "ui/editor/gcode_editor.h"
 #include <QProgressBar>
-#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -148,97 +141,10 @@ void MainWindow::UpdateMDI() {
     codes_.LFS->setText(QString::fromStdString(feedSpeedText(fe.MachineSettings[1], fe.MachineSettings[2])));
 }
 
-// --- the run's acts ---------------------------------------------------------------------
+// --- Run, Pause and Stop ------------------------------------------------------------------
 
-void MainWindow::bindRunActs() {
-    OperatorRuntime& rt = *runtime_;
-    RunWindowActs acts;
-    acts.post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    };
-    acts.waitStep = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); };
-    acts.updateActions = [this] { updateActions(); };
-    acts.showMessage = [this](const QString& text, bool error) { showMessage(text, error); };
-    acts.synchronizeInterpreter = [this] { SynchronizeInterpreter(); };
-    acts.holdCompiledProgram = [this]() -> std::shared_ptr<const interp::ProgramText> {
-        if (run_.compiledVersion_ != programEditor->textVersion())
-            return nullptr;
-        run_.runHold_ = programEditor->holdText();
-        takeProgram(run_.runHold_);
-        return run_.IsoFile;
-    };
-    acts.releaseProgram = [this] {
-        run_.IsoFile.reset();
-        run_.runHold_.release();
-    };
-    acts.startLine = [this] {
-        const int row = st_.StartBlockRow - 1;
-        if (row < 0 || row >= programEditor->lineCount())
-            return std::string();
-        return programEditor->text(row).trimmed().toStdString();
-    };
-    acts.fileRunStarting = [this] {
-        StartWorkTime = std::chrono::steady_clock::now();
-        GLScene->Followtool();
-        overrides_.spindleOverrideSlider->setValue(100);
-        programEditor->setEnabled(false);
-        programEditor->ShowCurrentRow(st_.StartBlockRow);
-    };
-    acts.fileRunEnded = [this](std::optional<int32_t> lastRow) {
-        programEditor->setEnabled(true);
-        GLScene->StopFollowTool();
-        // Nothing is left to run. A run carried out to its end shows its last
-        // line and all of its progress, which the updates paced during the run
-        // may have left behind.
-        LTimeToEnd->clear();
-        runTimeLeftShown_ = false;
-        if (lastRow) {
-            ProgProgress->setValue(100);
-            if (*lastRow <= programEditor->lineCount())
-                programEditor->ShowCurrentRow(*lastRow);
-        }
-    };
-    acts.mdiRunStarting = [this](const std::string& line, bool added) {
-        MDI->setEnabled(false);
-        if (added)
-            MDI->addItem(QString::fromStdString(line));
-    };
-    acts.mdiRunEnded = [this] {
-        UpdateMDI();
-        UpdateOriginPos();
-        MDI->setEnabled(st_.MachineEnabled);
-        if (st_.controlPage == ControlPage::Mdi) {
-            MDI->setFocus();
-            if (MDI->lineEdit() != nullptr)
-                MDI->lineEdit()->selectAll();
-        }
-    };
-    acts.setMdiLine = [this](const std::string& line) { MDI->setCurrentText(QString::fromStdString(line)); };
-    acts.showCodesAndOrigin = [this] {
-        UpdateMDI();
-        UpdateOriginPos();
-    };
-    acts.homingShown = [this](bool homing) {
-        overrides_.feedOverrideSlider->setEnabled(!homing && !runtime_->config().snapshot()->UseADFOverride);
-    };
-    acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
-    run_.acts_ = std::make_unique<RunActs>(
-        RunActsServices{st_, rt.state(), rt.config(), rt.log(), rt.CCom(), rt.session(),
-                        rt.boardPort(), rt.runBoardPort(), rt.clock(), &rt.maintenance(),
-                        *dispatcher_, *dialogs_},
-        std::move(acts));
-}
-
-void MainWindow::MDIKeyDown() {
-    run_.acts_->runMdiLine();
-}
-
-void MainWindow::RunPExecute() {
-    run_.acts_->run({run_.FileOutOfLimits, run_.CycleStarted});
-}
-
-void MainWindow::PausePExecute() {
-    run_.acts_->pause();
+RunRequest ProgramRun::request() const {
+    return {FileOutOfLimits, CycleStarted};
 }
 
 void MainWindow::StopPExecute() {
@@ -251,7 +157,7 @@ void MainWindow::StopPExecute() {
         windows_.scannerWindow->SaveScan();
 }
 
-// --- machine mode and macros -------------------------------------------------------------
+// --- machine mode ------------------------------------------------------------------------
 
 void MainWindow::btEnableMachineClick() {
     const bool busy = st_.Running || st_.Homing || st_.RunningSD;
@@ -274,10 +180,6 @@ void MainWindow::btEnableMachineClick() {
     updateActions();
 }
 
-void MainWindow::MacroExecute(int32_t number) {
-    run_.acts_->macro(number);
-}
-
 // --- homing and the work origin ------------------------------------------------------------
 
 void MainWindow::FillHomeMenu() {
@@ -285,14 +187,10 @@ void MainWindow::FillHomeMenu() {
     const int axes = runtime_->config().snapshot()->numberOfAxes();
     for (int i = 0; i < axes && i < 6; ++i) {
         QAction* item = ownMenus_.homeMenu_->addAction(QString(QChar(kAxisLetters[i])));
-        connect(item, &QAction::triggered, this, [this, i] { HomeClick(i); });
+        connect(item, &QAction::triggered, this, [this, i] { run_.acts_->home(i); });
     }
     QAction* all = ownMenus_.homeMenu_->addAction(tr("ALL"));
-    connect(all, &QAction::triggered, this, [this] { HomeClick(-1); });
-}
-
-HomingEnd MainWindow::HomeClick(int axis) {
-    return run_.acts_->home(axis);
+    connect(all, &QAction::triggered, this, [this] { run_.acts_->home(-1); });
 }
 
 void MainWindow::ResetHome() {

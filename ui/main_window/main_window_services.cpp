@@ -93,7 +93,7 @@ void MainWindow::buildServices() {
     // The pages of profiles, macros, tools, offsets and velocity profiles.
     auto runMdiLine = [this](const std::string& line) {
         MDI->setCurrentText(QString::fromStdString(line));
-        MDIKeyDown();
+        run_.acts_->runMdiLine();
     };
     a.customButtons = std::make_unique<CustomButtonsAdapter>(actions);
     a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { StopPExecute(); });
@@ -183,7 +183,7 @@ void MainWindow::startWorkingCycle(int32_t cycles) {
     MachineState& state = runtime_->state();
     run_.cycleThread_ = std::make_unique<TCycleThread>(
         CycleContext{[this] {
-                         RunPExecute();
+                         run_.acts_->run(run_.request());
                          ++run_.CycleNumber;
                      },
                      [this] { return st_.Running.load(); },

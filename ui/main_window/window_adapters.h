@@ -1,12 +1,14 @@
 #pragma once
 // Every adapter through which another part of the program reaches the main
 // window, one per consumer. The window makes them, binds them to its widgets
-// and its acts, and hands each to its consumer; none sees the window itself.
+// and its acts, and hands each to its consumer; none sees the window itself
+// but the window's side of an act class (RunWindowAdapter), which is its own.
 //
 //   consumer                           adapter                 file
 //   interpreter front end              FrontEndAdapter         front_end_adapter.*
 //   controller object                  ControllerAdapter       controller_adapter.*
 //   polling thread                     PollingAdapter          polling_adapter.*
+//   run's acts (the window's side)     RunWindowAdapter        run_window_adapter.*
 //   card page                          CardPageAdapter         card_page_adapter.*
 //   3D view                            ViewAdapter             view_adapter.*
 //   configuration window: program,     ConfigProgramAdapter,   config_adapters.*
@@ -22,6 +24,7 @@
 #include "ui/main_window/controller_adapter.h"
 #include "ui/main_window/front_end_adapter.h"
 #include "ui/main_window/polling_adapter.h"
+#include "ui/main_window/run_window_adapter.h"
 #include "ui/main_window/tool_window_adapters.h"
 #include "ui/main_window/view_adapter.h"
 
@@ -49,6 +52,7 @@ struct WindowAdapters {
     std::unique_ptr<ScannerAdapter> scanner;
     std::unique_ptr<TubeCutAdapter> tubeCut;
     std::unique_ptr<PollingAdapter> polling;
+    std::unique_ptr<RunWindowAdapter> run;
 };
 
 } // namespace sparvel

@@ -6,6 +6,7 @@
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
 #include "run/run_steps.h"
+#include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/run_checks.h"
 
@@ -39,8 +40,9 @@ private:
 
 } // namespace
 
-RunActs::RunActs(RunActsServices services, RunWindowActs acts)
-    : s_(services), acts_(std::move(acts)) {}
+RunActs::RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+                 RunWindow& window)
+    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window) {}
 
 RunActs::~RunActs() {
     endThreads();
@@ -58,7 +60,7 @@ void RunActs::endThreads() {
 }
 
 void RunActs::post(std::function<void()> call) {
-    acts_.post([alive = std::weak_ptr<const bool>(alive_), call = std::move(call)] {
+    window_.post([alive = std::weak_ptr<const bool>(alive_), call = std::move(call)] {
         if (alive.lock())
             call();
     });
@@ -67,20 +69,20 @@ void RunActs::post(std::function<void()> call) {
 // --- run ------------------------------------------------------------------------------
 
 bool RunActs::run(const RunRequest& request) {
-    OperatorSession& st = s_.session;
+    OperatorSession& st = session_;
     // A run (or a board start event) while one is under way starts nothing.
     if (st.Running || st.Homing)
         return false;
-    const auto config = s_.config.snapshot();
-    const MVCInfo info = s_.state.CInfo();
+    const auto config = runtime_.config().snapshot();
+    const MVCInfo info = runtime_.state().CInfo();
     RunCheckInputs in;
-    in.connected = s_.state.CommStatus == TSparvelComm::ccConnected;
-    in.configured = s_.state.BoardConfigured;
+    in.connected = runtime_.state().CommStatus == TSparvelComm::ccConnected;
+    in.configured = runtime_.state().BoardConfigured;
     in.board = info.MStatus;
     in.homed = st.HomeStatus.get().axes;
-    in.HasSub = s_.interpreter.frontEnd().HasSub();
+    in.HasSub = runtime_.session().frontEnd().HasSub();
     in.StartBlockRow = st.StartBlockRow;
-    in.startLine = acts_.startLine();
+    in.startLine = window_.startLine();
     const double rx = config->Axis[0].resolution;
     const double ry = config->Axis[1].resolution;
     in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
@@ -91,12 +93,12 @@ bool RunActs::run(const RunRequest& request) {
     if (check.outcome == RunCheck::Silent)
         return false;
     if (check.outcome == RunCheck::Refused) {
-        s_.dialogs.warning(qtr(check.refusal->caption), qtr(check.refusal->text));
+        dialogs_.warning(qtr(check.refusal->caption), qtr(check.refusal->text));
         return false;
     }
     if (config->HomeBeforeWork) {
         const HomingEnd homing = home(-1);
-        const auto after = s_.state.CInfo().MStatus;
+        const auto after = runtime_.state().CInfo().MStatus;
         if (homing == HomingEnd::NoAnswer || homing == HomingEnd::Refused ||
             after == TControllerStatus::csStop ||
             after == TControllerStatus::csLimit)
@@ -104,25 +106,25 @@ bool RunActs::run(const RunRequest& request) {
     }
     // The run reads the program's text as compiled, kept unchangeable until
     // it ends. Text changed since (no new compile) is not what was checked.
-    program_ = acts_.holdCompiledProgram();
+    program_ = window_.holdCompiledProgram();
     if (!program_) {
         st.CompiledOK = false;
-        acts_.updateActions();
+        window_.updateActions();
         return false;
     }
-    s_.interpreter.model().InitMDI();
-    s_.log.LogFileStart(st.StartBlockRow);
-    acts_.fileRunStarting();
+    runtime_.session().model().InitMDI();
+    runtime_.log().LogFileStart(st.StartBlockRow);
+    window_.fileRunStarting();
     st.ProbeError = false;
-    s_.controller.ResetCurrentRow();
+    runtime_.CCom().ResetCurrentRow();
     st.OverrideChanged = true;
     st.SOverrideChanged = true;
-    acts_.synchronizeInterpreter();
+    window_.synchronizeInterpreter();
     // In a working cycle the tool measured in the first run serves the others.
     if (!request.cycleStarted)
-        s_.state.FirstToolMeasured = false;
+        runtime_.state().FirstToolMeasured = false;
     st.Running = true;
-    acts_.updateActions();
+    window_.updateActions();
     startThreads(false);
     return true;
 }
@@ -130,48 +132,48 @@ bool RunActs::run(const RunRequest& request) {
 // --- MDI ------------------------------------------------------------------------------
 
 bool RunActs::checkMdiLine() {
-    const std::string text = s_.session.trimmedMdiLine();
+    const std::string text = session_.trimmedMdiLine();
     if (text.empty())
         return false;
-    InterpreterSession& session = s_.interpreter;
-    s_.state.TotalCmdCount = 0;
-    acts_.showMessage(QString(), false);
-    acts_.synchronizeInterpreter();
+    InterpreterSession& session = runtime_.session();
+    runtime_.state().TotalCmdCount = 0;
+    window_.showMessage(QString(), false);
+    window_.synchronizeInterpreter();
     session.model().InitMDI();
     const bool accepted = session.frontEnd().InterpretLine(text, false);
     session.model().EndInterpreter();
     if (!accepted)
         return false;
-    if (!s_.state.IsHomeCMD && session.generator().CheckIposLimits()) {
-        s_.dialogs.warning(qtr(N_("MDI")), qtr(N_("The toolpath is out of limits")));
+    if (!runtime_.state().IsHomeCMD && session.generator().CheckIposLimits()) {
+        dialogs_.warning(qtr(N_("MDI")), qtr(N_("The toolpath is out of limits")));
         return false;
     }
     return true;
 }
 
 bool RunActs::runMdiLine() {
-    OperatorSession& st = s_.session;
+    OperatorSession& st = session_;
     if (st.Running || st.trimmedMdiLine().empty())
         return false;
     // As for a run: a line no board can carry out is never taken for done.
-    if (s_.state.CommStatus != TSparvelComm::ccConnected) {
-        s_.dialogs.warning(QString(), qtr(N_("Controller not detected")));
+    if (runtime_.state().CommStatus != TSparvelComm::ccConnected) {
+        dialogs_.warning(QString(), qtr(N_("Controller not detected")));
         return false;
     }
-    if (!s_.state.BoardConfigured) {
-        s_.dialogs.warning(QString(), qtr(kNotConfiguredText));
+    if (!runtime_.state().BoardConfigured) {
+        dialogs_.warning(QString(), qtr(kNotConfiguredText));
         return false;
     }
     if (!checkMdiLine())
         return false;
     const size_t known = st.mdiHistory().size();
     const std::string line = st.confirmMdiLine();
-    s_.interpreter.model().InitMDI();
+    runtime_.session().model().InitMDI();
     st.ProbeError = false;
-    s_.controller.ResetCurrentRow();
+    runtime_.CCom().ResetCurrentRow();
     st.CompiledOK = false;
-    acts_.mdiRunStarting(line, st.mdiHistory().size() > known);
-    s_.log.LogMDICommand(line);
+    window_.mdiRunStarting(line, st.mdiHistory().size() > known);
+    runtime_.log().LogMDICommand(line);
     st.Running = true;
     st.RunningMDI = true;
     st.OverrideChanged = true;
@@ -184,12 +186,12 @@ void RunActs::macro(int32_t number) {
     const auto line = macroButtonLine(number);
     if (!line)
         return;
-    if (s_.config.snapshot()->customButtons.chAskBeforeMacroButton &&
-        !s_.dialogs.askYesNo(DialogService::Icon::Question, qtr(N_("Macro start")),
+    if (runtime_.config().snapshot()->customButtons.chAskBeforeMacroButton &&
+        !dialogs_.askYesNo(DialogService::Icon::Question, qtr(N_("Macro start")),
                              qtr(N_("Confirm")) + " " + QString::fromStdString(*line) + "?"))
         return;
-    s_.session.setMdiLine(*line);
-    acts_.setMdiLine(*line);
+    session_.setMdiLine(*line);
+    window_.setMdiLine(*line);
     runMdiLine();
 }
 
@@ -202,22 +204,23 @@ void RunActs::startThreads(bool mdi) {
     runSide_.reset();
     runThread_.reset();
     mdi_ = mdi;
-    InterpreterSession& session = s_.interpreter;
+    InterpreterSession& session = runtime_.session();
     session.queue().create();
     runThread_ = std::make_unique<TExecuteThread>(
-        RunThreadContext{s_.state, session.queue(), s_.boardPort, s_.runBoardPort, s_.controller,
-                         s_.config, *this, s_.log, s_.clock, s_.maintenance},
-        s_.dispatcher);
-    runSide_ = std::make_unique<ExecuteThreadRunSide>(*runThread_, s_.controller);
+        RunThreadContext{runtime_.state(), session.queue(), runtime_.boardPort(),
+                         runtime_.runBoardPort(), runtime_.CCom(), runtime_.config(), *this,
+                         runtime_.log(), runtime_.clock(), &runtime_.maintenance()},
+        window_.dispatcher());
+    runSide_ = std::make_unique<ExecuteThreadRunSide>(*runThread_, runtime_.CCom());
     const int generation = ++generation_;
     auto ended = [this, generation] { post([this, generation] { interpreterEnded(generation); }); };
     const InterpreterThreadContext context{session, *runSide_};
     if (mdi)
         interpreterThread_ = std::make_unique<NotifyingThread<TLineInterpreterThread>>(
-            ended, context, s_.session.trimmedMdiLine());
+            ended, context, session_.trimmedMdiLine());
     else
         interpreterThread_ = std::make_unique<NotifyingThread<TInterpreterThread>>(
-            ended, context, program_, s_.session.StartBlockRow.load());
+            ended, context, program_, session_.StartBlockRow.load());
     threadsRunning_ = 2;
     runThread_->Start();
     interpreterThread_->Start();
@@ -226,33 +229,33 @@ void RunActs::startThreads(bool mdi) {
 // The run thread's calls; each says on which thread it comes.
 
 bool RunActs::MDIPageShown() {
-    return s_.session.controlPage == ControlPage::Mdi;
+    return session_.controlPage == ControlPage::Mdi;
 }
 
 AxisValues RunActs::ControllerPosition() {
-    const TNCPosition p = s_.session.ControllerPosition.get();
+    const TNCPosition p = session_.ControllerPosition.get();
     return {p.x, p.y, p.z, p.a, p.b, p.c};
 }
 
 void RunActs::ProbeEnd() {
-    s_.interpreter.frontEnd().ProbeEnd();
+    runtime_.session().frontEnd().ProbeEnd();
 }
 
 void RunActs::setProbeError() {
-    s_.session.ProbeError = true;
+    session_.ProbeError = true;
 }
 
 void RunActs::setToolChangeErrFlag() {
-    s_.session.ToolChangeErrFlag = true;
+    session_.ToolChangeErrFlag = true;
 }
 
 void RunActs::showToolMessage(const std::string& text) {
     // On the window's thread: the run thread hands it over and waits.
-    s_.dialogs.information(QString(), QString::fromStdString(text));
+    dialogs_.information(QString(), QString::fromStdString(text));
 }
 
 void RunActs::boardSilent() {
-    post(acts_.boardSilent);
+    post([this] { window_.boardSilent(); });
 }
 
 void RunActs::runEnded() {
@@ -278,22 +281,22 @@ void RunActs::waitForInterpreter() {
     // The thread notices within a poll; the window keeps painting meanwhile
     // but takes no operator input, so nothing drives the interpreter twice.
     while (!interpreterThread_->Finished())
-        acts_.waitStep();
+        window_.waitStep();
 }
 
 void RunActs::threadEnded() {
     if (--threadsRunning_ == 0)
-        s_.interpreter.queue().ClearCommands();
+        runtime_.session().queue().ClearCommands();
 }
 
 RunEndFacts RunActs::endFacts() const {
     RunEndFacts facts;
-    facts.limit = s_.state.CInfo().MStatus == TControllerStatus::csLimit;
-    facts.probeError = s_.session.ProbeError;
-    facts.toolChangeError = s_.session.ToolChangeErrFlag;
+    facts.limit = runtime_.state().CInfo().MStatus == TControllerStatus::csLimit;
+    facts.probeError = session_.ProbeError;
+    facts.toolChangeError = session_.ToolChangeErrFlag;
     // A board killed or frozen ends the run on a command that got no answer,
     // before anything marks the connection lost.
-    facts.linkFailed = s_.state.CommStatus != TSparvelComm::ccConnected ||
+    facts.linkFailed = runtime_.state().CommStatus != TSparvelComm::ccConnected ||
                        (runThread_ && runThread_->LinkFailed());
     return facts;
 }
@@ -303,38 +306,38 @@ void RunActs::endFileRun() {
     const RunEndFacts facts = endFacts();
     // The interpreter thread has finished reading the program.
     program_.reset();
-    acts_.releaseProgram();
-    s_.session.Running = false;
+    window_.releaseProgram();
+    session_.Running = false;
     // The run thread has retired everything the board carried out.
     const bool completed = runEndReports(facts).empty() &&
-                           s_.state.CInfo().MStatus == TControllerStatus::csIdle;
-    acts_.fileRunEnded(completed ? std::optional<int32_t>(s_.controller.CurrentRow())
+                           runtime_.state().CInfo().MStatus == TControllerStatus::csIdle;
+    window_.fileRunEnded(completed ? std::optional<int32_t>(runtime_.CCom().CurrentRow())
                                  : std::nullopt);
     if (interpreterThread_)
         interpreterThread_->Terminate();
     // Why the run ended goes in the log before its end, which writes the file.
     for (const RunEndReport reason : runEndReports(facts))
-        s_.log.LogRunEndReason(reason, false);
-    s_.log.LogEndExec();
-    if (s_.config.snapshot()->toolChangeMode == 1)
-        s_.interpreter.frontEnd().ResetToolOffset();
+        runtime_.log().LogRunEndReason(reason, false);
+    runtime_.log().LogEndExec();
+    if (runtime_.config().snapshot()->toolChangeMode == 1)
+        runtime_.session().frontEnd().ResetToolOffset();
     threadEnded();
-    acts_.showCodesAndOrigin();
-    acts_.updateActions();
+    window_.showCodesAndOrigin();
+    window_.updateActions();
     report(facts);
 }
 
 void RunActs::endMdiRun() {
     waitForInterpreter();
     const RunEndFacts facts = endFacts();
-    s_.session.Running = false;
-    s_.session.RunningMDI = false;
-    acts_.mdiRunEnded();
+    session_.Running = false;
+    session_.RunningMDI = false;
+    window_.mdiRunEnded();
     for (const RunEndReport reason : runEndReports(facts))
-        s_.log.LogRunEndReason(reason, true);
-    s_.log.LogEndExecMDI();
+        runtime_.log().LogRunEndReason(reason, true);
+    runtime_.log().LogEndExecMDI();
     threadEnded();
-    acts_.updateActions();
+    window_.updateActions();
     report(facts);
 }
 
@@ -343,7 +346,7 @@ void RunActs::endMdiRun() {
 // thread's watch for the board's return may wait behind a message.
 void RunActs::report(const RunEndFacts& facts) {
     const auto tell = [this](std::string_view text) {
-        s_.dialogs.notice(DialogService::Icon::Information, QString(), qtr(text));
+        dialogs_.notice(DialogService::Icon::Information, QString(), qtr(text));
     };
     for (const RunEndReport report : runEndReports(facts)) {
         switch (report) {
@@ -364,10 +367,10 @@ void RunActs::report(const RunEndFacts& facts) {
 }
 
 void RunActs::toolChangeError() {
-    s_.dialogs.notice(DialogService::Icon::Warning, QString(),
+    dialogs_.notice(DialogService::Icon::Warning, QString(),
                       qtr(N_("Emergency stop during toolchange.\nIt may be necessary to "
                              "load the tool manually.\nCheck the current inserted Tool")));
-    s_.session.ToolChangeErrFlag = false;
+    session_.ToolChangeErrFlag = false;
 }
 
 // --- homing, pause and stop ---------------------------------------------------------------
@@ -376,28 +379,28 @@ HomingEnd RunActs::home(int axis) {
     static constexpr char kAxisNames[] = "XYZABC";
     const std::string axisText = axis < 0 ? qtr(N_("ALL")).toStdString()
                                           : std::string(1, kAxisNames[static_cast<size_t>(axis)]);
-    acts_.homingShown(true);
-    s_.session.Homing = true;
-    acts_.updateActions();
+    window_.homingShown(true);
+    session_.Homing = true;
+    window_.updateActions();
     HomingEnd end = HomingEnd::Ended;
     try {
-        BoardCall lock(s_.state);
-        end = s_.controller.DoHome(axis);
+        BoardCall lock(runtime_.state());
+        end = runtime_.CCom().DoHome(axis);
     } catch (const std::exception& e) {
         // Thrown before anything was sent.
-        s_.dialogs.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
+        dialogs_.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
     }
     // The board fell silent on its way to its switches: it is dropped now and
     // watched until it answers, as one moving (the homing still counts), so
     // that it is stopped or found at rest and the operator told which. Left
     // connected, a board that answered again before the status reads missed
     // it would never be dropped and nobody would say what it did.
-    if (end == HomingEnd::NoAnswer && acts_.boardSilent)
-        acts_.boardSilent();
-    s_.session.Homing = false;
-    acts_.homingShown(false);
-    s_.log.LogHomeCMD(axisText);
-    acts_.updateActions();
+    if (end == HomingEnd::NoAnswer)
+        window_.boardSilent();
+    session_.Homing = false;
+    window_.homingShown(false);
+    runtime_.log().LogHomeCMD(axisText);
+    window_.updateActions();
     if (end == HomingEnd::Refused)
         homingRefused();
     if (end == HomingEnd::NoAnswer) {
@@ -405,8 +408,8 @@ HomingEnd RunActs::home(int axis) {
         const QString text =
             qtr(N_("Homing stopped: the board did not answer. It was sent a stop and "
                    "no further move; no axis counts as homed."));
-        acts_.showMessage(text, true);
-        s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
+        window_.showMessage(text, true);
+        dialogs_.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
     }
     return end;
 }
@@ -415,37 +418,41 @@ HomingEnd RunActs::home(int axis) {
 // (after Stop, or a stop that ended a homing) takes nothing until Stop is
 // pressed again to release it; that stays the operator's act, as after any stop.
 void RunActs::homingRefused() {
-    const TControllerStatus status = s_.state.CInfo().MStatus;
+    const TControllerStatus status = runtime_.state().CInfo().MStatus;
     const bool stopped = status == TControllerStatus::csStop || status == TControllerStatus::csStopPause;
     const QString text =
         stopped ? qtr(N_("Homing refused: the board is stopped. Press Stop to release it, then "
                          "home again; no axis counts as homed."))
                 : qtr(N_("Homing refused: the board did not take the homing command; no axis "
                          "counts as homed."));
-    acts_.showMessage(text, true);
-    s_.dialogs.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
+    window_.showMessage(text, true);
+    dialogs_.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
 }
 
 void RunActs::pause() {
-    BoardCall lock(s_.state);
-    s_.controller.DoPause();
+    BoardCall lock(runtime_.state());
+    runtime_.CCom().DoPause();
 }
 
 void RunActs::stop() {
-    BoardCall lock(s_.state);
-    s_.controller.DoStop();
+    BoardCall lock(runtime_.state());
+    runtime_.CCom().DoStop();
 }
 
 void RunActs::sendOverrides() {
-    BoardCall lock(s_.state);
-    s_.controller.ProcessOverride(s_.session.RunningSD.load());
+    BoardCall lock(runtime_.state());
+    runtime_.CCom().ProcessOverride(session_.RunningSD.load());
+}
+
+int32_t RunActs::currentRow() const {
+    return runtime_.CCom().CurrentRow();
 }
 
 std::optional<int32_t> RunActs::progress() {
-    if (s_.controller.InStop() || !s_.session.Running)
+    if (runtime_.CCom().InStop() || !session_.Running)
         return std::nullopt;
-    BoardCall lock(s_.state);
-    return std::min(s_.controller.GetProgramProgress(), 100);
+    BoardCall lock(runtime_.state());
+    return std::min(runtime_.CCom().GetProgramProgress(), 100);
 }
 
 } // namespace sparvel

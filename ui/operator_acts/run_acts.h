@@ -2,9 +2,9 @@
 // The operator's acts that set the machine running, without widgets: the
 // checks and start of a program run, an MDI line and the macro buttons,
 // homing, pause and stop, the two threads of a run and the end of a run with
-// what the operator and the event log are told. The window forwards its
-// actions here and lends the acts that touch its widgets; every board call and
-// board lock of a run is made here.
+// what the operator and the event log are told. The window binds its actions
+// here and answers, as RunWindow, for what touches its widgets; every board
+// call and board lock of a run is made here.
 
 #include "controller_library/MorvaneController.h"
 #include "interpreter/program_text.h"
@@ -23,61 +23,48 @@ class QString;
 namespace sparvel {
 
 class DialogService;
-class InterpreterSession;
+class OperatorRuntime;
 class WorkerThread;
 class ExecuteThreadRunSide;
 
-// The program's objects a run uses (the operator runtime's).
-struct RunActsServices {
-    OperatorSession& session;
-    MachineState& state;
-    ConfigurationStore& config;
-    EventLog& log;
-    TControllerCom& controller;
-    InterpreterSession& interpreter;
-    BoardPort& boardPort;
-    RunBoardPort& runBoardPort;
-    Clock& clock;
-    TMaintenanceCounters* maintenance; // may be null
+// What a run asks of the window, each on the window's thread unless said.
+class RunWindow {
+public:
+    virtual ~RunWindow() = default;
     // The run thread's calls that wait for the window's thread.
-    MainThreadDispatcher& dispatcher;
-    DialogService& dialogs;
-};
-
-// What a run asks of the window, each on the window's thread.
-struct RunWindowActs {
+    virtual MainThreadDispatcher& dispatcher() = 0;
     // Queues a call to the window's thread; the call is dropped when the
-    // window has gone first.
-    std::function<void(std::function<void()>)> post;
+    // window has gone first. Called on any thread.
+    virtual void post(std::function<void()> call) = 0;
     // Lets the window repaint while a thread is waited for; no operator input.
-    std::function<void()> waitStep;
-    std::function<void()> updateActions;
-    std::function<void(const QString& text, bool error)> showMessage;
+    virtual void waitStep() = 0;
+    virtual void updateActions() = 0;
+    virtual void showMessage(const QString& text, bool error) = 0;
     // The interpreter takes the machine's position, origin and outputs.
-    std::function<void()> synchronizeInterpreter;
+    virtual void synchronizeInterpreter() = 0;
     // The program as last compiled, held unchangeable until released; none
     // when the editor's text changed since (it must be compiled again).
-    std::function<std::shared_ptr<const interp::ProgramText>()> holdCompiledProgram;
-    std::function<void()> releaseProgram;
+    virtual std::shared_ptr<const interp::ProgramText> holdCompiledProgram() = 0;
+    virtual void releaseProgram() = 0;
     // The start line's text (the editor's line StartBlockRow), trimmed.
-    std::function<std::string()> startLine;
+    virtual std::string startLine() = 0;
     // The editor, the 3D view and the spindle override as a run starts and ends.
-    std::function<void()> fileRunStarting;
+    virtual void fileRunStarting() = 0;
     // `lastRow` is the program line of the last record for a run the board
     // carried out to its end, nothing for one that was cut short.
-    std::function<void(std::optional<int32_t> lastRow)> fileRunEnded;
+    virtual void fileRunEnded(std::optional<int32_t> lastRow) = 0;
     // The MDI box as its line starts (`added`: the line is new to its history)
     // and ends.
-    std::function<void(const std::string& line, bool added)> mdiRunStarting;
-    std::function<void()> mdiRunEnded;
+    virtual void mdiRunStarting(const std::string& line, bool added) = 0;
+    virtual void mdiRunEnded() = 0;
     // The MDI box shows `line`, as the macro buttons put it there.
-    std::function<void(const std::string& line)> setMdiLine;
+    virtual void setMdiLine(const std::string& line) = 0;
     // The active codes and the work origin after a run.
-    std::function<void()> showCodesAndOrigin;
+    virtual void showCodesAndOrigin() = 0;
     // The feed override slider while a homing holds the board.
-    std::function<void(bool homing)> homingShown;
-    // A board that stopped answering during the run.
-    std::function<void()> boardSilent;
+    virtual void homingShown(bool homing) = 0;
+    // A board that stopped answering during the run or a homing.
+    virtual void boardSilent() = 0;
 };
 
 // A program run's inputs that the window keeps.
@@ -88,7 +75,8 @@ struct RunRequest {
 
 class RunActs final : private RunThreadHost {
 public:
-    RunActs(RunActsServices services, RunWindowActs acts);
+    RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+            RunWindow& window);
     // Ends a run still going, the interpreter thread first.
     ~RunActs() override;
     RunActs(const RunActs&) = delete;
@@ -112,7 +100,7 @@ public:
     // while a run goes and the board is not stopped.
     std::optional<int32_t> progress();
     // The program line the board runs, as the last progress read found it.
-    int32_t currentRow() const { return s_.controller.CurrentRow(); }
+    int32_t currentRow() const;
 
     // Ends a run still going, the interpreter thread first; what the window
     // asks afterwards is still answered.
@@ -148,8 +136,10 @@ private:
     // Tells the operator why a homing the board refused did not start.
     void homingRefused();
 
-    RunActsServices s_;
-    RunWindowActs acts_;
+    OperatorRuntime& runtime_;
+    OperatorSession& session_;
+    DialogService& dialogs_;
+    RunWindow& window_;
     // The program the run reads, as compiled.
     std::shared_ptr<const interp::ProgramText> program_;
     bool mdi_ = false;

@@ -1,0 +1,38 @@
+#pragma once
+// The window's side of the run's acts: the editor, the MDI box, the 3D view,
+// the overrides and the run's displays as a program run, an MDI line or a
+// homing starts and ends, and the window's thread the run's threads reach.
+
+#include "ui/operator_acts/run_acts.h"
+
+namespace sparvel {
+
+class MainWindow;
+
+class RunWindowAdapter final : public RunWindow {
+public:
+    explicit RunWindowAdapter(MainWindow& window) : w_(window) {}
+
+    MainThreadDispatcher& dispatcher() override;
+    void post(std::function<void()> call) override;
+    void waitStep() override;
+    void updateActions() override;
+    void showMessage(const QString& text, bool error) override;
+    void synchronizeInterpreter() override;
+    std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override;
+    void releaseProgram() override;
+    std::string startLine() override;
+    void fileRunStarting() override;
+    void fileRunEnded(std::optional<int32_t> lastRow) override;
+    void mdiRunStarting(const std::string& line, bool added) override;
+    void mdiRunEnded() override;
+    void setMdiLine(const std::string& line) override;
+    void showCodesAndOrigin() override;
+    void homingShown(bool homing) override;
+    void boardSilent() override;
+
+private:
+    MainWindow& w_;
+};
+
+} // namespace sparvel
