@@ -174,23 +174,12 @@ public:
     void btEnableMachineClick();
     // Homes axis 0..5, or every axis for -1, holding the board for the whole homing.
     HomingEnd HomeClick(int axis);
-    // A zero button or a click on a read-out (axis 0..5): the axis menu, or
-    // the refusal while machine coordinates are shown.
-    void ZeroExecute(int axis);
-    void zeroAxisClick(int axis);
-    void zeroAllClick();
-    void UpdateOriginPos();
-    // The origin a board record brought (coordinate system 1..9, 0 as 1).
-    void UpdateOriginExecute(const TNCPosition& offset, int32_t coSys);
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
     GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
-    // Jogging: pad, buttons and keys.
-    void JogAxisDown(int axis, int dir);
-    void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
     // A wizard's code added at the program's end; a warning when the program
     // ends before it (the code would never run).
@@ -387,6 +376,10 @@ private:
     std::unique_ptr<JogActs> jogActs_;
     std::unique_ptr<OriginActs> originActs_;
     std::unique_ptr<ConnectionActs> connectionActs_;
+    // The window's side of those acts (kept in adapters_, which outlives them).
+    friend class JogWindowAdapter;
+    friend class OriginWindowAdapter;
+    friend class ConnectionWindowAdapter;
 };
 
 } // namespace sparvel

@@ -1,9 +1,8 @@
 // The window's side of turning the editor's program into machine motion: the
 // compile and its progress, the window's acts lent to the run's acts
 // (bindRunActs), and the slots of Run, Pause, Stop, the MDI line, the
-// machine-mode switch, the macro buttons, the home menu and the zero
-// buttons, each forwarding to the acts that carry it out (RunActs,
-// OriginActs).
+// machine-mode switch, the macro buttons and the home menu, each forwarding
+// to the run's acts (RunActs).
 
 #include "ui/main_window/main_window.h"
 
@@ -205,7 +204,7 @@ void MainWindow::bindRunActs() {
     };
     acts.mdiRunEnded = [this] {
         UpdateMDI();
-        UpdateOriginPos();
+        originActs_->update();
         MDI->setEnabled(st_.MachineEnabled);
         if (st_.controlPage == ControlPage::Mdi) {
             MDI->setFocus();
@@ -216,7 +215,7 @@ void MainWindow::bindRunActs() {
     acts.setMdiLine = [this](const std::string& line) { MDI->setCurrentText(QString::fromStdString(line)); };
     acts.showCodesAndOrigin = [this] {
         UpdateMDI();
-        UpdateOriginPos();
+        originActs_->update();
     };
     acts.homingShown = [this](bool homing) {
         overrides_.feedOverrideSlider->setEnabled(!homing && !runtime_->config().snapshot()->UseADFOverride);
@@ -297,26 +296,6 @@ HomingEnd MainWindow::HomeClick(int axis) {
 
 void MainWindow::ResetHome() {
     st_.HomeStatus.set({});
-}
-
-void MainWindow::ZeroExecute(int axis) {
-    originActs_->zeroButton(axis);
-}
-
-void MainWindow::zeroAxisClick(int axis) {
-    originActs_->zero(axis);
-}
-
-void MainWindow::zeroAllClick() {
-    originActs_->zeroAll();
-}
-
-void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
-    originActs_->updateFromBoard(offset, coSys);
-}
-
-void MainWindow::UpdateOriginPos() {
-    originActs_->update();
 }
 
 } // namespace sparvel

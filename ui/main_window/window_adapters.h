@@ -1,7 +1,8 @@
 #pragma once
 // Every adapter through which another part of the program reaches the main
 // window, one per consumer. The window makes them, binds them to its widgets
-// and its acts, and hands each to its consumer; none sees the window itself.
+// and its acts, and hands each to its consumer; none sees the window itself,
+// but the acts' window sides, which are the window's own part of its acts.
 //
 //   consumer                           adapter                 file
 //   interpreter front end              FrontEndAdapter         front_end_adapter.*
@@ -16,7 +17,9 @@
 //   job folder, update check, user     JobFolderAdapter, ...   tool_window_adapters.*
 //   variables, scanner, tube wizard,
 //   simulation panel
+//   jog, origin and connection acts    JogWindowAdapter, ...   acts_window_adapters.*
 
+#include "ui/main_window/acts_window_adapters.h"
 #include "ui/main_window/card_page_adapter.h"
 #include "ui/main_window/config_adapters.h"
 #include "ui/main_window/controller_adapter.h"
@@ -49,6 +52,9 @@ struct WindowAdapters {
     std::unique_ptr<ScannerAdapter> scanner;
     std::unique_ptr<TubeCutAdapter> tubeCut;
     std::unique_ptr<PollingAdapter> polling;
+    std::unique_ptr<JogWindowAdapter> jogWindow;
+    std::unique_ptr<OriginWindowAdapter> originWindow;
+    std::unique_ptr<ConnectionWindowAdapter> connectionWindow;
 };
 
 } // namespace sparvel
