@@ -340,7 +340,6 @@ private:
     std::optional<HeldJogRelease> heldJogRelease_;
     QTimer* jogReleaseTimer_ = nullptr;
     static constexpr int kJogReleaseHoldMs = 10;
-    void stopKeyboardJog();
 
     int32_t compileOffWindow();
     // IsoFile made to read the bytes held, indexed afresh.
