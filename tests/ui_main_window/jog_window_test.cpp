@@ -100,16 +100,21 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
     modes->setCurrentIndex(1);
     auto* box = window->findChild<QComboBox*>("CBJogDist");
     box->setEditText("10");
+    QWidget* pad = window->findChild<QWidget*>("JogImage");
+    pad->setFocus(Qt::OtherFocusReason);
     const size_t from = trace.mark();
-    window->JogAxisDown(0, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text, "Distance is out of limit");
     // The jog is refused before anything goes to the board.
     EXPECT_EQ(trace.acts(from), std::vector<std::string>{});
     EXPECT_EQ(boardSteps()[0], 0);
-    // Within the limit it moves exactly that far.
+    // Within the limit it moves exactly that far (the release of the key
+    // turned the mode back to velocity).
+    ASSERT_TRUE(eventuallyWithEvents([&] { return modes->currentIndex() == 0; }));
+    modes->setCurrentIndex(1);
     box->setEditText("2");
-    window->JogAxisDown(0, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0 && idle(); }));
     const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2 * resolution));

@@ -21,6 +21,14 @@ void homeAllAxes(MainWindow& window) {
     menu->actions().last()->trigger();
 }
 
+// "Zero" in the menu the zero button of X opens, as the operator picks it.
+void zeroX(MainWindow& window) {
+    window.action("ZeroX")->trigger();
+    QMenu* menu = window.findChild<QMenu*>("AxisPU");
+    menu->close();
+    menu->actions()[0]->trigger();
+}
+
 TEST_F(RunWindowTest, OpensCompilesWithF9AndRunsToTheEnd) {
     dialogs.fileNames = {QString::fromStdString(writeProgram(
         "G21 G90\nG0 Z5\nG1 X20 Y10 F3000\nG1 X30\nG0 Z10\nM30\n"))};
@@ -62,7 +70,7 @@ TEST_F(RunWindowTest, AnMdiLineMovesTheBoardAndZeroMovesTheOrigin) {
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->findChild<QLabel*>("drux")->text() == "12.500"; }));
 
-    window->zeroAxisClick(0);
+    zeroX(*window);
     EXPECT_EQ(window->findChild<QLabel*>("drux")->text(), "0.000");
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << window->statusPanelText(2, 0).toStdString();
 }
@@ -73,7 +81,7 @@ TEST_F(RunWindowTest, ANewOriginOrConfigurationAsksForACompileInTheMessageBar) {
     auto* messages = window->findChild<MessageBar*>();
     ASSERT_NE(messages, nullptr);
     const std::function<void()> acts[] = {
-        [&] { window->zeroAxisClick(0); },
+        [&] { zeroX(*window); },
         [&] { window->configWindow()->reject(); },
     };
     for (const auto& act : acts) {
@@ -418,7 +426,7 @@ TEST_F(RunWindowTest, TheLeftPagesStayWhileTheMachineRunsOrTheSimulationIsOn) {
     clickPage(1);
     QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pages->currentIndex(), 0) << "no page change during a run";
-    window->JogAxisDown(3, 1);
+    window->findChild<QPushButton*>("btJogAp")->click(); // A+ on the jog page
     EXPECT_FALSE(window->isJogging()) << "no jog into a run";
     window->action("StopP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));

@@ -47,36 +47,50 @@ std::string translated(const char* source) {
     return qtr(source).toStdString();
 }
 
+// The window as the connection reaches it: what it was told, the calls
+// posted to its thread, and the firmware update it runs.
+class ConnectionWindowDouble final : public ConnectionWindow {
+public:
+    bool closing() const override { return false; }
+    void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    bool updateFirmware(const std::string& found, const std::string& required) override {
+        ++updates;
+        EXPECT_EQ(required, "0.049");
+        updateFound = found;
+        if (duringUpdate)
+            duringUpdate();
+        return updateSucceeds;
+    }
+    void showBoard() override {
+        const auto board = connection->connectedBoard();
+        told.push_back(board ? "board " + board->firmwareVersion + " " + board->serialNumber
+                             : "no board");
+    }
+    void updateActions() override { told.push_back("actions"); }
+    void showBoardError(const QString& text) override {
+        told.push_back("board error: " + text.toStdString());
+    }
+    void showError(const QString& text) override {
+        told.push_back("error: " + text.toStdString());
+    }
+    void close() override { told.push_back("close"); }
+
+    // The acts whose board the status bar names.
+    const ConnectionActs* connection = nullptr;
+    std::vector<std::string> told;
+    std::vector<std::function<void()>> posted;
+    int updates = 0;
+    std::string updateFound;
+    bool updateSucceeds = true;
+    std::function<void()> duringUpdate;
+};
+
 class ConnectionActsTest : public RuntimeRig {
 protected:
     void SetUp() override {
         runtime_->loadSettings();
-        ConnectionActs::Acts acts;
-        acts.closing = [] { return false; };
-        acts.post = [this](std::function<void()> call) { posted.push_back(std::move(call)); };
-        acts.updateFirmware = [this](const std::string& found, const std::string& required) {
-            ++updates;
-            EXPECT_EQ(required, "0.049");
-            updateFound = found;
-            if (duringUpdate)
-                duringUpdate();
-            return updateSucceeds;
-        };
-        acts.showBoard = [this] {
-            const auto board = connection->connectedBoard();
-            told.push_back(board ? "board " + board->firmwareVersion + " " + board->serialNumber
-                                 : "no board");
-        };
-        acts.updateActions = [this] { told.push_back("actions"); };
-        acts.showBoardError = [this](const QString& text) {
-            told.push_back("board error: " + text.toStdString());
-        };
-        acts.showError = [this](const QString& text) {
-            told.push_back("error: " + text.toStdString());
-        };
-        acts.close = [this] { told.push_back("close"); };
-        connection =
-            std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_, std::move(acts));
+        connection = std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_, window_);
+        window_.connection = connection.get();
         polling_.silent = [this] { connection->dropSilentBoard(); };
         polling_.returned = [this](BoardReturn how) { connection->takeReturnedBoard(how); };
     }
@@ -123,13 +137,7 @@ protected:
     test_support::SimulatedBoardRig rig_{"connection-acts"};
     test_support::QueuedDispatcher mainThread_;
     ForwardingPollingHost polling_;
-
-    std::vector<std::string> told;
-    std::vector<std::function<void()>> posted;
-    int updates = 0;
-    std::string updateFound;
-    bool updateSucceeds = true;
-    std::function<void()> duringUpdate;
+    ConnectionWindowDouble window_;
     std::unique_ptr<ConnectionActs> connection;
 };
 
@@ -138,20 +146,20 @@ protected:
 // it answers, it is the window's again.
 TEST_F(ConnectionActsTest, ASilentBoardIsDroppedAndWatchedForUntilItAnswers) {
     connectWatchedBoard();
-    ASSERT_EQ(told, (std::vector<std::string>{"board 0.049 CON0001"}));
-    told.clear();
+    ASSERT_EQ(window_.told, (std::vector<std::string>{"board 0.049 CON0001"}));
+    window_.told.clear();
     session_.HomeStatus.set({{true, true, true, false, false, false}});
     connection->dropSilentBoard();
     EXPECT_EQ(state_.CommStatus, TSparvelComm::ccLost);
     EXPECT_FALSE(state_.USBConnected) << "the link stays open";
     EXPECT_EQ(session_.HomeStatus.get().axes, (std::array<bool, 6>{}));
     EXPECT_TRUE(connection->pollingThread()->watchingForReturn());
-    EXPECT_EQ(told, (std::vector<std::string>{"no board", "actions"}));
+    EXPECT_EQ(window_.told, (std::vector<std::string>{"no board", "actions"}));
     EXPECT_TRUE(logged(translated("Controller disconnected. ")));
 
     ASSERT_TRUE(served([&] { return state_.CommStatus == TSparvelComm::ccConnected; }));
     EXPECT_TRUE(served([&] { return !connection->pollingThread()->watchingForReturn(); }));
-    EXPECT_EQ(told,
+    EXPECT_EQ(window_.told,
               (std::vector<std::string>{"no board", "actions", "board 0.049 CON0001", "actions"}));
 }
 
@@ -174,7 +182,7 @@ TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        told.clear();
+        window_.told.clear();
         dialogs_.shown.clear();
         if (c.jogMm >= 0) {
             jogX(c.jogMm);
@@ -201,7 +209,7 @@ TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDo
             expected.push_back("board error: " + translated(c.text));
             shown.push_back("notice: " + translated(c.text));
         }
-        EXPECT_EQ(told, expected);
+        EXPECT_EQ(window_.told, expected);
         EXPECT_EQ(messages(), shown);
     }
 }
@@ -215,38 +223,38 @@ TEST_F(ConnectionActsTest, AFailedUpdateLetsTheBoardGoAndEndsTheProgramWithoutQu
     ASSERT_EQ(state_.CommStatus, TSparvelComm::ccNotConnected);
     rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
     ASSERT_TRUE(rig_.plugInRunning("CON0002", 20.0));
-    updateSucceeds = false;
-    duringUpdate = [&] { connection->plugNotice(); };
-    told.clear();
+    window_.updateSucceeds = false;
+    window_.duringUpdate = [&] { connection->plugNotice(); };
+    window_.told.clear();
 
     connection->plugNotice();
-    EXPECT_EQ(updates, 1);
-    EXPECT_EQ(updateFound, "0.048");
+    EXPECT_EQ(window_.updates, 1);
+    EXPECT_EQ(window_.updateFound, "0.048");
     EXPECT_FALSE(state_.USBConnected);
     EXPECT_TRUE(connection->updateFailed());
     EXPECT_EQ(messages(), (std::vector<std::string>{"message: " + translated(kUpdateFailedText)}));
     EXPECT_EQ(dialogs_.shown.front().icon, DialogService::Icon::Critical);
-    EXPECT_EQ(told.back(), "close");
-    EXPECT_TRUE(posted.empty()) << "the notice that waited for a failed update is dropped";
+    EXPECT_EQ(window_.told.back(), "close");
+    EXPECT_TRUE(window_.posted.empty()) << "the notice that waited for a failed update is dropped";
 
     const size_t from = rig_.trace.mark();
     connection->plugNotice();
     connection->takeReturnedBoard(BoardReturn::Stopped);
     EXPECT_EQ(rig_.trace.mark(), from) << "the failed board got requests";
-    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(window_.updates, 1);
     EXPECT_EQ(dialogs_.shown.size(), 1u);
-    EXPECT_EQ(std::count(told.begin(), told.end(), "close"), 1);
+    EXPECT_EQ(std::count(window_.told.begin(), window_.told.end(), "close"), 1);
 }
 
 // The failure at start-up: the window closes itself, so nothing here closes it.
 TEST_F(ConnectionActsTest, AnUpdateFailedAtStartUpIsToldAndTheBoardLetGo) {
     rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
     ASSERT_TRUE(rig_.plugInRunning("CON0003", 20.0));
-    updateSucceeds = false;
+    window_.updateSucceeds = false;
     EXPECT_FALSE(connection->connectAtStart());
     EXPECT_FALSE(state_.USBConnected);
     EXPECT_EQ(messages(), (std::vector<std::string>{"message: " + translated(kUpdateFailedText)}));
-    EXPECT_EQ(std::count(told.begin(), told.end(), "close"), 0);
+    EXPECT_EQ(std::count(window_.told.begin(), window_.told.end(), "close"), 0);
 }
 
 // A plug notice while an update runs waits for its end and is then handled
@@ -254,16 +262,16 @@ TEST_F(ConnectionActsTest, AnUpdateFailedAtStartUpIsToldAndTheBoardLetGo) {
 TEST_F(ConnectionActsTest, APlugNoticeDuringAnUpdateWaitsForItsEnd) {
     rig_.makeBoard(board::BoardOptions{100, "0048", std::nullopt});
     ASSERT_TRUE(rig_.plugInRunning("CON0004", 20.0));
-    duringUpdate = [&] {
+    window_.duringUpdate = [&] {
         connection->plugNotice();
         connection->plugNotice();
     };
     ASSERT_TRUE(connection->connectAtStart());
-    EXPECT_EQ(updates, 1);
-    ASSERT_EQ(posted.size(), 1u);
-    duringUpdate = {};
-    posted.front()();
-    EXPECT_EQ(updates, 1) << "the connected board is not checked again";
+    EXPECT_EQ(window_.updates, 1);
+    ASSERT_EQ(window_.posted.size(), 1u);
+    window_.duringUpdate = {};
+    window_.posted.front()();
+    EXPECT_EQ(window_.updates, 1) << "the connected board is not checked again";
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
@@ -282,7 +290,7 @@ TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentA
     EXPECT_EQ(rig_.trace.count("CM_STORE_CONFIG"), 0u);
     EXPECT_FALSE(session_.MachineEnabled) << "the machine stays enabled";
     const std::string error = "error: " + translated(kNotConfiguredText);
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+    EXPECT_TRUE(std::any_of(window_.told.begin(), window_.told.end(), [&](const std::string& t) {
         return t.rfind(error, 0) == 0;
     })) << "the operator is not told";
     const MachineModeStep click = machineModeClick(session_.MachineEnabled, false, true,
@@ -311,7 +319,7 @@ TEST_F(ConnectionActsTest, TheUpdateQuestionWaitsWithTheBoardLockFree) {
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "at start-up" : "on a plug notice");
         bool lockFree = false;
-        duringUpdate = [&] {
+        window_.duringUpdate = [&] {
             std::thread other([&] {
                 if (state_.coCCom.TryEnter()) {
                     lockFree = true;
@@ -333,7 +341,7 @@ TEST_F(ConnectionActsTest, TheUpdateQuestionWaitsWithTheBoardLockFree) {
         EXPECT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
         EXPECT_TRUE(state_.BoardConfigured) << "the checks did not go on after the update";
     }
-    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(window_.updates, 2);
 }
 
 } // namespace

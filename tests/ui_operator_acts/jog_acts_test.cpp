@@ -13,26 +13,37 @@ namespace {
 
 using test_support::eventually;
 
+// The window as far as a jog shows in it: what it was told, in order.
+class JogWindowDouble final : public JogWindow {
+public:
+    explicit JogWindowDouble(OperatorSession& session) : session_(session) {}
+
+    void setFeedOverrideEnabled(bool on) override {
+        shown.push_back(on ? "override on" : "override off");
+    }
+    void showJogging(bool on) override { shown.push_back(on ? "jogging" : "not jogging"); }
+    void releasePad() override { shown.push_back("pad released"); }
+    void rememberDistance() override { shown.push_back("distance kept"); }
+    void refuseDistance(const QString& note) override {
+        shown.push_back("refused: " + note.toStdString());
+    }
+    void showVelocityMode() override {
+        shown.push_back("velocity mode");
+        session_.jogMode = JogMode::Velocity;
+    }
+
+    std::vector<std::string> shown;
+
+private:
+    OperatorSession& session_;
+};
+
 class JogActsTest : public ActsRig {
 protected:
     void SetUp() override {
         ActsRig::SetUp();
         board_.setTrace(trace_.sink());
-        JogActs::Acts acts;
-        acts.setFeedOverrideEnabled = [this](bool on) {
-            shown.push_back(on ? "override on" : "override off");
-        };
-        acts.showJogging = [this](bool on) { shown.push_back(on ? "jogging" : "not jogging"); };
-        acts.releasePad = [this] { shown.push_back("pad released"); };
-        acts.rememberDistance = [this] { shown.push_back("distance kept"); };
-        acts.refuseDistance = [this](const QString& note) {
-            shown.push_back("refused: " + note.toStdString());
-        };
-        acts.showVelocityMode = [this] {
-            shown.push_back("velocity mode");
-            session_.jogMode = JogMode::Velocity;
-        };
-        jog = std::make_unique<JogActs>(*runtime_, session_, dialogs_, std::move(acts));
+        jog = std::make_unique<JogActs>(*runtime_, session_, dialogs_, window_);
     }
     bool settled() {
         return eventually([&] { return boardIdle(); });
@@ -40,7 +51,8 @@ protected:
     double travel(int axis) { return runtime_->maintenance().record(kCounterAxisX + axis).Total; }
 
     test_support::TraceRecorder trace_;
-    std::vector<std::string> shown;
+    JogWindowDouble window_{session_};
+    std::vector<std::string>& shown = window_.shown;
     std::unique_ptr<JogActs> jog;
 };
 

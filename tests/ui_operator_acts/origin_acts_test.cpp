@@ -10,47 +10,56 @@
 namespace sparvel::test {
 namespace {
 
-class OriginActsTest : public ActsRig {
-protected:
-    void SetUp() override {
-        ActsRig::SetUp();
-        OriginActs::Acts acts;
-        acts.compiling = [this] { return compiling; };
-        acts.synchronizeInterpreter = [this] { calls.push_back("synchronize"); };
-        acts.mustCompileAgain = [this] { calls.push_back("compile again"); };
-        acts.compile = [this] { calls.push_back("compile"); };
-        acts.updateMdi = [this] { calls.push_back("mdi"); };
-        acts.updatePosition = [this] { calls.push_back("position"); };
-        acts.updateActions = [this] {
-            calls.push_back(session_.Homing ? "actions while homing" : "actions");
-        };
-        acts.setFeedOverrideEnabled = [this](bool on) {
-            calls.push_back(on ? "override on" : "override off");
-        };
-        acts.takeControllerPosition = [this] { return machine; };
-        acts.showAxisMenu = [this](int axis) { calls.push_back("menu " + std::to_string(axis)); };
-        acts.askPosition = [this](int axis) {
-            calls.push_back("ask " + std::to_string(axis));
-            return entered;
-        };
-        acts.showOrigin = [this](const std::string& text, std::optional<bool> red,
-                                 const TNCPosition& at) {
-            shownText = text;
-            shownRed = red;
-            shownAt = at;
-        };
-        acts.refreshOffsets = [this] { calls.push_back("offsets"); };
-        origin = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, std::move(acts));
-    }
-    double parameter(int index) { return runtime_->frontEnd().GetRS274Parameter(index); }
+// The window as an origin change reaches it: the calls in order, the
+// machine position and the dialog's answer it gives, the origin it shows.
+class OriginWindowDouble final : public OriginWindow {
+public:
+    explicit OriginWindowDouble(const OperatorSession& session) : session_(session) {}
 
-    bool compiling = false;
+    bool compiling() const override { return compilingNow; }
+    void synchronizeInterpreter() override { calls.push_back("synchronize"); }
+    void mustCompileAgain() override { calls.push_back("compile again"); }
+    void compile() override { calls.push_back("compile"); }
+    void updateMdi() override { calls.push_back("mdi"); }
+    void updatePosition() override { calls.push_back("position"); }
+    void updateActions() override {
+        calls.push_back(session_.Homing ? "actions while homing" : "actions");
+    }
+    TNCPosition takeControllerPosition() override { return machine; }
+    void showAxisMenu(int axis) override { calls.push_back("menu " + std::to_string(axis)); }
+    std::optional<std::array<double, 6>> askPosition(int axis) override {
+        calls.push_back("ask " + std::to_string(axis));
+        return entered;
+    }
+    void showOrigin(const std::string& text, std::optional<bool> red,
+                    const TNCPosition& at) override {
+        shownText = text;
+        shownRed = red;
+        shownAt = at;
+    }
+    void refreshOffsets() override { calls.push_back("offsets"); }
+
+    bool compilingNow = false;
     TNCPosition machine{12.5, -4, 20, 0, 0, 0};
     std::optional<std::array<double, 6>> entered;
     std::vector<std::string> calls;
     std::string shownText;
     std::optional<bool> shownRed;
     TNCPosition shownAt{};
+
+private:
+    const OperatorSession& session_;
+};
+
+class OriginActsTest : public ActsRig {
+protected:
+    void SetUp() override {
+        ActsRig::SetUp();
+        origin = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, window);
+    }
+    double parameter(int index) { return runtime_->frontEnd().GetRS274Parameter(index); }
+
+    OriginWindowDouble window{session_};
     std::unique_ptr<OriginActs> origin;
 };
 
@@ -59,20 +68,20 @@ TEST_F(OriginActsTest, ZeroSetsTheActiveSystemsOriginAndShowsIt) {
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 12.5);
     EXPECT_EQ(parameter(workOffsetParameter(1, 1)), 0) << "the other axes keep their origin";
     EXPECT_TRUE(logged("G10L2P1X12.50000"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "synchronize", "mdi", "offsets",
-                                               "position", "actions"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"compile again", "synchronize", "mdi",
+                                                      "offsets", "position", "actions"}));
     EXPECT_EQ(session_.CurrentOffset.get().x, 12.5);
-    EXPECT_NE(shownText.find("G54"), std::string::npos) << shownText;
-    EXPECT_NE(shownText.find("X:12.500"), std::string::npos) << shownText;
-    EXPECT_EQ(shownRed, true);
-    EXPECT_EQ(shownAt.x, 12.5);
+    EXPECT_NE(window.shownText.find("G54"), std::string::npos) << window.shownText;
+    EXPECT_NE(window.shownText.find("X:12.500"), std::string::npos) << window.shownText;
+    EXPECT_EQ(window.shownRed, true);
+    EXPECT_EQ(window.shownAt.x, 12.5);
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{})) << "the board hears nothing";
 }
 
 TEST_F(OriginActsTest, ZeroUnderG20TakesInchesInTheActiveSystem) {
     ASSERT_TRUE(runtime_->frontEnd().InterpretLine("G55", true));
     runtime_->frontEnd().Active_G[5] = 200; // as the MDI read-outs take it after G20
-    machine = {25.4, 0, 0, 0, 0, 0};
+    window.machine = {25.4, 0, 0, 0, 0, 0};
     origin->zero(0);
     EXPECT_TRUE(logged("G10L2P2X1.00000"));
 }
@@ -82,17 +91,17 @@ TEST_F(OriginActsTest, ZeroUnderG20TakesInchesInTheActiveSystem) {
 TEST_F(OriginActsTest, SetPositionTakesTheInterpretersG92AndTheToolOffset) {
     runtime_->frontEnd().SetRS274Parameter(g92Parameter(2), 5);
     state_.ToolOffsetValue = 2;
-    entered = std::array<double, 6>{1, 2, 0, 0, 0, 0};
+    window.entered = std::array<double, 6>{1, 2, 0, 0, 0, 0};
     origin->setPosition(2);
-    EXPECT_EQ(calls.front(), "compile again");
-    EXPECT_EQ(calls[1], "ask 2");
+    EXPECT_EQ(window.calls.front(), "compile again");
+    EXPECT_EQ(window.calls[1], "ask 2");
     EXPECT_TRUE(logged("X11.50000Y-6.00000Z13.00000")); // Z: 20 - 0 - 5 - 2
 
     // A cancelled dialog interprets nothing, yet the program must be compiled again.
-    calls.clear();
-    entered.reset();
+    window.calls.clear();
+    window.entered.reset();
     origin->setPosition(0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "ask 0"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"compile again", "ask 0"}));
 }
 
 TEST_F(OriginActsTest, WhatIsRefusedOrIgnoredChangesNoOrigin) {
@@ -103,26 +112,26 @@ TEST_F(OriginActsTest, WhatIsRefusedOrIgnoredChangesNoOrigin) {
     EXPECT_EQ(dialogs_.shown[0].text, qtr("Use Home to zero machine coordinates"));
     session_.MachineCoordinates = false;
     origin->zeroButton(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"menu 1"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"menu 1"}));
 
     // Zero All answered No.
-    calls.clear();
+    window.calls.clear();
     origin->zeroAll();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(window.calls.empty());
     // A zero while the program compiles leaves the interpreter alone.
-    compiling = true;
+    window.compilingNow = true;
     origin->zero(0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"compile again", "actions"}));
-    compiling = false;
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"compile again", "actions"}));
+    window.compilingNow = false;
 
     // The board's zero input on an axis not homed, or with the machine off.
-    calls.clear();
+    window.calls.clear();
     origin->externalZero(0);
     session_.HomeStatus.set({{true, false, false, false, false, false}});
     session_.MachineEnabled = false;
     origin->externalZero(0);
     origin->externalZero(7);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(window.calls.empty());
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
 }
 
@@ -130,9 +139,9 @@ TEST_F(OriginActsTest, WhatIsRefusedOrIgnoredChangesNoOrigin) {
 // log and the screen say nothing of one, the program is not compiled again
 // for it, and the origin stays.
 TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
-    compiling = true;
+    window.compilingNow = true;
     dialogs_.answers = {QMessageBox::Yes};
-    entered = std::array<double, 6>{1, 2, 3, 0, 0, 0};
+    window.entered = std::array<double, 6>{1, 2, 3, 0, 0, 0};
     session_.HomeStatus.set({{true, false, false, false, false, false}});
     session_.IsoEmpty = false;
     origin->zero(0);
@@ -141,13 +150,13 @@ TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
     origin->externalZero(0);
     EXPECT_FALSE(logged("Azzeramento asse")) << "a zero logged that never happened";
     EXPECT_FALSE(logged("G10L2")) << "a line logged that never ran";
-    EXPECT_TRUE(shownText.empty()) << shownText;
+    EXPECT_TRUE(window.shownText.empty()) << window.shownText;
     for (const char* never : {"synchronize", "mdi", "offsets", "position", "compile"})
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), never), 0) << never;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), never), 0) << never;
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
 
     // Once the compile has ended the same zero runs, and is logged.
-    compiling = false;
+    window.compilingNow = false;
     origin->zero(0);
     EXPECT_TRUE(logged("Azzeramento asse: G10L2P1X12.50000"));
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 12.5);
@@ -158,13 +167,13 @@ TEST_F(OriginActsTest, TheBoardsZeroInputZeroesAHomedAxisAndCompilesTheProgramAg
     session_.IsoEmpty = false;
     origin->externalZero(1);
     EXPECT_EQ(parameter(workOffsetParameter(1, 1)), -4);
-    EXPECT_EQ(calls.back(), "compile");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "compile again"), 0);
+    EXPECT_EQ(window.calls.back(), "compile");
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "compile again"), 0);
 }
 
 TEST_F(OriginActsTest, ZeroAllConfirmedSetsAllSixAxes) {
     dialogs_.answers = {QMessageBox::Yes};
-    machine = {1, 2, 3, 4, 5, 6};
+    window.machine = {1, 2, 3, 4, 5, 6};
     origin->zeroAll();
     EXPECT_EQ(dialogs_.shown.back().caption, qtr("Referencing all axis"));
     for (int a = 0; a < 6; ++a)
@@ -173,10 +182,10 @@ TEST_F(OriginActsTest, ZeroAllConfirmedSetsAllSixAxes) {
 
 TEST_F(OriginActsTest, AnOriginFromTheBoardShowsItsSystemAndLeavesTheColour) {
     origin->updateFromBoard({1, 2, 3, 0, 0, 0}, 0);
-    EXPECT_NE(shownText.find("G54"), std::string::npos) << "system 0 is taken as G54";
-    EXPECT_EQ(shownRed, std::nullopt);
+    EXPECT_NE(window.shownText.find("G54"), std::string::npos) << "system 0 is taken as G54";
+    EXPECT_EQ(window.shownRed, std::nullopt);
     origin->updateFromBoard({1, 2, 3, 0, 0, 0}, 3);
-    EXPECT_NE(shownText.find("G56"), std::string::npos) << shownText;
+    EXPECT_NE(window.shownText.find("G56"), std::string::npos) << window.shownText;
 }
 
 } // namespace

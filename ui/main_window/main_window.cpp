@@ -365,7 +365,7 @@ void MainWindow::onShow() {
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));
     UpdateMDI();
-    UpdateOriginPos();
+    originActs_->update();
 
     // The empty work area is shown from the configured side, as a program will be.
     GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric

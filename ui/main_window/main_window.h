@@ -169,23 +169,12 @@ public:
     bool compiling() const { return run_.compiler_.running(); }
     void StopPExecute();
     void btEnableMachineClick();
-    // A zero button or a click on a read-out (axis 0..5): the axis menu, or
-    // the refusal while machine coordinates are shown.
-    void ZeroExecute(int axis);
-    void zeroAxisClick(int axis);
-    void zeroAllClick();
-    void UpdateOriginPos();
-    // The origin a board record brought (coordinate system 1..9, 0 as 1).
-    void UpdateOriginExecute(const TNCPosition& offset, int32_t coSys);
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
     GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
-    // Jogging: pad, buttons and keys.
-    void JogAxisDown(int axis, int dir);
-    void JogAxisUp(int axis, int dir);
     void AppendPositionToFile();
     // A wizard's code added at the program's end; a warning when the program
     // ends before it (the code would never run).
@@ -343,7 +332,6 @@ private:
     std::optional<HeldJogRelease> heldJogRelease_;
     QTimer* jogReleaseTimer_ = nullptr;
     static constexpr int kJogReleaseHoldMs = 10;
-    void stopKeyboardJog();
 
     int32_t compileOffWindow();
     // IsoFile made to read the bytes held, indexed afresh.
@@ -379,6 +367,10 @@ private:
     std::unique_ptr<JogActs> jogActs_;
     std::unique_ptr<OriginActs> originActs_;
     std::unique_ptr<ConnectionActs> connectionActs_;
+    // The window's side of those acts (kept in adapters_, which outlives them).
+    friend class JogWindowAdapter;
+    friend class OriginWindowAdapter;
+    friend class ConnectionWindowAdapter;
 };
 
 } // namespace sparvel

@@ -3,95 +3,33 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "ui/config_window/config_pages.h"
-#include "ui/dialogs/position_dialog.h"
-#include "ui_base/kit/widget_style.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/main_window/window_adapters.h"
 #include "ui/panel/message_bar.h"
-#include "ui/sd/firmware_update_dialog.h"
 #include "ui/dialogs/working_cycles_dialog.h"
-#include "ui/panel/jog_distance_box.h"
-#include "ui/panel/jog_pad.h"
 #include "ui_base/scene/main_view_3d.h"
 #include "wizards/scanner/scanner_window.h"
 
-#include <QCursor>
-#include <QDockWidget>
-#include <QLabel>
-#include <QMenu>
 #include <QSlider>
-#include <QTabWidget>
 
 namespace sparvel {
 
 void MainWindow::buildActs() {
-    JogActs::Acts jog;
-    jog.setFeedOverrideEnabled = [this](bool enabled) { overrides_.feedOverrideSlider->setEnabled(enabled); };
-    jog.showJogging = [this](bool jogging) { jog_.jogPad->setJogging(jogging); };
-    jog.releasePad = [this] { jog_.jogPad->releasePad(); };
-    jog.rememberDistance = [this] { jog_.distanceBox->AddJogDistance(); };
-    jog.refuseDistance = [this](const QString& message) { jog_.distanceBox->showRefusal(message); };
-    jog.showVelocityMode = [this] { jog_.jogModePages->setCurrentIndex(0); };
-    jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, std::move(jog));
-
-    OriginActs::Acts origin;
-    origin.compiling = [this] { return compiling(); };
-    origin.synchronizeInterpreter = [this] { SynchronizeInterpreter(); };
-    origin.mustCompileAgain = [this] { mustCompileAgain(); };
-    origin.compile = [this] { compileEditorProgram(); };
-    origin.updateMdi = [this] { UpdateMDI(); };
-    origin.updatePosition = [this] { UpdatePosition(); };
-    origin.updateActions = [this] { updateActions(); };
-    origin.setFeedOverrideEnabled = [this](bool enabled) { overrides_.feedOverrideSlider->setEnabled(enabled); };
-    origin.takeControllerPosition = [this] { return takeControllerPosition(); };
-    origin.showAxisMenu = [this](int axis) {
-        position_.AxisButton = axis;
-        ownMenus_.axisMenu_->popup(QCursor::pos());
-    };
-    origin.askPosition = [this](int axis) -> std::optional<std::array<double, 6>> {
-        windows_.positionDialog->setValues(st_.ProgramPosition.get());
-        windows_.positionDialog->CurrentAxis = axis;
-        windows_.positionDialog->move(mapToGlobal(readoutDock_->geometry().topRight()));
-        if (windows_.positionDialog->exec() != QDialog::Accepted)
-            return std::nullopt;
-        return windows_.positionDialog->values();
-    };
-    origin.showOrigin = [this](const std::string& text, std::optional<bool> red,
-                               const TNCPosition& at) {
-        originFeedPanels[0]->setText(QString::fromStdString(text));
-        GLScene->setWorkOrigin(at);
-        if (red)
-            setStyleOnChange(*originFeedPanels[0], *red ? QStringLiteral("color: red;") : QString());
-    };
-    origin.refreshOffsets = [this] {
-        if (windows_.configPages_ != nullptr)
-            windows_.configPages_->refreshOffsets();
-    };
-    originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, std::move(origin));
-
-    ConnectionActs::Acts connection;
-    connection.closing = [this] { return life_.closing_; };
-    connection.post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    };
-    connection.updateFirmware = [this](const std::string& found, const std::string& required) {
-        return options_.firmwareUpdate ? options_.firmwareUpdate(found, required)
-                                       : windows_.firmwareUpdateDialog->runUpdate(found, required);
-    };
-    connection.showBoard = [this] { showBoardVersion(); };
-    connection.updateActions = [this] { updateActions(); };
-    connection.showBoardError = [this](const QString& text) { messageBar->showBoardError(text); };
-    connection.showError = [this](const QString& text) { messageBar->showError(text); };
-    connection.close = [this] { close(); };
-    connectionActs_ = std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, std::move(connection));
+    WindowAdapters& a = *adapters_;
+    a.jogWindow = std::make_unique<JogWindowAdapter>(*this);
+    jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, *a.jogWindow);
+    a.originWindow = std::make_unique<OriginWindowAdapter>(*this);
+    originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, *a.originWindow);
+    a.connectionWindow = std::make_unique<ConnectionWindowAdapter>(*this);
+    connectionActs_ =
+        std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, *a.connectionWindow);
 }
 
 void MainWindow::bindAdapters() {
     adapters_->frontEnd->bind({compileProgress, programEditor, WrkTree, messageBar}, [this] { StopPExecute(); });
     adapters_->controller->bind(runtime_->frontEnd(), *programEditor,
                              [this](const TNCPosition& origin, int32_t coSys) {
-                                 UpdateOriginExecute(origin, coSys);
+                                 originActs_->updateFromBoard(origin, coSys);
                              });
     adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, GLScene, action("StopP")},
                            [this] { return compileEditorProgram(); });

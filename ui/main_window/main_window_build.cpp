@@ -131,13 +131,14 @@ void MainWindow::buildActions() {
     ownMenus_.axisMenu_ = new QMenu(this);
     ownMenus_.axisMenu_->setObjectName("AxisPU");
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
-            [this] { zeroAxisClick(position_.AxisButton); });
-    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this, [this] { zeroAllClick(); });
+            [this] { originActs_->zero(position_.AxisButton); });
+    connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
+            [this] { originActs_->zeroAll(); });
     connect(ownMenus_.axisMenu_->addAction(QString()), &QAction::triggered, this,
             [this] { originActs_->setPosition(position_.AxisButton); });
     const char* zeros[] = {"ZeroX", "ZeroY", "ZeroZ", "ZeroA", "ZeroB", "ZeroC"};
     for (int i = 0; i < 6; ++i)
-        connect(action(zeros[i]), &QAction::triggered, this, [this, i] { ZeroExecute(i); });
+        connect(action(zeros[i]), &QAction::triggered, this, [this, i] { originActs_->zeroButton(i); });
 }
 
 void MainWindow::buildMenus() {

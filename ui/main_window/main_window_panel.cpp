@@ -233,14 +233,6 @@ void MainWindow::jogSpeedChange() {
     jog_.jogSpeedLabel->setText(QString::fromStdString(formatFixed(speed, 2)) + QStringLiteral(" mm/min"));
 }
 
-void MainWindow::JogAxisDown(int axis, int dir) {
-    jogActs_->JogAxisDown(axis, dir);
-}
-
-void MainWindow::JogAxisUp(int axis, int dir) {
-    jogActs_->JogAxisUp(axis, dir);
-}
-
 bool MainWindow::leftPageChangeRefused(QObject* watched, QEvent* event) const {
     if (operatorPages == nullptr)
         return false;

@@ -1,7 +1,7 @@
 // The window's side of turning the editor's program into machine motion: the
 // compile and its progress, what Run asks of the run's acts, Stop (which also
-// ends a compile or a scan), the machine-mode switch, the home menu bound to
-// the run's acts, and the zero buttons forwarding to the origin's acts.
+// ends a compile or a scan), the machine-mode switch and the home menu bound to
+// the run's acts.
 
 #include "ui/main_window/main_window.h"
 
@@ -195,26 +195,6 @@ void MainWindow::FillHomeMenu() {
 
 void MainWindow::ResetHome() {
     st_.HomeStatus.set({});
-}
-
-void MainWindow::ZeroExecute(int axis) {
-    originActs_->zeroButton(axis);
-}
-
-void MainWindow::zeroAxisClick(int axis) {
-    originActs_->zero(axis);
-}
-
-void MainWindow::zeroAllClick() {
-    originActs_->zeroAll();
-}
-
-void MainWindow::UpdateOriginExecute(const TNCPosition& offset, int32_t coSys) {
-    originActs_->updateFromBoard(offset, coSys);
-}
-
-void MainWindow::UpdateOriginPos() {
-    originActs_->update();
 }
 
 } // namespace sparvel

@@ -65,7 +65,7 @@ void MainWindow::buildServices() {
     a.configProgram = std::make_unique<ConfigProgramAdapter>(rt);
     a.configViews = std::make_unique<ConfigViewsAdapter>(rt.config());
     ConfigViewsAdapter::Acts viewActs;
-    viewActs.updateOrigin = [this] { UpdateOriginPos(); };
+    viewActs.updateOrigin = [this] { originActs_->update(); };
     viewActs.fillHomeMenu = [this] { FillHomeMenu(); };
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };

@@ -92,7 +92,7 @@ void RunWindowAdapter::mdiRunStarting(const std::string& line, bool added) {
 
 void RunWindowAdapter::mdiRunEnded() {
     w_.UpdateMDI();
-    w_.UpdateOriginPos();
+    w_.originActs_->update();
     w_.MDI->setEnabled(w_.st_.MachineEnabled);
     if (w_.st_.controlPage == ControlPage::Mdi) {
         w_.MDI->setFocus();
@@ -107,7 +107,7 @@ void RunWindowAdapter::setMdiLine(const std::string& line) {
 
 void RunWindowAdapter::showCodesAndOrigin() {
     w_.UpdateMDI();
-    w_.UpdateOriginPos();
+    w_.originActs_->update();
 }
 
 void RunWindowAdapter::homingShown(bool homing) {

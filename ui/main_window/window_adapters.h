@@ -1,8 +1,8 @@
 #pragma once
 // Every adapter through which another part of the program reaches the main
 // window, one per consumer. The window makes them, binds them to its widgets
-// and its acts, and hands each to its consumer; none sees the window itself
-// but the window's side of an act class (RunWindowAdapter), which is its own.
+// and its acts, and hands each to its consumer; none sees the window itself,
+// but the acts' window sides, which are the window's own part of its acts.
 //
 //   consumer                           adapter                 file
 //   interpreter front end              FrontEndAdapter         front_end_adapter.*
@@ -18,7 +18,9 @@
 //   job folder, update check, user     JobFolderAdapter, ...   tool_window_adapters.*
 //   variables, scanner, tube wizard,
 //   simulation panel
+//   jog, origin and connection acts    JogWindowAdapter, ...   acts_window_adapters.*
 
+#include "ui/main_window/acts_window_adapters.h"
 #include "ui/main_window/card_page_adapter.h"
 #include "ui/main_window/config_adapters.h"
 #include "ui/main_window/controller_adapter.h"
@@ -53,6 +55,9 @@ struct WindowAdapters {
     std::unique_ptr<TubeCutAdapter> tubeCut;
     std::unique_ptr<PollingAdapter> polling;
     std::unique_ptr<RunWindowAdapter> run;
+    std::unique_ptr<JogWindowAdapter> jogWindow;
+    std::unique_ptr<OriginWindowAdapter> originWindow;
+    std::unique_ptr<ConnectionWindowAdapter> connectionWindow;
 };
 
 } // namespace sparvel

@@ -14,8 +14,8 @@
 namespace sparvel {
 
 ConnectionActs::ConnectionActs(OperatorRuntime& runtime, OperatorSession& session,
-                               DialogService& dialogs, Acts acts)
-    : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
+                               DialogService& dialogs, ConnectionWindow& window)
+    : rt_(runtime), st_(session), dialogs_(dialogs), window_(window) {}
 
 ConnectionActs::~ConnectionActs() = default;
 
@@ -36,12 +36,12 @@ bool ConnectionActs::connectAtStart() {
     const bool ok = finishConnection(ctx, USBHandleConnection(ctx, present));
     if (!ok)
         tellUpdateFailed();
-    acts_.showBoard();
+    window_.showBoard();
     return ok;
 }
 
 void ConnectionActs::plugNotice() {
-    if (acts_.closing() || updateFailed_)
+    if (window_.closing() || updateFailed_)
         return;
     if (updating_) {
         plugNoticeWaiting_ = true;
@@ -58,7 +58,7 @@ void ConnectionActs::plugNotice() {
     // until it comes back).
     if (wasConnected)
         watchIfLost(movedBefore || machineInUse());
-    acts_.showBoard();
+    window_.showBoard();
     if (!ok)
         closeForFailedUpdate();
 }
@@ -74,12 +74,12 @@ void ConnectionActs::dropSilentBoard() {
     ConnectionContext ctx = context();
     const bool moving = USBDropSilentBoard(ctx) || machineInUse();
     watchIfLost(moving);
-    acts_.showBoard();
-    acts_.updateActions();
+    window_.showBoard();
+    window_.updateActions();
 }
 
 void ConnectionActs::takeReturnedBoard(BoardReturn how) {
-    if (acts_.closing() || updateFailed_)
+    if (window_.closing() || updateFailed_)
         return;
     ConnectionContext ctx = context();
     FirmwareUpdateDue due;
@@ -93,8 +93,8 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
     }
     // The update's window waits for the operator with the board lock free.
     const bool ok = finishConnection(ctx, due);
-    acts_.showBoard();
-    acts_.updateActions();
+    window_.showBoard();
+    window_.updateActions();
     if (!ok) {
         closeForFailedUpdate();
         return;
@@ -105,7 +105,7 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
         how == BoardReturn::Stopped
             ? qtr("The board stopped answering while the machine was moving; when it answered again it was stopped.")
             : qtr("The board stopped answering while the machine was moving; when it answered again it had already come to rest.");
-    acts_.showBoardError(text);
+    window_.showBoardError(text);
     // Never waits for an OK: Stop and the watch stay within reach.
     dialogs_.notice(DialogService::Icon::Warning, QString(), text);
 }
@@ -124,7 +124,7 @@ bool ConnectionActs::updateFirmware(const std::string& found) {
     rt_.log().LogNewVersionFound(found);
     // The update logs its own outcome.
     const bool ok =
-        runUpdate([&] { return acts_.updateFirmware(found, requiredFirmwareDisplay()); });
+        runUpdate([&] { return window_.updateFirmware(found, requiredFirmwareDisplay()); });
     // Nothing more reaches the failed board before the program has closed.
     if (!ok)
         releaseFailedBoard();
@@ -144,7 +144,7 @@ void ConnectionActs::CheckConfiguration() {
     // A board without its configuration (a block that could not be built, or
     // that it did not take) is never enabled: the machine goes to safe mode,
     // whatever it was in before the board came.
-    acts_.showError(qtr(kNotConfiguredText) + why);
+    window_.showError(qtr(kNotConfiguredText) + why);
     st_.MachineEnabled = false;
 }
 
@@ -162,7 +162,7 @@ bool ConnectionActs::runUpdate(const std::function<bool()>& update) {
     const bool ok = update();
     updating_ = false;
     if (std::exchange(plugNoticeWaiting_, false) && ok)
-        acts_.post([this] { plugNotice(); });
+        window_.post([this] { plugNotice(); });
     return ok;
 }
 
@@ -189,7 +189,7 @@ void ConnectionActs::tellUpdateFailed() {
 
 void ConnectionActs::closeForFailedUpdate() {
     tellUpdateFailed();
-    acts_.close();
+    window_.close();
 }
 
 // --- what the window shows of the board --------------------------------------------------

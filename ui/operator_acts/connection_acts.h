@@ -6,7 +6,7 @@
 // and the operator told what it was found doing; a failed update that leaves
 // the board alone and ends the program without its questions. It owns the
 // polling thread, which watches the board between runs. The window forwards
-// its events here and shows what it is told through the acts it passes in.
+// its events here and shows what it is told through its ConnectionWindow.
 
 #include "machine/connection_handler.h"
 #include "machine/polling_thread.h"
@@ -36,29 +36,34 @@ struct BoardIdentity {
     std::string serialNumber;
 };
 
+// The window's side of the connection; every call on the window's thread.
+class ConnectionWindow {
+public:
+    virtual ~ConnectionWindow() = default;
+
+    // The program is closing: no board is taken up any more.
+    virtual bool closing() const = 0;
+    // Queues a call to the window's thread.
+    virtual void post(std::function<void()> call) = 0;
+    // The firmware update of a board found with another version: true when
+    // the board was updated.
+    virtual bool updateFirmware(const std::string& found, const std::string& required) = 0;
+    // The board's version and serial number, or none, in the status bar.
+    virtual void showBoard() = 0;
+    // Which commands the operator can use now.
+    virtual void updateActions() = 0;
+    // A board fault on the message bar, kept until a board is found again.
+    virtual void showBoardError(const QString& text) = 0;
+    // An error on the message bar.
+    virtual void showError(const QString& text) = 0;
+    // The program ends (its close asks nothing after a failed update).
+    virtual void close() = 0;
+};
+
 class ConnectionActs final : private ConnectionHost {
 public:
-    // The window's acts the connection leads to, each on the window's thread.
-    struct Acts {
-        // The program is closing: no board is taken up any more.
-        std::function<bool()> closing;
-        // Queues a call to the window's thread.
-        std::function<void(std::function<void()>)> post;
-        // The firmware update of a board found with another version.
-        FirmwareUpdate updateFirmware;
-        // The board's version and serial number, or none, in the status bar.
-        std::function<void()> showBoard;
-        std::function<void()> updateActions;
-        // A board fault on the message bar, kept until a board is found again.
-        std::function<void(const QString& text)> showBoardError;
-        // An error on the message bar.
-        std::function<void(const QString& text)> showError;
-        // The program ends (its close asks nothing after a failed update).
-        std::function<void()> close;
-    };
-
     ConnectionActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                   Acts acts);
+                   ConnectionWindow& window);
     ~ConnectionActs() override;
     ConnectionActs(const ConnectionActs&) = delete;
     ConnectionActs& operator=(const ConnectionActs&) = delete;
@@ -120,7 +125,7 @@ private:
     OperatorRuntime& rt_;
     OperatorSession& st_;
     DialogService& dialogs_;
-    Acts acts_;
+    ConnectionWindow& window_;
     std::unique_ptr<PollingThread> polling_;
     // A firmware update runs; a plug notice came meanwhile.
     bool updating_ = false;

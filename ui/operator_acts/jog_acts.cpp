@@ -41,8 +41,8 @@ AxisValues axisValues(const TNCPosition& p) {
 } // namespace
 
 JogActs::JogActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                 Acts acts)
-    : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
+                 JogWindow& window)
+    : rt_(runtime), st_(session), dialogs_(dialogs), window_(window) {}
 
 void JogActs::press(int axis, int dir) {
     if (st_.Jogging)
@@ -60,7 +60,7 @@ void JogActs::JogAxisDown(int axis, int dir) {
     const auto config = rt_.config().snapshot();
     const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
     st_.OverrideChanged = false;
-    acts_.setFeedOverrideEnabled(false);
+    window_.setFeedOverrideEnabled(false);
     const int32_t speed = roundSingle(st_.jogSpeedMmPerMin(*config) / 60.0 * resolution);
     if (st_.jogMode == JogMode::Velocity) {
         rt_.maintenance().StartJog(axisValues(st_.ControllerPosition.get()));
@@ -78,10 +78,10 @@ void JogActs::JogAxisDown(int axis, int dir) {
         const NumberField field = jogDistanceField(config->MaxJogDist);
         const TypedValue typed = takeTyped(typedText, field);
         if (!typed.taken()) {
-            acts_.refuseDistance(typedRefusalText(qtr("Distance"), QString::fromStdString(typedText),
+            window_.refuseDistance(typedRefusalText(qtr("Distance"), QString::fromStdString(typedText),
                                                   typed, field));
         } else {
-            acts_.rememberDistance();
+            window_.rememberDistance();
             st_.Jogging = true;
             const double d = typed.value;
             const MVCInfo info = rt_.state().CInfo();
@@ -96,16 +96,16 @@ void JogActs::JogAxisDown(int axis, int dir) {
                     tellRefused(qtr("The board did not take the jog."));
             }
         }
-        acts_.releasePad();
+        window_.releasePad();
         st_.Jogging = false;
     }
-    acts_.showJogging(st_.Jogging);
-    acts_.setFeedOverrideEnabled(!config->UseADFOverride);
+    window_.showJogging(st_.Jogging);
+    window_.setFeedOverrideEnabled(!config->UseADFOverride);
 }
 
 void JogActs::JogAxisUp(int axis, int /*dir*/) {
     if (st_.jogMode != JogMode::Velocity) {
-        acts_.showVelocityMode();
+        window_.showVelocityMode();
         return;
     }
     if (st_.Jogging) {
@@ -114,8 +114,8 @@ void JogActs::JogAxisUp(int axis, int /*dir*/) {
         rt_.maintenance().Endjog(axisValues(st_.ControllerPosition.get()));
     }
     st_.Jogging = false;
-    acts_.releasePad();
-    acts_.showJogging(false);
+    window_.releasePad();
+    window_.showJogging(false);
 }
 
 // A board fault is told without waiting for an OK: Stop and the jog keys

@@ -4,12 +4,11 @@
 // soft limit, or the step jog by the chosen distance within the limits; the
 // maintenance counters' travel; the operator's distances kept with the
 // machine profile. The window binds its controls here and shows what it is
-// told through the acts it passes in.
+// told through its JogWindow.
 
 #include <QString>
 
 #include <array>
-#include <functional>
 
 namespace sparvel {
 
@@ -17,25 +16,29 @@ class DialogService;
 class OperatorRuntime;
 class OperatorSession;
 
+// What the window shows of a jog.
+class JogWindow {
+public:
+    virtual ~JogWindow() = default;
+
+    // The feed override slider takes the operator's hand, or not.
+    virtual void setFeedOverrideEnabled(bool enabled) = 0;
+    // The pad shows a held jog (no hover meanwhile), or none.
+    virtual void showJogging(bool jogging) = 0;
+    // The pad shows no key pressed.
+    virtual void releasePad() = 0;
+    // The distance box keeps the distance just typed among its list.
+    virtual void rememberDistance() = 0;
+    // The typed distance was refused, and why: the note at the box.
+    virtual void refuseDistance(const QString& message) = 0;
+    // The jog mode goes back to "Velocity".
+    virtual void showVelocityMode() = 0;
+};
+
 class JogActs {
 public:
-    // What the window shows of a jog.
-    struct Acts {
-        // The feed override slider takes the operator's hand, or not.
-        std::function<void(bool enabled)> setFeedOverrideEnabled;
-        // The pad shows a held jog (no hover meanwhile), or none.
-        std::function<void(bool jogging)> showJogging;
-        // The pad shows no key pressed.
-        std::function<void()> releasePad;
-        // The distance box keeps the distance just typed among its list.
-        std::function<void()> rememberDistance;
-        // The typed distance was refused, and why: the note at the box.
-        std::function<void(const QString& message)> refuseDistance;
-        // The jog mode goes back to "Velocity".
-        std::function<void()> showVelocityMode;
-    };
-
-    JogActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs, Acts acts);
+    JogActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
+            JogWindow& window);
 
     // A press of the pad or of an axis button: ignored while a jog is held.
     void press(int axis, int dir);
@@ -71,7 +74,7 @@ private:
     OperatorRuntime& rt_;
     OperatorSession& st_;
     DialogService& dialogs_;
-    Acts acts_;
+    JogWindow& window_;
 };
 
 } // namespace sparvel

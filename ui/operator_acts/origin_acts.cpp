@@ -10,12 +10,12 @@
 namespace sparvel {
 
 OriginActs::OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                       Acts acts)
-    : rt_(runtime), st_(session), dialogs_(dialogs), acts_(std::move(acts)) {}
+                       OriginWindow& window)
+    : rt_(runtime), st_(session), dialogs_(dialogs), window_(window) {}
 
 OriginInputs OriginActs::inputs() {
     OriginInputs in;
-    const TNCPosition p = acts_.takeControllerPosition();
+    const TNCPosition p = window_.takeControllerPosition();
     in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
     in.toolOffsetMm = rt_.state().ToolOffsetValue;
     in.g92 = readWorkOffsets(rt_.parameters()).G92Offset;
@@ -27,13 +27,13 @@ OriginInputs OriginActs::inputs() {
 bool OriginActs::interpret(const std::string& line) {
     // The interpreter belongs to the compile's thread meanwhile: a zero
     // pressed on the board or the panel then does nothing.
-    if (acts_.compiling())
+    if (window_.compiling())
         return false;
-    acts_.synchronizeInterpreter();
+    window_.synchronizeInterpreter();
     const bool ran = rt_.frontEnd().InterpretLine(line, true);
-    acts_.updateMdi();
+    window_.updateMdi();
     update();
-    acts_.updatePosition();
+    window_.updatePosition();
     return ran;
 }
 
@@ -43,26 +43,26 @@ void OriginActs::zeroButton(int axis) {
         dialogs_.information(QString(), qtr("Use Home to zero machine coordinates"));
         return;
     }
-    acts_.showAxisMenu(axis);
+    window_.showAxisMenu(axis);
 }
 
 void OriginActs::zero(int axis) {
-    acts_.mustCompileAgain();
+    window_.mustCompileAgain();
     const std::string line = zeroAxisLine(inputs(), axis);
     if (interpret(line))
         rt_.log().LogZeroAxis(line);
-    acts_.updateActions();
+    window_.updateActions();
 }
 
 void OriginActs::zeroAll() {
     if (!dialogs_.askYesNo(DialogService::Icon::Question, qtr("Referencing all axis"),
                            qtr("Are you sure you want to zero all axis?")))
         return;
-    acts_.mustCompileAgain();
+    window_.mustCompileAgain();
     const std::string line = zeroAllLine(inputs());
     if (interpret(line))
         rt_.log().LogZeroAxis(line);
-    acts_.updateActions();
+    window_.updateActions();
 }
 
 void OriginActs::externalZero(int axis) {
@@ -74,41 +74,41 @@ void OriginActs::externalZero(int axis) {
         return;
     rt_.log().LogZeroAxis(line);
     if (!st_.IsoEmpty)
-        acts_.compile();
+        window_.compile();
 }
 
 void OriginActs::setPosition(int axis) {
     // Even a cancelled dialog leaves the program to be compiled again.
-    acts_.mustCompileAgain();
-    const std::optional<std::array<double, 6>> values = acts_.askPosition(axis);
+    window_.mustCompileAgain();
+    const std::optional<std::array<double, 6>> values = window_.askPosition(axis);
     if (!values)
         return;
     const std::string line = setPositionLine(inputs(), *values);
     // The dialog waited for the operator: the compile may have begun meanwhile.
-    if (acts_.compiling()) {
-        acts_.updateActions();
+    if (window_.compiling()) {
+        window_.updateActions();
         return;
     }
     rt_.log().LogCmd(line);
     if (interpret(line))
         rt_.log().LogSetPosition(line);
-    acts_.updateActions();
+    window_.updateActions();
 }
 
 void OriginActs::update() {
-    acts_.refreshOffsets();
+    window_.refreshOffsets();
     TAxisOrigin origin{};
     rt_.frontEnd().GetOrigin(origin);
     const TNCPosition offset{origin[0], origin[1], origin[2], origin[3], origin[4], origin[5]};
     st_.CurrentOffset.set(offset);
-    acts_.showOrigin(workOriginText(rt_.frontEnd().GetOriginIndex(), origin),
+    window_.showOrigin(workOriginText(rt_.frontEnd().GetOriginIndex(), origin),
                      workOriginShownRed(origin), offset);
 }
 
 void OriginActs::updateFromBoard(const TNCPosition& offset, int32_t coSys) {
     const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
                                           offset.a, offset.b, offset.c};
-    acts_.showOrigin(workOriginText(coSys == 0 ? 1 : coSys, origin, true), std::nullopt, offset);
+    window_.showOrigin(workOriginText(coSys == 0 ? 1 : coSys, origin, true), std::nullopt, offset);
 }
 
 } // namespace sparvel

@@ -3,13 +3,12 @@
 // and the board's zero input, each a
 // G10 L2 line the interpreter runs (never a direct write), and the work
 // origin shown after it. The interpreter's parameters hold the work origin;
-// the window shows what it is told through the acts it passes in.
+// the window shows what it is told through its OriginWindow.
 
 #include "toolpath/command_record.h"
 #include "ui/operator_acts/origin_lines.h"
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,40 +18,44 @@ class DialogService;
 class OperatorRuntime;
 class OperatorSession;
 
+// The window's side of an origin change.
+class OriginWindow {
+public:
+    virtual ~OriginWindow() = default;
+
+    // The interpreter belongs to the compile's thread while it works.
+    virtual bool compiling() const = 0;
+    // The interpreter takes up the machine's position before a line of its own.
+    virtual void synchronizeInterpreter() = 0;
+    // The compiled program no longer stands for what would run.
+    virtual void mustCompileAgain() = 0;
+    // The program loaded is compiled again.
+    virtual void compile() = 0;
+    // The active codes shown again.
+    virtual void updateMdi() = 0;
+    // The read-outs shown again.
+    virtual void updatePosition() = 0;
+    // Which commands the operator can use now.
+    virtual void updateActions() = 0;
+    // The machine position from the board's latest record.
+    virtual TNCPosition takeControllerPosition() = 0;
+    // The zero menu of `axis` (zero, zero all, set position).
+    virtual void showAxisMenu(int axis) = 0;
+    // The position dialog on the read-outs, `axis` chosen: the six values
+    // the operator entered, nullopt when cancelled.
+    virtual std::optional<std::array<double, 6>> askPosition(int axis) = 0;
+    // The origin into the status bar (`text`; its colour when `red` is
+    // given) and the 3D view.
+    virtual void showOrigin(const std::string& text, std::optional<bool> red,
+                            const TNCPosition& origin) = 0;
+    // The coordinate systems page, when open, shows the offsets again.
+    virtual void refreshOffsets() = 0;
+};
+
 class OriginActs {
 public:
-    // The window's acts an origin change leads to.
-    struct Acts {
-        // The interpreter belongs to the compile's thread while it works.
-        std::function<bool()> compiling;
-        std::function<void()> synchronizeInterpreter;
-        // The compiled program no longer stands for what would run.
-        std::function<void()> mustCompileAgain;
-        // The program loaded is compiled again.
-        std::function<void()> compile;
-        std::function<void()> updateMdi;
-        std::function<void()> updatePosition;
-        std::function<void()> updateActions;
-        // The feed override slider takes the operator's hand, or not.
-        std::function<void(bool enabled)> setFeedOverrideEnabled;
-        // The machine position from the board's latest record.
-        std::function<TNCPosition()> takeControllerPosition;
-        // The zero menu of `axis` (zero, zero all, set position).
-        std::function<void(int axis)> showAxisMenu;
-        // The position dialog on the read-outs, `axis` chosen: the six values
-        // the operator entered, nullopt when cancelled.
-        std::function<std::optional<std::array<double, 6>>(int axis)> askPosition;
-        // The origin into the status bar (`text`; its colour when `red` is
-        // given) and the 3D view.
-        std::function<void(const std::string& text, std::optional<bool> red,
-                           const TNCPosition& origin)>
-            showOrigin;
-        // The coordinate systems page, when open, shows the offsets again.
-        std::function<void()> refreshOffsets;
-    };
-
     OriginActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-               Acts acts);
+               OriginWindow& window);
 
     // A zero button or a click on a read-out: the axis menu, or the refusal
     // while machine coordinates are shown.
@@ -66,9 +69,9 @@ public:
     void externalZero(int axis);
     // "Set position": the program position becomes the values entered.
     void setPosition(int axis);
-    // UpdateOriginPos: the interpreter's origin into the session and onto the screen.
+    // The interpreter's origin into the session and onto the screen.
     void update();
-    // UpdateOriginExecute: the origin a board record brought (system 1..9, 0 as 1).
+    // The origin a board record brought (system 1..9, 0 as 1).
     void updateFromBoard(const TNCPosition& offset, int32_t coSys);
 
 private:
@@ -80,7 +83,7 @@ private:
     OperatorRuntime& rt_;
     OperatorSession& st_;
     DialogService& dialogs_;
-    Acts acts_;
+    OriginWindow& window_;
 };
 
 } // namespace sparvel
