@@ -40,7 +40,8 @@ protected:
     uint32_t nowMs = 1000;
 };
 
-TEST_F(PositionReadoutTest, ProgramPositionIsTheMachinesLessOriginAndZLessToolOffsetInSinglePrecision) {
+TEST_F(PositionReadoutTest,
+       ProgramPositionIsTheMachinesLessOriginAndZLessToolOffsetInSinglePrecision) {
     // Each origin and offset ends on a half thousandth: the same sums in
     // double precision round the other way (7.999, 18.998, 21.002, 11.999).
     const struct {
@@ -108,8 +109,10 @@ TEST_F(PositionReadoutTest, AReadOutIsLimitColouredOnALimitElseByItsAxisHomed) {
         CS status;
         std::array<RC, 6> colours;
     } cases[] = {
-        {CS::csIdle, {RC::Homed, RC::NotHomed, RC::Homed, RC::NotHomed, RC::NotHomed, RC::NotHomed}},
-        {CS::csExecute, {RC::Homed, RC::NotHomed, RC::Homed, RC::NotHomed, RC::NotHomed, RC::NotHomed}},
+        {CS::csIdle,
+         {RC::Homed, RC::NotHomed, RC::Homed, RC::NotHomed, RC::NotHomed, RC::NotHomed}},
+        {CS::csExecute,
+         {RC::Homed, RC::NotHomed, RC::Homed, RC::NotHomed, RC::NotHomed, RC::NotHomed}},
         {CS::csLimit, {RC::Limit, RC::Limit, RC::Limit, RC::Limit, RC::Limit, RC::Limit}},
     };
     for (const auto& c : cases) {
@@ -138,8 +141,7 @@ TEST_F(PositionReadoutTest, TheCardRunStartsOnExecuteSdAndEndsOnIdleOnly) {
 TEST_F(PositionReadoutTest, TheStateTextIsTheBoardsOnlyWhileItIsConnected) {
     for (const CS status : {CS::csIdle, CS::csLimit, CS::csExecuteSD}) {
         SCOPED_TRACE(StatusText[static_cast<size_t>(status)]);
-        EXPECT_EQ(poll(recordAt({}, status), 0, true).statusTextIndex,
-                  static_cast<size_t>(status));
+        EXPECT_EQ(poll(recordAt({}, status), 0, true).statusTextIndex, static_cast<size_t>(status));
         EXPECT_EQ(poll(recordAt({}, status), 0, false).statusTextIndex, std::nullopt);
     }
     MVCInfo unknown = recordAt({});
@@ -148,8 +150,7 @@ TEST_F(PositionReadoutTest, TheStateTextIsTheBoardsOnlyWhileItIsConnected) {
 }
 
 TEST_F(PositionReadoutTest, AMovingMachinesFiguresGoOutAtTheRunDisplaysRateAndAtRestAtOnce) {
-    const auto pacedPoll = [this](const std::array<int32_t, 6>& steps, CS status,
-                                  uint32_t atMs) {
+    const auto pacedPoll = [this](const std::array<int32_t, 6>& steps, CS status, uint32_t atMs) {
         return readout.read({recordAt(steps, status), 0, true, atMs, true}, config);
     };
     constexpr uint32_t kInterval = PositionReadout::kRunDisplayIntervalMs;
@@ -161,8 +162,8 @@ TEST_F(PositionReadoutTest, AMovingMachinesFiguresGoOutAtTheRunDisplaysRateAndAt
     EXPECT_FALSE(frame.runShown);
     EXPECT_TRUE(readout.paced());
     // A caller other than the polling thread shows them at once.
-    EXPECT_TRUE(readout.read({recordAt({20}, CS::csJogging), 0, true, 20, false}, config)
-                    .figuresShown);
+    EXPECT_TRUE(
+        readout.read({recordAt({20}, CS::csJogging), 0, true, 20, false}, config).figuresShown);
     EXPECT_TRUE(readout.paced());
     // The same position outside a program's run: the machine stands.
     EXPECT_TRUE(pacedPoll({10}, CS::csJogging, 30).figuresShown);

@@ -418,7 +418,6 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-
 TNCPosition MainWindow::takeControllerPosition() {
     // The polls reach the window some time after the board answered them: a
     // line started right after a move ends must not begin from a position

@@ -50,8 +50,8 @@ PositionFrame PositionReadout::read(const BoardReading& reading, const ConfigSna
     frame.runShown = runDisplays_.due(reading.nowMs);
     // A running program counts as moving even between two polls that bring
     // the same position: the board's record does not change with every poll.
-    const bool moving = reading.paced && info.MStatus != CS::csIdle &&
-                        (session_.Running || steps != polledSteps_);
+    const bool moving =
+        reading.paced && info.MStatus != CS::csIdle && (session_.Running || steps != polledSteps_);
     if (reading.paced) {
         polledSteps_ = steps;
         paced_ = moving;
@@ -75,8 +75,8 @@ PositionFrame PositionReadout::read(const BoardReading& reading, const ConfigSna
         program[i] = std::round(static_cast<double>(inProgram) * 1000.0) / 1000.0;
         frame.figures[i] = formatFixed(machineShown ? frame.machine[i] : inProgram, 3);
         frame.colours[i] = info.MStatus == CS::csLimit ? ReadoutColour::Limit
-                           : homed.axes[i]            ? ReadoutColour::Homed
-                                                      : ReadoutColour::NotHomed;
+                           : homed.axes[i]             ? ReadoutColour::Homed
+                                                       : ReadoutColour::NotHomed;
     }
     session_.ProgramPosition.set(program);
 
