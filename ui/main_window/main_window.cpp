@@ -418,99 +418,46 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-
-namespace {
-
-std::array<int32_t, 6> stepsOf(const MVCInfo& info) {
-    return {info.Position.x, info.Position.y, info.Position.z,
-            info.Position.a, info.Position.b, info.Position.c};
-}
-
-// Board steps over each axis's resolution, in single precision as the
-// read-outs show them.
-std::array<float, 6> machinePositionOf(const std::array<int32_t, 6>& steps,
-                                       const ConfigSnapshot& config) {
-    std::array<float, 6> machine{};
-    for (size_t i = 0; i < 6; ++i) {
-        const float resolution = static_cast<float>(config.Axis[i].resolution);
-        machine[i] = resolution != 0 ? static_cast<float>(steps[i]) / resolution : 0.0f;
-    }
-    return machine;
-}
-
-} // namespace
-
 TNCPosition MainWindow::takeControllerPosition() {
     // The polls reach the window some time after the board answered them: a
     // line started right after a move ends must not begin from a position
     // taken while the machine still moved.
-    const std::array<float, 6> m =
-        machinePositionOf(stepsOf(runtime_->state().CInfo()), *runtime_->config().snapshot());
-    const TNCPosition position{m[0], m[1], m[2], m[3], m[4], m[5]};
-    st_.ControllerPosition.set(position);
-    return position;
+    return positionReadout_.takeMachinePosition(runtime_->state().CInfo(),
+                                                *runtime_->config().snapshot());
 }
 
 void MainWindow::UpdatePosition(bool paced) {
-    using CS = TControllerStatus;
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
-    const std::array<int32_t, 6> steps = stepsOf(info);
-    // While the machine moves, the figures go out at the run displays' rate,
-    // all in one repaint of the window; a machine at rest shows its last figure.
-    const bool runShown = runDisplays_.due(runtime_->clock().tickCountMs());
-    // A running program counts as moving even between two polls that bring
-    // the same position: the board's record does not change with every poll.
-    const bool moving =
-        paced && info.MStatus != CS::csIdle && (st_.Running || steps != polledSteps_);
-    if (paced) {
-        polledSteps_ = steps;
-        readoutsPaced_ = moving;
-    }
-    const bool figuresShown = !moving || runShown;
+    const bool connected = state.CommStatus == TSparvelComm::ccConnected;
+    const double tlo = state.ToolOffsetValue;
+    const PositionFrame frame = positionReadout_.read(
+        {info, tlo, connected, runtime_->clock().tickCountMs(), paced}, *config);
+    const bool figuresShown = frame.figuresShown;
+    const bool runShown = frame.runShown;
     if (figuresShown && lightsPanel_.unshown_)
         showLights(*lightsPanel_.unshown_);
-    const std::array<float, 6> machine = machinePositionOf(steps, *config);
-    st_.ControllerPosition.set({machine[0], machine[1], machine[2], machine[3], machine[4],
-                                machine[5]});
-    const TNCPosition offset = st_.CurrentOffset.get();
-    const std::array<double, 6> origin = {offset.x, offset.y, offset.z,
-                                          offset.a, offset.b, offset.c};
-    const THomeStatus homed = st_.HomeStatus.get();
-    const bool machineShown = st_.MachineCoordinates;
-    std::array<double, 6> program{};
+    static const QString limitStyle = QStringLiteral("color: #ffff00;");
+    static const QString homedStyle = QStringLiteral("color: #00c000;");
+    static const QString notHomedStyle = QStringLiteral("color: #ff3030;");
     for (size_t i = 0; i < readouts_.size(); ++i) {
-        float inProgram = machine[i] - static_cast<float>(origin[i]);
-        if (i == 2)
-            inProgram -= static_cast<float>(state.ToolOffsetValue.load());
-        program[i] = std::round(static_cast<double>(inProgram) * 1000.0) / 1000.0;
-        const float shown = machineShown ? machine[i] : inProgram;
         if (figuresShown)
-            readouts_[i]->setText(QString::fromStdString(formatFixed(shown, 3)));
-        static const QString limitStyle = QStringLiteral("color: #ffff00;");
-        static const QString homedStyle = QStringLiteral("color: #00c000;");
-        static const QString notHomedStyle = QStringLiteral("color: #ff3030;");
-        setStyleOnChange(*readouts_[i], info.MStatus == CS::csLimit ? limitStyle
-                                        : homed.axes[i]            ? homedStyle
-                                                                   : notHomedStyle);
+            readouts_[i]->setText(QString::fromStdString(frame.figures[i]));
+        setStyleOnChange(*readouts_[i], frame.colours[i] == ReadoutColour::Limit   ? limitStyle
+                                        : frame.colours[i] == ReadoutColour::Homed ? homedStyle
+                                                                                   : notHomedStyle);
     }
-    st_.ProgramPosition.set(program);
-    const auto status = static_cast<size_t>(info.MStatus);
-    const bool connected = state.CommStatus == TSparvelComm::ccConnected;
-    statusPanels[2]->setText(connected && status < std::size(StatusText) ? QString::fromLatin1(StatusText[status])
-                                                                : QString());
+    statusPanels[2]->setText(frame.statusTextIndex
+                                 ? QString::fromLatin1(StatusText[*frame.statusTextIndex])
+                                 : QString());
     // The output buttons show what the board reports, whoever switched the
     // output: a click, a program, an MDI line or the board itself.
     outputButtons_->showBoardState(outputPort_->outputs());
-    // A program the board runs from its card is noticed by its state.
-    if (info.MStatus == CS::csExecuteSD && !st_.RunningSD) {
+    if (frame.cardRun == CardRunChange::Started)
         GLScene->Followtool();
-        st_.RunningSD = true;
-    } else if (info.MStatus == CS::csIdle && st_.RunningSD) {
+    else if (frame.cardRun == CardRunChange::Ended)
         GLScene->StopFollowTool();
-        st_.RunningSD = false;
-    }
     if (figuresShown)
         BufProgress->setValue(bufferPercent(info.CMDInBuffer));
     if (const std::optional<int32_t> shown = run_.acts_->progress()) {
@@ -547,10 +494,10 @@ void MainWindow::UpdatePosition(bool paced) {
             feed, st_.OverrideValue, config->SpindleSpeedMax, info.DACValue, st_.SoverrideValue)));
     }
     statusPanels[7]->setText(QStringLiteral("T%1").arg(state.ActiveTool.load()));
-    const double tlo = state.ToolOffsetValue;
     // While the simulation replays the program, the tool is where the replay
     // puts it, not where the board stands. Its frames go with the read-outs'
     // so that both are composed in one pass.
+    const std::array<float, 6>& machine = frame.machine;
     if (!st_.SimON && figuresShown)
         GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
                                      machine[5]},

@@ -16,6 +16,7 @@
 #include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"
+#include "ui/operator_acts/position_readout.h"
 #include "ui/panel/status_lights.h"
 #include "ui_base/session/operator_session.h"
 
@@ -342,14 +343,8 @@ private:
     std::chrono::steady_clock::time_point StartWorkTime;
     // The time to end shows a run's remaining time (not the compile's estimate).
     bool runTimeLeftShown_ = false;
-    // The run's progress, time to end, running line and feed change with every
-    // line sent; they are redrawn a few times a second.
-    UpdatePacer runDisplays_{kRunDisplayIntervalMs};
-    static constexpr uint32_t kRunDisplayIntervalMs = 250;
-    // The board's position at the last poll, to tell a moving machine.
-    std::array<int32_t, 6> polledSteps_{};
-    // The last poll found the machine moving: the read-outs are paced.
-    bool readoutsPaced_ = false;
+    // What each poll makes of the read-outs, and when they are redrawn.
+    PositionReadout positionReadout_{st_};
     SdPage* sdPage_ = nullptr;
     // The 3D view and the work tree.
     scene::MainView3D* GLScene = nullptr;

@@ -214,7 +214,7 @@ void MainWindow::DrawLedAndButtons() {
     st_.RedLED = f.RedLED;
     st_.OrangeLED = f.OrangeLED;
     st_.GreenLed = f.GreenLed;
-    if (readoutsPaced_)
+    if (positionReadout_.paced())
         lightsPanel_.unshown_ = f;
     else
         showLights(f);
