@@ -10,7 +10,6 @@
 // the DialogService it is given.
 
 #include "platform/text_file.h"
-#include "platform/update_pacer.h"
 #include "ui/main_window/main_window_parts.h"
 #include "ui/operator_acts/origin_lines.h"
 #include "ui/operator_acts/connection_acts.h"
