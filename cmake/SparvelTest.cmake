@@ -13,6 +13,16 @@
 # thread of its own). Everything else runs on one thread and would only add to
 # the build, which is the cost of this pass.
 option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
+# The test programs' own sources are compiled unoptimised, in the normal build as
+# under AddressSanitizer: the optimiser took half of each compile of a test
+# program, which is most of the build, and a test's own code is glue around the
+# libraries, which keep the tree's level. The sanitizers instrument unoptimised
+# code as fully. ThreadSanitizer keeps its -O1: its pass is small, and its long
+# cases are slow enough already.
+set(SPARVEL_TEST_COMPILE_OPTIONS -O0)
+if(SPARVEL_TSAN)
+  set(SPARVEL_TEST_COMPILE_OPTIONS "")
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/SparvelLinks.cmake)
 if(SPARVEL_BUILD_TESTS AND NOT TARGET sparvel_tests)
   add_custom_target(sparvel_tests)
@@ -72,8 +82,9 @@ function(sparvel_add_test name)
   cmake_parse_arguments(ARG "BELOW_WINDOWS;THREADED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${SPARVEL_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES SPARVEL_KEEP_WITHOUT_WINDOWS ${ARG_BELOW_WINDOWS}
-    SPARVEL_THREADED ${ARG_THREADED})
+    SPARVEL_THREADED ${ARG_THREADED} SPARVEL_TEST_PROGRAM TRUE)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_gtest ${name})")
 endfunction()
 
@@ -107,6 +118,8 @@ function(sparvel_add_xvfb_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${SPARVEL_TEST_COMPILE_OPTIONS})
+  set_target_properties(${name} PROPERTIES SPARVEL_TEST_PROGRAM TRUE)
   set_property(DIRECTORY PROPERTY _sparvel_xvfb_properties_${name} ${ARG_PROPERTIES})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sparvel_register_xvfb_test ${name})")
 endfunction()
