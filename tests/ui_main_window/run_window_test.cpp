@@ -238,7 +238,6 @@ TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
         << timeToEnd->text().toStdString();
 }
 
-
 // Nor has a run the operator stopped.
 TEST_F(RunWindowTest, AStoppedRunShowsNoTimeToEnd) {
     dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X300 F600\nM30\n"))};

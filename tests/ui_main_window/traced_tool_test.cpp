@@ -35,6 +35,29 @@ Lines namesOf(const Lines& acts) {
     return names;
 }
 
+// Trips a limit on the board, once, as soon as the trace from `from` holds a
+// `request`, looking every 5 ms until stopped.
+class LimitAtRequest {
+public:
+    LimitAtRequest(const TraceRecorder& trace, board::SimulatedBoard& simulated,
+                   const char* request, size_t from) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &trace, &simulated, request, from] {
+            if (tripped_ || trace.named(request, from).empty())
+                return;
+            tripped_ = true;
+            simulated.withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+        });
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    bool tripped() const { return tripped_; }
+
+private:
+    QTimer timer_;
+    bool tripped_ = false;
+};
+
 class TracedToolTest : public TracedWindowTest {
 protected:
     void openOn(const std::string& extra) {
@@ -168,19 +191,10 @@ TEST_F(TracedToolTest, ALimitAtTheFirstStepEndsTheMeasurementWithOneMessage) {
     std::ofstream(folder.path() / "Macros.ini")
         << "[Macro50]\nRowCount=1\nblock0=G4 P20\n[Macro51]\nRowCount=1\nblock0=G4 P0.35\n";
     const size_t from = trace.mark();
-    bool tripped = false;
-    QTimer limit;
-    limit.setInterval(5);
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        if (tripped || trace.named("CM_DELAY", from).empty())
-            return;
-        tripped = true;
-        board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
-    });
-    limit.start();
+    LimitAtRequest limit(trace, *board_, "CM_DELAY", from);
     measure(/*settleAfter=*/false);
     limit.stop();
-    EXPECT_TRUE(tripped);
+    EXPECT_TRUE(limit.tripped());
     EXPECT_EQ(dialogs.texts().count("Limit have been reached. Program terminated"), 1)
         << dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(trace.named("CM_MOVE", from).empty());
@@ -281,20 +295,11 @@ TEST_F(TracedToolTest, AToolChangeALimitCutShortLeavesTheToolAndOffsetAsTheyWere
     ASSERT_EQ(offset, "TLO: 0.000");
     openProgram("G1 X300 F600\nT2 M6 G43 H2\nG0 Z-10\nM30\n");
     const size_t from = trace.mark();
-    bool tripped = false;
-    QTimer limit;
-    limit.setInterval(5);
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        if (tripped || trace.named("CM_SEL_TOOL", from).empty())
-            return;
-        tripped = true;
-        board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
-    });
-    limit.start();
+    LimitAtRequest limit(trace, *board_, "CM_SEL_TOOL", from);
     window->action("RunP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
     limit.stop();
-    ASSERT_TRUE(tripped);
+    ASSERT_TRUE(limit.tripped());
     EXPECT_LT(boardSteps()[0], 240000) << "the limit came before the move's end";
     EXPECT_EQ(dialogs.texts().count("Limit have been reached. Program terminated"), 1)
         << dialogs.texts().join(" | ").toStdString();

@@ -17,11 +17,11 @@
 namespace sparvel {
 
 MainThreadDispatcher& RunWindowAdapter::dispatcher() {
-    return *w_.dispatcher_;
+    return *window_.dispatcher_;
 }
 
 void RunWindowAdapter::post(std::function<void()> call) {
-    QMetaObject::invokeMethod(&w_, std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&window_, std::move(call), Qt::QueuedConnection);
 }
 
 void RunWindowAdapter::waitStep() {
@@ -29,94 +29,93 @@ void RunWindowAdapter::waitStep() {
 }
 
 void RunWindowAdapter::updateActions() {
-    w_.updateActions();
+    window_.updateActions();
 }
 
 void RunWindowAdapter::showMessage(const QString& text, bool error) {
-    w_.showMessage(text, error);
+    window_.showMessage(text, error);
 }
 
 void RunWindowAdapter::synchronizeInterpreter() {
-    w_.SynchronizeInterpreter();
+    window_.SynchronizeInterpreter();
 }
 
 std::shared_ptr<const interp::ProgramText> RunWindowAdapter::holdCompiledProgram() {
-    ProgramRun& run = w_.run_;
-    if (run.compiledVersion_ != w_.programEditor->textVersion())
+    ProgramRun& run = window_.run_;
+    if (run.compiledVersion_ != window_.programEditor->textVersion())
         return nullptr;
-    run.runHold_ = w_.programEditor->holdText();
-    w_.takeProgram(run.runHold_);
+    run.runHold_ = window_.programEditor->holdText();
+    window_.takeProgram(run.runHold_);
     return run.IsoFile;
 }
 
 void RunWindowAdapter::releaseProgram() {
-    w_.run_.IsoFile.reset();
-    w_.run_.runHold_.release();
+    window_.run_.IsoFile.reset();
+    window_.run_.runHold_.release();
 }
 
 std::string RunWindowAdapter::startLine() {
-    const int row = w_.st_.StartBlockRow - 1;
-    if (row < 0 || row >= w_.programEditor->lineCount())
+    const int row = window_.st_.StartBlockRow - 1;
+    if (row < 0 || row >= window_.programEditor->lineCount())
         return std::string();
-    return w_.programEditor->text(row).trimmed().toStdString();
+    return window_.programEditor->text(row).trimmed().toStdString();
 }
 
 void RunWindowAdapter::fileRunStarting() {
-    w_.StartWorkTime = std::chrono::steady_clock::now();
-    w_.GLScene->Followtool();
-    w_.overrides_.spindleOverrideSlider->setValue(100);
-    w_.programEditor->setEnabled(false);
-    w_.programEditor->ShowCurrentRow(w_.st_.StartBlockRow);
+    window_.StartWorkTime = std::chrono::steady_clock::now();
+    window_.GLScene->Followtool();
+    window_.overrides_.spindleOverrideSlider->setValue(100);
+    window_.programEditor->setEnabled(false);
+    window_.programEditor->ShowCurrentRow(window_.st_.StartBlockRow);
 }
 
 void RunWindowAdapter::fileRunEnded(std::optional<int32_t> lastRow) {
-    w_.programEditor->setEnabled(true);
-    w_.GLScene->StopFollowTool();
+    window_.programEditor->setEnabled(true);
+    window_.GLScene->StopFollowTool();
     // Nothing is left to run. A run carried out to its end shows its last
     // line and all of its progress, which the updates paced during the run
     // may have left behind.
-    w_.LTimeToEnd->clear();
-    w_.runTimeLeftShown_ = false;
+    window_.LTimeToEnd->clear();
+    window_.runTimeLeftShown_ = false;
     if (lastRow) {
-        w_.ProgProgress->setValue(100);
-        if (*lastRow <= w_.programEditor->lineCount())
-            w_.programEditor->ShowCurrentRow(*lastRow);
+        window_.ProgProgress->setValue(100);
+        if (*lastRow <= window_.programEditor->lineCount())
+            window_.programEditor->ShowCurrentRow(*lastRow);
     }
 }
 
 void RunWindowAdapter::mdiRunStarting(const std::string& line, bool added) {
-    w_.MDI->setEnabled(false);
+    window_.MDI->setEnabled(false);
     if (added)
-        w_.MDI->addItem(QString::fromStdString(line));
+        window_.MDI->addItem(QString::fromStdString(line));
 }
 
 void RunWindowAdapter::mdiRunEnded() {
-    w_.UpdateMDI();
-    w_.originActs_->update();
-    w_.MDI->setEnabled(w_.st_.MachineEnabled);
-    if (w_.st_.controlPage == ControlPage::Mdi) {
-        w_.MDI->setFocus();
-        if (w_.MDI->lineEdit() != nullptr)
-            w_.MDI->lineEdit()->selectAll();
+    showCodesAndOrigin();
+    window_.MDI->setEnabled(window_.st_.MachineEnabled);
+    if (window_.st_.controlPage == ControlPage::Mdi) {
+        window_.MDI->setFocus();
+        if (window_.MDI->lineEdit() != nullptr)
+            window_.MDI->lineEdit()->selectAll();
     }
 }
 
 void RunWindowAdapter::setMdiLine(const std::string& line) {
-    w_.MDI->setCurrentText(QString::fromStdString(line));
+    window_.MDI->setCurrentText(QString::fromStdString(line));
 }
 
 void RunWindowAdapter::showCodesAndOrigin() {
-    w_.UpdateMDI();
-    w_.originActs_->update();
+    window_.UpdateMDI();
+    window_.originActs_->update();
 }
 
 void RunWindowAdapter::homingShown(bool homing) {
-    w_.overrides_.feedOverrideSlider->setEnabled(!homing &&
-                                                 !w_.runtime_->config().snapshot()->UseADFOverride);
+    window_.overrides_.feedOverrideSlider->setEnabled(
+        !homing && !window_.runtime_->config().snapshot()->UseADFOverride);
 }
 
 void RunWindowAdapter::boardSilent() {
-    w_.connectionActs_->dropSilentBoard();
+    window_.connectionActs_->dropSilentBoard();
 }
 
 } // namespace sparvel

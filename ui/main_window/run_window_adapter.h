@@ -11,7 +11,7 @@ class MainWindow;
 
 class RunWindowAdapter final : public RunWindow {
 public:
-    explicit RunWindowAdapter(MainWindow& window) : w_(window) {}
+    explicit RunWindowAdapter(MainWindow& window) : window_(window) {}
 
     MainThreadDispatcher& dispatcher() override;
     void post(std::function<void()> call) override;
@@ -32,7 +32,7 @@ public:
     void boardSilent() override;
 
 private:
-    MainWindow& w_;
+    MainWindow& window_;
 };
 
 } // namespace sparvel
