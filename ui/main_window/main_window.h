@@ -112,12 +112,9 @@ public:
     QToolBar* toolBar(std::string_view place) const;
     QMenu* editorPopup() const { return ownMenus_.editorPopup_; }
     ConfigWindow* configWindow() const { return windows_.configWindow_; }
-    CheckUpdatesWindow* updateWindow() const { return windows_.checkUpdatesWindow; }
     SdPage* sdPage() const { return sdPage_; }
     scene::MainView3D* view() const { return GLScene; }
 
-    // True once the first-show work has run (interpreter, board, polling).
-    bool InterpreterInit() const { return life_.InterpreterInit_; }
     // True when the start-up had to close the window (failed firmware update).
     bool closedAtStart() const { return life_.closedAtStart_; }
     // The text of a status bar panel: bar 1 or 2, panel from 0.
@@ -184,7 +181,6 @@ public:
     // Runs the loaded program `cycles` times in a row (the dialog's "Run").
     void startWorkingCycle(int32_t cycles);
     bool cycleStarted() const { return run_.CycleStarted; }
-    WorkingCyclesDialog* cycleDialog() const { return windows_.workingCyclesDialog; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
