@@ -51,7 +51,8 @@ int32_t rotationSense(int64_t stored) {
 
 RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
     : programPath_(std::move(programPath)), config_(config),
-      programIni_(programPath_ + kMainSettingsFileName) {}
+      // It holds the operator password in clear.
+      programIni_(programPath_ + kMainSettingsFileName, FileReaders::OwnerOnly) {}
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
