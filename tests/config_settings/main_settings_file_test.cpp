@@ -306,3 +306,23 @@ TEST(MainSettingsFile, TheSettingsWithThePasswordAreReadableByTheirOwnerAlone) {
         EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
 }
+
+TEST(MainSettingsFile, AReloadLeavesTheScannersTypedAreaForTheNextWrite) {
+    Program p;
+    p.settings.CheckINI();
+    p.settings.ReadINI();
+    // Typed in the scanner window, not yet in the file; then the
+    // configuration window is opened and saved.
+    p.settings.scanner.ScanDimX = 123.5;
+    p.settings.scanner.ScanResY = 0.25;
+    p.settings.ReloadINI();
+    EXPECT_EQ(p.settings.scanner.ScanDimX, 123.5);
+    p.settings.WriteINI(0);
+
+    ConfigurationStore config{p.dir.root()};
+    RegistryUnit next{p.dir.root(), config};
+    next.ReadINI();
+    EXPECT_EQ(next.scanner.ScanDimX, 123.5);
+    EXPECT_EQ(next.scanner.ScanResY, 0.25);
+    EXPECT_EQ(next.scanner.ScanDimY, 50) << "the rest as the file had it";
+}
