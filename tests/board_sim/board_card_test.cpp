@@ -500,7 +500,7 @@ TEST(BoardCard, ACardKeptInAnImageFile) {
         EXPECT_EQ(entries[2].name83, "KEYPAD.INI");
         const auto kept = card.hostFile("keypad.ini");
         ASSERT_TRUE(kept);
-        EXPECT_EQ(readTextFile(kept->string()), "F3=1");
+        EXPECT_EQ(sparvel::readTextFile(kept->string()), "F3=1");
         EXPECT_TRUE(card.remove("KEYPAD.INI"));
     }
     CardOptions options;

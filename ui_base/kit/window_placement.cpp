@@ -28,6 +28,23 @@ QRect fittedOnScreen(const QRect& frame, const QRect& available) {
     return fitted;
 }
 
+void placeSavedWindow(QWidget& window, const QRect& saved) {
+    const QScreen* screen = QGuiApplication::screenAt(saved.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window.setGeometry(saved);
+        return;
+    }
+    // Unknown (none) until the window manager has framed the window.
+    const QMargins frame =
+        window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
+    const QRect fitted = fittedOnScreen(saved.marginsAdded(frame), screen->availableGeometry());
+    window.resize(fitted.marginsRemoved(frame).size());
+    // A top-level window's move places its frame's corner.
+    window.move(fitted.topLeft());
+}
+
 void centreOnWindow(QWidget& window, const QWidget& anchor) {
     const QWidget* main = anchor.window();
     const QRect anchorFrame = main->frameGeometry();
