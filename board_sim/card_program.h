@@ -33,7 +33,8 @@ public:
 
     // At most `count` bytes of the file from `offset`: fewer at its end,
     // nothing when the file can no longer be read.
-    using Source = std::function<std::optional<std::vector<uint8_t>>(uint64_t offset, size_t count)>;
+    using Source =
+        std::function<std::optional<std::vector<uint8_t>>(uint64_t offset, size_t count)>;
     // The blocks one call reads at most.
     static constexpr size_t kBlocksPerRead = 64;
 

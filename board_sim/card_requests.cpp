@@ -77,8 +77,10 @@ bool silentCard(BoardProtocol& b) {
 // A card file's blocks read as the program asks for them, the file opened
 // anew each time as the board's own file system would find it.
 CardProgram::Source cardFileBlocks(std::filesystem::path file) {
-    return [file = std::move(file)](uint64_t offset, size_t count) -> std::optional<std::vector<uint8_t>> {
-        RegularFileRead read = readRegularFile(file.string(), RegularFileReading::part(offset, count));
+    return [file = std::move(file)](uint64_t offset,
+                                    size_t count) -> std::optional<std::vector<uint8_t>> {
+        RegularFileRead read =
+            readRegularFile(file.string(), RegularFileReading::part(offset, count));
         if (read.outcome != RegularFileRead::Outcome::Read)
             return std::nullopt;
         return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());

@@ -68,7 +68,8 @@ bool isBlankChar(char c) {
 IniWriteError::IniWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
 
-IniFile::IniFile(std::string path, FileReaders readers) : path_(std::move(path)), readers_(readers) {
+IniFile::IniFile(std::string path, FileReaders readers)
+    : path_(std::move(path)), readers_(readers) {
     Reload();
 }
 

@@ -37,7 +37,8 @@ std::optional<std::string> prepareProgramFolder(const std::string& folder) {
     // The settings hold the operator password in clear: a folder the program
     // makes is its user's alone (one the operator made is left as it is).
     std::vector<fs::path> missing;
-    for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+    for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
         missing.push_back(p);
         if (p == p.parent_path())
             break;

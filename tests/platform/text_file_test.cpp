@@ -229,7 +229,7 @@ TEST_F(TextFileTest, AWriteThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
     const fs::path target = dir_ / "real" / "part.nc";
     std::ofstream(target) << "G0 X1\n";
     ::chmod(target.c_str(), 0640);
-    fs::create_symlink("real/part.nc", dir_ / "relative.nc");  // relative to the link's folder
+    fs::create_symlink("real/part.nc", dir_ / "relative.nc");    // relative to the link's folder
     fs::create_symlink(dir_ / "relative.nc", dir_ / "chain.nc"); // a link to a link
     fs::create_symlink(dir_ / "nothing.nc", dir_ / "dangling.nc");
 
@@ -244,7 +244,8 @@ TEST_F(TextFileTest, AWriteThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
     // A link naming nothing is not made into a file, nor is the file it would name.
-    EXPECT_FALSE(tryWriteFileAtomically(dir_ / "dangling.nc", "x", FileWriting{.throughLink = true}));
+    EXPECT_FALSE(
+        tryWriteFileAtomically(dir_ / "dangling.nc", "x", FileWriting{.throughLink = true}));
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.nc"));
     EXPECT_FALSE(fs::exists(dir_ / "nothing.nc"));
     std::vector<std::string> realEntries;

@@ -50,14 +50,13 @@ void ConnectionActs::tellRefusedBoardFolder() {
     const std::optional<std::string> refusal = usb::boardFolderRefusal(folder);
     if (!refusal)
         return;
-    const QString text =
-        [&] {
-            if (const auto owner = usb::boardFolderOtherOwner(folder))
-                return qtr("The board folder %1 was made by another user, %2: no board is looked for there.")
-                    .arg(QString::fromStdString(folder.string()), QString::fromStdString(*owner));
-            return qtr("No board is looked for in the board folder: %1")
-                .arg(QString::fromStdString(*refusal));
-        }();
+    const QString text = [&] {
+        if (const auto owner = usb::boardFolderOtherOwner(folder))
+            return qtr("The board folder %1 was made by another user, %2: no board is looked for there.")
+                .arg(QString::fromStdString(folder.string()), QString::fromStdString(*owner));
+        return qtr("No board is looked for in the board folder: %1")
+            .arg(QString::fromStdString(*refusal));
+    }();
     // Kept until a board is found again: "no controller" alone would send the
     // operator to the cable.
     window_.showBoardError(text);

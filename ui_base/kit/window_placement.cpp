@@ -33,7 +33,8 @@ namespace {
 
 // Puts `window`'s frame rectangle `frame` (its inner rectangle grown by
 // `margins`) wholly within `available`.
-void placeFrame(QWidget& window, const QRect& frame, const QMargins& margins, const QRect& available) {
+void placeFrame(QWidget& window, const QRect& frame, const QMargins& margins,
+                const QRect& available) {
     const QRect fitted = fittedOnScreen(frame, available);
     window.resize(fitted.marginsRemoved(margins).size());
     // A top-level window's move places its frame's corner.
