@@ -303,7 +303,7 @@ bool BoardMachine::nextIsMove() const {
 
 void BoardMachine::startNextCommands() {
     for (;;) {
-        feedCardProgram();
+        const bool cardReading = feedCardProgram();
         while (!current_ && !hold_ && !jog_ && !scan_ && halt_ == Halt::None && !buffer_.empty()) {
             current_.emplace(Running{buffer_.front(), std::monostate{}});
             buffer_.pop_front();
@@ -311,15 +311,15 @@ void BoardMachine::startNextCommands() {
                 current_.reset();
         }
         // Commands that finish at once may have emptied the buffer: take more.
-        if (!cardProgram_ || cardProgramFed_ || current_ || !buffer_.empty() || hold_ ||
-            halt_ != Halt::None)
+        if (!cardProgram_ || cardProgramFed_ || cardReading || current_ || !buffer_.empty() ||
+            hold_ || halt_ != Halt::None)
             break;
     }
     if (cardProgram_ && cardProgramFed_ && !current_ && buffer_.empty())
         cardProgram_.reset();
 }
 
-void BoardMachine::feedCardProgram() {
+bool BoardMachine::feedCardProgram() {
     while (cardProgram_ && !cardProgramFed_ && halt_ == Halt::None &&
            commandsInBuffer() < capacity_) {
         CardProgram::Step step = cardProgram_->next();
@@ -327,11 +327,14 @@ void BoardMachine::feedCardProgram() {
             buffer_.push_back(*c);
         } else if (std::holds_alternative<CardProgram::End>(step)) {
             cardProgramFed_ = true;
+        } else if (std::holds_alternative<CardProgram::Reading>(step)) {
+            return true; // the card reads on at the next tick
         } else {
             // An unreadable record: running on could do anything, so stop here.
             halt(Halt::Stop, true);
         }
     }
+    return false;
 }
 
 bool BoardMachine::startCardProgram(CardProgram program) {

@@ -204,8 +204,9 @@ private:
     void tick(double dtMs);
     void watchInputs();
     void startNextCommands();
-    // Takes card-program records into the buffer while it has room.
-    void feedCardProgram();
+    // Takes card-program records into the buffer while it has room; true
+    // when the card's blocks read this time held none, to read on next tick.
+    bool feedCardProgram();
     // Starts a command; false when it finished at once.
     bool start(Running& running);
     std::optional<HomeRun> planHoming(const HomeCommand& command);

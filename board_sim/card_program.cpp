@@ -80,18 +80,35 @@ BoardCommand decode(uint8_t opcode, ByteReader& in) {
 
 } // namespace
 
-std::optional<CardProgram> CardProgram::load(std::vector<uint8_t> bytes) {
-    if (bytes.size() < kCardProgramBlock || bytes[0] != 'V' || bytes[1] != '0' || bytes[2] != '2')
+std::optional<CardProgram> CardProgram::open(Source source) {
+    const std::optional<std::vector<uint8_t>> first = source(0, kCardProgramBlock);
+    if (!first || first->size() < kCardProgramBlock || (*first)[0] != 'V' || (*first)[1] != '0' ||
+        (*first)[2] != '2')
         return std::nullopt;
-    return CardProgram(std::move(bytes));
+    return CardProgram(std::move(source));
 }
 
 CardProgram::Step CardProgram::next() {
+    bool readNow = false;
     for (;;) {
-        if (position_ >= bytes_.size())
-            return Fault{"the program has no end mark"};
-        size_t blockEnd = (position_ / kCardProgramBlock + 1) * kCardProgramBlock;
-        uint8_t opcode = bytes_[position_];
+        if (position_ >= blocksAt_ + blocks_.size()) {
+            // One read a call: a long run of empty blocks is crossed over
+            // several, as the board reads on between its other work.
+            if (readNow)
+                return Reading{};
+            readNow = true;
+            blocksAt_ = position_ / kCardProgramBlock * kCardProgramBlock;
+            std::optional<std::vector<uint8_t>> read =
+                source_(blocksAt_, kBlocksPerRead * kCardProgramBlock);
+            if (!read)
+                return Fault{"the card cannot be read"};
+            blocks_ = std::move(*read);
+            if (position_ >= blocksAt_ + blocks_.size())
+                return Fault{"the program has no end mark"};
+        }
+        const size_t at = static_cast<size_t>(position_ - blocksAt_);
+        const uint64_t blockEnd = (position_ / kCardProgramBlock + 1) * kCardProgramBlock;
+        const uint8_t opcode = blocks_[at];
         if (opcode == 0) {
             // The rest of a block after its last record is zero-filled.
             position_ = blockEnd;
@@ -99,12 +116,12 @@ CardProgram::Step CardProgram::next() {
         }
         if (opcode == kCardProgramEnd)
             return End{};
-        size_t size = recordSize(opcode);
+        const size_t size = recordSize(opcode);
         if (size == 0)
             return Fault{"unknown record " + std::to_string(opcode)};
-        if (position_ + size > blockEnd || position_ + size > bytes_.size())
+        if (position_ + size > blockEnd || at + size > blocks_.size())
             return Fault{"a record crosses the end of its block"};
-        ByteReader in(std::span<const uint8_t>(bytes_).subspan(position_ + 1, size - 1));
+        ByteReader in(std::span<const uint8_t>(blocks_).subspan(at + 1, size - 1));
         position_ += size;
         return decode(opcode, in);
     }

@@ -3,6 +3,7 @@
 #include "board_sim/board_config.h"
 #include "board_sim/card_program.h"
 #include "controller_library/sd_crc.h"
+#include "platform/text_file.h"
 
 namespace sparvel::board {
 
@@ -71,6 +72,19 @@ Answer listing(const std::vector<CardEntry>& entries) {
 // The card stays silent while told to; otherwise the handler answers.
 bool silentCard(BoardProtocol& b) {
     return b.card().faults().noAnswer;
+}
+
+// A card file's blocks read as the program asks for them, the file opened
+// anew each time as the board's own file system would find it.
+CardProgram::Source cardFileBlocks(std::filesystem::path file) {
+    return [file = std::move(file)](uint64_t offset,
+                                    size_t count) -> std::optional<std::vector<uint8_t>> {
+        RegularFileRead read =
+            readRegularFile(file.string(), RegularFileReading::part(offset, count));
+        if (read.outcome != RegularFileRead::Outcome::Read)
+            return std::nullopt;
+        return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
+    };
 }
 
 } // namespace
@@ -243,8 +257,8 @@ std::optional<Answer> onStartFromCard(BoardProtocol& b, ByteReader& in) {
     BoardMachine& m = b.machine();
     if (m.state() != TControllerStatus::csIdle)
         return bufferFull(m);
-    auto bytes = b.card().present() ? b.card().readWholeFile(name) : std::nullopt;
-    auto program = bytes ? CardProgram::load(std::move(*bytes)) : std::nullopt;
+    const auto file = b.card().present() ? b.card().hostFile(name) : std::nullopt;
+    auto program = file ? CardProgram::open(cardFileBlocks(*file)) : std::nullopt;
     if (!program || !m.startCardProgram(std::move(*program)))
         return Answer{NULL_MOVE, {}};
     return commandAccepted(m);

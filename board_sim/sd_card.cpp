@@ -609,14 +609,11 @@ bool SdCard::write(uint8_t h, std::span<const uint8_t> data) {
     return n == data.size();
 }
 
-std::optional<std::vector<uint8_t>> SdCard::readWholeFile(std::string_view name83) {
+std::optional<fs::path> SdCard::hostFile(std::string_view name83) {
     auto e = find(current_, name83);
     if (!e || e->isFolder())
         return std::nullopt;
-    const std::optional<std::string> bytes = readTextFile((hostPath(current_) / e->longName).string());
-    if (!bytes)
-        return std::nullopt;
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    return hostPath(current_) / e->longName;
 }
 
 std::vector<CardEntry> SdCard::topLevelFolderEntries(std::string_view longName) {

@@ -142,8 +142,8 @@ public:
     bool write(uint8_t handle, std::span<const uint8_t> data);
     bool writable(uint8_t handle) const;
 
-    // Reads a whole file of the current folder by 8.3 name.
-    std::optional<std::vector<uint8_t>> readWholeFile(std::string_view name83);
+    // Where a file of the current folder, by 8.3 name, is kept on the host.
+    std::optional<std::filesystem::path> hostFile(std::string_view name83);
     // The entries of the top-level folder with this long name (case ignored),
     // with each file's content size; empty when there is no such folder.
     std::vector<CardEntry> topLevelFolderEntries(std::string_view longName);

@@ -68,7 +68,8 @@ bool isBlankChar(char c) {
 IniWriteError::IniWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {
+IniFile::IniFile(std::string path, FileReaders readers)
+    : path_(std::move(path)), readers_(readers) {
     Reload();
 }
 
@@ -391,20 +392,11 @@ void IniFile::flush() {
 void IniFile::writeFile(const std::string& text) const {
     if (unreadable_)
         throw IniWriteError(path_);
-    namespace fs = std::filesystem;
-    std::error_code ec;
     // A settings file kept as a link elsewhere stays a link: the target is replaced.
-    fs::path target = path_;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (ec)
-            throw IniWriteError(path_);
-        target = resolved;
-    }
-
+    const FileWriting how{.throughLink = true, .readers = readers_};
     const bool written = utf16_ == Utf16Order::None
-                             ? tryWriteFileAtomically(target, text)
-                             : tryWriteFileAtomically(target, utf8ToUtf16(text, utf16_));
+                             ? tryWriteFileAtomically(path_, text, how)
+                             : tryWriteFileAtomically(path_, utf8ToUtf16(text, utf16_), how);
     if (!written)
         throw IniWriteError(path_);
 }

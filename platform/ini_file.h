@@ -19,6 +19,7 @@
 // interpreter reads the macro files while the configuration window saves them):
 // an internal mutex guards the lines held in memory.
 
+#include "platform/text_file.h"
 #include "platform/utf16_text.h"
 
 #include <cstdint>
@@ -40,8 +41,8 @@ public:
 class IniFile {
 public:
     // Loads `path` if it exists; a missing file reads as empty and is created by
-    // the first write.
-    explicit IniFile(std::string path);
+    // the first write, and every write leaves it readable by `readers`.
+    explicit IniFile(std::string path, FileReaders readers = FileReaders::Kept);
 
     const std::string& FileName() const { return path_; }
     // Why the file, which is there, was not read (a pipe, a device, a file
@@ -113,6 +114,7 @@ private:
     std::string textLocked() const;
 
     std::string path_;
+    FileReaders readers_ = FileReaders::Kept;
     std::vector<Line> lines_;
     int batchDepth_ = 0;
     bool dirty_ = false;

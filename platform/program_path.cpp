@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sparvel {
@@ -32,9 +34,18 @@ std::optional<std::string> prepareProgramFolder(const std::string& folder) {
         name.pop_back();
     const fs::path path(name);
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec)
-        return path.string() + " cannot be made: " + ec.message();
+    // The settings hold the operator password in clear: a folder the program
+    // makes is its user's alone (one the operator made is left as it is).
+    std::vector<fs::path> missing;
+    for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return path.string() + " cannot be made: " + std::strerror(errno);
     if (!fs::is_directory(path, ec))
         return path.string() + " is not a folder";
     // The mode bits alone do not tell: a read-only file system, or a network

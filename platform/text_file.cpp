@@ -151,15 +151,16 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // A name of our own rather than mkstemp's, so that a new file gets the ordinary
-// permissions (0666 less the umask). Hidden, so that folder listings and
-// watchers (the board folder, the card's folders) never take it for an entry.
-int createTemporary(const fs::path& target, std::string& temp) {
+// permissions (`mode` less the umask), and one that tells whose it is, so that
+// a dead writer's is found again. Hidden, so that folder listings and watchers
+// (the board folder, the card's folders) never take it for an entry.
+int createTemporary(const fs::path& target, mode_t mode, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     fs::path folder = target.parent_path();
     std::string base = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = (folder / (base + std::to_string(counter.fetch_add(1)))).string();
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -184,18 +185,34 @@ void sweepFolderOnce(const fs::path& folder) {
 
 } // namespace
 
-bool tryWriteFileAtomically(const fs::path& path, std::string_view bytes) {
+bool tryWriteFileAtomically(const fs::path& named, std::string_view bytes, const FileWriting& how) {
+    fs::path path = named;
+    std::error_code ec;
+    if (how.throughLink && fs::is_symlink(fs::symlink_status(named, ec))) {
+        // The temporary goes beside the file the link names, so that the
+        // rename stays within one file system and the link keeps naming it.
+        path = fs::canonical(named, ec);
+        if (ec)
+            return false;
+    }
     sweepFolderOnce(path.parent_path());
     struct stat old {};
     bool hadFile = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool ownerOnly = how.readers == FileReaders::OwnerOnly;
     std::string temp;
-    int fd = createTemporary(path, temp);
+    int fd = createTemporary(path, ownerOnly ? 0600 : 0666, temp);
     if (fd < 0)
         return false;
 
-    bool ok = writeAll(fd, bytes);
-    if (ok && hadFile)
+    // The mode is set before the first byte, so that nobody it shuts out can
+    // open the temporary while it fills.
+    bool ok = true;
+    if (ownerOnly)
+        ok = ::fchmod(fd, 0600) == 0;
+    else if (hadFile)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok)
+        ok = writeAll(fd, bytes);
     if (ok)
         ok = ::fsync(fd) == 0;
     if (::close(fd) != 0)

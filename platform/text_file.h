@@ -72,19 +72,36 @@ std::string readRefusalText(const RegularFileRead& read, const std::string& show
 // file that exists and was refused, and cleared otherwise.
 std::optional<std::string> readTextFile(const std::string& path, std::string* refusal = nullptr);
 
-// Replaces the file at `path` (a link there is replaced, not followed) with
-// `bytes`. An existing file's permissions are kept; a new one gets 0666 less the
-// umask. False when anything failed: the old file is then untouched and no
-// temporary file is left behind. The first write into a folder also removes
-// the stale temporaries of dead writers there (removeStaleTemporaries).
-bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Who may read a file once it is written.
+enum class FileReaders {
+    Kept,      // an existing file's permissions; 0666 less the umask for a new one
+    OwnerOnly, // its owner alone (0600), whatever it was before
+};
+// How a write treats the name it is given.
+struct FileWriting {
+    // A link at the path is left standing and the file it names (at the end of
+    // its chain) is replaced; a link that names nothing fails the write. By
+    // default the link itself is replaced.
+    bool throughLink = false;
+    FileReaders readers = FileReaders::Kept;
+};
+
+// Replaces the file at `path` with `bytes`, as `how` says. False when anything
+// failed: the old file is then untouched and no temporary file is left behind.
+// The first write into a folder also removes the stale temporaries of dead
+// writers there (removeStaleTemporaries).
+bool tryWriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                            const FileWriting& how = {});
 // The same; throws FileWriteError.
 void writeTextFileAtomically(const std::string& path, std::string_view text);
 
 // Removes the hidden temporary files that writes above left in `folder` (and,
 // when `recursive`, in its subfolders) when the process writing them died
-// before it could rename or remove them. A file of a process still running is
-// left alone. For start-up; returns how many were removed.
+// before it could rename or remove them: a name of ours (hidden, the target's
+// name, ".tmp", the writer's process id, "-", a number) whose process is gone.
+// A file of a process still running, and any other file, is left alone. For
+// start-up and for a folder a program is opened from; returns how many were
+// removed.
 size_t removeStaleTemporaries(const std::filesystem::path& folder, bool recursive = false);
 
 // Lines without their CR LF or LF; a final line break adds no empty line.

@@ -51,7 +51,8 @@ int32_t rotationSense(int64_t stored) {
 
 RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
     : programPath_(std::move(programPath)), config_(config),
-      programIni_(programPath_ + kMainSettingsFileName) {}
+      // It holds the operator password in clear.
+      programIni_(programPath_ + kMainSettingsFileName, FileReaders::OwnerOnly) {}
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
@@ -109,11 +110,6 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     globals.OpenDialogMainID = fileNameFromStored(r.text("OpenDialogMain"));
     globals.SaveDialogMainID = fileNameFromStored(r.text("SaveDialogMain"));
     globals.SaveDialogScanID = r.text("SaveDialogScan");
-    scanner.ScanDimX = r.number("ScanDimX", kScannerNumber, 50);
-    scanner.ScanDimY = r.number("ScanDimY", kScannerNumber, 50);
-    scanner.ScanDimZ = r.number("ScanDimZ", kScannerNumber, 15);
-    scanner.ScanResX = r.number("ScanResX", kScannerNumber, 0.1);
-    scanner.ScanResY = r.number("ScanResY", kScannerNumber, 0.1);
     s.DROFontSize = r.int32("DROSize", 20);
     s.ToolBarLeftPanel = r.flag("ToolBarOnPanel", false);
     s.ShowCounterMessage = r.flag("ShowCounterMessage", false);
@@ -128,17 +124,28 @@ void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     s.ForceHomeEstop = r.flag("ForceHomeESTOP", true);
 }
 
+void RegistryUnit::readScannerSettings() {
+    SettingsReader r(programIni_);
+    scanner.ScanDimX = r.number("ScanDimX", kScannerNumber, 50);
+    scanner.ScanDimY = r.number("ScanDimY", kScannerNumber, 50);
+    scanner.ScanDimZ = r.number("ScanDimZ", kScannerNumber, 15);
+    scanner.ScanResX = r.number("ScanResX", kScannerNumber, 0.1);
+    scanner.ScanResY = r.number("ScanResY", kScannerNumber, 0.1);
+}
+
 void RegistryUnit::ReadINI() {
     read(true);
 }
 
-void RegistryUnit::read(bool pipeCutToo) {
+void RegistryUnit::read(bool heldInUseToo) {
     IniFile machines(config_.machinesFile());
     machinesRefusal_ = machines.ReadRefusal();
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
-        if (pipeCutToo)
+        if (heldInUseToo) {
             ruReadPipeCutData(programIni_, pipeCut);
+            readScannerSettings();
+        }
         ruReadMachineData(machines, s.CurrentMachine, s);
         ruReadColors(programIni_, s);
         s.GridStep = fields::GridStep.load(programIni_.ReadFloat(S, "GridStep", 10));

@@ -57,7 +57,10 @@ public:
     //   those back over the ones in use;
     // - section "PipeCut": the tube wizard edits those values in place for the
     //   job it holds, with cuts built on its tube, and the stored values must
-    //   not replace them under it.
+    //   not replace them under it;
+    // - the scanner's area (`scanner`): the scanner window keeps what the
+    //   operator types there, and the file catches up only when a scan starts
+    //   or at the next WriteINI, which would write the file's older area back.
     void ReloadINI();
     // The recent-files list from section "MRU".
     void ReadMRU(TMRUList& mru) const;
@@ -88,7 +91,9 @@ public:
     TProgramGlobals globals;
 
 private:
-    void read(bool pipeCutToo);
+    // `heldInUseToo`: also what ReloadINI leaves as the program holds it.
+    void read(bool heldInUseToo);
+    void readScannerSettings();
     void readSettingsKeys(ConfigSnapshot& s);
     void writeSettingsKeys(const ConfigSnapshot& s);
 

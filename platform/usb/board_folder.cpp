@@ -10,11 +10,13 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -92,6 +94,19 @@ std::optional<std::string> boardFolderRefusal(const fs::path& folder) {
     if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT)
         return std::nullopt;
     return whyNotOurs(folder.string(), EntryKind::Folder, OthersMay::Read);
+}
+
+std::optional<std::string> boardFolderOtherOwner(const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || st.st_uid == ::getuid())
+        return std::nullopt;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(st.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        return std::string(found->pw_name);
+    return std::to_string(st.st_uid);
 }
 
 fs::path boardSocketPath(const fs::path& folder, const std::string& serialNumber) {

@@ -30,6 +30,10 @@ std::filesystem::path defaultBoardFolder();
 // open and .dev write refuses such a folder; the listing says why on standard
 // error, once per folder and reason.
 std::optional<std::string> boardFolderRefusal(const std::filesystem::path& folder);
+// Who made `folder` when it was another user: their login name, or their
+// number where the system has no name for it. Nothing when it is this user's,
+// or missing.
+std::optional<std::string> boardFolderOtherOwner(const std::filesystem::path& folder);
 
 inline constexpr uint16_t kFtdiVendorId = 0x0403;
 inline constexpr uint16_t kDefaultBoardProductId = 0xB688;

@@ -191,6 +191,29 @@ TEST(BoardCardProgram, AProgramFromTheWriterRunsAcrossManyBlocks) {
     EXPECT_EQ(s.analogOutput, 128); // 12000 of 24000 on the 0-255 scale
 }
 
+TEST(BoardCardProgram, AHugeCardFileIsReadAsItRunsWhilePollsAreAnswered) {
+    Board b;
+    // 256 MiB, sparse: the mark, a move, then empty blocks without an end mark.
+    Bytes head = SpvBuilder().move(4000, 0, 0, 5000).finish();
+    ASSERT_EQ(head[512 + 30], kCardProgramEnd);
+    head[512 + 30] = 0;
+    const fs::path file = b.folder.path() / "BIG.SPV";
+    writeHostFile(file, head);
+    fs::resize_file(file, uint64_t{256} << 20);
+
+    ASSERT_EQ(b.start("BIG.SPV"), COMMAND_ACCEPTED);
+    // The move runs while the card is read on behind it; the link is served.
+    b.board.advance(200);
+    EXPECT_EQ(b.status().state, csExecuteSD);
+    EXPECT_GT(b.status().position[0], 0);
+    EXPECT_GE(b.request(CM_GETPOS), 0) << "a poll is answered while the file streams";
+
+    // Its end without an end mark still stops the machine.
+    b.runProgram();
+    EXPECT_EQ(b.status().state, csStop);
+    EXPECT_EQ(b.status().position[0], 4000);
+}
+
 TEST(BoardCardProgram, PauseAndStopActAsOnAStreamedProgram) {
     Board b;
     writeHostFile(b.folder.path() / "P.SPV", SpvBuilder().move(20000, 0, 0, 5000).finish());

@@ -14,6 +14,7 @@
 #include "controller_library/byte_order.h"
 #include "controller_library/link_frame.h"
 #include "controller_library/sd_crc.h"
+#include "platform/text_file.h"
 #include "tests/board_sim/board_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -497,7 +498,9 @@ TEST(BoardCard, ACardKeptInAnImageFile) {
         auto entries = card.list();
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[2].name83, "KEYPAD.INI");
-        EXPECT_EQ(card.readWholeFile("keypad.ini"), (Bytes{'F', '3', '=', '1'}));
+        const auto kept = card.hostFile("keypad.ini");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(sparvel::readTextFile(kept->string()), "F3=1");
         EXPECT_TRUE(card.remove("KEYPAD.INI"));
     }
     CardOptions options;

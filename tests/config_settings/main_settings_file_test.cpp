@@ -284,3 +284,45 @@ TEST(MainSettingsFile, ARefusedFileIsSaidAndNeverWrittenOver) {
     ASSERT_EQ(::stat(p.file("Sparvel.ini").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
+
+TEST(MainSettingsFile, TheSettingsWithThePasswordAreReadableByTheirOwnerAlone) {
+    // Fresh, and one copied in open to all: the first write of a start leaves
+    // each for its owner alone, whatever the umask says.
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a file open to all" : "a new file");
+        TempFolder dir;
+        const std::string file = dir.path("Sparvel.ini");
+        if (existing) {
+            std::ofstream(file) << "[Settings]\nPassword=secret\n";
+            ::chmod(file.c_str(), 0644);
+        }
+        ConfigurationStore config{dir.root()};
+        RegistryUnit settings{dir.root(), config};
+        const mode_t umaskBefore = ::umask(022);
+        settings.CheckINI();
+        ::umask(umaskBefore);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+TEST(MainSettingsFile, AReloadLeavesTheScannersTypedAreaForTheNextWrite) {
+    Program p;
+    p.settings.CheckINI();
+    p.settings.ReadINI();
+    // Typed in the scanner window, not yet in the file; then the
+    // configuration window is opened and saved.
+    p.settings.scanner.ScanDimX = 123.5;
+    p.settings.scanner.ScanResY = 0.25;
+    p.settings.ReloadINI();
+    EXPECT_EQ(p.settings.scanner.ScanDimX, 123.5);
+    p.settings.WriteINI(0);
+
+    ConfigurationStore config{p.dir.root()};
+    RegistryUnit next{p.dir.root(), config};
+    next.ReadINI();
+    EXPECT_EQ(next.scanner.ScanDimX, 123.5);
+    EXPECT_EQ(next.scanner.ScanResY, 0.25);
+    EXPECT_EQ(next.scanner.ScanDimY, 50) << "the rest as the file had it";
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sparvel;
@@ -64,4 +65,26 @@ TEST(ProgramPath, AProgramFolderIsMadeWhenMissingAndRefusedWhenItCannotBeWritten
         EXPECT_EQ(problem->rfind(c.folder, 0), 0u) << *problem;
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
     }
+}
+
+TEST(ProgramPath, AProgramFolderTheProgramMakesIsItsUsersAloneAndAnOperatorsIsLeftAsItIs) {
+    sparvel::test_support::TempFolder root{"program-path-mode"};
+    namespace fs = std::filesystem;
+    const fs::path made = root.path() / "home" / "sparvel";
+    const fs::path operators = root.path() / "chosen";
+    fs::create_directory(operators);
+    ::chmod(operators.c_str(), 0755);
+    const mode_t umaskBefore = ::umask(022);
+    const auto madeProblem = prepareProgramFolder(made.string());
+    const auto chosenProblem = prepareProgramFolder(operators.string());
+    ::umask(umaskBefore);
+    ASSERT_EQ(madeProblem, std::nullopt);
+    ASSERT_EQ(chosenProblem, std::nullopt);
+    struct stat st {};
+    for (const fs::path& folder : {made, made.parent_path()}) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    ASSERT_EQ(::stat(operators.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }

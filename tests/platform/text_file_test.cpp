@@ -224,6 +224,64 @@ TEST_F(TextFileTest, TheFirstWriteIntoAFolderClearsItsStaleTemporaries) {
     EXPECT_EQ(entries(), std::vector<std::string>{"other.nc"});
 }
 
+TEST_F(TextFileTest, AWriteThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    fs::create_directories(dir_ / "real");
+    const fs::path target = dir_ / "real" / "part.nc";
+    std::ofstream(target) << "G0 X1\n";
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink("real/part.nc", dir_ / "relative.nc");    // relative to the link's folder
+    fs::create_symlink(dir_ / "relative.nc", dir_ / "chain.nc"); // a link to a link
+    fs::create_symlink(dir_ / "nothing.nc", dir_ / "dangling.nc");
+
+    for (const char* name : {"relative.nc", "chain.nc"}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("G0 X2 ; ") + name + "\n";
+        ASSERT_TRUE(tryWriteFileAtomically(dir_ / name, text, FileWriting{.throughLink = true}));
+        EXPECT_TRUE(fs::is_symlink(dir_ / name));
+        EXPECT_EQ(readTextFile(target.string()), text);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    // A link naming nothing is not made into a file, nor is the file it would name.
+    EXPECT_FALSE(
+        tryWriteFileAtomically(dir_ / "dangling.nc", "x", FileWriting{.throughLink = true}));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.nc"));
+    EXPECT_FALSE(fs::exists(dir_ / "nothing.nc"));
+    std::vector<std::string> realEntries;
+    for (const auto& e : fs::directory_iterator(dir_ / "real"))
+        realEntries.push_back(e.path().filename().string());
+    EXPECT_EQ(realEntries, std::vector<std::string>{"part.nc"}) << "no temporary left";
+
+    // Unless asked, the link itself is what is replaced (a board folder's entry).
+    ASSERT_TRUE(tryWriteFileAtomically(dir_ / "chain.nc", "own"));
+    EXPECT_FALSE(fs::is_symlink(dir_ / "chain.nc"));
+    EXPECT_EQ(readTextFile(target.string()), "G0 X2 ; chain.nc\n");
+}
+
+TEST_F(TextFileTest, AFileForItsOwnerAloneIsWrittenSoWhateverTheUmaskAndTheOldMode) {
+    const mode_t umaskBefore = ::umask(022);
+    const fs::path fresh = dir_ / "new.ini";
+    const fs::path old = dir_ / "old.ini";
+    std::ofstream(old) << "Password=1\n";
+    ::chmod(old.c_str(), 0644);
+    const FileWriting ownerOnly{.readers = FileReaders::OwnerOnly};
+    const bool wroteFresh = tryWriteFileAtomically(fresh, "Password=2\n", ownerOnly);
+    const bool wroteOld = tryWriteFileAtomically(old, "Password=3\n", ownerOnly);
+    const bool wroteKept = tryWriteFileAtomically(dir_ / "kept.txt", "x");
+    ::umask(umaskBefore);
+    ASSERT_TRUE(wroteFresh && wroteOld && wroteKept);
+    struct Case {
+        fs::path file;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{fresh, 0600}, Case{old, 0600}, Case{dir_ / "kept.txt", 0644}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file;
+    }
+}
+
 TEST(SplitLines, CutsAtLineBreaksOfEitherKind) {
     struct Case {
         std::string text;

@@ -39,6 +39,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sparvel::test {
@@ -242,6 +243,51 @@ TEST_F(FileFlows, ACodePageProgramIsSavedInItsOwnBytes) {
     type(QString::fromUtf8("(\u00E8)\n"));
     window->action("Save")->trigger();
     EXPECT_EQ(read(path), "(\xE8)\r\n(citt\xE0 90\xB0)\r\nG0 X1\r\nM30\r\n");
+}
+
+// A program kept elsewhere and opened through a link: Save writes the file
+// the link names, and the link stays as the operator made it.
+TEST_F(FileFlows, AProgramOpenedThroughALinkIsSavedIntoTheFileItNames) {
+    std::filesystem::create_directory(folder.path() / "jobs");
+    const std::string target = file("jobs/part.nc", "G0 X1\nM30\n");
+    const auto link = folder.path() / "part-link.nc";
+    std::filesystem::create_symlink("jobs/part.nc", link);
+    dialogs.fileNames = {QString::fromStdString(link.string())};
+    window->action("OpenNC")->trigger();
+    editor().setFocus();
+    editor().setCursorPosition(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("(via link)"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    window->action("Save")->trigger();
+    EXPECT_FALSE(editor().isModified());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read(target), "(via link)\nG0 X1\nM30\n");
+}
+
+// A save killed half way left its hidden temporary beside the program: it
+// goes when a program is next opened from that folder. Nothing else there
+// does, a write of a live process's included.
+TEST_F(FileFlows, OpeningAProgramClearsTheTemporariesOfKilledSavesBesideIt) {
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const auto jobs = folder.path() / "jobs";
+    std::filesystem::create_directory(jobs);
+    const auto stale = jobs / (".part.nc.tmp" + std::to_string(dead) + "-0");
+    std::ofstream(stale) << "G0 X1\nG0 X";
+    const std::vector<std::filesystem::path> kept = {
+        jobs / ".part.nc.tmp1-0", // its writer (init) still runs
+        jobs / ".notes", jobs / ("part.nc.tmp" + std::to_string(dead) + "-0")};
+    for (const auto& p : kept)
+        std::ofstream(p) << "keep";
+    dialogs.fileNames = {QString::fromStdString(file("jobs/part.nc", "G0 X1\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(editor().text().startsWith("G0 X1"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const auto& p : kept)
+        EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
 TEST_F(FileFlows, AnEndlessCompileLeavesTheWindowAliveAndStopsOnEscapeOrStop) {

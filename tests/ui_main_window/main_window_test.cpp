@@ -271,6 +271,37 @@ TEST_F(MainWindowTest, AWindowSavedOnABiggerScreenComesBackWholeOnThisOne) {
     }
 }
 
+// A floating read-out panel saved on a bigger screen, or past its edges,
+// comes back wholly on this one, as the main window does.
+TEST_F(MainWindowTest, AFloatingReadoutPanelSavedOffThisScreenComesBackOnIt) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"past the bottom right corner", QRect(room.right() + 400, room.bottom() + 300, 300, 200)},
+        {"above and left of the screen", QRect(room.left() - 900, room.top() - 700, 300, 200)},
+        {"bigger than the screen", QRect(room.topLeft(), room.size() + QSize(400, 300))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n[DRO panel]\nFloating=1\nDockLeft=0\nLeft=" +
+                   std::to_string(c.saved.left()) + "\nTop=" + std::to_string(c.saved.top()) +
+                   "\nWidth=" + std::to_string(c.saved.width()) +
+                   "\nHeight=" + std::to_string(c.saved.height()) + "\n");
+        ASSERT_TRUE(test_support::showSettled(*window));
+        auto* panel = window->findChild<QDockWidget*>("Panel7");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isFloating());
+        const QRect frame = panel->frameGeometry();
+        EXPECT_TRUE(room.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        window->close();
+        window.reset();
+    }
+}
+
 // Texts whose source words are the program's own, misspelt, read right in
 // English: each shows as written on the right, never as on the left.
 TEST_F(MainWindowTest, MisspeltSourceTextsReadRightInEnglish) {

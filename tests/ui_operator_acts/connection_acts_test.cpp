@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sparvel::test {
 namespace {
 
@@ -342,6 +346,47 @@ TEST_F(ConnectionActsTest, TheUpdateQuestionWaitsWithTheBoardLockFree) {
         EXPECT_TRUE(state_.BoardConfigured) << "the checks did not go on after the update";
     }
     EXPECT_EQ(window_.updates, 2);
+}
+
+// A board folder another local user made first is never looked in: the
+// operator reads which folder and whose it is, not only that no controller
+// was found.
+TEST_F(ConnectionActsTest, ABoardFolderAnotherUserMadeIsNamedWithItsOwnerOnScreen) {
+    // Run as root the test gives a folder of its own away; otherwise the
+    // root folder is one another user made.
+    test_support::TempFolder parent{"foreign-boards"};
+    std::filesystem::path foreign = "/";
+    if (::geteuid() == 0) {
+        foreign = parent.path() / "boards";
+        std::filesystem::create_directory(foreign);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    ::setenv("SPARVEL_BOARD_DIR", foreign.c_str(), 1);
+    struct Restore {
+        std::string folder;
+        ~Restore() { ::setenv("SPARVEL_BOARD_DIR", folder.c_str(), 1); }
+    } restore{rig_.folder.path().string()};
+    struct stat st {};
+    ASSERT_EQ(::stat(foreign.c_str(), &st), 0);
+    const struct passwd* owner = ::getpwuid(st.st_uid);
+    const std::string ownerName = owner ? owner->pw_name : std::to_string(st.st_uid);
+
+    EXPECT_TRUE(connection->connectAtStart());
+    EXPECT_EQ(state_.CommStatus, TSparvelComm::ccNotConnected);
+    const std::string text =
+        qtr("The board folder %1 was made by another user, %2: no board is looked for there.")
+            .arg(QString::fromStdString(foreign.string()), QString::fromStdString(ownerName))
+            .toStdString();
+    EXPECT_EQ(window_.told, (std::vector<std::string>{"no board", "board error: " + text}));
+
+    // A plug notice says so again; the folder made the user's own again, it does not.
+    window_.told.clear();
+    connection->plugNotice();
+    EXPECT_EQ(window_.told, (std::vector<std::string>{"no board", "board error: " + text}));
+    ::setenv("SPARVEL_BOARD_DIR", restore.folder.c_str(), 1);
+    window_.told.clear();
+    connection->plugNotice();
+    EXPECT_EQ(window_.told, (std::vector<std::string>{"no board"}));
 }
 
 } // namespace

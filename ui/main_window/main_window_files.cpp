@@ -154,8 +154,11 @@ bool MainWindow::OpenFile(std::string fileName) {
     // (A NUL byte refused the file above: the editor would cut the text there,
     // and a save would then write the shortened program over the whole one.)
     ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
-    runtime_->registry().globals.OpenDialogMainID =
-        std::filesystem::path(fileName).parent_path().string();
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    // A save into this folder that was killed half way left its temporary
+    // there; it goes now rather than at the next save into the same folder.
+    removeStaleTemporaries(folder);
+    runtime_->registry().globals.OpenDialogMainID = folder.string();
     st_.StartBlockRow = 1;
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
@@ -219,7 +222,10 @@ void MainWindow::NewFileExecute() {
 
 bool MainWindow::writeProgram(const std::string& fileName) {
     const std::string text = withLineEnds(programEditor->utf8Text(), st_.IsoFileLineEnds);
-    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding))) {
+    // A program opened through a link is saved into the file the link names:
+    // the link stays, as the operator made it.
+    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding),
+                                FileWriting{.throughLink = true})) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
     }

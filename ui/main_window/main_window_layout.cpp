@@ -9,11 +9,8 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -77,21 +74,10 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
     action("ShowContouringNodes")->setChecked(layout.ShowContouringNodes);
     action("FollowTool")->setChecked(layout.FollowTool);
 
-    if (layout.Width > 0 && layout.Height > 0) {
-        QRect bounds(layout.Left, layout.Top, layout.Width, layout.Height);
-        // A window saved on a bigger screen, or on one that is gone, comes
-        // back whole on this one, its status bar in sight.
-        const QScreen* screen = QGuiApplication::screenAt(bounds.center());
-        if (screen == nullptr)
-            screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            const QMargins frame =
-                windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-            bounds = fittedOnScreen(bounds.marginsAdded(frame), screen->availableGeometry())
-                         .marginsRemoved(frame);
-        }
-        setGeometry(bounds);
-    }
+    // A window saved on a bigger screen, or on one that is gone, comes back
+    // whole on this one, its title bar and its status bar in sight.
+    if (layout.Width > 0 && layout.Height > 0)
+        placeSavedWindow(*this, QRect(layout.Left, layout.Top, layout.Width, layout.Height));
 
     auto bands = layout.bands;
     std::sort(bands.begin(), bands.end(),
@@ -111,8 +97,8 @@ void MainWindow::applyLayout(const TMainWindowLayout& layout) {
     const TDROPanelLayout& dro = layout.DROPanel;
     if (dro.Floating) {
         readoutDock_->setFloating(true);
-        readoutDock_->setGeometry(dro.Left, dro.Top, std::max(dro.Width, 120),
-                                  std::max(dro.Height, 120));
+        placeSavedWindow(*readoutDock_, QRect(dro.Left, dro.Top, std::max(dro.Width, 120),
+                                              std::max(dro.Height, 120)));
     } else if (!dro.DockLeft) {
         addDockWidget(Qt::RightDockWidgetArea, readoutDock_);
         splitDockWidget(readoutDock_, rightDock_, Qt::Vertical);

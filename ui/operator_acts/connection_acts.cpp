@@ -3,12 +3,14 @@
 #include "machine/machine_types.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/short_string.h"
+#include "platform/usb/board_folder.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/operator_session.h"
 #include "ui_base/session/run_checks.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace sparvel {
@@ -37,7 +39,27 @@ bool ConnectionActs::connectAtStart() {
     if (!ok)
         tellUpdateFailed();
     window_.showBoard();
+    tellRefusedBoardFolder();
     return ok;
+}
+
+void ConnectionActs::tellRefusedBoardFolder() {
+    if (rt_.state().CommStatus == TSparvelComm::ccConnected)
+        return;
+    const std::filesystem::path folder = usb::defaultBoardFolder();
+    const std::optional<std::string> refusal = usb::boardFolderRefusal(folder);
+    if (!refusal)
+        return;
+    const QString text = [&] {
+        if (const auto owner = usb::boardFolderOtherOwner(folder))
+            return qtr("The board folder %1 was made by another user, %2: no board is looked for there.")
+                .arg(QString::fromStdString(folder.string()), QString::fromStdString(*owner));
+        return qtr("No board is looked for in the board folder: %1")
+            .arg(QString::fromStdString(*refusal));
+    }();
+    // Kept until a board is found again: "no controller" alone would send the
+    // operator to the cable.
+    window_.showBoardError(text);
 }
 
 void ConnectionActs::plugNotice() {
@@ -59,6 +81,7 @@ void ConnectionActs::plugNotice() {
     if (wasConnected)
         watchIfLost(movedBefore || machineInUse());
     window_.showBoard();
+    tellRefusedBoardFolder();
     if (!ok)
         closeForFailedUpdate();
 }

@@ -111,6 +111,9 @@ private:
     ConnectionContext context();
     // A run, a homing or a jog under way: the board may be moving.
     bool machineInUse() const;
+    // Without a board, a board folder that no board is looked for in (another
+    // user made it first, or may write in it) is named on the message bar.
+    void tellRefusedBoardFolder();
     // The board is watched for once a plug check or a silence lost it.
     void watchIfLost(bool moving);
     // Runs a firmware update; plug notices that come meanwhile wait for its end.

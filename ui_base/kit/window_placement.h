@@ -19,6 +19,15 @@ QRect placedOnScreen(QSize size, const QRect& anchor, const QRect& available);
 // bottom, is out of sight.
 QRect fittedOnScreen(const QRect& frame, const QRect& available);
 
+// Puts the top-level `window` back at its saved inner rectangle `saved`,
+// fitted (fittedOnScreen) into the available area of the screen it was saved
+// on, or of the primary screen when that one is gone. Its frame is placed,
+// not its inner rectangle: a window placed before the window manager has
+// framed it would otherwise have its title bar above the screen's top. Where
+// the frame is not known beforehand, the window is fitted once more, frame
+// and all, when it first shows.
+void placeSavedWindow(QWidget& window, const QRect& saved);
+
 // Moves the top-level `window` (shown or about to be shown) to the centre of
 // `anchor`'s window, within the available area of that window's screen.
 void centreOnWindow(QWidget& window, const QWidget& anchor);
