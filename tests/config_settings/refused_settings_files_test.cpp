@@ -51,21 +51,16 @@ std::string joined(const std::vector<std::string>& texts) {
 
 TEST(RefusedSettingsFiles, AFileWithANulOrLargerThanItsKindIsRefusedNamedAndNeverWrittenOver) {
     std::unique_ptr<ProgramReaders> p;
+    // The settings and the machine profiles are read and written together.
+    const auto readSettings = [&](const std::string&) {
+        p->settings.CheckINI();
+        p->settings.ReadINI();
+        return joined(p->settings.readRefusals());
+    };
+    const auto writeSettings = [&](const std::string&) { p->settings.WriteINI(0); };
     const std::vector<SettingsFileCase> readers{
-        {"Sparvel.ini",
-         [&](const std::string&) {
-             p->settings.CheckINI();
-             p->settings.ReadINI();
-             return joined(p->settings.readRefusals());
-         },
-         [&](const std::string&) { p->settings.WriteINI(0); }},
-        {"Machines.ini",
-         [&](const std::string&) {
-             p->settings.CheckINI();
-             p->settings.ReadINI();
-             return joined(p->settings.readRefusals());
-         },
-         [&](const std::string&) { p->settings.WriteINI(0); }},
+        {"Sparvel.ini", readSettings, writeSettings},
+        {"Machines.ini", readSettings, writeSettings},
         {"rs274ngc.tool_default",
          [&](const std::string&) { return p->config.loadToolFile().readRefusal + "\n"; },
          [&](const std::string&) { p->config.SaveToolFile(); }},
