@@ -98,7 +98,9 @@ TToolEntry ConfigurationStore::GetToolByID(int32_t index) const {
 
 ConfigurationStore::ToolFileLoad ConfigurationStore::loadToolsInto(ConfigSnapshot& s) const {
     std::string readRefusal;
-    std::optional<std::string> text = readTextFile(toolFile(), &readRefusal);
+    std::optional<std::string> text =
+        readTextFile(toolFile(), RegularFileReading::text(kLargestToolFile), &readRefusal);
+    toolFileRefused_ = !readRefusal.empty();
     ParsedToolFile parsed = parseToolFile(text.value_or(""));
     rebuildToolTable(s.ToolLibrary, parsed.tools);
     return {std::move(parsed.refused), parsed.tooMany, std::move(readRefusal)};
@@ -133,6 +135,8 @@ std::optional<std::string> ConfigurationStore::LoadTools() {
 
 void ConfigurationStore::SaveToolFile() const {
     std::lock_guard lock(writerMutex_);
+    if (toolFileRefused_)
+        throw FileWriteError(toolFile());
     writeTextFileAtomically(toolFile(), formatToolFile(snapshot()->ToolLibrary));
 }
 
@@ -149,6 +153,8 @@ void ConfigurationStore::SetToolLength(int32_t index, double Value) {
         return;
     next.ToolLibrary[entry].length = Value;
     publish(next);
+    if (toolFileRefused_)
+        throw FileWriteError(toolFile());
     writeTextFileAtomically(toolFile(), formatToolFile(next.ToolLibrary));
     loadToolsInto(next);
     publish(std::move(next));

@@ -73,7 +73,8 @@ public:
     TToolEntry ToolByID(int32_t index) const { return GetToolByID(index); }
     // Sets the length of the tool in slot `index`, writes the tool file and
     // reads it back. Nothing happens for index <= 0 or an unknown slot. Throws
-    // FileWriteError (the new length is kept in memory then).
+    // FileWriteError (the new length is kept in memory then), also without
+    // writing when the file was refused at its last read.
     void SetToolLength(int32_t index, double Value);
     // Reads the tool file into the table, rebuilt whole. Returns a message for
     // the operator when lines were refused or the file held more tools than
@@ -89,7 +90,8 @@ public:
         std::optional<std::string> message() const;
     };
     ToolFileLoad loadToolFile();
-    // Throws FileWriteError.
+    // Throws FileWriteError, also without writing when the file was refused
+    // at its last read.
     void SaveToolFile() const;
     // The tool grid's rows into the table, rebuilt whole: each row is a full
     // entry, so IDs stay with their tools. More than 255 rows are refused with a
@@ -110,6 +112,9 @@ private:
     // by the tool file's save, so that a save of an older table never lands on
     // top of a newer one.
     mutable std::mutex writerMutex_;
+    // The tool file was there and refused at its last read: its table was never
+    // seen, so no save may replace it. Guarded by writerMutex_.
+    mutable bool toolFileRefused_ = false;
     // Guards current_ only: readers copy the pointer and release it at once.
     mutable std::mutex publishMutex_;
     std::shared_ptr<const ConfigSnapshot> current_;

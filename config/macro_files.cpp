@@ -31,7 +31,7 @@ MacroFiles::MacroFiles(std::string programPath) : programPath_(std::move(program
 void MacroFiles::readMacro(TStringList& list, const std::string& file, const std::string& section,
                            const std::string& keyPrefix) const {
     list.clear();
-    IniFile ini(file);
+    IniFile ini(file, kLargestMacroFile);
     int64_t rows = std::min(ini.ReadInteger(section, "RowCount", 0), kMaxMacroLines);
     for (int64_t k = 0; k < rows; ++k)
         list.push_back(ini.ReadString(section, keyPrefix + std::to_string(k), ""));
@@ -40,7 +40,7 @@ void MacroFiles::readMacro(TStringList& list, const std::string& file, const std
 void MacroFiles::saveMacro(const TStringList& macro, const std::string& file,
                            const std::string& section, const std::string& keyPrefix) {
     std::lock_guard lock(writerMutex_);
-    IniFile ini(file);
+    IniFile ini(file, kLargestMacroFile);
     IniFile::Batch batch(ini);
     ini.EraseSection(section);
     ini.WriteInteger(section, "RowCount", static_cast<int64_t>(macro.size()));

@@ -8,6 +8,7 @@
 // replaces the whole file at once, so a reader gets a macro either as it was
 // or as it was saved, never half of each. Writers take turns.
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@
 namespace sparvel {
 
 using TStringList = std::vector<std::string>;
+
+// A macro may be a program of its own, up to 100000 lines: the macro files
+// get more room than the other settings files, and one beyond it is still
+// refused unread.
+inline constexpr uint64_t kLargestMacroFile = uint64_t{64} << 20;
 
 class MacroFiles {
 public:

@@ -6,6 +6,7 @@
 #include "file_line_refusal.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@
 namespace sparvel {
 
 using TToolTable = std::array<TToolEntry, kToolTableSize>;
+
+// 255 lines of tools make some tens of kilobytes; one far beyond that, with
+// room for long comments and lines past the 255th, is not a tool file and is
+// refused unread.
+inline constexpr uint64_t kLargestToolFile = uint64_t{16} << 20;
 
 inline constexpr std::string_view kToolFileHeader =
     "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION";

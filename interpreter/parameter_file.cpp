@@ -109,7 +109,7 @@ int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
     TSetup_struct& s = _setup;
     auto& pars = s.parameters;
     parameterRefusal_.clear();
-    RegularFileRead bytes = readRegularFile(filename);
+    RegularFileRead bytes = readRegularFile(filename, RegularFileReading::text(kLargestParameterFile));
     if (bytes.outcome != RegularFileRead::Outcome::Read) {
         // A program folder without a parameter file starts from factory values:
         // every offset zero, the user variables at their values, G54 active.
@@ -176,7 +176,7 @@ int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,
     };
     std::optional<std::string> oldBytes;
     if (hadFile) {
-        oldBytes = readTextFile(filename);
+        oldBytes = readTextFile(filename, RegularFileReading::text(kLargestParameterFile));
         if (!oldBytes)
             return ERM(s, NCE_CANNOT_OPEN_VARIABLE_FILE, name);
         std::istringstream old(*oldBytes);

@@ -22,6 +22,10 @@
 
 namespace sparvel::interp {
 
+// Some 5400 numbered lines make a parameter file of a few hundred kilobytes;
+// one beyond this is not a parameter file and is refused unread.
+inline constexpr uint64_t kLargestParameterFile = uint64_t{8} << 20;
+
 class Rs274ngc final : public CanonCore {
 public:
     explicit Rs274ngc(Canon& canon);
@@ -45,7 +49,8 @@ public:
     void rs274ngc_reset();
     int32_t rs274ngc_restore_parameters(const std::string& filename);
     // Why the last restore refused a parameter file that is there (a pipe, a
-    // device, a file it may not read), naming it; empty otherwise.
+    // device, a file it may not read, one larger than kLargestParameterFile or
+    // holding a NUL byte), naming it; empty otherwise.
     const std::string& parameterFileRefusal() const { return parameterRefusal_; }
     // Rewrites `filename` with the numbers it lists plus the required ones,
     // valued from `parameters`; the old file becomes the backup.

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace sparvel {
 
 namespace fs = std::filesystem;
@@ -68,6 +70,18 @@ void EventLog::setFolder(std::string folder) {
 std::string EventLog::filePath() const {
     std::lock_guard lock(mutex_);
     return folder_ + kFileName;
+}
+
+std::string EventLog::fileRefusal() const {
+    const std::string path = filePath();
+    const RegularFileRead looked = readRegularFile(path, RegularFileReading::nothing());
+    if (looked.outcome == RegularFileRead::Outcome::Missing)
+        return {};
+    if (looked.outcome == RegularFileRead::Outcome::NotRegular)
+        return readRefusalText(looked, path);
+    if (::access(path.c_str(), W_OK) != 0)
+        return FileWriteError(path).what();
+    return {};
 }
 
 void EventLog::setStatusSink(StatusSink sink) {

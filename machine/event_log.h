@@ -42,6 +42,10 @@ public:
 
     void setFolder(std::string folder);
     std::string filePath() const;
+    // Why the log file, which is there, cannot take the lines (not a regular
+    // file, not writable), naming it; empty when it can or is missing. The
+    // lines then stay in memory only.
+    std::string fileRefusal() const;
     // Receives the lines that also belong in the status bar. Called on the
     // logging thread, after the line is buffered; the sink marshals to the GUI.
     void setStatusSink(StatusSink sink);

@@ -68,8 +68,8 @@ bool isBlankChar(char c) {
 IniWriteError::IniWriteError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName) {}
 
-IniFile::IniFile(std::string path, FileReaders readers)
-    : path_(std::move(path)), readers_(readers) {
+IniFile::IniFile(std::string path, uint64_t largestFile, FileReaders readers)
+    : path_(std::move(path)), largestFile_(largestFile), readers_(readers) {
     Reload();
 }
 
@@ -81,7 +81,9 @@ void IniFile::Reload() {
     bom_ = false;
     utf16_ = Utf16Order::None;
     unreadable_ = false;
-    std::optional<std::string> text = readTextFile(path_, &refusal_);
+    // NULs are looked for once the text is decoded: UTF-16 holds them in
+    // every ASCII letter.
+    std::optional<std::string> text = readTextFile(path_, RegularFileReading::upTo(largestFile_), &refusal_);
     if (!text && refusal_.empty())
         return; // missing: it reads as empty
     // A file saved as "Unicode" by a Windows editor is read in UTF-8 and
@@ -89,6 +91,14 @@ void IniFile::Reload() {
     if (text && utf16Mark(*text) != Utf16Order::None) {
         utf16_ = utf16Mark(*text);
         text = utf16ToUtf8(*text, utf16_);
+    }
+    // A NUL ends the text for every reader that takes it as one, and what
+    // stands after it would be lost on the next write.
+    if (text) {
+        if (const std::optional<RegularFileRead> nul = nulIn(*text)) {
+            refusal_ = readRefusalText(*nul, path_);
+            text.reset();
+        }
     }
     if (!text) {
         // Writing would replace a file we never saw with one holding only the

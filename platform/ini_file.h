@@ -40,13 +40,20 @@ public:
 
 class IniFile {
 public:
+    // A settings file is a few kilobytes; one beyond this is not a settings
+    // file and is refused unread, as one holding a NUL byte is.
+    inline static constexpr uint64_t kLargestFile = uint64_t{8} << 20;
+
     // Loads `path` if it exists; a missing file reads as empty and is created by
-    // the first write, and every write leaves it readable by `readers`.
-    explicit IniFile(std::string path, FileReaders readers = FileReaders::Kept);
+    // the first write, and every write leaves it readable by `readers`. A file
+    // larger than `largestFile` is refused.
+    explicit IniFile(std::string path, uint64_t largestFile = kLargestFile,
+                     FileReaders readers = FileReaders::Kept);
 
     const std::string& FileName() const { return path_; }
     // Why the file, which is there, was not read (a pipe, a device, a file
-    // that may not be read, broken UTF-16), naming it; empty when it was read
+    // that may not be read, one too large for a settings file or holding a
+    // NUL byte, broken UTF-16), naming it; empty when it was read
     // or is missing. Such a file reads as empty and is never written over.
     std::string ReadRefusal() const;
     // Re-reads the file from disk, dropping what is held in memory.
@@ -114,6 +121,7 @@ private:
     std::string textLocked() const;
 
     std::string path_;
+    uint64_t largestFile_;
     FileReaders readers_ = FileReaders::Kept;
     std::vector<Line> lines_;
     int batchDepth_ = 0;

@@ -52,8 +52,14 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
         return result;
     }
     result.size = static_cast<uint64_t>(opened.st_size);
+    if (result.size > how.largestFile) {
+        result.outcome = Outcome::TooLarge;
+        result.largestFile = how.largestFile;
+        return result;
+    }
     // What a writer adds meanwhile is left for the next open.
-    const uint64_t from = std::min(how.from, result.size);
+    const uint64_t from = how.fromEnd ? result.size - std::min(how.from, result.size)
+                                      : std::min(how.from, result.size);
     const uint64_t wanted = std::min(result.size - from, how.largest);
     if (from > 0 && ::lseek(file.get(), static_cast<off_t>(from), SEEK_SET) < 0)
         return result;
@@ -105,11 +111,41 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
     return result;
 }
 
+namespace {
+
+// A size as the operator reads it: whole megabytes or kilobytes where it is
+// one, bytes otherwise.
+std::string sizeText(uint64_t bytes) {
+    constexpr uint64_t kKilo = 1024, kMega = kKilo * kKilo;
+    if (bytes >= kMega && bytes % kMega == 0)
+        return filledIn(_("%1 MB"), {std::to_string(bytes / kMega)});
+    if (bytes >= kKilo && bytes % kKilo == 0)
+        return filledIn(_("%1 KB"), {std::to_string(bytes / kKilo)});
+    return filledIn(_("%1 bytes"), {std::to_string(bytes)});
+}
+
+} // namespace
+
+std::optional<RegularFileRead> nulIn(std::string_view text) {
+    const size_t at = text.find('\0');
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    RegularFileRead read;
+    read.outcome = RegularFileRead::Outcome::HoldsNul;
+    read.size = text.size();
+    read.nulAt = at;
+    read.nulLine = static_cast<uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    return read;
+}
+
 std::string readRefusalText(const RegularFileRead& read, const std::string& shownName) {
     using Outcome = RegularFileRead::Outcome;
     switch (read.outcome) {
     case Outcome::Read:
         return {};
+    case Outcome::TooLarge:
+        return filledIn(_("The file %1 is larger than %2 and cannot be opened."),
+                        {shownName, sizeText(read.largestFile)});
     case Outcome::NotRegular:
         return filledIn(_("The file %1 is not a regular file and cannot be opened."), {shownName});
     case Outcome::HoldsNul:
@@ -124,7 +160,12 @@ std::string readRefusalText(const RegularFileRead& read, const std::string& show
 }
 
 std::optional<std::string> readTextFile(const std::string& path, std::string* refusal) {
-    RegularFileRead read = readRegularFile(path);
+    return readTextFile(path, RegularFileReading{}, refusal);
+}
+
+std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
+                                        std::string* refusal) {
+    RegularFileRead read = readRegularFile(path, how);
     if (refusal)
         refusal->clear();
     if (read.outcome == RegularFileRead::Outcome::Read)

@@ -28,16 +28,23 @@ public:
 // what the name pointed to before), so that nothing can keep the caller
 // waiting for a writer or feed it without end.
 struct RegularFileRead {
-    enum class Outcome { Read, Missing, NotRegular, Unreadable, HoldsNul, Stopped };
+    enum class Outcome { Read, Missing, NotRegular, Unreadable, HoldsNul, Stopped, TooLarge };
     Outcome outcome = Outcome::Unreadable;
     std::string bytes;      // when Read
     uint64_t size = 0;      // the file's size at the open, once it was opened
     uint64_t nulAt = 0;     // HoldsNul: where the first NUL byte stands
     uint64_t nulLine = 0;   // HoldsNul: its line, from 1
+    uint64_t largestFile = 0; // TooLarge: the largest size its kind may have
 };
 struct RegularFileReading {
     uint64_t from = 0;                               // where reading starts
+    bool fromEnd = false;                            // `from` counts back from the end
     uint64_t largest = UINT64_MAX;                   // bytes at most from there
+    // A file of a kind that is never large (settings, tables, catalogues,
+    // pictures) is refused unread when it is larger than this at the open
+    // (Outcome::TooLarge): such a file is not what its name says, and reading
+    // it whole would hold the caller and its memory for as long as it lasts.
+    uint64_t largestFile = UINT64_MAX;
     // A text the program parses stops at its first NUL: the file is refused
     // there and what was read of it is let go, however large the file is.
     bool refuseNul = false;
@@ -54,10 +61,25 @@ struct RegularFileReading {
         how.largest = count;
         return how;
     }
-    // The whole file, refused at its first NUL byte.
-    static RegularFileReading text() {
+    // The last `count` bytes (all of a smaller file).
+    static RegularFileReading tail(uint64_t count) {
+        RegularFileReading how = part(count, count);
+        how.fromEnd = true;
+        return how;
+    }
+    // The whole file, refused at its first NUL byte and when it is larger
+    // than `largestFile`.
+    static RegularFileReading text(uint64_t largestFile = UINT64_MAX) {
         RegularFileReading how;
         how.refuseNul = true;
+        how.largestFile = largestFile;
+        return how;
+    }
+    // The whole file, its bytes as they are, refused when it is larger than
+    // `largestFile`.
+    static RegularFileReading upTo(uint64_t largestFile) {
+        RegularFileReading how;
+        how.largestFile = largestFile;
         return how;
     }
 };
@@ -67,10 +89,26 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
 // the file (as it shows: `shownName`); empty for Read.
 std::string readRefusalText(const RegularFileRead& read, const std::string& shownName);
 
+// Where the first NUL byte of `text` stands, as readRegularFile refuses a file
+// that holds one (Outcome::HoldsNul), for a text that was read some other way
+// (decoded from UTF-16); nullopt when it holds none.
+std::optional<RegularFileRead> nulIn(std::string_view text);
+
+// A file that was there and was refused, kept so that the refusal can be said
+// later, in the language in force then.
+struct FileRefusal {
+    std::string shownName;
+    RegularFileRead read; // without its bytes
+    std::string text() const { return readRefusalText(read, shownName); }
+};
+
 // The bytes of a regular file (readRegularFile), or nullopt when it is missing
 // or was refused; `refusal`, when given, is set to the refusal's text for a
 // file that exists and was refused, and cleared otherwise.
 std::optional<std::string> readTextFile(const std::string& path, std::string* refusal = nullptr);
+// The same, read as `how` says (a kind's largest size, its NULs refused).
+std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
+                                        std::string* refusal = nullptr);
 
 // Who may read a file once it is written.
 enum class FileReaders {

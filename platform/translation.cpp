@@ -7,6 +7,7 @@
 #include "translation.h"
 
 #include "program_path.h"
+#include "filled_in.h"
 #include "text_file.h"
 
 #include <boost/locale/gnu_gettext.hpp>
@@ -17,6 +18,7 @@
 #include <locale>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sparvel {
@@ -31,10 +33,18 @@ struct Catalogue {
     bool loaded = false;
 };
 
+// A catalogue that was there and not taken: the reading's refusal, or one
+// whose structure the check below refused (`damaged`).
+struct CatalogueRefusal {
+    FileRefusal refusal;
+    bool damaged = false;
+};
+
 struct State {
-    std::mutex mutex; // guards folder and current (the pointer, not the catalogue)
+    std::mutex mutex; // guards folder, current (the pointer, not the catalogue) and refused
     std::string folder;
     bool folderSet = false;
+    std::optional<CatalogueRefusal> refused;
     std::shared_ptr<const Catalogue> current =
         std::make_shared<Catalogue>(Catalogue{"en", {}, false});
 };
@@ -91,13 +101,20 @@ bool wellFormedCatalogue(const std::vector<char>& file) {
     return true;
 }
 
-std::vector<char> readCatalogue(const std::string& fileName, bool& found) {
-    RegularFileRead read = readRegularFile(fileName);
-    if (read.outcome != RegularFileRead::Outcome::Read)
+std::vector<char> readCatalogue(const std::string& fileName, bool& found,
+                                std::optional<CatalogueRefusal>& refused) {
+    RegularFileRead read = readRegularFile(fileName, RegularFileReading::upTo(kLargestCatalogue));
+    if (read.outcome != RegularFileRead::Outcome::Read) {
+        if (read.outcome != RegularFileRead::Outcome::Missing && !refused)
+            refused = CatalogueRefusal{{fileName, std::move(read)}, false};
         return {};
+    }
     std::vector<char> data(read.bytes.begin(), read.bytes.end());
-    if (!wellFormedCatalogue(data))
+    if (!wellFormedCatalogue(data)) {
+        if (!refused)
+            refused = CatalogueRefusal{{fileName, {}}, true};
         return {};
+    }
     found = true;
     return data;
 }
@@ -148,6 +165,7 @@ bool setLanguage(std::string_view language) {
 
     auto next = std::make_shared<Catalogue>();
     next->language = std::string(language);
+    std::optional<CatalogueRefusal> refused;
     // A name that could climb out of the catalogue folder names no catalogue.
     bool plainName = !language.empty() && language.find('/') == std::string_view::npos &&
                      language.find("..") == std::string_view::npos;
@@ -155,8 +173,8 @@ bool setLanguage(std::string_view language) {
         auto info = infoFor(language);
         info.paths.push_back(folder + "locale");
         bool found = false;
-        info.callback = [&found](const std::string& fileName, const std::string&) {
-            return readCatalogue(fileName, found);
+        info.callback = [&found, &refused](const std::string& fileName, const std::string&) {
+            return readCatalogue(fileName, found, refused);
         };
         try {
             // The locale owns the facet from here on (a facet is never deleted directly).
@@ -175,7 +193,24 @@ bool setLanguage(std::string_view language) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.current = std::move(next);
+    // A refused file where another of the language's names was taken is no loss.
+    s.refused = loaded ? std::nullopt : std::move(refused);
     return loaded;
+}
+
+std::string catalogueRefusal() {
+    std::optional<CatalogueRefusal> refused;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        refused = s.refused;
+    }
+    if (!refused)
+        return {};
+    if (refused->damaged)
+        return filledIn(_("The file %1 is not a message catalogue and cannot be opened."),
+                        {refused->refusal.shownName});
+    return refused->refusal.text();
 }
 
 std::string currentLanguage() {

@@ -5,6 +5,7 @@
 // process's LC_NUMERIC stays "C", so no number ever gains a decimal comma.
 // Safe to call from any thread; the language is switched on the main thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ void setTranslationFolder(std::string programPath);
 // Returns false then.
 bool setLanguage(std::string_view language);
 std::string currentLanguage();
+// Why the last setLanguage found no catalogue it could use although one was
+// there (not a regular file, larger than kLargestCatalogue, damaged), naming
+// the file, in the language in force when asked; empty otherwise.
+std::string catalogueRefusal();
+// A catalogue of the program's texts is some tens of kilobytes; one beyond
+// this is not a catalogue and is refused unread.
+inline constexpr uint64_t kLargestCatalogue = uint64_t{8} << 20;
 
 // The text in the current language; the source text when it has no translation.
 std::string translate(std::string_view source);

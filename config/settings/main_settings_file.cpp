@@ -52,7 +52,7 @@ int32_t rotationSense(int64_t stored) {
 RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
     : programPath_(std::move(programPath)), config_(config),
       // It holds the operator password in clear.
-      programIni_(programPath_ + kMainSettingsFileName, FileReaders::OwnerOnly) {}
+      programIni_(programPath_ + kMainSettingsFileName, IniFile::kLargestFile, FileReaders::OwnerOnly) {}
 
 void RegistryUnit::CheckINI() {
     SelectMachine();

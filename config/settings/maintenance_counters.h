@@ -113,6 +113,10 @@ public:
     void ClearHistoryData();
 
     const std::string& fileName() const { return file_.FileName(); }
+    // Why the file, which is there, was not read at the last ReadIni (naming
+    // it); empty otherwise. The counters then start from zero and the file is
+    // never written over: every save fails until it can be read.
+    std::string readRefusal() const { return file_.ReadRefusal(); }
 
 private:
     void addIncrementsLocked(const TMaintenanceIncrements& values);

@@ -244,9 +244,17 @@ int TUserVariables::GetIdx(int n) const {
     return -1;
 }
 
-int TUserVariables::ReadUserVar(const std::string& fileName,
-                                std::vector<RefusedFileLine>* refused, std::string* readRefusal) {
-    if (std::optional<std::string> text = readTextFile(fileName, readRefusal)) {
+int TUserVariables::ReadUserVar(const std::string& fileName, std::vector<RefusedFileLine>* refused,
+                                std::string* readRefusal, uint64_t largestFile) {
+    std::string why;
+    std::optional<std::string> text = readTextFile(fileName, RegularFileReading::text(largestFile), &why);
+    {
+        std::lock_guard lock(mutex_);
+        refusedFile_ = why.empty() ? std::string() : fileName;
+    }
+    if (readRefusal)
+        *readRefusal = why;
+    if (text) {
         std::vector<std::string_view> lines = splitLines(*text);
         std::vector<std::string> namesRead;
         std::lock_guard lock(mutex_);
@@ -279,6 +287,11 @@ void TUserVariables::SaveDataToFile(const std::string& fileName) const {
     // The snapshot is taken under the writer's lock, so a later snapshot is
     // never overtaken on disk by an earlier one.
     std::lock_guard writer(fileMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (!refusedFile_.empty() && refusedFile_ == fileName)
+            throw FileWriteError(fileName);
+    }
     writeTextFileAtomically(fileName, userVariablesFileText(snapshot()));
 }
 

@@ -21,6 +21,8 @@ inline constexpr int kUserVariableCount = 200;
 // Parameter number of user variable 0.
 inline constexpr int kFirstUserVariableParameter = 1000;
 inline constexpr char kUserVariablesFileName[] = "UserVariables.var";
+// 200 short lines; a larger file is not a user-variables file and is refused.
+inline constexpr uint64_t kLargestUserVariablesFile = uint64_t{4} << 20;
 // Names are short strings.
 inline constexpr size_t kMaxUserVariableNameBytes = 255;
 // Decimals a variable may be given in the editor.
@@ -126,17 +128,22 @@ public:
     // parseUserVariableLine; also a name an earlier line defines) leaves its
     // variable as it was and is listed in `refused`. Returns namedCount().
     // `readRefusal`, when given, tells why a file that is there was not read
-    // at all (naming it), and is empty otherwise.
+    // at all (a pipe, larger than `largestFile`, a NUL byte in it; naming
+    // it), and is empty otherwise.
     int ReadUserVar(const std::string& fileName, std::vector<RefusedFileLine>* refused = nullptr,
-                    std::string* readRefusal = nullptr);
+                    std::string* readRefusal = nullptr,
+                    uint64_t largestFile = kLargestUserVariablesFile);
     // Writes all 200 lines, replacing the file in one step; throws
-    // FileWriteError when the file cannot be written.
+    // FileWriteError when the file cannot be written, and without writing
+    // when it is the file the last read refused: it was never seen, and the
+    // variables' values would replace whatever it holds.
     void SaveDataToFile(const std::string& fileName) const;
 
 private:
-    mutable std::mutex mutex_;     // guards vars_
+    mutable std::mutex mutex_;     // guards vars_ and refusedFile_
     mutable std::mutex fileMutex_; // one writer of the file at a time, snapshot included
     TUserVariableArray vars_{};
+    std::string refusedFile_; // the file the last read refused; empty when none
 };
 
 } // namespace sparvel

@@ -1,9 +1,12 @@
 #include "platform/qt/catalogue_translator.h"
 
+#include "platform/text_file.h"
 #include "platform/translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+
+#include <string>
 
 namespace sparvel {
 
@@ -33,16 +36,36 @@ QTranslator& toolkitTranslator() {
     return translator;
 }
 
+// The bytes of the toolkit's catalogue, which its translator reads where they
+// lie for as long as it holds them.
+std::string& toolkitCatalogue() {
+    static std::string bytes;
+    return bytes;
+}
+
 void loadToolkitTranslations(std::string_view language) {
     const QString code = QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size()))
                              .section(QLatin1Char('_'), 0, 0);
     QTranslator& qt = toolkitTranslator();
-    if (code == QStringLiteral("en") ||
-        !qt.load(QStringLiteral("qtbase_") + code,
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        // An empty translator answers nothing: the toolkit keeps English.
-        (void)qt.load(QString());
-    }
+    // Emptied first: an empty translator answers nothing, and the toolkit
+    // keeps English.
+    (void)qt.load(nullptr, 0);
+    std::string& held = toolkitCatalogue();
+    held.clear();
+    if (code == QStringLiteral("en"))
+        return;
+    // Read as every file is: a pipe or a device by the catalogue's name would
+    // hold the start or feed it without end.
+    const std::string path =
+        (QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") + code +
+         QStringLiteral(".qm"))
+            .toStdString();
+    RegularFileRead read = readRegularFile(path, RegularFileReading::upTo(kLargestCatalogue));
+    if (read.outcome != RegularFileRead::Outcome::Read)
+        return;
+    held = std::move(read.bytes);
+    if (!qt.load(reinterpret_cast<const uchar*>(held.data()), static_cast<int>(held.size())))
+        held.clear();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,41 @@ TEST_F(ParameterFile, NothingIsSavedAfterAFailedInitialisation) {
     EXPECT_EQ(interp.rs274ngc_exitf(), NCE_REQUIRED_PARAMETER_MISSING);
     EXPECT_EQ(readFile(file), missing);
     EXPECT_TRUE(store.saved.empty());
+}
+
+// A parameter file with a NUL in it, or far larger than one (a planted file
+// of gigabytes, sparse here), is refused unread and named; the offsets are not
+// taken from it, and the exit leaves it as it was.
+TEST_F(ParameterFile, AFileWithANulOrLargerThanAParameterFileIsRefusedNamedAndKept) {
+    const std::string withNul = requiredLines({{5221, "4"}}) + std::string("5399 1\0\n", 8);
+    const size_t nulLine = static_cast<size_t>(std::count(withNul.begin(), withNul.end(), '\n'));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint64_t size;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a NUL", withNul, 0,
+         "The file " + file.string() + " holds a NUL byte in line " + std::to_string(nulLine) +
+             " and cannot be opened."},
+        {"gigabytes", "", uint64_t{3} << 30, "The file " + file.string() + " is larger than 8 MB and cannot be opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.bytes);
+        if (c.bytes.empty())
+            fs::resize_file(file, c.size);
+        const auto time = fs::last_write_time(file);
+        EXPECT_EQ(interp.rs274ngc_init(), NCE_CANNOT_OPEN_VARIABLE_FILE);
+        EXPECT_EQ(interp.parameterFileRefusal(), c.said);
+        EXPECT_EQ(interp._setup.origin_offset_x, 0.0);
+        EXPECT_NE(interp.rs274ngc_exitf(), RS274NGC_OK);
+        EXPECT_FALSE(interp.rs274ngc_save_parameter_file());
+        EXPECT_EQ(fs::last_write_time(file), time);
+        EXPECT_EQ(fs::file_size(file), c.bytes.empty() ? c.size : c.bytes.size());
+        EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+    }
 }
 
 TEST_F(ParameterFile, ExitSavesTheUserVariablesFromTheirParameters) {

@@ -38,7 +38,19 @@ platform/text_file.cpp, which refuses what is not a regular file and reads no
 further than the size the file had when opened. Anywhere else a reading stream
 (std::ifstream, std::fstream and their wide and basic forms) or a C stream
 opened for reading (fopen or freopen with a mode that reads, or one that is not
-a text to see) is reported with its file and line. Writers pass.
+a text to see) is reported with its file and line. Writers pass. So is a file
+that Qt is asked to read by its name, which Qt would open and read as it
+likes (a pipe by that name holds it for good):
+- a QFile, QImage, QPixmap, QBitmap, QIcon, QPicture, QImageReader, QMovie or
+  QSvgRenderer made from a name, and a load(...) or setFileName(...) given
+  one; a name is a text, a QString made of something, or a variable whose name
+  says path, file or name. Made from a size, a picture or bytes
+  (QImage::fromData), from a resource compiled into the program (":/..."),
+  and their static calls that only name a file (QFile::exists) pass;
+- QSettings, QFile::copy, QFontDatabase::addApplicationFont, QUiLoader,
+  QPluginLoader and QLibrary, which read by name whatever they are given.
+The reader reads the bytes with readRegularFile and hands them to Qt
+(QImage::fromData, QTranslator::load of bytes).
 
 Usage: check_layers.py [ROOT]   (default: the current folder)
 Exit status 0 when every rule holds, 1 otherwise.
@@ -80,6 +92,16 @@ C_STREAM_OPEN = re.compile(r"\b(fopen|fopen64|freopen|freopen64)\s*\(")
 # Comments alone hold no code; the texts stay, for the modes of fopen.
 COMMENTS = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
 BOARD_FUNCTION = re.compile(r"\b(USBConnect|USBHandleConnection|USBDropSilentBoard)\s*\(")
+QT_NAMED = re.compile(r"\b(QFile|QImage|QPixmap|QBitmap|QIcon|QPicture|QImageReader|QMovie|QSvgRenderer)"
+                      r"\b\s*(?:\w+\s*)?[({]")
+QT_NAMED_CALL = re.compile(r"(?:\.|->)\s*(load|setFileName)\s*\(")
+QT_READS_BY_NAME = re.compile(r"\b(QSettings|QFile\s*::\s*copy|QFontDatabase\s*::\s*addApplicationFont|"
+                              r"QUiLoader|QPluginLoader|QLibrary)\b")
+# A parameter declared: a type and a name ("const QString& fileName").
+DECLARED = re.compile(r"(?:const\s+)?[\w:<>]+(?:\s*[&*]+\s*|\s+)\w+(?:\s*=.*)?", re.S)
+TEXT_MADE = re.compile(r"(?:u8|u|U|L|R)?\"|(?:QString|QStringLiteral|QLatin1String|QLatin1StringView|"
+                       r"QStringView|QUrl)\b")
+NAME_LIKE = re.compile(r"[\w.:>-]*?(path|file|name)", re.I)
 
 
 class Entry:
@@ -233,6 +255,29 @@ def mode_reads(code, after):
     return mode is None or "r" in mode.group(1) or "+" in mode.group(1)
 
 
+def first_argument(code, after):
+    """The first argument of the call whose "(" (or "{") ends at `after`."""
+    depth, at = 1, after
+    while at < len(code) and depth > 0:
+        if code[at] in "({[":
+            depth += 1
+        elif code[at] in ")}]":
+            depth -= 1
+        elif code[at] == "," and depth == 1:
+            break
+        at += 1
+    return code[after:at if depth == 0 or code[at] == "," else at].strip().rstrip(")}").strip()
+
+
+def names_a_file(argument):
+    """Whether a call's first argument is a file's name: a text, a QString made
+    of something, or a variable called so; a resource compiled in, a parameter
+    declared and anything else (a size, a picture, bytes) are not."""
+    if not argument or '":/' in argument or DECLARED.fullmatch(argument):
+        return False
+    return bool(TEXT_MADE.match(argument) or NAME_LIKE.match(argument))
+
+
 def file_reads(root, path):
     """The files path opens for reading itself: (line, what)."""
     if path == READING_HOME:
@@ -246,6 +291,14 @@ def file_reads(root, path):
     for use in C_STREAM_OPEN.finditer(bare):
         if mode_reads(code, use.end()):
             found.append((bare.count("\n", 0, use.start()) + 1, use.group(1)))
+    # The texts blanked keep their length: a place in `bare` is the same in
+    # `code`, whose texts show what a call is given.
+    for pattern in (QT_NAMED, QT_NAMED_CALL):
+        for use in pattern.finditer(bare):
+            if names_a_file(first_argument(code, use.end())):
+                found.append((bare.count("\n", 0, use.start()) + 1, use.group(1)))
+    for use in QT_READS_BY_NAME.finditer(bare):
+        found.append((bare.count("\n", 0, use.start()) + 1, re.sub(r"\s+", "", use.group(1))))
     return sorted(found)
 
 

@@ -4,7 +4,7 @@ show each rule: it must flag exactly the includes that point up, the file of a
 folder the table does not name, the calls of the library's exports outside
 its ports, Qt included in platform/ outside platform/qt/, the board calls
 and board locks of the main window, and files read outside the one reading
-function."""
+function, by a stream or by Qt given the file's name."""
 
 import os
 import subprocess
@@ -52,6 +52,14 @@ class CheckLayersTest(unittest.TestCase):
             "by readRegularFile (platform/text_file.cpp)"
             for line, what in [(5, "ifstream"), (6, "fstream"), (7, "fopen"), (8, "fopen"),
                                (9, "fopen"), (13, "wifstream")]
+        ] + [
+            # Qt asked to read a file by its name; made from a size, bytes, a
+            # picture or a resource compiled in, a parameter declared, the
+            # static calls that only name a file, a comment and a text pass.
+            f"ui/picture.cpp:{line}: reads a file with {what}; every file is read "
+            "by readRegularFile (platform/text_file.cpp)"
+            for line, what in [(6, "QImage"), (7, "QFile"), (8, "QPixmap"), (15, "QSettings"),
+                               (16, "load"), (19, "setFileName")]
         ] + [
             # The main window calls into the board's objects, holds one or
             # takes the board lock; handed on whole as an argument, in a

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -328,6 +329,46 @@ TEST_F(IniFileTest, BrokenUtf16IsNeverOverwritten) {
         EXPECT_THROW(ini.WriteString("Settings", "Language", "1"), IniWriteError);
         EXPECT_EQ(get(), bytes);
     }
+}
+
+// A settings file holding a NUL (a cut copy, a disk's garbage), or far larger
+// than any settings file (a planted one of gigabytes), is refused unread and
+// named, reads as empty, and is never written over: its settings were never
+// seen, and what followed a NUL would be lost.
+TEST_F(IniFileTest, AFileWithANulOrLargerThanASettingsFileIsRefusedAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"a NUL", [&] { put(std::string("[Settings]\r\nLanguage=2\r\nPass\0word=x\r\n", 35)); },
+         "The file " + path() + " holds a NUL byte in line 3 and cannot be opened."},
+        {"a NUL in UTF-16", [&] { put(utf16("[Settings]\r\nLanguage=2\r\n", false) + std::string(2, '\0')); },
+         "The file " + path() + " holds a NUL byte in line 3 and cannot be opened."},
+        {"gigabytes",
+         [&] {
+             put("");
+             fs::resize_file(path(), uint64_t{2} << 30); // sparse: no disk spent
+         },
+         "The file " + path() + " is larger than 8 MB and cannot be opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const auto size = fs::file_size(path());
+        const auto time = fs::last_write_time(path());
+        IniFile ini(path());
+        EXPECT_EQ(ini.ReadRefusal(), c.said);
+        EXPECT_EQ(ini.ReadInteger("Settings", "Language", 0), 0);
+        EXPECT_THROW(ini.WriteBool("Settings", "SessionFlag", true), IniWriteError);
+        EXPECT_EQ(fs::file_size(path()), size);
+        EXPECT_EQ(fs::last_write_time(path()), time);
+    }
+    // The bound is the caller's: a smaller one refuses a file a settings file may be.
+    put("[Settings]\r\nLanguage=2\r\n");
+    EXPECT_EQ(IniFile(path(), 8).ReadRefusal(), "The file " + path() + " is larger than 8 bytes and cannot be opened.");
+    EXPECT_EQ(IniFile(path()).ReadInteger("Settings", "Language", 0), 2);
 }
 
 TEST_F(IniFileTest, ABatchWritesTheFileOnceAtItsEnd) {

@@ -169,6 +169,73 @@ TEST_F(TextFileTest, AReadOfTextStopsAtTheFirstNulAndSaysWhere) {
     EXPECT_EQ(readRegularFile(big.string(), how).outcome, Outcome::Stopped);
 }
 
+// A file of a kind that is never large is refused by its size at the open,
+// before a byte of it is read: a sparse file of gigabytes costs nothing then.
+// At its kind's largest it is read (or refused at its first NUL where the
+// kind is text).
+TEST_F(TextFileTest, AFileLargerThanItsKindIsRefusedUnreadAndNamed) {
+    using Outcome = RegularFileRead::Outcome;
+    struct Case {
+        const char* kind;
+        uint64_t size;
+        RegularFileReading how;
+        Outcome outcome;
+        std::string said; // % for the file's name
+    };
+    const uint64_t huge = uint64_t{3} << 30;
+    const std::vector<Case> cases{
+        {"settings text, huge", huge, RegularFileReading::text(8 << 20), Outcome::TooLarge,
+         "The file % is larger than 8 MB and cannot be opened."},
+        {"settings text, one byte over", (8 << 20) + 1, RegularFileReading::text(8 << 20), Outcome::TooLarge,
+         "The file % is larger than 8 MB and cannot be opened."},
+        {"settings text at its largest: read, and refused for its NULs", 8 << 20,
+         RegularFileReading::text(8 << 20), Outcome::HoldsNul,
+         "The file % holds a NUL byte in line 1 and cannot be opened."},
+        {"branding file", (64 << 10) + 1, RegularFileReading::text(64 << 10), Outcome::TooLarge,
+         "The file % is larger than 64 KB and cannot be opened."},
+        {"bytes, one over", 101, RegularFileReading::upTo(100), Outcome::TooLarge,
+         "The file % is larger than 100 bytes and cannot be opened."},
+        {"bytes at their largest, NULs and all", 100, RegularFileReading::upTo(100), Outcome::Read, ""},
+        {"a part of a file of any size", huge, RegularFileReading::part(huge - 4, 4), Outcome::Read, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path file = dir_ / "planted";
+        std::ofstream(file) << "";
+        fs::resize_file(file, c.size);
+        const RegularFileRead read = readRegularFile(file.string(), c.how);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.size, c.size);
+        if (c.outcome == Outcome::TooLarge) {
+            EXPECT_EQ(read.bytes, "");
+        }
+        std::string said = c.said;
+        if (const size_t at = said.find('%'); at != std::string::npos)
+            said.replace(at, 1, file.string());
+        EXPECT_EQ(readRefusalText(read, file.string()), said);
+        std::string refusal = "stale";
+        EXPECT_EQ(readTextFile(file.string(), c.how, &refusal).has_value(), c.outcome == Outcome::Read);
+        EXPECT_EQ(refusal, said);
+    }
+}
+
+TEST_F(TextFileTest, ATailIsTheLastBytesOfTheFileOrAllOfASmallerOne) {
+    const fs::path text = dir_ / "log";
+    std::ofstream(text) << "abcdefg";
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::tail(3)).bytes, "efg");
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::tail(30)).bytes, "abcdefg");
+    EXPECT_EQ(readRegularFile(text.string(), RegularFileReading::tail(0)).bytes, "");
+}
+
+TEST(NulIn, SaysWhereTheFirstNulOfATextStands) {
+    EXPECT_EQ(nulIn("[Settings]\r\nKey=1\r\n"), std::nullopt);
+    const std::optional<RegularFileRead> nul = nulIn(std::string("a\nb\nc\0d\0", 8));
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->outcome, RegularFileRead::Outcome::HoldsNul);
+    EXPECT_EQ(nul->nulAt, 5u);
+    EXPECT_EQ(nul->nulLine, 3u);
+}
+
 // The id of a process that has ended: a writer that died before it could
 // rename its temporary file.
 pid_t deadProcess() {

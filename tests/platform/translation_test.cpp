@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -200,7 +202,42 @@ TEST_F(HandMadeCatalogueTest, DamagedCataloguesTranslateNothing) {
         install("bad", c.bytes);
         EXPECT_FALSE(setLanguage("bad")) << c.name;
         EXPECT_EQ(translate("Stop"), "Stop") << c.name;
+        EXPECT_EQ(catalogueRefusal(), "The file " + (dir_ / "locale/bad/LC_MESSAGES/default.mo").string() +
+                                          " is not a message catalogue and cannot be opened.")
+            << c.name;
     }
+}
+
+// A catalogue that is a pipe, a device or a planted file of gigabytes (sparse:
+// it costs no disk) is refused unread, and said; a language that has no
+// catalogue at all, or whose other name has a good one, is no refusal.
+TEST_F(HandMadeCatalogueTest, ACatalogueThatIsNotARegularFileOrTooLargeIsRefusedAndSaid) {
+    const fs::path it = dir_ / "locale/it/LC_MESSAGES/default.mo";
+    const fs::path pipe = dir_ / "locale/pipe/LC_MESSAGES/default.mo";
+    const fs::path device = dir_ / "locale/device/LC_MESSAGES/default.mo";
+    install("it", "");
+    fs::resize_file(it, uint64_t{3} << 30);
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(device.parent_path());
+    fs::create_symlink("/dev/zero", device);
+    const struct {
+        const char* language;
+        std::string said;
+    } cases[] = {
+        {"it", "The file " + it.string() + " is larger than 8 MB and cannot be opened."},
+        {"it_IT", "The file " + it.string() + " is larger than 8 MB and cannot be opened."},
+        {"pipe", "The file " + pipe.string() + " is not a regular file and cannot be opened."},
+        {"device", "The file " + device.string() + " is not a regular file and cannot be opened."},
+        {"none", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(setLanguage(c.language)) << c.language;
+        EXPECT_EQ(catalogueRefusal(), c.said) << c.language;
+    }
+    install("it_IT", mo({{"Stop", "Fermo"}}, false));
+    EXPECT_TRUE(setLanguage("it_IT"));
+    EXPECT_EQ(catalogueRefusal(), "");
 }
 
 TEST_F(TranslationTest, ReadersOnOtherThreadsSeeOneLanguageOrAnother) {

@@ -6,6 +6,7 @@
 #include "platform/translation.h"
 #include "qt_application.h"
 #include "tests/support/file_text.h"
+#include "tests/support/pipe_rescue.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace sparvel;
 using sparvel::test_support::TempFolder;
@@ -75,6 +81,61 @@ TEST_F(SplashScreenTest, AnUnreadableSplashBmpFallsBackToTheBuiltInPicture) {
     SplashScreen splash(folder_.str(), state_);
     EXPECT_TRUE(splash.showsBuiltInPicture());
     EXPECT_EQ(shownPicture(splash).size(), kSplashPictureSize);
+}
+
+// The picture and the branding file are read as every file is: a pipe by
+// either name would hold the start for good, a device or a planted file of
+// gigabytes would fill the memory. Each is refused, kept for the caller to
+// say, and the splash shows without it.
+TEST_F(SplashScreenTest, APipeOrAFileTooLargeAsThePictureOrTheBrandingFileIsRefusedAndTheSplashShows) {
+    const std::string picture = folder_.str() + "Splash.bmp";
+    const std::string branding = folder_.str() + "OEMLink.txt";
+    const auto sparse = [](const std::string& path, uint64_t size) {
+        test_support::writeFile(path, "");
+        std::filesystem::resize_file(path, size);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"pipes",
+         [&] {
+             ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+             ASSERT_EQ(::mkfifo(branding.c_str(), 0600), 0);
+         },
+         {"The file " + branding + " is not a regular file and cannot be opened.",
+          "The file " + picture + " is not a regular file and cannot be opened."}},
+        {"gigabytes",
+         [&] {
+             sparse(picture, uint64_t{3} << 30);
+             sparse(branding, uint64_t{3} << 30);
+         },
+         {"The file " + branding + " is larger than 64 KB and cannot be opened.",
+          "The file " + picture + " is larger than 64 MB and cannot be opened."}},
+        {"a NUL in the branding file",
+         [&] { test_support::writeFile(branding, std::string("https://maker.example/\nMaker\0web\n", 33)); },
+         {"The file " + branding + " holds a NUL byte in line 2 and cannot be opened."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(picture);
+        std::filesystem::remove(branding);
+        c.plant();
+        const bool pipes = c.what == std::string("pipes");
+        test_support::PipeRescue rescue(pipes ? std::vector<std::string>{picture, branding}
+                                              : std::vector<std::string>{});
+        MachineState state;
+        SplashScreen splash(folder_.str(), state);
+        EXPECT_FALSE(rescue.rescued()) << "the splash waited on a pipe";
+        EXPECT_TRUE(splash.showsBuiltInPicture());
+        EXPECT_EQ(state.CustomMenu.get(), "");
+        std::vector<std::string> said;
+        for (const FileRefusal& refused : splash.refusals())
+            said.push_back(refused.text());
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 TEST_F(SplashScreenTest, ALargeSplashBmpIsScaledToFitTheScreen) {

@@ -60,5 +60,37 @@ TEST(LogWindowTextTest, AnUnreadableLogIsReportedAndThePendingLinesStillShown) {
     }
 }
 
+// The log is only appended to and may have grown for years: the window shows
+// its end, whole lines only, after a line that says where the rest is.
+TEST(LogWindowTextTest, ALogLargerThanTheWindowShowsItsEndInWholeLines) {
+    TempFolder folder("logtext");
+    const auto path = folder.path() / "Sparvel.log";
+    writeFile(path, "first\r\nsecond\r\nthird\r\n"); // 22 bytes
+    const std::string note = "Earlier lines of " + path.string() + " are not shown here.";
+    struct Case {
+        uint64_t largestShown;
+        Lines expected;
+    };
+    const std::vector<Case> cases{
+        {22, {"first", "second", "third", "p1"}},
+        {9, {note, "third", "p1"}},  // cut inside "second"
+        {7, {note, "third", "p1"}},  // cut just after its line end
+        {16, {note, "second", "third", "p1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logWindowText(path.string(), {"p1"}, c.largestShown).lines, c.expected) << c.largestShown;
+
+    // Gigabytes of it (sparse: no disk) give the window no more than its bound.
+    std::filesystem::resize_file(path, uint64_t{3} << 30);
+    const LogText huge = logWindowText(path.string(), {"p1"});
+    EXPECT_EQ(huge.readError, "");
+    size_t shown = 0;
+    for (const std::string& line : huge.lines)
+        shown += line.size() + 2;
+    EXPECT_LE(shown, kLogWindowLargestShown + note.size() + 8);
+    EXPECT_EQ(huge.lines.front(), note);
+    EXPECT_EQ(huge.lines.back(), "p1");
+}
+
 } // namespace
 } // namespace sparvel

@@ -11,6 +11,8 @@
 #include "ui/config_window/keypad_file.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/sd/sd_keypad_card.h"
+#include "ui/dialogs/splash_screen.h"
+#include "tests/support/file_text.h"
 #include "tests/machine_sd/sd_card_rig.h"
 
 #include <QApplication>
@@ -155,6 +157,87 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         EXPECT_FALSE(rescue.rescued()) << "a reader waited on a pipe";
         // The card still answers.
         EXPECT_TRUE(rig.files.GetDiskDirStruct());
+    }
+}
+
+// Every file of a kind that is never large (the settings, the machine
+// profiles, the tool file, the user variables, the maintenance counters, the
+// parameter file, the catalogue, the splash's picture and branding file),
+// planted with a NUL (a text) or as gigabytes (sparse: no disk spent), is refused at
+// the start without being read, named with the reason; the window comes up,
+// and neither the start nor the exit writes over any of them. A pipe as the
+// event log is said too: its lines could only be kept in memory.
+TEST_F(RefusedFiles, AFileOfAKindThatIsNeverLargeIsRefusedAtTheStartNamedAndKept) {
+    const std::vector<std::string> names{
+        "Sparvel.ini", "Machines.ini", std::string(ToolFileName), kUserVariablesFileName,
+        "Maintenance.ini", "rs274ngc.var", "locale/it/LC_MESSAGES/default.mo", "Splash.bmp", "OEMLink.txt",
+    };
+    struct Planting {
+        const char* what;
+        std::string bytes; // sparse gigabytes when empty
+        std::vector<std::string> reasons; // one of them follows each file's name
+    };
+    const std::vector<Planting> plantings{
+        {"a NUL", std::string("[Settings]\r\nLanguage=1\r\n\0\r\n", 27),
+         {" holds a NUL byte in line 3 and cannot be opened.",
+          " is not a message catalogue and cannot be opened.", ""}},
+        {"gigabytes", "", {" is larger than "}},
+    };
+    for (const Planting& planting : plantings) {
+        SCOPED_TRACE(planting.what);
+        std::vector<std::string> planted;
+        for (const std::string& name : names) {
+            // A picture's bytes are no text: one that is no picture shows the built-in one.
+            if (name == "Splash.bmp" && !planting.bytes.empty())
+                continue;
+            planted.push_back(folder.str() + name);
+            fs::create_directories(fs::path(planted.back()).parent_path());
+            std::ofstream(planted.back(), std::ios::binary) << planting.bytes;
+            if (planting.bytes.empty())
+                fs::resize_file(planted.back(), uint64_t{3} << 30);
+        }
+        const std::string log = folder.str() + "Sparvel.log";
+        ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+        PipeRescue rescue(log);
+        std::vector<std::pair<uintmax_t, fs::file_time_type>> before;
+        for (const std::string& path : planted)
+            before.emplace_back(fs::file_size(path), fs::last_write_time(path));
+        dialogs.shown.clear();
+
+        // As the start does: the splash reads its two files, the window says
+        // what it refused.
+        {
+            SplashScreen splash(folder.str(), state);
+            startRefusals = splash.refusals();
+        }
+        startWindow();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        const auto said = [&](const std::string& path) {
+            for (const auto& shown : dialogs.shown) {
+                const std::string text = shown.text.toStdString();
+                for (const std::string& reason : planting.reasons)
+                    if (!reason.empty() && text.find("The file " + path + reason) != std::string::npos)
+                        return true;
+            }
+            return false;
+        };
+        for (const std::string& path : planted)
+            EXPECT_TRUE(said(path)) << path << " not said";
+        EXPECT_TRUE(anyNames(dialogs.shown, log)) << "the event log not said";
+
+        window->close();
+        window.reset();
+        EXPECT_FALSE(rescue.rescued()) << "a reader or a writer waited on the log";
+        for (size_t i = 0; i < planted.size(); ++i) {
+            EXPECT_EQ(fs::file_size(planted[i]), before[i].first) << planted[i];
+            EXPECT_EQ(fs::last_write_time(planted[i]), before[i].second) << planted[i];
+        }
+        if (!planting.bytes.empty())
+            EXPECT_EQ(test_support::readFile(planted.front()), planting.bytes);
+        for (const std::string& path : planted)
+            fs::remove(path);
+        fs::remove(log);
     }
 }
 

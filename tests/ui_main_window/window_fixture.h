@@ -55,6 +55,7 @@ protected:
         options.dialogs = &dialogs;
         options.connectBoard = connectBoard;
         options.state = &state;
+        options.startRefusals = startRefusals;
         options.firmwareUpdate = [this](const std::string& found, const std::string& required) {
             return firmwareUpdate(found, required);
         };
@@ -71,6 +72,8 @@ protected:
         [](const std::string&, const std::string&) { return false; };
     test_support::TempFolder folder{"window"};
     MachineState state;
+    // What the splash refused before the window, as the start hands it on.
+    std::vector<FileRefusal> startRefusals;
     ScriptedDialogService dialogs;
     std::unique_ptr<MainWindow> window;
 };

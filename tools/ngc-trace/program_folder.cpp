@@ -15,7 +15,7 @@ ProgramFolderMachine::ProgramFolderMachine(const std::string& home) {
     settings.SelectMachine();
     settings.ReadINI();
     config_ = *config.snapshot();
-    if (const auto text = readTextFile(home + std::string(ToolFileName)))
+    if (const auto text = readTextFile(home + std::string(ToolFileName), RegularFileReading::text(kLargestToolFile)))
         rebuildToolTable(config_.ToolLibrary, parseToolFile(*text).tools);
 }
 

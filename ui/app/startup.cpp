@@ -112,12 +112,13 @@ int runProgram(QApplication& app, int argc, char** argv) {
     heartbeat.start(1000);
 
     // The splash also reads the branding file the main window's menu uses.
+    MainWindowOptions options;
     {
         SplashScreen splash(programPath, machineState());
         splash.exec();
+        options.startRefusals = splash.refusals();
     }
 
-    MainWindowOptions options;
     options.programPath = programPath;
     // The start writes the settings files (the session flag first): a file
     // there that cannot be written ends the start with its name, the window

@@ -270,7 +270,7 @@ void CustomButtonsWindow::ToolButtonClick(int imageIndex) {
     }
     // Read as every file is: a pipe or a device named like a picture is refused.
     const std::string path = file.native();
-    const RegularFileRead read = readRegularFile(path);
+    const RegularFileRead read = readRegularFile(path, RegularFileReading::upTo(kLargestButtonPictureFile));
     if (read.outcome != RegularFileRead::Outcome::Read) {
         dialogs_.warning(qtr("Custom buttons"), QString::fromStdString(readRefusalText(read, path)));
         return;

@@ -183,7 +183,7 @@ bool writeImageList(const std::string& path, const ButtonImageList& list) {
 }
 
 std::optional<ButtonImageList> readImageList(const std::string& path) {
-    const std::optional<std::string> read = readTextFile(path);
+    const std::optional<std::string> read = readTextFile(path, RegularFileReading::upTo(kLargestToolButtonsFile));
     if (!read) {
         return std::nullopt;
     }

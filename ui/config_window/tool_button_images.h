@@ -32,6 +32,10 @@ struct ButtonImage {
 using ButtonImageList = std::vector<ButtonImage>;
 
 inline constexpr const char* kToolButtonsFile = "ToolButtons.iml";
+// Some hundred small pictures make the list a megabyte or two, and a button's
+// picture is small too; a file far beyond that is refused unread.
+inline constexpr uint64_t kLargestToolButtonsFile = uint64_t{16} << 20;
+inline constexpr uint64_t kLargestButtonPictureFile = uint64_t{16} << 20;
 // A file of this many pictures or fewer comes from an older program.
 inline constexpr size_t kOutdatedPictureCount = 40;
 
@@ -67,7 +71,8 @@ ButtonPicture ImageGrayScale(const ButtonPicture& picture);
 // The list written whole to a temporary file that then replaces the old one,
 // so a failed write leaves the previous pictures. False on failure.
 bool writeImageList(const std::string& path, const ButtonImageList& list);
-// nullopt when the file is missing or not a picture list.
+// nullopt when the file is missing, refused (larger than
+// kLargestToolButtonsFile) or not a picture list.
 std::optional<ButtonImageList> readImageList(const std::string& path);
 
 // RestoreDefaultImages: each of the main window's pictures with its grey copy

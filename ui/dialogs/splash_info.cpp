@@ -24,11 +24,14 @@ std::optional<OemLink> parseOemLink(std::string_view text) {
     return link;
 }
 
-std::optional<OemLink> readOemLink(const std::string& programPath) {
-    std::optional<std::string> text = readTextFile(programPath + kOemLinkFileName);
-    if (!text)
-        return std::nullopt;
-    return parseOemLink(*text);
+std::optional<OemLink> readOemLink(const std::string& programPath, std::vector<FileRefusal>* refused) {
+    const std::string path = programPath + kOemLinkFileName;
+    RegularFileRead read = readRegularFile(path, RegularFileReading::text(kLargestOemLinkFile));
+    if (read.outcome == RegularFileRead::Outcome::Read)
+        return parseOemLink(read.bytes);
+    if (refused && read.outcome != RegularFileRead::Outcome::Missing)
+        refused->push_back({path, std::move(read)});
+    return std::nullopt;
 }
 
 std::string Sto_GetFmtFileVersion(std::string_view version) {
@@ -74,8 +77,8 @@ std::string serialLabelText(std::string_view serialNumber) {
 }
 
 std::string applySplashStart(MachineState& state, const std::string& programPath,
-                             std::string_view version) {
-    if (std::optional<OemLink> link = readOemLink(programPath)) {
+                             std::string_view version, std::vector<FileRefusal>* refused) {
+    if (std::optional<OemLink> link = readOemLink(programPath, refused)) {
         state.CustomMenu.set(link->CustomMenu);
         state.CustomLink.set(link->CustomLink);
         if (link->RemoveSparvelWeb)

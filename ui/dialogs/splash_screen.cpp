@@ -18,8 +18,17 @@ namespace {
 // any size still gives a window that fits the screen.
 constexpr QSize kLargestPicture{800, 500};
 
-QImage splashPicture(const std::string& programPath, bool& builtIn) {
-    QImage picture(QString::fromStdString(programPath + kSplashPictureFileName));
+// Read as every file is: a pipe by the picture's name would otherwise hold the
+// start for good, and a device feed it without end.
+QImage splashPicture(const std::string& programPath, bool& builtIn, std::vector<FileRefusal>& refused) {
+    const std::string path = programPath + kSplashPictureFileName;
+    RegularFileRead read = readRegularFile(path, RegularFileReading::upTo(kLargestSplashPictureFile));
+    QImage picture;
+    if (read.outcome == RegularFileRead::Outcome::Read)
+        picture = QImage::fromData(reinterpret_cast<const uchar*>(read.bytes.data()),
+                                   static_cast<int>(read.bytes.size()));
+    else if (read.outcome != RegularFileRead::Outcome::Missing)
+        refused.push_back({path, std::move(read)});
     builtIn = picture.isNull();
     if (builtIn)
         return builtInSplashPicture();
@@ -40,11 +49,12 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const char
 SplashScreen::SplashScreen(const std::string& programPath, MachineState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FrmSplashScreen"));
-    const QString version = QString::fromStdString(applySplashStart(state, programPath));
+    const QString version =
+        QString::fromStdString(applySplashStart(state, programPath, compiledProgramVersion(), &refusals_));
 
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("Image1"));
-    picture_->setPixmap(QPixmap::fromImage(splashPicture(programPath, builtInPicture_)));
+    picture_->setPixmap(QPixmap::fromImage(splashPicture(programPath, builtInPicture_, refusals_)));
     picture_->setAlignment(Qt::AlignCenter);
     picture_->setStyleSheet(QStringLiteral("background: #0b1520;"));
 

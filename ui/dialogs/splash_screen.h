@@ -5,10 +5,13 @@
 // serial number. Its timer closes it. Creating it also reads "OEMLink.txt" and
 // sets ProgramVersion (splash_info.h).
 
+#include "platform/text_file.h"
+
 #include <QDialog>
 #include <QTimer>
 
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -30,6 +33,10 @@ public:
     // Closes the window when it fires; runs from the moment the window is shown.
     QTimer& timer() { return timer_; }
     bool showsBuiltInPicture() const { return builtInPicture_; }
+    // The picture or the branding file, there and refused (a pipe, a device,
+    // too large, the branding file with a NUL byte): the window shows without
+    // them, and the caller says why once the operator's language is known.
+    const std::vector<FileRefusal>& refusals() const { return refusals_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +47,7 @@ private:
     QLabel* serial_ = nullptr;
     QTimer timer_;
     bool builtInPicture_ = true;
+    std::vector<FileRefusal> refusals_;
 };
 
 } // namespace sparvel

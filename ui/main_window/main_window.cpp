@@ -189,6 +189,11 @@ void MainWindow::buildWindow() {
     if (auto refused = refusedProfileMessage(*runtime_->config().snapshot()))
         dialogs_->warning(tr("Machine configuration"), QString::fromStdString(*refused));
     switchLanguage(catalogueLanguage(runtime_->languageIndex()));
+    // Files refused before the language was known are said in it now.
+    if (const std::string refused = catalogueRefusal(); !refused.empty())
+        dialogs_->warning(tr("Settings"), QString::fromStdString(refused));
+    for (const FileRefusal& refused : options_.startRefusals)
+        dialogs_->warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(refused.text()));
     // Named and logged in the operator's language, now that it is known.
     st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
     runtime_->log().LogSessionStart();

@@ -91,6 +91,10 @@ struct MainWindowOptions {
     std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate;
     // The program-wide machine state; tests give each window its own.
     MachineState* state = nullptr;
+    // Files read before the window was made (the splash's picture, the
+    // branding file) that were there and refused: said once the operator's
+    // language is known.
+    std::vector<FileRefusal> startRefusals;
 };
 
 class MainWindow final : public QMainWindow {

@@ -71,6 +71,11 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     if (!variablesRefusal.empty())
         messages.userVariables = variablesRefusal;
     messages.settings = registry_.readRefusals();
+    // The counters and the event log are kept in files of their own: one that
+    // is there and refused keeps them in memory only, which the operator is told.
+    for (std::string refusal : {maintenance_.readRefusal(), log_.fileRefusal()})
+        if (!refusal.empty())
+            messages.settings.push_back(std::move(refusal));
     return messages;
 }
 

@@ -48,7 +48,9 @@ public:
     struct LoadMessages {
         std::optional<std::string> tools;
         std::optional<std::string> userVariables;
-        std::vector<std::string> settings; // settings files refused, each naming its file
+        // settings files, the maintenance counters' and the event log refused,
+        // each naming its file
+        std::vector<std::string> settings;
     };
     LoadMessages loadSettings();
     // The interface language of the settings: 0 Italian, 1 English, 2 German.
