@@ -385,9 +385,9 @@ void RunActs::report(const RunEndFacts& facts) {
     for (const RunEndReport report : runEndReports(facts)) {
         switch (report) {
         case RunEndReport::Limit:
-            dialogs_.notice(DialogService::Icon::Information, QString(),
-                            qtr(N_("Limit have been reached. Program terminated")) + "\n" +
-                                qtr(kLeaveLimitText));
+            // The message bar keeps the way out in view after the notice is gone.
+            window_.showMessage(qtr(kLeaveLimitText), true);
+            tell(N_("Limit have been reached. Program terminated"));
             break;
         case RunEndReport::ProbeError:
             tell(N_("Probe command error."));
