@@ -20,6 +20,10 @@ namespace {
 
 using test_support::eventually;
 
+// How the operator leaves a limit, as the window says it.
+constexpr const char* kLeaveLimit = "To go on, jog the axis away from the limit switch on the JOG "
+                                    "page, or press Stop twice to reset the board.";
+
 class RunActsTest : public ActsRig {
 protected:
     RunActsTest() {
@@ -107,17 +111,19 @@ TEST_F(RunActsTest, AStopALimitAndALostBoardEndTheRunEachWithItsReason) {
         std::function<void()> act;
         const char* notice; // none for a stop
         const char* logged;
+        const char* messageBar; // what stays there after the run, if anything
     } cases[] = {
-        {"stop", [this] { acts_->stop(); }, nullptr, nullptr},
+        {"stop", [this] { acts_->stop(); }, nullptr, nullptr, nullptr},
         {"limit", [this] { board_.withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
          "Limit have been reached. Program terminated",
-         " Lavorazione interrotta: raggiunto un finecorsa"},
+         " Lavorazione interrotta: raggiunto un finecorsa", kLeaveLimit},
         {"lost board", [this] { server_.reset(); }, "Program ended for USB communication failure",
-         " Lavorazione interrotta: persa la comunicazione USB con la scheda"},
+         " Lavorazione interrotta: persa la comunicazione USB con la scheda", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);
         window_.acts.clear();
+        window_.messages.clear();
         dialogs_.shown.clear();
         window_.program = std::make_shared<const interp::ProgramText>(
             interp::ProgramText{"G21 G90", "G1 X200 F300", "M30"});
@@ -129,6 +135,10 @@ TEST_F(RunActsTest, AStopALimitAndALostBoardEndTheRunEachWithItsReason) {
         EXPECT_TRUE(window_.saw("fileRunEnded"));
         EXPECT_TRUE(window_.saw("updateActions")) << "the window was idle before any notice";
         const QStringList told = dialogs_.texts();
+        if (c.messageBar == nullptr)
+            EXPECT_TRUE(window_.messages.empty());
+        else
+            EXPECT_EQ(window_.messages, std::vector<QString>{c.messageBar});
         if (c.notice == nullptr) {
             EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
         } else {
@@ -181,6 +191,30 @@ TEST_F(RunActsTest, HomingRunsToItsEndAndIsLogged) {
     EXPECT_TRUE(dialogs_.shown.empty());
     const auto lines = test_support::logTexts(runtime_->log());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando Home: Y"), 1);
+}
+
+// A limit met while homing ends it: the operator is told, with the way out,
+// and no axis of it counts as homed.
+TEST_F(RunActsTest, AHomingEndedByALimitSaysSoAndHowToGetOut) {
+    const auto boardState = [this] {
+        return board_.withMachine([](board::BoardMachine& m) { return m.status().state; });
+    };
+    std::thread limit([&] {
+        if (eventually([&] { return boardState() == TControllerStatus::csHoming; }))
+            board_.withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+    });
+    const HomingEnd end = acts_->home(1);
+    limit.join();
+    EXPECT_EQ(end, HomingEnd::Ended);
+    EXPECT_FALSE(session_.HomeStatus.get().axes[1]);
+    const QString told = QString("Homing ended at a limit: the axes it was homing do not count "
+                                 "as homed.\n") +
+                         kLeaveLimit;
+    EXPECT_EQ(dialogs_.texts(), QStringList{told});
+    EXPECT_FALSE(dialogs_.shown.front().modal) << "nothing waits for an OK";
+    EXPECT_EQ(window_.messages, std::vector<QString>{told});
+    BoardCall call(state_);
+    MVReset(call.info());
 }
 
 // A board that stops answering mid-homing is dropped at once, as one still
