@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace sparvel::test {
@@ -252,6 +253,60 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
     EXPECT_TRUE(acts_->idle());
     EXPECT_FALSE(window_.saw("fileRunStarting"));
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
+// After a tool change cut short, neither a run nor an MDI line starts until
+// the operator has said which tool is in the spindle: what is no tool number
+// is said and asked again, a Cancel starts nothing. The tool named is in
+// force, with its length offset.
+TEST_F(RunActsTest, NothingStartsUntilTheOperatorNamesTheToolInTheSpindle) {
+    runtime_->config().edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
+    session_.HomeStatus.set({{true, true, true, true, true, true}});
+    std::ofstream(runtime_->config().toolFile())
+        << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
+        << "3       3         12.500    6.000 0      mill\r\n";
+    runtime_->config().LoadTools();
+    runtime_->frontEnd().rs274InitInterpreter();
+    state_.ActiveTool = 2;
+    state_.ToolInSpindleUnknown = true;
+    window_.program =
+        std::make_shared<const interp::ProgramText>(interp::ProgramText{"G0 X1", "M30"});
+    session_.setMdiLine("G0 X1");
+    const auto asked = [this] {
+        return std::count_if(dialogs_.shown.begin(), dialogs_.shown.end(), [](const auto& d) {
+            return d.kind == ScriptedDialogService::Shown::Kind::Text &&
+                   d.caption == "Tool in the spindle";
+        });
+    };
+    for (const char* typed : {"257", "-1", "T3", "3.5"}) {
+        SCOPED_TRACE(typed);
+        dialogs_.shown.clear();
+        dialogs_.fileNames = {typed}; // then nothing: Cancel
+        EXPECT_FALSE(acts_->run({}));
+        EXPECT_EQ(asked(), 2);
+        EXPECT_TRUE(dialogs_.texts().contains(QString("Not a tool number: ") + typed));
+    }
+    dialogs_.fileNames.clear();
+    EXPECT_FALSE(acts_->runMdiLine());
+    EXPECT_FALSE(session_.Running);
+    EXPECT_EQ(state_.ActiveTool.load(), 2) << "no answer changed the tool";
+    EXPECT_TRUE(state_.ToolInSpindleUnknown);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{})) << "something moved";
+
+    dialogs_.shown.clear();
+    dialogs_.fileNames = {" 3 "};
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(state_.ActiveTool.load(), 3);
+    EXPECT_FALSE(state_.ToolInSpindleUnknown);
+    EXPECT_EQ(state_.ToolOffsetValue.load(), 12.5);
+    EXPECT_EQ(boardSteps()[0], stepsX(1));
+    // Once named, nothing more is asked.
+    dialogs_.shown.clear();
+    ASSERT_TRUE(acts_->run({}));
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(asked(), 0);
 }
 
 // A macro button's line is asked for when the configuration says so; the
