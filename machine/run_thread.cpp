@@ -292,8 +292,7 @@ void TExecuteThread::endToolChange(int32_t tool, bool reachedEnd, bool begun) {
         WaitInPosition();
     // At rest after the sequence's end the board has carried out every
     // record of the change: the new tool is in the spindle.
-    if (reachedEnd && ctx_.state.CInfo().MStatus == CS::csIdle && connected() &&
-        !FCommandFailed) {
+    if (reachedEnd && ctx_.state.CInfo().MStatus == CS::csIdle && connected() && !FCommandFailed) {
         ctx_.state.ActiveTool = tool;
         ctx_.state.ToolInSpindleUnknown = false;
         return;

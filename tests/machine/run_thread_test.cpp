@@ -260,8 +260,8 @@ TEST_F(RunFixture, ManualToolChangeShowsTheMessageWithoutTheBoardLockAndProbes) 
     probe.z = -8000;
     board.probeZ = -4000;
     board.queueLock = &state.coCommandQueue;
-    auto thread = run({change, feed(1), waitTool, probe, record(TCCommand::cmEndToolChange),
-                       feed(2)});
+    auto thread =
+        run({change, feed(1), waitTool, probe, record(TCCommand::cmEndToolChange), feed(2)});
     EXPECT_EQ(runHost.messages, std::vector<std::string>{"Inserire l'utensile: T5"});
     EXPECT_FALSE(dispatcher.lockHeld);
     EXPECT_FALSE(board.queueLockHeld) << "the board was called with the queue's lock held";

@@ -356,8 +356,7 @@ TEST_F(TracedToolTest, AToolChangeCutShortOnTheUnloadMacroIsNotTakenForDone) {
         const char* notice;
         int stopsToReset;
     } cases[] = {
-        {"limit",
-         [&] { board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
+        {"limit", [&] { board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
          "Limit have been reached. Program terminated", 2},
         {"stop", [&] { stop->trigger(); },
          "Emergency stop during toolchange.\nIt may be necessary to load the tool "
@@ -375,7 +374,8 @@ TEST_F(TracedToolTest, AToolChangeCutShortOnTheUnloadMacroIsNotTakenForDone) {
         cut.stop();
         ASSERT_TRUE(cut.tripped());
         EXPECT_LT(boardSteps()[0], 160000) << "the unload macro's move ran to its end";
-        EXPECT_TRUE(dialogs.texts().contains(c.notice)) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.texts().contains(c.notice))
+            << dialogs.texts().join(" | ").toStdString();
         // Stop turns a limit into a stop, and Stop on a stopped board resets it.
         for (int i = c.stopsToReset; i > 0; --i) {
             if (i == 1)

@@ -439,8 +439,7 @@ HomingEnd RunActs::home(int axis) {
     window_.updateActions();
     if (end == HomingEnd::Refused)
         homingRefused();
-    if (end == HomingEnd::Ended &&
-        runtime_.state().CInfo().MStatus == TControllerStatus::csLimit) {
+    if (end == HomingEnd::Ended && runtime_.state().CInfo().MStatus == TControllerStatus::csLimit) {
         const QString text = qtr(N_("Homing ended at a limit: the axes it was homing do not "
                                     "count as homed.")) +
                              "\n" + qtr(kLeaveLimitText);
