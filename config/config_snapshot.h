@@ -125,6 +125,8 @@ struct ConfigSnapshot {
 
     // Tool change
     int toolChangeMode = 0; // 0 none, 1 manual, 2 automatic
+    // An M6 carries out a change sequence (manual or automatic).
+    bool changesTools() const { return toolChangeMode == 1 || toolChangeMode == 2; }
     double SensorHeight = 0;
     double SensorWidth = 30;
     double SensorCoordX = 0;

@@ -125,15 +125,21 @@ void writeGroup(IniFile& ini, std::string_view section, const ConfigSnapshot& s,
 }
 
 // The keys of reals whose text in the profile is no number at all ("nan", or
-// beyond what a double holds, "1e400"): the reader gave them their factory
-// value, which the operator must hear of like any other refusal.
+// beyond what a double holds, "1e400"), and of whole numbers whose text is no
+// integer ("1e30"): the reader gave them their factory value, which the
+// operator must hear of like any other refusal.
 std::vector<std::string> unreadableReals(const IniFile& ini, std::string_view section) {
     std::vector<std::string> keys;
     for (const ProfileKey& k : machineProfileKeys()) {
-        if (k.kind != Kind::Real && k.kind != Kind::Number)
-            continue;
         const std::string text = ini.ReadString(section, k.key, "");
-        if (!trimBlanks(text).empty() && !parseDouble(text))
+        if (trimBlanks(text).empty())
+            continue;
+        // An integer the reader takes gives the same value whatever the fallback.
+        const bool unreadable =
+            k.kind == Kind::WholeNumber
+                ? ini.ReadInteger(section, k.key, 0) != ini.ReadInteger(section, k.key, 1)
+                : (k.kind == Kind::Real || k.kind == Kind::Number) && !parseDouble(text);
+        if (unreadable)
             keys.push_back(k.key);
     }
     return keys;

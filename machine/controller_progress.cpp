@@ -67,6 +67,10 @@ void TControllerCom::retire(const std::function<int64_t(size_t held)>& howMany) 
             --count;
         }
     }
+    // With a tool changer the T word only selects the next tool, and its record
+    // retires before the change begins: the tool in the spindle changes when
+    // the board has carried the change through (the run thread sets it then).
+    const bool toolChanger = !retired.empty() && config()->changesTools();
     // The effects go outside the queue's lock: they reach the main window and
     // the maintenance counters, which take locks of their own.
     for (const TSparvelCommand& cmd : retired) {
@@ -78,7 +82,8 @@ void TControllerCom::retire(const std::function<int64_t(size_t held)>& howMany) 
                 maintenance_->NewPosition(cmd.x, cmd.y, cmd.z, cmd.a, cmd.b, cmd.c);
             break;
         case TCCommand::cmToolSel:
-            state_.ActiveTool = cmd.toolID;
+            if (!toolChanger)
+                state_.ActiveTool = cmd.toolID;
             break;
         case TCCommand::cmSetOrigin:
             host_.setCurrentOrigin(cmd.Origin, cmd.CoSys);

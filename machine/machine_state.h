@@ -82,7 +82,14 @@ public:
 
     // --- tools and torch ----------------------------------------------------------
     std::atomic<double> ToolOffsetValue{0.0}; // tool length offset in force, mm
+    // The tool in the spindle: with a tool changer, the one the board last
+    // carried a change through to its end (or the operator named); without
+    // one, the last tool the board was told of.
     std::atomic<int32_t> ActiveTool{0};
+    // A tool change was cut short after the board began it (a stop, a limit,
+    // a lost board): the spindle may hold the old tool, the new one or none.
+    // ActiveTool keeps the old one until the operator says which it is.
+    std::atomic<bool> ToolInSpindleUnknown{false};
     std::atomic<int32_t> LastActiveTool{0};
     std::atomic<bool> ToolChangeFlag{false}; // a run met a tool change
     std::atomic<bool> FirstToolMeasured{false};

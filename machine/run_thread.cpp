@@ -251,7 +251,7 @@ void TExecuteThread::finishProbe(bool inToolChange) {
     ctx_.host.ProbeEnd();
 }
 
-bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record) {
+bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record, int32_t tool) {
     if (record.CMD != TCCommand::cmInternalCMD || record.ICmd != TInternalCMD::ciWaitTool)
         return false;
     WaitInPosition();
@@ -261,7 +261,7 @@ bool TExecuteThread::CheckTCProbe(const TSparvelCommand& record) {
         // The message waits for the operator on the main thread; the board lock
         // must not be held meanwhile, or the main thread could wait for it.
         assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());
-        const std::string text = "Inserire l'utensile: T" + std::to_string(ctx_.state.ActiveTool);
+        const std::string text = "Inserire l'utensile: T" + std::to_string(tool);
         Synchronize([&] { ctx_.host.showToolMessage(text); });
     }
     return true;
@@ -275,37 +275,69 @@ void TExecuteThread::takeToolOffset(const TSparvelCommand& record) {
         ctx_.state.ToolOffsetValue = record.toolOffset;
 }
 
-void TExecuteThread::sendInToolChange(const TSparvelCommand& record) {
+bool TExecuteThread::sendInToolChange(const TSparvelCommand& record) {
     if (record.CMD == TCCommand::cmUseToolOffset) {
         takeToolOffset(record);
+        return false;
+    }
+    if (SendCMD(record) != SendResult::Sent)
+        return false;
+    if (record.CMD == TCCommand::cmProbe)
+        finishProbe(true);
+    return true;
+}
+
+void TExecuteThread::endToolChange(int32_t tool, bool reachedEnd, bool begun) {
+    if (reachedEnd)
+        WaitInPosition();
+    // At rest after the sequence's end the board has carried out every
+    // record of the change: the new tool is in the spindle.
+    if (reachedEnd && ctx_.state.CInfo().MStatus == CS::csIdle && connected() && !FCommandFailed) {
+        ctx_.state.ActiveTool = tool;
+        ctx_.state.ToolInSpindleUnknown = false;
         return;
     }
-    if (SendCMD(record) == SendResult::Sent && record.CMD == TCCommand::cmProbe)
-        finishProbe(true);
+    // A stopped board drops what it held: a change cut short before anything
+    // of it reached the board leaves the old tool where it was. Once the
+    // board has begun it, nobody can tell from here what the spindle holds.
+    if (begun)
+        ctx_.state.ToolInSpindleUnknown = true;
 }
 
-void TExecuteThread::DoToolChange() {
+void TExecuteThread::DoToolChange(int32_t tool) {
+    bool begun = false;
+    bool reachedEnd = false;
     for (auto r = GetCommand(); r; r = GetCommand()) {
         // The end of the sequence ends it wherever it comes, also first.
-        if (r->CMD == TCCommand::cmEndToolChange)
-            return;
-        if (!CheckTCProbe(*r))
-            sendInToolChange(*r);
-        if (!mayContinue())
-            return;
-    }
-}
-
-void TExecuteThread::DoToolChangeAuto() {
-    for (auto r = GetCommand(); r; r = GetCommand()) {
         if (r->CMD == TCCommand::cmEndToolChange) {
-            WaitInPosition();
+            reachedEnd = true;
             break;
         }
-        sendInToolChange(*r);
+        // The operator may take the old tool out once asked for the new one.
+        if (CheckTCProbe(*r, tool))
+            begun = true;
+        else if (sendInToolChange(*r))
+            begun = true;
         if (!mayContinue())
             break;
     }
+    endToolChange(tool, reachedEnd, begun);
+}
+
+void TExecuteThread::DoToolChangeAuto(int32_t tool) {
+    bool begun = false;
+    bool reachedEnd = false;
+    for (auto r = GetCommand(); r; r = GetCommand()) {
+        if (r->CMD == TCCommand::cmEndToolChange) {
+            reachedEnd = true;
+            break;
+        }
+        if (sendInToolChange(*r))
+            begun = true;
+        if (!mayContinue())
+            break;
+    }
+    endToolChange(tool, reachedEnd, begun);
     // An operator stop anywhere in the changer's sequence may leave the tool
     // half loaded, not only one that comes after its last command.
     if (ctx_.state.CInfo().MStatus == CS::csStop)
@@ -337,9 +369,9 @@ void TExecuteThread::Execute() {
             // Any other mode has no changer sequence: the records that follow
             // are taken one by one and those without a board command skipped.
             if (toolChangeMode == 1)
-                DoToolChange();
+                DoToolChange(r->toolID);
             else if (toolChangeMode == 2)
-                DoToolChangeAuto();
+                DoToolChangeAuto(r->toolID);
             break;
         case TCCommand::cmUseToolOffset:
             takeToolOffset(*r);

@@ -129,14 +129,21 @@ private:
     SendResult SendCMD(const TSparvelCommand& record);
     // One library call for the record; nothing when its code has no call.
     std::optional<bool> dispatch(const TSparvelCommand& record, MVCInfo* info);
-    bool CheckTCProbe(const TSparvelCommand& record);
-    // Sends a record of a tool change and handles a probe among them.
-    void sendInToolChange(const TSparvelCommand& record);
+    // The operator's wait for `tool`, the tool the change loads.
+    bool CheckTCProbe(const TSparvelCommand& record, int32_t tool);
+    // Sends a record of a tool change and handles a probe among them; true
+    // when the record reached the board.
+    bool sendInToolChange(const TSparvelCommand& record);
     // The offset of a cmUseToolOffset record comes into force once the board
     // has carried out everything sent before it.
     void takeToolOffset(const TSparvelCommand& record);
-    void DoToolChange();
-    void DoToolChangeAuto();
+    // The change sequences to `tool`, the tool their first record names.
+    void DoToolChange(int32_t tool);
+    void DoToolChangeAuto(int32_t tool);
+    // The tool in the spindle after a change sequence: `tool` once the board
+    // came to rest after the sequence's end (`reachedEnd`); unknown when the
+    // sequence was cut short after the board had `begun` it.
+    void endToolChange(int32_t tool, bool reachedEnd, bool begun);
     void finishProbe(bool inToolChange);
 
     RunThreadContext ctx_;

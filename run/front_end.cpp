@@ -175,6 +175,13 @@ void InterpreterFrontEnd::ApplyToolOffset() {
     applyOffsetNow("G43H" + std::to_string(ctx_.state.ActiveTool.load()));
 }
 
+void InterpreterFrontEnd::SetToolInSpindle(int32_t tool) {
+    ctx_.canon.SET_CURRENT_TOOL(tool);
+    ctx_.state.ActiveTool = tool;
+    ctx_.state.ToolInSpindleUnknown = false;
+    ApplyToolOffset();
+}
+
 void InterpreterFrontEnd::SetLastToolUsed() {
     const auto config = ctx_.config.snapshot();
     if (config->toolChangeMode != 2 || !config->CBRememberTool)

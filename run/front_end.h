@@ -84,6 +84,10 @@ public:
                                     int32_t& xpos);
     void ExecuteBlock(std::string_view block);
     void ApplyToolOffset();
+    // The operator says which tool is in the spindle (loaded by hand, or
+    // found there after a change cut short): it becomes the current tool,
+    // with its length offset in force.
+    void SetToolInSpindle(int32_t tool);
     void SetLastToolUsed();
     // The end of a run with manual tool changes: no offset stays in force.
     void ResetToolOffset();

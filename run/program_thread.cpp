@@ -53,6 +53,10 @@ bool TInterpreterThread::start() {
     state.ToolChangeFlag = false;
     s.frontEnd().setMode(IMode::imExecute);
     s.generator().InitNCGen();
+    // With a changer the interpreter starts from the tool in the spindle, not
+    // from one an earlier run changed to where the board never finished it.
+    if (s.config().snapshot()->changesTools())
+        s.canon().SET_CURRENT_TOOL(FCurrentTool);
     int32_t status = s.core().rs274ngc_init();
     s.frontEnd().SetToolChangeMode();
     // Nothing may move on a program the interpreter could not start.

@@ -140,9 +140,9 @@ bool InterpreterRunSteps::DoToolChangeAuto(int32_t& currentTool, int32_t newTool
         currentTool = newTool;
         return true;
     }
-    // The changer's sequence still ends, but the change did not happen: the
-    // interpreter keeps the tool it had.
-    generator.EndToolChange(currentTool, core.rs274ngc_seq_number());
+    // The change did not happen: the interpreter keeps the tool it had. The
+    // sequence gets no end, so that the run thread does not take the change
+    // for carried out; the run ends before anything else is queued.
     canon.SET_CURRENT_TOOL(currentTool);
     core._setup.current_slot = currentTool;
     core._setup.selected_tool_slot = currentTool;

@@ -298,6 +298,9 @@ TEST(MachineProfileKeys, WhatTheConfigurationBlockCannotHoldIsRefusedByKey) {
         {{{"ZAcceleration", "1e400"}}, {"ZAcceleration"}},
         {{{"AHome offset", "nan"}}, {"AHome offset"}},
         {{{"JOGDist3", "1e400"}}, {"JOGDist3"}},
+        // A whole number whose text is no integer.
+        {{{"Home velocity divider", "1e30"}}, {"Home velocity divider"}},
+        {{{"THCZMaxVel", "12.5"}}, {"THCZMaxVel"}},
         {{{"BBacklash", "200"}, {"CBacklash", "-1"}}, {"BBacklash", "CBacklash"}},
         {{{"XHome velocity 1", "1e10"}}, {"XHome velocity 1"}},
         {{{"Userfilter", "5000"}}, {"Userfilter"}},

@@ -305,30 +305,91 @@ TEST_F(RunEndToEnd, ProbeWithAndWithoutTouch) {
     EXPECT_EQ(sent(), 2) << "the run went on after the probe found nothing";
 }
 
+TSparvelCommand toolChangeTo(int32_t tool) {
+    TSparvelCommand r = plain(TCCommand::cmToolChange);
+    r.toolID = tool;
+    return r;
+}
+
+// A change that the board carries to its end puts its tool in the spindle.
 TEST_F(RunEndToEnd, ToolChangeInBothModes) {
     TSparvelCommand waitTool = plain(TCCommand::cmInternalCMD);
     waitTool.ICmd = TInternalCMD::ciWaitTool;
     TSparvelCommand select = plain(TCCommand::cmToolSel);
     select.toolID = 3;
-    state_.ActiveTool = 3;
+    state_.ActiveTool = 1;
 
     config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
-    startRun({plain(TCCommand::cmToolChange), move(4000, 1), waitTool, probeTo(-60 * 400),
+    startRun({toolChangeTo(3), move(4000, 1), waitTool, probeTo(-60 * 400),
               plain(TCCommand::cmEndToolChange), select, move(8000, 2)});
     finishRun();
     EXPECT_EQ(runHost_.messages, std::vector<std::string>{"Inserire l'utensile: T3"});
     EXPECT_NEAR(state_.CurrToolPosZ, -50.0, 2.0);
     EXPECT_EQ(sent(), 4);
     EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.tool(); }), 3);
+    EXPECT_EQ(state_.ActiveTool.load(), 3);
 
     config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
     runHost_.ended = false;
-    startRun({plain(TCCommand::cmToolChange), move(0, 1), move(4000, 2),
-              plain(TCCommand::cmEndToolChange), move(6000, 3)});
+    startRun({toolChangeTo(4), move(0, 1), move(4000, 2), plain(TCCommand::cmEndToolChange),
+              move(6000, 3)});
     finishRun();
     EXPECT_FALSE(runHost_.toolChangeError);
     EXPECT_EQ(sent(), 3);
     EXPECT_EQ(onBoard([](board::BoardMachine& m) { return m.status().position[0]; }), 6000);
+    EXPECT_EQ(state_.ActiveTool.load(), 4);
+    EXPECT_FALSE(state_.ToolInSpindleUnknown);
+}
+
+// A change cut short, by a limit or the operator's stop, after the board began
+// it: the spindle may hold either tool or none. The old tool stays the tool in
+// force and the spindle's tool counts as unknown; with automatic changes, the
+// T word that selected the new tool and retired before the change does not
+// make it the tool in the spindle either.
+TEST_F(RunEndToEnd, AToolChangeCutShortIsNeverTakenForDone) {
+    const struct {
+        const char* cause;
+        std::function<void()> act;
+        bool toolChangeError;
+    } cases[] = {
+        {"limit", [this] { onBoard([](board::BoardMachine& m) { m.triggerLimit(); }); }, false},
+        {"stop",
+         [this] {
+             BoardCall call(state_);
+             com_.DoStop();
+         },
+         true},
+    };
+    config_.edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        state_.ActiveTool = 2;
+        state_.ToolInSpindleUnknown = false;
+        runHost_.ended = false;
+        runHost_.toolChangeError = false;
+        // Not the count the last run left, before this one sets it to 0.
+        state_.PrgProgress.update([](TProgramProgress& p) { p.CMDSent = 0; });
+        TSparvelCommand select = plain(TCCommand::cmToolSel);
+        select.toolID = 1;
+        // The unload macro's slow move, 40 mm at 5 mm/s of board time.
+        TSparvelCommand unload = move(16000, 2);
+        unload.speed = 2000;
+        unload.stop = true;
+        startRun({select, toolChangeTo(1), unload, move(0, 3), plain(TCCommand::cmEndToolChange),
+                  move(4000, 4)});
+        ASSERT_TRUE(eventually([&] { return sent() >= 2; }));
+        c.act();
+        finishRun();
+        EXPECT_LE(sent(), 3) << "the move after the change went out";
+        EXPECT_EQ(state_.ActiveTool.load(), 2);
+        EXPECT_TRUE(state_.ToolInSpindleUnknown);
+        EXPECT_EQ(runHost_.toolChangeError.load(), c.toolChangeError);
+        {
+            BoardCall call(state_);
+            MVReset(call.info());
+        }
+        ASSERT_TRUE(eventually([&] { return state_.CInfo().MStatus == CS::csIdle; }));
+    }
 }
 
 TEST_F(RunEndToEnd, ABoardThatStopsAnsweringIsLostAndEndsTheRunEvenWhenWaitingOrPaused) {

@@ -250,15 +250,18 @@ TEST_F(RunFixture, ProbeWithAndWithoutTouch) {
 }
 
 TEST_F(RunFixture, ManualToolChangeShowsTheMessageWithoutTheBoardLockAndProbes) {
-    state.ActiveTool = 5;
+    // The message names the tool the change loads, not the one in the spindle.
+    state.ActiveTool = 2;
+    TSparvelCommand change = record(TCCommand::cmToolChange);
+    change.toolID = 5;
     TSparvelCommand waitTool = record(TCCommand::cmInternalCMD);
     waitTool.ICmd = TInternalCMD::ciWaitTool;
     TSparvelCommand probe = record(TCCommand::cmProbe);
     probe.z = -8000;
     board.probeZ = -4000;
     board.queueLock = &state.coCommandQueue;
-    auto thread = run({record(TCCommand::cmToolChange), feed(1), waitTool, probe,
-                       record(TCCommand::cmEndToolChange), feed(2)});
+    auto thread =
+        run({change, feed(1), waitTool, probe, record(TCCommand::cmEndToolChange), feed(2)});
     EXPECT_EQ(runHost.messages, std::vector<std::string>{"Inserire l'utensile: T5"});
     EXPECT_FALSE(dispatcher.lockHeld);
     EXPECT_FALSE(board.queueLockHeld) << "the board was called with the queue's lock held";

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sparvel::test {
 namespace {
@@ -35,19 +37,20 @@ Lines namesOf(const Lines& acts) {
     return names;
 }
 
-// Trips a limit on the board, once, as soon as the trace from `from` holds a
-// `request`, looking every 5 ms until stopped.
-class LimitAtRequest {
+// Acts once, as soon as the trace from `from` holds a `request`, looking every
+// 5 ms until stopped.
+class ActAtRequest {
 public:
-    LimitAtRequest(const TraceRecorder& trace, board::SimulatedBoard& simulated,
-                   const char* request, size_t from) {
+    ActAtRequest(const TraceRecorder& trace, const char* request, size_t from,
+                 std::function<void()> act) {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &trace, &simulated, request, from] {
-            if (tripped_ || trace.named(request, from).empty())
-                return;
-            tripped_ = true;
-            simulated.withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this, &trace, request, from, act = std::move(act)] {
+                             if (tripped_ || trace.named(request, from).empty())
+                                 return;
+                             tripped_ = true;
+                             act();
+                         });
         timer_.start();
     }
     void stop() { timer_.stop(); }
@@ -58,12 +61,22 @@ private:
     bool tripped_ = false;
 };
 
+// Trips a limit on the board at the request.
+class LimitAtRequest : public ActAtRequest {
+public:
+    LimitAtRequest(const TraceRecorder& trace, board::SimulatedBoard& simulated,
+                   const char* request, size_t from)
+        : ActAtRequest(trace, request, from, [&simulated] {
+              simulated.withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+          }) {}
+};
+
 class TracedToolTest : public TracedWindowTest {
 protected:
-    void openOn(const std::string& extra) {
+    void openOn(const std::string& extra, const char* toolOneLength = " 0.000") {
         std::ofstream(folder.path() / "rs274ngc.tool_default")
             << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
-            << "1       1          0.000    6.000 0      drill\r\n"
+            << "1       1         " << toolOneLength << "    6.000 0      drill\r\n"
             << "2       2         30.000    8.000 0      mill\r\n";
         std::ofstream(folder.path() / "Macros.ini")
             << "[Macro50]\nRowCount=1\nblock0=G4 P0.15\n[Macro51]\nRowCount=1\nblock0=G4 P0.35\n";
@@ -81,6 +94,9 @@ protected:
                            "ToolMeasureSpeed=60\nXHome direction=-1\n"
                            "YHome direction=-1\n" +
                            extra);
+        homeAll();
+    }
+    void homeAll() {
         for (QAction* a : window->findChild<QMenu*>("HomeMenu")->actions())
             if (a->text() == "ALL")
                 a->trigger();
@@ -315,6 +331,101 @@ TEST_F(TracedToolTest, AToolChangeALimitCutShortLeavesTheToolAndOffsetAsTheyWere
     ASSERT_EQ(moves.size(), 1u) << ::testing::PrintToString(trace.acts(next));
     EXPECT_EQ(fieldOf(moves[0], "Z"), "-10000");
     EXPECT_EQ(boardSteps()[2], -10000);
+}
+
+// A tool change cut short by a limit or by Stop, on the changer's unload
+// macro of the tool in the spindle (T2, 30 mm): the board never finished it,
+// so T2 and its offset stay in force, and the change counts as not done. A
+// limit is left by pressing Stop twice, as its message bar says. Before the
+// next run the operator is asked which tool is in the spindle; with T2
+// named, the same program changes the tool again (both macros on the board)
+// and moves with T1's 20 mm, and T1 is shown.
+TEST_F(TracedToolTest, AToolChangeCutShortOnTheUnloadMacroIsNotTakenForDone) {
+    openOn("", "20.000");
+    MacroFiles& macros = window->runtime().config().macros();
+    macros.SaveToolChangeUnload(2, {"G53 G0 Z0", "G53 G0 X200", "G53 G0 Y100"});
+    macros.SaveToolChangeLoad(1, {"G53 G0 X300", "G53 G0 Z0"});
+    runProgram("T2 M6\nG43 H2\nM30\n");
+    ASSERT_EQ(toolShown(), "T2") << "a change carried out puts its tool in the spindle";
+    ASSERT_EQ(offsetShown(), "TLO: 30.000");
+    const std::string program = "T1 M6\nG43 H1\nG0 X100 Y100 Z-50\nM30\n";
+    QAction* stop = window->action("StopP");
+    const struct {
+        const char* cause;
+        std::function<void()> act;
+        const char* notice;
+        int stopsToReset;
+    } cases[] = {
+        {"limit", [&] { board_->withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
+         "Limit have been reached. Program terminated", 2},
+        {"stop", [&] { stop->trigger(); },
+         "Emergency stop during toolchange.\nIt may be necessary to load the tool "
+         "manually.\nCheck the current inserted Tool",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        dialogs.shown.clear();
+        openProgram(program);
+        const size_t from = trace.mark();
+        ActAtRequest cut(trace, "CM_MOVE", from, c.act);
+        window->action("RunP")->trigger();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
+        cut.stop();
+        ASSERT_TRUE(cut.tripped());
+        EXPECT_LT(boardSteps()[0], 160000) << "the unload macro's move ran to its end";
+        EXPECT_TRUE(dialogs.texts().contains(c.notice))
+            << dialogs.texts().join(" | ").toStdString();
+        // Stop turns a limit into a stop, and Stop on a stopped board resets it.
+        for (int i = c.stopsToReset; i > 0; --i) {
+            if (i == 1)
+                ASSERT_TRUE(eventuallyWithEvents([&] {
+                    return window->runtime().state().CInfo().MStatus == TControllerStatus::csStop;
+                }));
+            stop->trigger();
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(toolShown(), "T2");
+        EXPECT_EQ(offsetShown(), "TLO: 30.000");
+        // A stop costs an automatic changer its homing.
+        homeAll();
+
+        // The same program again: asked first, the operator names T2.
+        dialogs.shown.clear();
+        openProgram(program);
+        dialogs.fileNames = {"2"};
+        const size_t next = trace.mark();
+        window->action("RunP")->trigger();
+        ASSERT_TRUE(runEnds());
+        const auto asked = std::count_if(
+            dialogs.shown.begin(), dialogs.shown.end(), [](const ScriptedDialogService::Shown& d) {
+                return d.kind == ScriptedDialogService::Shown::Kind::Text &&
+                       d.caption == "Tool in the spindle";
+            });
+        EXPECT_EQ(asked, 1);
+        // T2's unload macro to X 200 and Y 100, T1's load macro to X 300,
+        // then the program's move.
+        const Lines moves = trace.named("CM_MOVE", next);
+        const auto movedTo = [&](const char* x, const char* y) {
+            return std::find_if(moves.begin(), moves.end(), [&](const std::string& m) {
+                return fieldOf(m, "X") == x && fieldOf(m, "Y") == y;
+            });
+        };
+        const auto unload = movedTo("160000", "64000");
+        const auto load = movedTo("240000", "64000");
+        ASSERT_NE(unload, moves.end()) << ::testing::PrintToString(trace.acts(next));
+        ASSERT_NE(load, moves.end()) << ::testing::PrintToString(trace.acts(next));
+        EXPECT_LT(unload, load);
+        EXPECT_EQ(fieldOf(moves.back(), "X"), "80000");
+        EXPECT_EQ(fieldOf(moves.back(), "Y"), "64000");
+        EXPECT_EQ(fieldOf(moves.back(), "Z"), "-30000") << "Z -50 with T1's 20 mm";
+        EXPECT_EQ(toolShown(), "T1");
+        EXPECT_EQ(offsetShown(), "TLO: 20.000");
+
+        // T2 back in the spindle for the next case.
+        runProgram("T2 M6\nG43 H2\nM30\n");
+        ASSERT_EQ(toolShown(), "T2");
+    }
 }
 
 } // namespace

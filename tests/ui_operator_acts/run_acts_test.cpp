@@ -13,12 +13,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace sparvel::test {
 namespace {
 
 using test_support::eventually;
+
+// How the operator leaves a limit, as the window says it.
+constexpr const char* kLeaveLimit = "To go on, jog the axis away from the limit switch on the JOG "
+                                    "page, or press Stop twice to reset the board.";
 
 class RunActsTest : public ActsRig {
 protected:
@@ -107,17 +112,19 @@ TEST_F(RunActsTest, AStopALimitAndALostBoardEndTheRunEachWithItsReason) {
         std::function<void()> act;
         const char* notice; // none for a stop
         const char* logged;
+        const char* messageBar; // what stays there after the run, if anything
     } cases[] = {
-        {"stop", [this] { acts_->stop(); }, nullptr, nullptr},
+        {"stop", [this] { acts_->stop(); }, nullptr, nullptr, nullptr},
         {"limit", [this] { board_.withMachine([](board::BoardMachine& m) { m.triggerLimit(); }); },
          "Limit have been reached. Program terminated",
-         " Lavorazione interrotta: raggiunto un finecorsa"},
+         " Lavorazione interrotta: raggiunto un finecorsa", kLeaveLimit},
         {"lost board", [this] { server_.reset(); }, "Program ended for USB communication failure",
-         " Lavorazione interrotta: persa la comunicazione USB con la scheda"},
+         " Lavorazione interrotta: persa la comunicazione USB con la scheda", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);
         window_.acts.clear();
+        window_.messages.clear();
         dialogs_.shown.clear();
         window_.program = std::make_shared<const interp::ProgramText>(
             interp::ProgramText{"G21 G90", "G1 X200 F300", "M30"});
@@ -129,6 +136,10 @@ TEST_F(RunActsTest, AStopALimitAndALostBoardEndTheRunEachWithItsReason) {
         EXPECT_TRUE(window_.saw("fileRunEnded"));
         EXPECT_TRUE(window_.saw("updateActions")) << "the window was idle before any notice";
         const QStringList told = dialogs_.texts();
+        if (c.messageBar == nullptr)
+            EXPECT_TRUE(window_.messages.empty());
+        else
+            EXPECT_EQ(window_.messages, std::vector<QString>{c.messageBar});
         if (c.notice == nullptr) {
             EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
         } else {
@@ -183,6 +194,30 @@ TEST_F(RunActsTest, HomingRunsToItsEndAndIsLogged) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando Home: Y"), 1);
 }
 
+// A limit met while homing ends it: the operator is told, with the way out,
+// and no axis of it counts as homed.
+TEST_F(RunActsTest, AHomingEndedByALimitSaysSoAndHowToGetOut) {
+    const auto boardState = [this] {
+        return board_.withMachine([](board::BoardMachine& m) { return m.status().state; });
+    };
+    std::thread limit([&] {
+        if (eventually([&] { return boardState() == TControllerStatus::csHoming; }))
+            board_.withMachine([](board::BoardMachine& m) { m.triggerLimit(); });
+    });
+    const HomingEnd end = acts_->home(1);
+    limit.join();
+    EXPECT_EQ(end, HomingEnd::Ended);
+    EXPECT_FALSE(session_.HomeStatus.get().axes[1]);
+    const QString told = QString("Homing ended at a limit: the axes it was homing do not count "
+                                 "as homed.\n") +
+                         kLeaveLimit;
+    EXPECT_EQ(dialogs_.texts(), QStringList{told});
+    EXPECT_FALSE(dialogs_.shown.front().modal) << "nothing waits for an OK";
+    EXPECT_EQ(window_.messages, std::vector<QString>{told});
+    BoardCall call(state_);
+    MVReset(call.info());
+}
+
 // A board that stops answering mid-homing is dropped at once, as one still
 // homing (so as moving): were it left connected and answered again before the
 // status reads missed it, nobody would stop it or say what it did.
@@ -218,6 +253,60 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
     EXPECT_TRUE(acts_->idle());
     EXPECT_FALSE(window_.saw("fileRunStarting"));
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
+// After a tool change cut short, neither a run nor an MDI line starts until
+// the operator has said which tool is in the spindle: what is no tool number
+// is said and asked again, a Cancel starts nothing. The tool named is in
+// force, with its length offset.
+TEST_F(RunActsTest, NothingStartsUntilTheOperatorNamesTheToolInTheSpindle) {
+    runtime_->config().edit([](ConfigSnapshot& s) { s.toolChangeMode = 2; });
+    session_.HomeStatus.set({{true, true, true, true, true, true}});
+    std::ofstream(runtime_->config().toolFile())
+        << "POCKET  FMS     TLO     DIAM    HOLDER  TOOL DESCRIPTION\r\n\r\n"
+        << "3       3         12.500    6.000 0      mill\r\n";
+    runtime_->config().LoadTools();
+    runtime_->frontEnd().rs274InitInterpreter();
+    state_.ActiveTool = 2;
+    state_.ToolInSpindleUnknown = true;
+    window_.program =
+        std::make_shared<const interp::ProgramText>(interp::ProgramText{"G0 X1", "M30"});
+    session_.setMdiLine("G0 X1");
+    const auto asked = [this] {
+        return std::count_if(dialogs_.shown.begin(), dialogs_.shown.end(), [](const auto& d) {
+            return d.kind == ScriptedDialogService::Shown::Kind::Text &&
+                   d.caption == "Tool in the spindle";
+        });
+    };
+    for (const char* typed : {"257", "-1", "T3", "3.5"}) {
+        SCOPED_TRACE(typed);
+        dialogs_.shown.clear();
+        dialogs_.fileNames = {typed}; // then nothing: Cancel
+        EXPECT_FALSE(acts_->run({}));
+        EXPECT_EQ(asked(), 2);
+        EXPECT_TRUE(dialogs_.texts().contains(QString("Not a tool number: ") + typed));
+    }
+    dialogs_.fileNames.clear();
+    EXPECT_FALSE(acts_->runMdiLine());
+    EXPECT_FALSE(session_.Running);
+    EXPECT_EQ(state_.ActiveTool.load(), 2) << "no answer changed the tool";
+    EXPECT_TRUE(state_.ToolInSpindleUnknown);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{})) << "something moved";
+
+    dialogs_.shown.clear();
+    dialogs_.fileNames = {" 3 "};
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(state_.ActiveTool.load(), 3);
+    EXPECT_FALSE(state_.ToolInSpindleUnknown);
+    EXPECT_EQ(state_.ToolOffsetValue.load(), 12.5);
+    EXPECT_EQ(boardSteps()[0], stepsX(1));
+    // Once named, nothing more is asked.
+    dialogs_.shown.clear();
+    ASSERT_TRUE(acts_->run({}));
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(asked(), 0);
 }
 
 // A macro button's line is asked for when the configuration says so; the

@@ -31,6 +31,8 @@ public:
     std::shared_ptr<const interp::ProgramText> program;
     // Whether the homing still counted when each silent board was dropped.
     std::vector<bool> silentWhileHoming;
+    // What the message bar was given, in order.
+    std::vector<QString> messages;
 
     // Runs the calls queued so far, and those they queue.
     void pump() {
@@ -57,7 +59,7 @@ public:
     }
     void waitStep() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     void updateActions() override { note("updateActions"); }
-    void showMessage(const QString&, bool) override {}
+    void showMessage(const QString& text, bool) override { messages.push_back(text); }
     void synchronizeInterpreter() override {}
     std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override { return program; }
     void releaseProgram() override { note("releaseProgram"); }

@@ -350,10 +350,7 @@ void ConfigPagesAdapter::showToolMeasuring(bool measuring) {
 }
 
 void ConfigPagesAdapter::manualToolLoaded(int32_t tool) {
-    InterpreterSession& session = rt_.session();
-    session.canon().SET_CURRENT_TOOL(tool);
-    rt_.state().ActiveTool = tool;
-    session.frontEnd().ApplyToolOffset();
+    rt_.session().frontEnd().SetToolInSpindle(tool);
 }
 
 void ConfigPagesAdapter::SetProgramCaption() {

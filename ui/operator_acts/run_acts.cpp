@@ -18,6 +18,13 @@ namespace sparvel {
 
 namespace {
 
+// How the operator takes the machine out of a limit: a jog away from the
+// switch releases it, and so does Stop pressed twice (the first stop turns
+// the limit into a stop, the second resets the board).
+constexpr std::string_view kLeaveLimitText =
+    N_("To go on, jog the axis away from the limit switch on the JOG page, or press Stop "
+       "twice to reset the board.");
+
 // An interpreter thread that tells the window when it has ended.
 template <class Thread> class NotifyingThread final : public Thread {
 public:
@@ -96,6 +103,8 @@ bool RunActs::run(const RunRequest& request) {
         dialogs_.warning(qtr(check.refusal->caption), qtr(check.refusal->text));
         return false;
     }
+    if (!confirmToolInSpindle())
+        return false;
     if (config->HomeBeforeWork) {
         const HomingEnd homing = home(-1);
         const auto after = runtime_.state().CInfo().MStatus;
@@ -164,6 +173,8 @@ bool RunActs::runMdiLine() {
         dialogs_.warning(QString(), qtr(kNotConfiguredText));
         return false;
     }
+    if (!confirmToolInSpindle())
+        return false;
     if (!checkMdiLine())
         return false;
     const size_t known = st.mdiHistory().size();
@@ -193,6 +204,29 @@ void RunActs::macro(int32_t number) {
     session_.setMdiLine(*line);
     window_.setMdiLine(*line);
     runMdiLine();
+}
+
+// A change the board began and did not finish leaves a tool in the spindle
+// that nobody knows: the old one, the new one or none. Nothing runs with an
+// offset guessed for it; the operator, who can look, says which it is.
+bool RunActs::confirmToolInSpindle() {
+    while (runtime_.state().ToolInSpindleUnknown) {
+        const std::optional<QString> typed = dialogs_.textInput(
+            qtr(N_("Tool in the spindle")),
+            qtr(N_("A tool change was cut short: the tool in the spindle is not known.\nCheck "
+                   "the current inserted Tool and type its number (0 for no tool).")),
+            QString());
+        if (!typed)
+            return false;
+        if (const std::optional<int32_t> tool = typedToolNumber(typed->toStdString())) {
+            runtime_.session().frontEnd().SetToolInSpindle(*tool);
+            window_.updateActions();
+            return true;
+        }
+        dialogs_.warning(qtr(N_("Tool in the spindle")),
+                         qtr(N_("Not a tool number:")) + " " + *typed);
+    }
+    return true;
 }
 
 // --- the threads of a run -----------------------------------------------------------------
@@ -351,6 +385,8 @@ void RunActs::report(const RunEndFacts& facts) {
     for (const RunEndReport report : runEndReports(facts)) {
         switch (report) {
         case RunEndReport::Limit:
+            // The message bar keeps the way out in view after the notice is gone.
+            window_.showMessage(qtr(kLeaveLimitText), true);
             tell(N_("Limit have been reached. Program terminated"));
             break;
         case RunEndReport::ProbeError:
@@ -403,6 +439,13 @@ HomingEnd RunActs::home(int axis) {
     window_.updateActions();
     if (end == HomingEnd::Refused)
         homingRefused();
+    if (end == HomingEnd::Ended && runtime_.state().CInfo().MStatus == TControllerStatus::csLimit) {
+        const QString text = qtr(N_("Homing ended at a limit: the axes it was homing do not "
+                                    "count as homed.")) +
+                             "\n" + qtr(kLeaveLimitText);
+        window_.showMessage(text, true);
+        dialogs_.notice(DialogService::Icon::Warning, qtr(N_("Home")), text);
+    }
     if (end == HomingEnd::NoAnswer) {
         // The board may still move when it answers again: nothing waits for an OK.
         const QString text =

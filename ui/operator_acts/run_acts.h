@@ -123,6 +123,9 @@ private:
     void post(std::function<void()> call);
     // Checks the MDI line without moving (the interpreter and the soft limits).
     bool checkMdiLine();
+    // After a tool change cut short, asks the operator which tool is in the
+    // spindle; false when the operator gave none (nothing may start).
+    bool confirmToolInSpindle();
     void startThreads(bool mdi);
     void endFileRun();
     void endMdiRun();

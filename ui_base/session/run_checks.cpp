@@ -1,5 +1,7 @@
 #include "ui_base/session/run_checks.h"
 
+#include "interpreter/canon_types.h"
+#include "platform/numbers.h"
 #include "platform/translation.h"
 
 #include <cctype>
@@ -189,6 +191,13 @@ bool isWebAddress(std::string_view link) {
         return true;
     };
     return startsWith("http://") || startsWith("https://");
+}
+
+std::optional<int32_t> typedToolNumber(std::string_view text) {
+    const std::optional<int64_t> n = parseInt(text);
+    if (!n || *n < 0 || *n > interp::CANON_TOOL_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*n);
 }
 
 } // namespace sparvel

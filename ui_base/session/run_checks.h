@@ -96,4 +96,9 @@ bool isWebAddress(std::string_view link);
 // The line of a macro button, "M" + n, for 100 <= n <= 200; nothing otherwise.
 std::optional<std::string> macroButtonLine(int32_t number);
 
+// The tool the operator typed as the one in the spindle: a whole number from
+// 0 (no tool) to the highest tool number a program may name; nothing for any
+// other text, which is never taken for a tool.
+std::optional<int32_t> typedToolNumber(std::string_view text);
+
 } // namespace sparvel
