@@ -3,9 +3,23 @@
 #include "board_window.h"
 
 #include "tests/support/qt/typed_refusal.h"
+#include "ui/panel/jog_pad.h"
 
 namespace sparvel::test {
 namespace {
+
+// The middle of key `key` of the pad (0 Y+, 1 Y-, 2 X+, 3 X-, 4 Z+, 5 Z-).
+QPoint padKey(const JogPad& pad, int key) {
+    const auto& corners = pad.keys().polygons()[static_cast<size_t>(key)];
+    double x = 0;
+    double y = 0;
+    for (const PadPoint& p : corners) {
+        x += p.x;
+        y += p.y;
+    }
+    const auto n = static_cast<double>(corners.size());
+    return {static_cast<int>(x / n), static_cast<int>(y / n)};
+}
 
 class JogWindowTest : public RunWindowTest {
 protected:
@@ -122,11 +136,14 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
 
 // The operator clicks into the distance box and types, as an Italian desktop
 // has it, a comma for the point; the keys reach the box itself, which has the
-// focus. X+ then jogs by exactly the number written, and a text that is no
-// distance is refused with a note at the box and nothing goes to the board.
+// focus. X+ on the pad then jogs by exactly the number written, and a text
+// that is no distance is refused with a note at the box and nothing goes to
+// the board.
 TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
     auto* modes = window->findChild<QTabWidget*>("PGJVD");
     auto* box = window->findChild<QComboBox*>("CBJogDist");
+    auto* pad = window->findChild<JogPad*>("JogImage");
+    const QPoint xPlus = padKey(*pad, 2);
     const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
     struct Case {
         const char* typed;
@@ -153,9 +170,9 @@ TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
 
         const int32_t before = boardSteps()[0];
         const size_t from = trace.mark();
-        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::mousePress(pad, Qt::LeftButton, {}, xPlus);
         const QString note = test_support::refusalShown(*window);
-        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, xPlus);
         // The release of a step jog's key turns the mode back to velocity.
         ASSERT_TRUE(eventuallyWithEvents([&] { return modes->currentIndex() == 0; }));
         if (c.mm == 0) {
@@ -173,6 +190,55 @@ TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
         EXPECT_TRUE(jogs[0].ends_with(" distance=" + std::to_string(steps))) << jogs[0];
         EXPECT_EQ(boardSteps()[0], before + steps);
     }
+}
+
+// With the PC keyboard jogging on the JOG page, the arrow keys typed where
+// the operator writes (the program editor, the distance box, a line edit)
+// move the caret there and jog nothing; with the focus back on the pad they
+// jog again.
+TEST_F(JogWindowTest, ArrowKeysInATextMoveTheCaretAndJogNothing) {
+    GCodeEditor* editor = window->editor();
+    editor->setText("G0 X10\n");
+    editor->setCursorPosition(0, 2);
+    window->findChild<QTabWidget*>("PGJVD")->setCurrentIndex(1);
+    auto* box = window->findChild<QComboBox*>("CBJogDist");
+    box->setEditText("10");
+    box->lineEdit()->setCursorPosition(2);
+    const auto caret = [&](QWidget* w) {
+        if (w == editor) {
+            int line = 0, index = 0;
+            editor->getCursorPosition(&line, &index);
+            return line * 100 + index;
+        }
+        return box->lineEdit()->cursorPosition();
+    };
+    const struct {
+        QWidget* focus;
+        Qt::Key key;
+        int caretAfter;
+    } cases[] = {
+        {editor, Qt::Key_Right, 3}, {editor, Qt::Key_Left, 2}, {editor, Qt::Key_Down, 100},
+        {editor, Qt::Key_Up, 2},    {box, Qt::Key_Left, 1},    {box, Qt::Key_Right, 2},
+    };
+    const size_t from = trace.mark();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString() + " " + std::to_string(c.key));
+        c.focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(c.focus->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(caret(c.focus), c.caretAfter);
+        EXPECT_FALSE(window->isJogging());
+    }
+    ASSERT_TRUE(test_support::boardTimePasses(rig_, 500));
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from), std::vector<std::string>{});
+    EXPECT_EQ(boardSteps()[0], 0);
+    EXPECT_EQ(window->findChild<QTabWidget*>("PGJVD")->currentIndex(), 1)
+        << "a key's release in a text leaves the jog mode";
+
+    window->findChild<QWidget*>("JogImage")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0 && idle(); }));
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from).size(), 1u);
 }
 
 // A jog by a typed distance counts its travel for maintenance, and the

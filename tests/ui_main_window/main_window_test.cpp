@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -373,6 +375,62 @@ TEST_F(MainWindowTest, TheChoosersLastFoldersOutliveAConfigurationSave) {
     const IniFile settings((folder.path() / "Sparvel.ini").string());
     EXPECT_EQ(settings.ReadString("Settings", "OpenDialogMain", "?"), programs.string());
     EXPECT_EQ(settings.ReadString("Settings", "SaveDialogMain", "?"), saved.string());
+}
+
+// Scrolling over the configuration's pages with the wheel, the pointer
+// passing over combos nobody clicked, changes none of them (the language, the
+// tool change mode); a combo the operator clicked into takes the wheel.
+TEST_F(MainWindowTest, TheWheelOverAComboNobodyClickedLeavesItsValue) {
+    makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* config = window->findChild<ConfigWindow*>("Fconfig");
+    ASSERT_NE(config, nullptr);
+    // Two notches down, as the desktop delivers them to the widget under the pointer.
+    const auto turnWheel = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent wheel(at, over->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::instance()->notify(over, &wheel);
+        }
+    };
+    struct Seen {
+        std::string combo;
+        int before = -1, afterWheel = -1, focusedAfter = -1;
+        bool focused = true;
+    };
+    std::vector<Seen> seen;
+    QTimer::singleShot(0, config, [&] {
+        QApplication::setActiveWindow(config);
+        const std::pair<int, const char*> combos[] = {{pgOptions, "CBLang"},
+                                                      {pgToolChange, "CBToolch"}};
+        for (const auto& [page, name] : combos) {
+            config->selectPage(page);
+            auto* combo = config->findChild<QComboBox*>(name);
+            Seen s{name};
+            s.before = combo->currentIndex();
+            turnWheel(combo);
+            s.afterWheel = combo->currentIndex();
+            s.focused = combo->hasFocus();
+            seen.push_back(s);
+        }
+        // Clicked into, the tool change mode takes the wheel.
+        auto* toolChange = config->findChild<QComboBox*>("CBToolch");
+        toolChange->setFocus(Qt::MouseFocusReason);
+        turnWheel(toolChange);
+        seen.back().focusedAfter = toolChange->currentIndex();
+        config->findChild<QPushButton*>("btCancel")->click();
+    });
+    window->action("Configure")->trigger();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.afterWheel, s.before) << s.combo;
+        EXPECT_FALSE(s.focused) << s.combo << " took the focus from the wheel";
+    }
+    EXPECT_NE(seen.back().focusedAfter, seen.back().before);
+    EXPECT_EQ(window->runtime().config().snapshot()->CBLang, 1) << "the language stays English";
 }
 
 // The CAM job folder is written the moment it is chosen or disabled, so that

@@ -11,6 +11,7 @@
 #include "ui/dialogs/check_updates_window.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
+#include "ui_base/kit/wheel_guard.h"
 #include "ui_base/kit/widget_style.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
@@ -223,6 +224,9 @@ void MainWindow::buildWindow() {
     actionTimer->start(250);
     // The PC keyboard jogs from wherever the focus is in the window.
     QCoreApplication::instance()->installEventFilter(this);
+    // Every window of the program: the wheel scrolls, it changes no value the
+    // operator did not pick.
+    installWheelGuard(*qApp);
     updateActions();
 }
 
