@@ -138,9 +138,14 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     const QString workTab = window->findChild<QTabWidget*>("PGControl")->tabText(0);
     ASSERT_EQ(english, "Compile");
 
+    const QString untitled = window->windowTitle();
+    ASSERT_TRUE(untitled.endsWith("Unnamed")) << untitled.toStdString();
     switchLanguage("it_IT");
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), "Compila");
+    EXPECT_TRUE(window->windowTitle().endsWith("Senzanome")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->statusPanelText(1, 1).endsWith("Inizio sessione: "))
+        << window->statusPanelText(1, 1).toStdString();
     ASSERT_TRUE(test_support::showSettled(*window));
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_italian.png"));
@@ -155,6 +160,9 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     switchLanguage("en_US");
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), english);
+    EXPECT_EQ(window->windowTitle(), untitled);
+    EXPECT_TRUE(window->statusPanelText(1, 1).endsWith("Session start: "))
+        << window->statusPanelText(1, 1).toStdString();
     EXPECT_EQ(window->menu("FileMenu")->title(), fileMenu);
     EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), workTab);
 }
