@@ -2,24 +2,8 @@
 
 #include "board_window.h"
 
-#include "tests/support/qt/typed_refusal.h"
-#include "ui/panel/jog_pad.h"
-
 namespace sparvel::test {
 namespace {
-
-// The middle of key `key` of the pad (0 Y+, 1 Y-, 2 X+, 3 X-, 4 Z+, 5 Z-).
-QPoint padKey(const JogPad& pad, int key) {
-    const auto& corners = pad.keys().polygons()[static_cast<size_t>(key)];
-    double x = 0;
-    double y = 0;
-    for (const PadPoint& p : corners) {
-        x += p.x;
-        y += p.y;
-    }
-    const auto n = static_cast<double>(corners.size());
-    return {static_cast<int>(x / n), static_cast<int>(y / n)};
-}
 
 class JogWindowTest : public RunWindowTest {
 protected:
@@ -134,66 +118,8 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2 * resolution));
 }
 
-// The operator clicks into the distance box and types, as an Italian desktop
-// has it, a comma for the point; the keys reach the box itself, which has the
-// focus. X+ on the pad then jogs by exactly the number written, and a text
-// that is no distance is refused with a note at the box and nothing goes to
-// the board.
-TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
-    auto* modes = window->findChild<QTabWidget*>("PGJVD");
-    auto* box = window->findChild<QComboBox*>("CBJogDist");
-    auto* pad = window->findChild<JogPad*>("JogImage");
-    const QPoint xPlus = padKey(*pad, 2);
-    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
-    struct Case {
-        const char* typed;
-        const char* shown;
-        double mm; // 0: refused
-        const char* note;
-    };
-    const Case cases[] = {
-        {"2,5", "2.5", 2.5, ""},
-        {"1,5", "1.5", 1.5, ""},
-        {"0,25", "0.25", 0.25, ""},
-        {"-4,5", "-4.5", 0, "Distance: the value must lie between 0.001 and 100.000."},
-        {"2,5,1", "2.5.1", 0, "Distance: \"2.5.1\" is not a number."},
-        {"0,0001", "0.0001", 0, "Distance: at most 3 decimals."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        modes->setCurrentIndex(1);
-        box->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(box->hasFocus());
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), c.typed);
-        EXPECT_EQ(box->currentText().toStdString(), c.shown);
-
-        const int32_t before = boardSteps()[0];
-        const size_t from = trace.mark();
-        QTest::mousePress(pad, Qt::LeftButton, {}, xPlus);
-        const QString note = test_support::refusalShown(*window);
-        QTest::mouseRelease(pad, Qt::LeftButton, {}, xPlus);
-        // The release of a step jog's key turns the mode back to velocity.
-        ASSERT_TRUE(eventuallyWithEvents([&] { return modes->currentIndex() == 0; }));
-        if (c.mm == 0) {
-            EXPECT_EQ(note.toStdString(), c.note);
-            ASSERT_TRUE(test_support::boardTimePasses(rig_, 500));
-            EXPECT_TRUE(trace.named("CM_JOG_AXIS", from).empty()) << "a refused distance jogs";
-            EXPECT_EQ(boardSteps()[0], before);
-            continue;
-        }
-        EXPECT_EQ(note, QString()) << "a distance taken is refused";
-        ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] != before && idle(); }));
-        const int32_t steps = static_cast<int32_t>(std::lround(c.mm * resolution));
-        const auto jogs = trace.named("CM_JOG_AXIS", from);
-        ASSERT_EQ(jogs.size(), 1u);
-        EXPECT_TRUE(jogs[0].ends_with(" distance=" + std::to_string(steps))) << jogs[0];
-        EXPECT_EQ(boardSteps()[0], before + steps);
-    }
-}
-
 // With the PC keyboard jogging on the JOG page, the arrow keys typed where
-// the operator writes (the program editor, the distance box, a line edit)
+// the operator writes (the program editor, the distance box)
 // move the caret there and jog nothing; with the focus back on the pad they
 // jog again.
 TEST_F(JogWindowTest, ArrowKeysInATextMoveTheCaretAndJogNothing) {

@@ -341,12 +341,13 @@ TEST_F(TracedJogTest, ATypedDistanceJogsThatFarAndIsKeptWithTheProfile) {
     EXPECT_NE(text.find("UJogDist0=1.5"), std::string::npos) << text;
 }
 
-// The operator clicks into the distance box, types, and clicks X+ on the pad.
-// The board goes exactly the distance typed: nothing completed from the list
-// (12.75 listed once jogged by; "12" and "1" stay 12 and 1), nothing clamped
-// to the maximum (100 mm) and no letter dropped for the distance before it to
-// be jogged by; what is no distance is refused at the box, shown as typed,
-// and nothing is sent.
+// The operator clicks into the distance box, types (a comma for the point, as
+// an Italian desktop has it) and clicks X+ on the pad. The board goes exactly
+// the distance typed: nothing completed from the list (12.75 listed once
+// jogged by; "12" and "1" stay 12 and 1), nothing clamped to the maximum
+// (100 mm) and no letter dropped for the distance before it to be jogged by;
+// what is no distance is refused with a note at the box, shown as typed, and
+// nothing is sent.
 TEST_F(TracedJogTest, ADistanceTypedIntoTheBoxJogsExactlyThatOrIsRefused) {
     window->findChild<QSlider*>("TBJS")->setValue(4);
     auto* modes = window->findChild<QTabWidget*>("PGJVD");
@@ -358,10 +359,15 @@ TEST_F(TracedJogTest, ADistanceTypedIntoTheBoxJogsExactlyThatOrIsRefused) {
         const char* note;
     };
     const Case cases[] = {
+        {"2,5", "2.5", 2000, ""},
+        {"0,25", "0.25", 200, ""},
         {"12,75", "12.75", 10200, ""},
         {"12", "12", 9600, ""},
         {"1", "1", 800, ""},
         {"abc", "abc", 0, "Distance: \"abc\" is not a number."},
+        {"2,5,1", "2.5.1", 0, "Distance: \"2.5.1\" is not a number."},
+        {"-4,5", "-4.5", 0, "Distance: the value must lie between 0.001 and 100.000."},
+        {"0,0001", "0.0001", 0, "Distance: at most 3 decimals."},
         {"150", "150", 0, "Distance: the value must lie between 0.001 and 100.000."},
         {"1400", "1400", 0, "Distance: the value must lie between 0.001 and 100.000."},
     };
