@@ -765,14 +765,15 @@ TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
     machine.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_machine.png"));
 }
 
-// Letters and a late sign are dropped as typed, a comma is the point, and a
-// second separator stays so that the text is refused whole when jogged by.
-TEST_F(OperatorActs, TheJogDistanceTakesWhatTheTypedNumberRuleTakes) {
+// A comma is the point; letters, a late sign and a second separator stay as
+// typed, so that the text is refused whole when jogged by, never read as
+// another distance.
+TEST_F(OperatorActs, TheJogDistanceShowsWhatWasTyped) {
     makeWindow();
     window->show();
     auto* distance = window->findChild<QComboBox*>("CBJogDist");
     ASSERT_NE(distance, nullptr);
-    for (auto [typed, shown] : {std::pair{"1ab,5-", "1.5"}, std::pair{"1ab.5.7-", "1.5.7"}}) {
+    for (auto [typed, shown] : {std::pair{"1ab,5-", "1ab.5-"}, std::pair{"1ab.5.7-", "1ab.5.7-"}}) {
         distance->lineEdit()->selectAll();
         QTest::keyClicks(distance, typed);
         EXPECT_EQ(distance->currentText(), shown) << typed;

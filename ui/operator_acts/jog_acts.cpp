@@ -57,8 +57,8 @@ void JogActs::JogAxisDown(int axis, int dir) {
     // into the run's.
     if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
         return;
-    // A board held in its stop takes the jog and does nothing with it: the
-    // operator would wait for a move that never comes. Releasing the stop
+    // A board held in its stop moves no axis: the jog is not sent, and the
+    // operator is told why, as a homing in that state is. Releasing the stop
     // stays the operator's act, as after any stop.
     if (rt_.CCom().InStop()) {
         tellRefused(qtr("Jog refused: the board is stopped. Press Stop to release it, then jog again."));

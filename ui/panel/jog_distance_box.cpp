@@ -1,7 +1,7 @@
 #include "ui/panel/jog_distance_box.h"
 
 #include "ui_base/kit/num_edit.h"
-#include "ui_base/kit/typed_number_validator.h"
+#include "config/typed_number.h"
 
 #include <QLineEdit>
 
@@ -17,13 +17,12 @@ class DistanceTextValidator final : public QValidator {
 public:
     using QValidator::QValidator;
 
-    State validate(QString& input, int& pos) const override {
-        const State state = rule_.validate(input, pos);
-        return state == Invalid ? Intermediate : state;
+    State validate(QString& input, int&) const override {
+        for (int i = 0; i < input.size(); ++i)
+            if (const char32_t put = typedNumberKey(input.at(i).unicode(), i); put != 0)
+                input[i] = QChar(static_cast<char16_t>(put));
+        return readTypedNumber(input.toStdString()) ? Acceptable : Intermediate;
     }
-
-private:
-    TypedNumberValidator rule_;
 };
 
 } // namespace
