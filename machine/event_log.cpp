@@ -98,22 +98,33 @@ std::string EventLog::tr(std::string_view source) const {
     return translator_ ? translator_(source) : translate(source);
 }
 
-void EventLog::add(Prefix prefix, std::string_view text, Shown shown) {
-    std::string line;
+void EventLog::add(Prefix prefix, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    addLocked(prefix, text);
+}
+
+void EventLog::addShown(Prefix prefix, std::string_view source) {
+    ShownLine shown{{}, {}, std::string(source)};
+    const std::string text = tr(source);
     StatusSink sink;
     {
-        // The prefix is taken under the lock so that the file's order of lines
-        // is also the order of their times.
         std::lock_guard lock(mutex_);
-        LocalDateTime now = clock_->now();
-        line = (prefix == Prefix::Date ? formatLogDateTime(now) : formatLogTime(now)) + ' ';
-        line += text;
-        lines_.push_back(line);
-        if (shown == Shown::Yes)
-            sink = statusSink_;
+        shown.line = addLocked(prefix, text);
+        shown.stamp = shown.line.substr(0, shown.line.size() - text.size());
+        sink = statusSink_;
     }
     if (sink)
-        sink(line);
+        sink(shown);
+}
+
+// The prefix is taken under the lock so that the file's order of lines is
+// also the order of their times.
+std::string EventLog::addLocked(Prefix prefix, std::string_view text) {
+    LocalDateTime now = clock_->now();
+    std::string line = (prefix == Prefix::Date ? formatLogDateTime(now) : formatLogTime(now)) + ' ';
+    line += text;
+    lines_.push_back(line);
+    return line;
 }
 
 bool EventLog::UpdateLogFile() {
@@ -162,7 +173,7 @@ bool EventLog::UpdateLogFile() {
 }
 
 void EventLog::LogSessionStart() {
-    add(Prefix::Date, tr("Session start: "), Shown::Yes);
+    addShown(Prefix::Date, N_("Session start: "));
 }
 
 void EventLog::LogCmd(std::string_view cmd) {
@@ -185,23 +196,23 @@ void EventLog::LogFirmwareVersion(std::string_view ver) {
 }
 
 void EventLog::LogConnectionEstablished(std::string_view) {
-    add(Prefix::Time, tr("Controller detected"), Shown::Yes);
+    addShown(Prefix::Time, N_("Controller detected"));
 }
 
 void EventLog::LogControllerNotFound() {
-    add(Prefix::Time, tr("Controller not detected. "), Shown::Yes);
+    addShown(Prefix::Time, N_("Controller not detected. "));
 }
 
 void EventLog::LogConnectionLost() {
-    add(Prefix::Time, tr("Controller disconnected. "), Shown::Yes);
+    addShown(Prefix::Time, N_("Controller disconnected. "));
 }
 
 void EventLog::LogDiskReadSuccess() {
-    add(Prefix::Time, tr("Flash disk stucture read."), Shown::Yes);
+    addShown(Prefix::Time, N_("Flash disk stucture read."));
 }
 
 void EventLog::LogDiskReadFail() {
-    add(Prefix::Time, tr("Flash disk stucture read failed."), Shown::Yes);
+    addShown(Prefix::Time, N_("Flash disk stucture read failed."));
 }
 
 void EventLog::LogFileOpen(std::string_view filename) {

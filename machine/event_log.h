@@ -28,7 +28,15 @@ enum class RunEndCause { Limit, ProbeError, ToolChangeError, LinkFailed };
 class EventLog {
 public:
     using Translator = std::function<std::string(std::string_view)>;
-    using StatusSink = std::function<void(const std::string& line)>;
+    // A line that also belongs in the status bar: as logged, and the text
+    // it was made from, untranslated, with the date or time before it, so
+    // that a window shows it again in the language the operator switches to.
+    struct ShownLine {
+        std::string line;
+        std::string stamp;
+        std::string source;
+    };
+    using StatusSink = std::function<void(const ShownLine& shown)>;
 
     inline static constexpr const char* kFileName = "Sparvel.log";
 
@@ -108,9 +116,12 @@ public:
 
 private:
     enum class Prefix { Date, Time };
-    enum class Shown { No, Yes };
 
-    void add(Prefix prefix, std::string_view text, Shown shown = Shown::No);
+    void add(Prefix prefix, std::string_view text);
+    // A line for the status bar as well; `source` is translated here.
+    void addShown(Prefix prefix, std::string_view source);
+    // Buffers the line with its prefix; the caller holds mutex_.
+    std::string addLocked(Prefix prefix, std::string_view text);
     std::string tr(std::string_view source) const;
 
     mutable std::mutex mutex_; // guards every member below

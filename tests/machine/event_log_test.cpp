@@ -35,7 +35,11 @@ struct LogFixture : ::testing::Test {
     std::vector<std::string> shown;
 
     LogFixture() {
-        log.setStatusSink([this](const std::string& line) { shown.push_back(line); });
+        log.setStatusSink([this](const EventLog::ShownLine& s) {
+            // The window shows the line again from its parts in another language.
+            EXPECT_EQ(s.stamp + bracket(s.source), s.line);
+            shown.push_back(s.line);
+        });
     }
     std::string lastLine() const { return log.pendingLines().back(); }
 };

@@ -6,6 +6,7 @@
 #include "board_window.h"
 
 #include "platform/device_notify.h"
+#include "platform/qt/catalogue_translator.h"
 
 #include <atomic>
 
@@ -27,6 +28,14 @@ TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
     ASSERT_TRUE(eventuallyWithEvents(
         [&] { return window->statusPanelText(1, 1).contains("Controller detected"); }));
     screenshot(*window, "main_window_connected");
+    // The line follows the operator's language, there and back.
+    for (const auto& [language, said] : {std::pair{"it_IT", "Controller rilevato"},
+                                         std::pair{"en_US", "Controller detected"}}) {
+        switchLanguage(language);
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_TRUE(window->statusPanelText(1, 1).endsWith(said))
+            << window->statusPanelText(1, 1).toStdString();
+    }
 
     PollingThread* polling = window->pollingThread();
     ASSERT_NE(polling, nullptr);

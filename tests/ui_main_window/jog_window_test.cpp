@@ -2,8 +2,6 @@
 
 #include "board_window.h"
 
-#include "tests/support/qt/typed_refusal.h"
-
 namespace sparvel::test {
 namespace {
 
@@ -120,59 +118,53 @@ TEST_F(JogWindowTest, ADistanceJogPastTheSoftLimitIsRefusedAndNothingMoves) {
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(2 * resolution));
 }
 
-// The operator clicks into the distance box and types, as an Italian desktop
-// has it, a comma for the point; the keys reach the box itself, which has the
-// focus. X+ then jogs by exactly the number written, and a text that is no
-// distance is refused with a note at the box and nothing goes to the board.
-TEST_F(JogWindowTest, ADistanceTypedIntoTheFocusedBoxJogsByTheNumberWritten) {
-    auto* modes = window->findChild<QTabWidget*>("PGJVD");
+// With the PC keyboard jogging on the JOG page, the arrow keys typed where
+// the operator writes (the program editor, the distance box)
+// move the caret there and jog nothing; with the focus back on the pad they
+// jog again.
+TEST_F(JogWindowTest, ArrowKeysInATextMoveTheCaretAndJogNothing) {
+    GCodeEditor* editor = window->editor();
+    editor->setText("G0 X10\n");
+    editor->setCursorPosition(0, 2);
+    window->findChild<QTabWidget*>("PGJVD")->setCurrentIndex(1);
     auto* box = window->findChild<QComboBox*>("CBJogDist");
-    const double resolution = window->runtime().config().snapshot()->Axis[0].resolution;
-    struct Case {
-        const char* typed;
-        const char* shown;
-        double mm; // 0: refused
-        const char* note;
-    };
-    const Case cases[] = {
-        {"2,5", "2.5", 2.5, ""},
-        {"1,5", "1.5", 1.5, ""},
-        {"0,25", "0.25", 0.25, ""},
-        {"-4,5", "-4.5", 0, "Distance: the value must lie between 0.001 and 100.000."},
-        {"2,5,1", "2.5.1", 0, "Distance: \"2.5.1\" is not a number."},
-        {"0,0001", "0.0001", 0, "Distance: at most 3 decimals."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        modes->setCurrentIndex(1);
-        box->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(box->hasFocus());
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), c.typed);
-        EXPECT_EQ(box->currentText().toStdString(), c.shown);
-
-        const int32_t before = boardSteps()[0];
-        const size_t from = trace.mark();
-        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Right);
-        const QString note = test_support::refusalShown(*window);
-        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
-        // The release of a step jog's key turns the mode back to velocity.
-        ASSERT_TRUE(eventuallyWithEvents([&] { return modes->currentIndex() == 0; }));
-        if (c.mm == 0) {
-            EXPECT_EQ(note.toStdString(), c.note);
-            ASSERT_TRUE(test_support::boardTimePasses(rig_, 500));
-            EXPECT_TRUE(trace.named("CM_JOG_AXIS", from).empty()) << "a refused distance jogs";
-            EXPECT_EQ(boardSteps()[0], before);
-            continue;
+    box->setEditText("10");
+    box->lineEdit()->setCursorPosition(2);
+    const auto caret = [&](QWidget* w) {
+        if (w == editor) {
+            int line = 0, index = 0;
+            editor->getCursorPosition(&line, &index);
+            return line * 100 + index;
         }
-        EXPECT_EQ(note, QString()) << "a distance taken is refused";
-        ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] != before && idle(); }));
-        const int32_t steps = static_cast<int32_t>(std::lround(c.mm * resolution));
-        const auto jogs = trace.named("CM_JOG_AXIS", from);
-        ASSERT_EQ(jogs.size(), 1u);
-        EXPECT_TRUE(jogs[0].ends_with(" distance=" + std::to_string(steps))) << jogs[0];
-        EXPECT_EQ(boardSteps()[0], before + steps);
+        return box->lineEdit()->cursorPosition();
+    };
+    const struct {
+        QWidget* focus;
+        Qt::Key key;
+        int caretAfter;
+    } cases[] = {
+        {editor, Qt::Key_Right, 3}, {editor, Qt::Key_Left, 2}, {editor, Qt::Key_Down, 100},
+        {editor, Qt::Key_Up, 2},    {box, Qt::Key_Left, 1},    {box, Qt::Key_Right, 2},
+    };
+    const size_t from = trace.mark();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString() + " " + std::to_string(c.key));
+        c.focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(c.focus->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(caret(c.focus), c.caretAfter);
+        EXPECT_FALSE(window->isJogging());
     }
+    ASSERT_TRUE(test_support::boardTimePasses(rig_, 500));
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from), std::vector<std::string>{});
+    EXPECT_EQ(boardSteps()[0], 0);
+    EXPECT_EQ(window->findChild<QTabWidget*>("PGJVD")->currentIndex(), 1)
+        << "a key's release in a text leaves the jog mode";
+
+    window->findChild<QWidget*>("JogImage")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0 && idle(); }));
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from).size(), 1u);
 }
 
 // A jog by a typed distance counts its travel for maintenance, and the

@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -136,9 +138,14 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     const QString workTab = window->findChild<QTabWidget*>("PGControl")->tabText(0);
     ASSERT_EQ(english, "Compile");
 
+    const QString untitled = window->windowTitle();
+    ASSERT_TRUE(untitled.endsWith("Unnamed")) << untitled.toStdString();
     switchLanguage("it_IT");
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), "Compila");
+    EXPECT_TRUE(window->windowTitle().endsWith("Senzanome")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->statusPanelText(1, 1).endsWith("Inizio sessione: "))
+        << window->statusPanelText(1, 1).toStdString();
     ASSERT_TRUE(test_support::showSettled(*window));
     QDir().mkpath(SPARVEL_SCREENSHOT_DIR);
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_italian.png"));
@@ -153,6 +160,9 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryCaptionAndBack) {
     switchLanguage("en_US");
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(window->action("Compile")->text(), english);
+    EXPECT_EQ(window->windowTitle(), untitled);
+    EXPECT_TRUE(window->statusPanelText(1, 1).endsWith("Session start: "))
+        << window->statusPanelText(1, 1).toStdString();
     EXPECT_EQ(window->menu("FileMenu")->title(), fileMenu);
     EXPECT_EQ(window->findChild<QTabWidget*>("PGControl")->tabText(0), workTab);
 }
@@ -404,6 +414,62 @@ TEST_F(MainWindowTest, TheChoosersLastFoldersOutliveAConfigurationSave) {
     const IniFile settings((folder.path() / "Sparvel.ini").string());
     EXPECT_EQ(settings.ReadString("Settings", "OpenDialogMain", "?"), programs.string());
     EXPECT_EQ(settings.ReadString("Settings", "SaveDialogMain", "?"), saved.string());
+}
+
+// Scrolling over the configuration's pages with the wheel, the pointer
+// passing over combos nobody clicked, changes none of them (the language, the
+// tool change mode); a combo the operator clicked into takes the wheel.
+TEST_F(MainWindowTest, TheWheelOverAComboNobodyClickedLeavesItsValue) {
+    makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* config = window->findChild<ConfigWindow*>("Fconfig");
+    ASSERT_NE(config, nullptr);
+    // Two notches down, as the desktop delivers them to the widget under the pointer.
+    const auto turnWheel = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent wheel(at, over->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::instance()->notify(over, &wheel);
+        }
+    };
+    struct Seen {
+        std::string combo;
+        int before = -1, afterWheel = -1, focusedAfter = -1;
+        bool focused = true;
+    };
+    std::vector<Seen> seen;
+    QTimer::singleShot(0, config, [&] {
+        QApplication::setActiveWindow(config);
+        const std::pair<int, const char*> combos[] = {{pgOptions, "CBLang"},
+                                                      {pgToolChange, "CBToolch"}};
+        for (const auto& [page, name] : combos) {
+            config->selectPage(page);
+            auto* combo = config->findChild<QComboBox*>(name);
+            Seen s{name};
+            s.before = combo->currentIndex();
+            turnWheel(combo);
+            s.afterWheel = combo->currentIndex();
+            s.focused = combo->hasFocus();
+            seen.push_back(s);
+        }
+        // Clicked into, the tool change mode takes the wheel.
+        auto* toolChange = config->findChild<QComboBox*>("CBToolch");
+        toolChange->setFocus(Qt::MouseFocusReason);
+        turnWheel(toolChange);
+        seen.back().focusedAfter = toolChange->currentIndex();
+        config->findChild<QPushButton*>("btCancel")->click();
+    });
+    window->action("Configure")->trigger();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.afterWheel, s.before) << s.combo;
+        EXPECT_FALSE(s.focused) << s.combo << " took the focus from the wheel";
+    }
+    EXPECT_NE(seen.back().focusedAfter, seen.back().before);
+    EXPECT_EQ(window->runtime().config().snapshot()->CBLang, 1) << "the language stays English";
 }
 
 // The CAM job folder is written the moment it is chosen or disabled, so that
@@ -730,14 +796,15 @@ TEST_F(OperatorActs, TheMachineButtonLooksOtherwiseInMachineMode) {
     machine.save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/machine_button_machine.png"));
 }
 
-// Letters and a late sign are dropped as typed, a comma is the point, and a
-// second separator stays so that the text is refused whole when jogged by.
-TEST_F(OperatorActs, TheJogDistanceTakesWhatTheTypedNumberRuleTakes) {
+// A comma is the point; letters, a late sign and a second separator stay as
+// typed, so that the text is refused whole when jogged by, never read as
+// another distance.
+TEST_F(OperatorActs, TheJogDistanceShowsWhatWasTyped) {
     makeWindow();
     window->show();
     auto* distance = window->findChild<QComboBox*>("CBJogDist");
     ASSERT_NE(distance, nullptr);
-    for (auto [typed, shown] : {std::pair{"1ab,5-", "1.5"}, std::pair{"1ab.5.7-", "1.5.7"}}) {
+    for (auto [typed, shown] : {std::pair{"1ab,5-", "1ab.5-"}, std::pair{"1ab.5.7-", "1ab.5.7-"}}) {
         distance->lineEdit()->selectAll();
         QTest::keyClicks(distance, typed);
         EXPECT_EQ(distance->currentText(), shown) << typed;

@@ -4,6 +4,8 @@
 
 #include "board_window.h"
 
+#include <QElapsedTimer>
+
 #include <QProgressBar>
 
 namespace sparvel::test {
@@ -236,6 +238,32 @@ TEST_F(RunWindowTest, ARunCutShortByTheBoardsLossShowsNoTimeToEnd) {
         [&] { return state.CommStatus == TSparvelComm::ccLost && !window->session().Running; }));
     EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text().isEmpty(); }, 2000))
         << timeToEnd->text().toStdString();
+}
+
+// The time left stands while the operator holds the run in a pause, and runs
+// down again once the run goes on.
+TEST_F(RunWindowTest, TheTimeLeftStandsInAPause) {
+    dialogs.fileNames = {QString::fromStdString(writeProgram("G21 G90\nG1 X300 F600\nM30\n"))};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(window->session().CompiledOK);
+    press("RunP");
+    auto* timeToEnd = window->findChild<QLabel*>("LTimeToEnd");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !timeToEnd->text().isEmpty(); }));
+    press("PauseP");
+    ASSERT_TRUE(eventuallyWithEvents(
+        [&] { return state.CInfo().MStatus == TControllerStatus::csPause; }));
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    const QString paused = timeToEnd->text();
+    // The figure shows whole seconds: it would have gone down by two.
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return waited.elapsed() > 2500; }, 5000));
+    EXPECT_EQ(timeToEnd->text(), paused);
+    press("PauseP");
+    EXPECT_TRUE(eventuallyWithEvents([&] { return timeToEnd->text() != paused; }, 3000))
+        << "the time left runs again after the pause";
+    press("StopP");
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
 }
 
 // Nor has a run the operator stopped.

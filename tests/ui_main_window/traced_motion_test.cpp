@@ -10,7 +10,10 @@
 #include "platform/numbers.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/panel/jog_pad.h"
+#include "tests/support/qt/board_time.h"
+#include "tests/support/qt/typed_refusal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include "ui_base/kit/num_edit.h"
 #include <QLineEdit>
@@ -198,7 +201,7 @@ class TracedJogTest : public TracedMotionTest {
 protected:
     void SetUp() override {
         TracedMotionTest::SetUp();
-        openWindow();
+        openWindow("", profile_);
         window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(1);
         pad = window->findChild<JogPad*>("JogImage");
         ASSERT_TRUE(eventuallyWithEvents([&] { return pad->isVisible(); }));
@@ -218,6 +221,13 @@ protected:
         return window->runtime().maintenance().record(kCounterAxisX + axis).Total;
     }
     JogPad* pad = nullptr;
+    std::string profile_ = kBenchProfile;
+};
+
+// The profile with a fourth axis, A, whose buttons show beside the pad.
+class TracedRotaryJogTest : public TracedJogTest {
+protected:
+    TracedRotaryJogTest() { profile_ += "AxisSystem=2\n"; }
 };
 
 // A held key jogs towards the soft limit at the chosen speed and its release
@@ -329,6 +339,126 @@ TEST_F(TracedJogTest, ATypedDistanceJogsThatFarAndIsKeptWithTheProfile) {
     std::ifstream machines(folder.path() / "Machines.ini");
     const std::string text{std::istreambuf_iterator<char>(machines), {}};
     EXPECT_NE(text.find("UJogDist0=1.5"), std::string::npos) << text;
+}
+
+// The operator clicks into the distance box, types (a comma for the point, as
+// an Italian desktop has it) and clicks X+ on the pad. The board goes exactly
+// the distance typed: nothing completed from the list (12.75 listed once
+// jogged by; "12" and "1" stay 12 and 1), nothing clamped to the maximum
+// (100 mm) and no letter dropped for the distance before it to be jogged by;
+// what is no distance is refused with a note at the box, shown as typed, and
+// nothing is sent.
+TEST_F(TracedJogTest, ADistanceTypedIntoTheBoxJogsExactlyThatOrIsRefused) {
+    window->findChild<QSlider*>("TBJS")->setValue(4);
+    auto* modes = window->findChild<QTabWidget*>("PGJVD");
+    auto* box = window->findChild<QComboBox*>("CBJogDist");
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int32_t steps; // 0: refused
+        const char* note;
+    };
+    const Case cases[] = {
+        {"2,5", "2.5", 2000, ""},
+        {"0,25", "0.25", 200, ""},
+        {"12,75", "12.75", 10200, ""},
+        {"12", "12", 9600, ""},
+        {"1", "1", 800, ""},
+        {"abc", "abc", 0, "Distance: \"abc\" is not a number."},
+        {"2,5,1", "2.5.1", 0, "Distance: \"2.5.1\" is not a number."},
+        {"-4,5", "-4.5", 0, "Distance: the value must lie between 0.001 and 100.000."},
+        {"0,0001", "0.0001", 0, "Distance: at most 3 decimals."},
+        {"150", "150", 0, "Distance: the value must lie between 0.001 and 100.000."},
+        {"1400", "1400", 0, "Distance: the value must lie between 0.001 and 100.000."},
+    };
+    const QPoint key = keyPoint(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        modes->setCurrentIndex(1);
+        box->setFocus(Qt::MouseFocusReason);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(box->currentText().toStdString(), c.shown);
+        const int32_t before = boardSteps()[0];
+        const size_t from = trace.mark();
+        QTest::mousePress(pad, Qt::LeftButton, {}, key);
+        const QString note = test_support::refusalShown(*window);
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, key);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(note.toStdString(), c.note);
+        const auto jogs = trace.named("CM_JOG_AXIS", from);
+        if (c.steps == 0) {
+            EXPECT_EQ(jogs, std::vector<std::string>{});
+            EXPECT_EQ(boardSteps()[0], before);
+            continue;
+        }
+        EXPECT_EQ(jogs, std::vector<std::string>{"CM_JOG_AXIS axis=0 frequency=24000 distance=" +
+                                                 std::to_string(c.steps)});
+        EXPECT_EQ(boardSteps()[0], before + c.steps);
+    }
+}
+
+// A double-click is two presses close together. In distance mode the first
+// click's release turns the jog back to velocity, and the second press would
+// start a jog held up to the soft limit: the double-click jogs by its first
+// click only, on the pad as on the rotary axes' buttons, both clicks sent as
+// the desktop sends them to the window.
+TEST_F(TracedRotaryJogTest, ADoubleClickInDistanceModeJogsOneStep) {
+    window->findChild<QSlider*>("TBJS")->setValue(4);
+    auto* modes = window->findChild<QTabWidget*>("PGJVD");
+    auto* box = window->findChild<QComboBox*>("CBJogDist");
+    auto* aPlus = window->findChild<QWidget*>("btJogAp");
+    struct Case {
+        QWidget* control;
+        QPoint at;
+        const char* jog;
+    };
+    const Case cases[] = {
+        {pad, keyPoint(0, 1), "CM_JOG_AXIS axis=0 frequency=24000 distance=2000"},
+        {aPlus, aPlus->rect().center(), "CM_JOG_AXIS axis=3 frequency=12000 distance=1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        modes->setCurrentIndex(1);
+        box->setEditText("2.5");
+        const auto before = boardSteps();
+        const size_t from = trace.mark();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                           c.control->mapTo(window.get(), c.at));
+        ASSERT_TRUE(test_support::boardTimePasses(rig_, 1000));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(trace.named("CM_JOG_AXIS", from), std::vector<std::string>{c.jog});
+        EXPECT_EQ(modes->currentIndex(), 0) << "the step's release turns the mode to velocity";
+        EXPECT_FALSE(window->isJogging());
+        EXPECT_NE(boardSteps(), before);
+    }
+}
+
+// The board held in its stop takes a jog and does nothing with it: the jog is
+// refused and said, and nothing is sent, until Stop releases the board.
+TEST_F(TracedJogTest, AJogWhileTheBoardIsStoppedIsRefusedAndSaid) {
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(state.CInfo().MStatus, TControllerStatus::csStop);
+    const QString refusal =
+        "Jog refused: the board is stopped. Press Stop to release it, then jog again.";
+    const size_t from = trace.mark();
+    const QPoint key = keyPoint(0, 1);
+    QTest::mousePress(pad, Qt::LeftButton, {}, key);
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, key);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from), std::vector<std::string>{});
+    EXPECT_TRUE(dialogs.texts().contains(refusal)) << dialogs.texts().join("|").toStdString();
+    EXPECT_FALSE(window->isJogging());
+
+    window->action("StopP")->trigger();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(state.CInfo().MStatus, TControllerStatus::csIdle);
+    QTest::mousePress(pad, Qt::LeftButton, {}, key);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 0; }));
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, key);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(trace.named("CM_JOG_AXIS", from).size(), 2u) << "the released board jogs";
 }
 
 } // namespace

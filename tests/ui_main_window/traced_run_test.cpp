@@ -9,7 +9,9 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "tests/support/qt/board_time.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QDir>
 #include <QLineEdit>
 #include <QSlider>
@@ -171,6 +173,44 @@ TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(readout(axis), c.readouts[size_t(axis)]) << "axis " << axis;
         EXPECT_EQ(window->mdiBox()->count(), ++history);
+    }
+}
+
+// The operator types the start of a line the history holds, in any case, and
+// presses Enter: the board goes where the line typed sends it, never where a
+// line completed from the history would (X50 Y40 from "G0 X5", X20 Y20 from
+// "g1 x2"), and the history keeps the line typed.
+TEST_F(TracedRunTest, AnMdiLineRunsAsTypedNeverCompletedFromTheHistory) {
+    for (const char* line : {"G0 X50 Y40", "G1 X20 Y20 F1000", "G0 X10 Y10"}) {
+        window->mdiBox()->setCurrentText(line);
+        QTest::keyClick(window->mdiBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(runEnds());
+    }
+    window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(2);
+    QComboBox* mdi = window->mdiBox();
+    struct Case {
+        const char* typed;
+        const char* x; // the move's end in steps: 800 a mm on X, 640 on Y
+        const char* y;
+    };
+    const Case cases[] = {{"G0 X5", "4000", "6400"}, {"g1 x2", "1600", "6400"},
+                          {"g0 x5 y4", "4000", "2560"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        mdi->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(mdi->hasFocus());
+        mdi->lineEdit()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(mdi->currentText().toStdString(), c.typed);
+        const size_t from = trace.mark();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(runEnds());
+        const Lines moves = trace.named("CM_MOVE", from);
+        ASSERT_EQ(moves.size(), 1u) << ::testing::PrintToString(trace.acts(from));
+        EXPECT_EQ(fieldOf(moves[0], "X"), c.x);
+        EXPECT_EQ(fieldOf(moves[0], "Y"), c.y);
+        EXPECT_NE(mdi->findText(c.typed, Qt::MatchFixedString | Qt::MatchCaseSensitive), -1)
+            << "the line typed joins the history";
     }
 }
 

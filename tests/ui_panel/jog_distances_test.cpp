@@ -76,13 +76,12 @@ TEST(JogDistances, ATypedDistanceIsTakenByTheTypedNumberRule) {
         EXPECT_EQ(takeTyped(c.text, field).refusal, c.refusal) << c.text;
 }
 
-TEST(JogDistances, TypedDistanceIsClampedToTheMaximum) {
-    EXPECT_EQ(ComboChange("75", 50), "50.000");
-    EXPECT_EQ(ComboChange("50.0001", 50), "50.000");
-    EXPECT_EQ(ComboChange("", 50), "0.000");
-    EXPECT_EQ(ComboChange("50", 50), std::nullopt);
-    EXPECT_EQ(ComboChange("0.5", 50), std::nullopt);
-    EXPECT_EQ(ComboChange(".", 50), std::nullopt); // not yet a number
+// Only an emptied box shows a number of its own; a distance over the maximum
+// stands as typed, for the jog to refuse.
+TEST(JogDistances, OnlyAnEmptyDistanceIsReplaced) {
+    EXPECT_EQ(ComboChange(""), "0.000");
+    for (const char* stands : {"75", "50.0001", "50", "0.5", "."})
+        EXPECT_EQ(ComboChange(stands), std::nullopt) << stands;
 }
 
 ConfigSnapshot limitedX() {

@@ -208,37 +208,38 @@ TEST_F(PanelWidgets, AJogStartedOnThePadEndsWhenThePadIsDisabledOrHidden) {
     EXPECT_EQ(stopped.at(1).at(0).toInt(), 0);
 }
 
-TEST_F(PanelWidgets, JogDistanceBoxReadsTheTypedNumberRuleClampsAndRemembers) {
+TEST_F(PanelWidgets, JogDistanceBoxShowsTheDistanceAsTypedAndRemembers) {
     ConfigSnapshot config;
     config.MaxJogDist = 50;
-    config.IniJogDistValues = {2.5, 0, 0, 0, 0};
+    config.IniJogDistValues = {2.5, 12.75, 0, 0, 0};
     JogDistanceBox box;
     box.InitDistCombo(config);
     box.show();
-    ASSERT_EQ(box.count(), 6);
+    ASSERT_EQ(box.count(), 7);
     EXPECT_EQ(box.itemText(5), "2.500");
     EXPECT_EQ(box.currentText(), "0.100");
 
+    // A comma is the point; nothing is completed from the list, clamped to
+    // the maximum or dropped: the jog refuses what is no distance, so a
+    // letter never leaves the distance before it to be jogged by.
     QLineEdit* edit = box.lineEdit();
-    edit->clear();
-    // Letters dropped, a comma the point; a second separator stays, for the
-    // jog to refuse the text whole.
-    QTest::keyClicks(edit, "1,25x");
-    EXPECT_EQ(box.currentText(), "1.25");
-    edit->clear();
-    QTest::keyClicks(edit, "1.2.5x");
-    EXPECT_EQ(box.currentText(), "1.2.5");
-    edit->clear();
-    QTest::keyClicks(edit, "7a5");
-    EXPECT_EQ(box.currentText(), "50.000");
-    EXPECT_EQ(edit->selectedText(), "50.000");
+    const std::pair<const char*, const char*> typed[] = {
+        {"1,25", "1.25"}, {"2", "2"},     {"12", "12"},   {"1.2.5", "1.2.5"},
+        {"75", "75"},     {"7a5", "7a5"}, {"abc", "abc"},
+    };
+    for (const auto& [keys, shown] : typed) {
+        edit->clear();
+        QTest::keyClicks(edit, keys);
+        EXPECT_EQ(box.currentText().toStdString(), shown) << keys;
+        EXPECT_EQ(edit->selectedText(), QString()) << keys;
+    }
 
     QSignalSpy changed(&box, &JogDistanceBox::operatorDistancesChanged);
     edit->setText("0.3");
     box.AddJogDistance();
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).value<QList<double>>(), (QList<double>{2.5, 0.3, 0, 0, 0}));
-    EXPECT_EQ(box.count(), 7);
+    EXPECT_EQ(changed.at(0).at(0).value<QList<double>>(), (QList<double>{2.5, 12.75, 0.3, 0, 0}));
+    EXPECT_EQ(box.count(), 8);
     EXPECT_EQ(box.currentText(), "0.3"); // the text typed stays
     box.AddJogDistance();                // the same again: nothing
     EXPECT_EQ(changed.count(), 1);

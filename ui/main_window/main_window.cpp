@@ -11,6 +11,7 @@
 #include "ui/dialogs/check_updates_window.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/maintenance_window.h"
+#include "ui_base/kit/wheel_guard.h"
 #include "ui_base/kit/widget_style.h"
 #include "ui/editor/find_replace.h"
 #include "ui/dialogs/splash_screen.h"
@@ -38,6 +39,7 @@
 #include "platform/qt/catalogue_translator.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/short_string.h"
+#include "machine/event_log.h"
 #include "platform/translation.h"
 
 #include <QAction>
@@ -157,9 +159,14 @@ void MainWindow::buildWindow() {
     setAcceptDrops(true);
 
     // The last log line goes to the first panel of the status bar.
-    runtime_->log().setStatusSink([this](const std::string& line) {
+    runtime_->log().setStatusSink([this](const EventLog::ShownLine& shown) {
         QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(line)] { statusPanels[1]->setText(text); }, Qt::QueuedConnection);
+            this,
+            [this, line = std::pair{shown.stamp, shown.source}] {
+                logLineShown_ = line;
+                showLogLine();
+            },
+            Qt::QueuedConnection);
     });
     st_.ErrorLine = -1;
 
@@ -228,7 +235,16 @@ void MainWindow::buildWindow() {
     actionTimer->start(250);
     // The PC keyboard jogs from wherever the focus is in the window.
     QCoreApplication::instance()->installEventFilter(this);
+    // Every window of the program: the wheel scrolls, it changes no value the
+    // operator did not pick.
+    installWheelGuard(*qApp);
     updateActions();
+}
+
+void MainWindow::showLogLine() {
+    const auto& [stamp, source] = logLineShown_;
+    if (!source.empty())
+        statusPanels[1]->setText(QString::fromStdString(stamp + translate(source)));
 }
 
 void MainWindow::SetProgramCaption() {
@@ -251,8 +267,12 @@ void MainWindow::changeEvent(QEvent* event) {
             windows_.firmwareUpdateDialog->retranslateUi();
         if (WrkTree)
             retranslateView();
+        // A program not yet saved is named in the operator's language.
+        if (st_.IsNewFile)
+            st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
         SetProgramCaption();
         ShowStartBlock();
+        showLogLine();
     }
     QMainWindow::changeEvent(event);
 }
@@ -465,15 +485,15 @@ void MainWindow::UpdatePosition(bool paced) {
         GLScene->StopFollowTool();
     if (figuresShown)
         BufProgress->setValue(bufferPercent(info.CMDInBuffer));
+    const auto now = std::chrono::steady_clock::now();
+    workTime_.poll(now, info.MStatus);
     if (const std::optional<int32_t> shown = run_.acts_->progress()) {
         const int32_t progress = *shown;
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
             ProgProgress->setValue(progress);
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - StartWorkTime).count();
-        if (const auto left = timeToEnd(EstimatedTime, elapsed); left && runShown && connected) {
+        if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
             LTimeToEnd->setText(QString::fromStdString(*left));
             runTimeLeftShown_ = true;
         }

@@ -16,6 +16,7 @@
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"
 #include "ui/operator_acts/position_readout.h"
+#include "ui/operator_acts/work_time.h"
 #include "ui/panel/status_lights.h"
 #include "ui_base/session/operator_session.h"
 
@@ -233,6 +234,8 @@ private:
     static constexpr int kDefaultDroSize = 20;
     void LoadCoolBars();
 
+    // The event log's last line in the status bar, in the current language.
+    void showLogLine();
     void SetProgramCaption();
     void showAbout();
     void showChangeLog();
@@ -284,6 +287,9 @@ private:
     // Status bars: eight panels of the board and the run, the origin with
     // feed and speed, and the message bar.
     std::array<QLabel*, 8> statusPanels{};
+    // The event log's last line in the status bar: its time and its text
+    // untranslated, shown again in the language the operator switches to.
+    std::pair<std::string, std::string> logLineShown_;
     std::array<QLabel*, 2> originFeedPanels{};
     QLabel* clockLabel = nullptr;
     MessageBar* messageBar = nullptr;
@@ -339,7 +345,8 @@ private:
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;
-    std::chrono::steady_clock::time_point StartWorkTime;
+    // StartWorkTime, and the pauses since.
+    WorkTime workTime_;
     // The time to end shows a run's remaining time (not the compile's estimate).
     bool runTimeLeftShown_ = false;
     // What each poll makes of the read-outs, and when they are redrawn.

@@ -328,6 +328,10 @@ void MainWindow::buildPanels() {
     MDI->setObjectName("MDI");
     MDI->setEditable(true);
     MDI->setInsertPolicy(QComboBox::NoInsert);
+    // The toolkit would complete a typed prefix from the history, and Enter
+    // would run the whole line nobody typed: the history stays on the arrow
+    // keys and the drop-down.
+    MDI->setCompleter(nullptr);
     MDI->setEnabled(false);
     connect(MDI, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { st_.setMdiLine(text.toStdString()); });

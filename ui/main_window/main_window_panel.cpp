@@ -15,6 +15,7 @@
 #include "ui/panel/control_buttons_panel.h"
 #include "ui/panel/jog_distance_box.h"
 #include "ui/panel/jog_distances.h"
+#include "ui/panel/held_control.h"
 #include "ui/panel/jog_pad.h"
 #include "ui/panel/status_lights.h"
 #include "ui/sd/sd_page.h"
@@ -22,7 +23,13 @@
 #include "platform/numbers.h"
 #include "platform/qt/catalogue_translator.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <Qsci/qsciscintillabase.h>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
@@ -45,6 +52,23 @@ namespace {
 
 ScanPhase scanPhase(TScannerStatus s) {
     return static_cast<ScanPhase>(static_cast<int>(s));
+}
+
+// Whether the focus is where the operator types text: there the arrow and
+// page keys move the caret, and never an axis. A grid cell being edited has
+// a line edit of its own; an editable combo keeps the focus for its edit.
+bool takesText(const QWidget* focus) {
+    for (const QWidget* w = focus; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+            qobject_cast<const QTextEdit*>(w) != nullptr ||
+            qobject_cast<const QPlainTextEdit*>(w) != nullptr ||
+            qobject_cast<const QsciScintillaBase*>(w) != nullptr)
+            return true;
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo != nullptr && combo->isEditable())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -79,6 +103,7 @@ void MainWindow::buildOperatorPanel() {
     for (int i = 0; i < 6; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), JogPage);
         b->setObjectName(names[i]);
+        holdToJog(*b);
         const int axis = 3 + i / 2;
         const int dir = i % 2 == 0 ? -1 : 1;
         connect(b, &QPushButton::pressed, this, [this, axis, dir] { jogActs_->press(axis, dir); });
@@ -275,6 +300,10 @@ bool MainWindow::handleJogKey(QKeyEvent* event) {
             AppendPositionToFile();
         return true;
     }
+    // A key held to jog still ends its jog when the focus has gone into a
+    // text meanwhile.
+    if (takesText(QApplication::focusWidget()) && (pressed || !st_.Jogging))
+        return false;
     if (!pressed && !event->isAutoRepeat() && jogActs_->takesKey(event->key())) {
         heldJogRelease_ = HeldJogRelease{event->key(), event->timestamp()};
         jogReleaseTimer_->start(kJogReleaseHoldMs);

@@ -62,7 +62,7 @@ std::string RunWindowAdapter::startLine() {
 }
 
 void RunWindowAdapter::fileRunStarting() {
-    window_.StartWorkTime = std::chrono::steady_clock::now();
+    window_.workTime_.start(std::chrono::steady_clock::now());
     window_.GLScene->Followtool();
     window_.overrides_.spindleOverrideSlider->setValue(100);
     window_.programEditor->setEnabled(false);

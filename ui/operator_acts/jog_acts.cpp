@@ -57,6 +57,14 @@ void JogActs::JogAxisDown(int axis, int dir) {
     // into the run's.
     if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
         return;
+    // A board held in its stop moves no axis: the jog is not sent, and the
+    // operator is told why, as a homing in that state is. Releasing the stop
+    // stays the operator's act, as after any stop.
+    if (rt_.CCom().InStop()) {
+        tellRefused(qtr("Jog refused: the board is stopped. Press Stop to release it, then jog again."));
+        window_.releasePad();
+        return;
+    }
     const auto config = rt_.config().snapshot();
     const double resolution = config->Axis[static_cast<size_t>(axis)].resolution;
     st_.OverrideChanged = false;

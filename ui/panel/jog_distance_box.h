@@ -1,8 +1,9 @@
 #pragma once
 // distanceBox: the editable jog-distance box. Its list and its checks are
-// JogDistCombo's; the box reads what the operator types by the program's one
-// rule for typed numbers, clamps the typed distance to the maximum jog
-// distance and remembers the distances jogged by.
+// JogDistCombo's; the box shows the distance as the operator typed it (a
+// comma turned into the point, nothing completed, clamped or dropped), the
+// jog refuses what is no distance or lies over the maximum jog distance, and
+// the box remembers the distances jogged by.
 
 #include "ui/panel/jog_distances.h"
 
@@ -16,8 +17,8 @@ class JogDistanceBox : public QComboBox {
 public:
     explicit JogDistanceBox(QWidget* parent = nullptr);
 
-    // Fills the list from the configuration (InitDistCombo) and takes its
-    // maximum jog distance; when the configuration is loaded and saved.
+    // Fills the list from the configuration (InitDistCombo); when the
+    // configuration is loaded and saved.
     void InitDistCombo(const ConfigSnapshot& config);
     // The distance the operator chose, as typed.
     QString distanceText() const { return currentText(); }
@@ -39,7 +40,6 @@ private:
     void fillItems();
 
     JogDistCombo list_;
-    double maxJogDist_ = 0;
 };
 
 } // namespace sparvel

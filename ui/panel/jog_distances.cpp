@@ -34,12 +34,9 @@ NumberField jogDistanceField(double maxJogDist) {
     return {kJogDistanceDecimals, kSmallest, maxJogDist};
 }
 
-std::optional<std::string> ComboChange(std::string_view text, double maxJogDist) {
+std::optional<std::string> ComboChange(std::string_view text) {
     if (text.empty())
         return formatFixed(0, kJogDistanceDecimals);
-    const std::optional<double> value = jogDistanceValue(text);
-    if (value && *value > maxJogDist)
-        return formatFixed(maxJogDist, kJogDistanceDecimals);
     return std::nullopt;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The jog distances: the list of the distance box (the five configured
 // distances, then up to five the operator used, oldest first), the reading of
-// a typed distance and the clamp to the maximum jog distance; and how far a jog may go
-// within the soft limits.
+// a typed distance; and how far a jog may go within the soft limits.
 
 #include "config/config_snapshot.h"
 #include "config/setting_fields.h"
@@ -28,10 +27,11 @@ std::optional<double> jogDistanceValue(std::string_view text);
 // the list shows them, more than 0 and at most the maximum jog distance.
 NumberField jogDistanceField(double maxJogDist);
 
-// Checking a typed distance: an empty text becomes "0.000", a number above
-// maxJogDist becomes the maximum with three decimals. The text to show
-// (and select) instead, or nullopt when the text stands.
-std::optional<std::string> ComboChange(std::string_view text, double maxJogDist);
+// Checking a typed distance: an empty text becomes "0.000". The text to show
+// (and select) instead, or nullopt when the text stands. A distance over the
+// maximum stands as typed: the jog refuses it, where a clamp would move the
+// axis by a distance nobody typed.
+std::optional<std::string> ComboChange(std::string_view text);
 
 class JogDistCombo {
 public:

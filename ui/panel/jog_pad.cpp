@@ -1,5 +1,7 @@
 #include "ui/panel/jog_pad.h"
 
+#include "ui/panel/held_control.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@ JogPad::JogPad(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setMinimumSize(kJogPadLayout, kJogPadLayout);
     keys_.InitJogBM(width());
+    holdToJog(*this);
 }
 
 void JogPad::resizeEvent(QResizeEvent* event) {
