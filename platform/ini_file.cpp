@@ -80,8 +80,8 @@ void IniFile::Reload() {
     bom_ = false;
     utf16_ = Utf16Order::None;
     unreadable_ = false;
-    std::optional<std::string> text = readTextFile(path_, &refusal_);
-    if (!text && refusal_.empty())
+    std::optional<std::string> text = readTextFile(path_, refused_);
+    if (!text && refused_.outcome == RegularFileRead::Outcome::Read)
         return; // missing: it reads as empty
     // A file saved as "Unicode" by a Windows editor is read in UTF-8 and
     // written back as UTF-16; one whose UTF-16 is broken counts as unreadable.
@@ -93,16 +93,29 @@ void IniFile::Reload() {
         // Writing would replace a file we never saw with one holding only the
         // new keys: every other setting in it would be lost.
         unreadable_ = true;
-        if (refusal_.empty())
-            refusal_ = readRefusalText({}, path_);
+        if (refused_.outcome == RegularFileRead::Outcome::Read)
+            refused_.outcome = RegularFileRead::Outcome::Unreadable;
         return;
     }
     parse(*text);
 }
 
 std::string IniFile::ReadRefusal() const {
+    return readRefusalText(ReadFailure(), path_);
+}
+
+bool IniFile::Unread() const {
     std::lock_guard lock(*mutex_);
-    return refusal_;
+    return unreadable_;
+}
+
+RegularFileRead IniFile::ReadFailure() const {
+    std::lock_guard lock(*mutex_);
+    if (unreadable_)
+        return refused_;
+    RegularFileRead read;
+    read.outcome = RegularFileRead::Outcome::Read;
+    return read;
 }
 
 void IniFile::parse(std::string_view text) {

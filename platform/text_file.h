@@ -34,6 +34,7 @@ struct RegularFileRead {
     uint64_t size = 0;      // the file's size at the open, once it was opened
     uint64_t nulAt = 0;     // HoldsNul: where the first NUL byte stands
     uint64_t nulLine = 0;   // HoldsNul: its line, from 1
+    int error = 0;          // Unreadable: the system's reason (an errno), 0 unknown
 };
 struct RegularFileReading {
     uint64_t from = 0;                               // where reading starts
@@ -71,6 +72,10 @@ std::string readRefusalText(const RegularFileRead& read, const std::string& show
 // or was refused; `refusal`, when given, is set to the refusal's text for a
 // file that exists and was refused, and cleared otherwise.
 std::optional<std::string> readTextFile(const std::string& path, std::string* refusal = nullptr);
+// The same, keeping what refused the file (its outcome without bytes; Read
+// when it was read or is missing), so that the refusal's text can be built
+// when it is shown, in the language of that moment.
+std::optional<std::string> readTextFile(const std::string& path, RegularFileRead& refused);
 
 // Replaces the file at `path` (a link there is replaced, not followed) with
 // `bytes`. An existing file's permissions are kept; a new one gets 0666 less the
