@@ -104,6 +104,8 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         planted.push_back(program);
         PipeRescue rescue(kind == Planted::Pipe ? planted : std::vector<std::string>{});
         dialogs.shown.clear();
+        // The operator goes on with the values that stand in for the files.
+        dialogs.answers = {QMessageBox::Yes};
 
         startWindow();
         window->show();
@@ -111,9 +113,8 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         for (size_t row = 0; row < startFiles.size(); ++row)
             EXPECT_TRUE(anyNames(dialogs.shown, planted[row])) << startFiles[row].first << " not said";
 
-        // The window works: a program opens (its compile waits for a
-        // parameter file it can trust: the offsets are not guessed), and the
-        // planted one, dropped on it, is said and leaves it open.
+        // The window works: a program opens, and the planted one, dropped on
+        // it, is said and leaves it open.
         const std::string good = folder.str() + "good.nc";
         std::ofstream(good) << "G0 X1\nG1 X2 F100\nM30\n";
         ASSERT_TRUE(window->OpenFile(good));
