@@ -159,5 +159,26 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
     }
 }
 
+// What the start says of the files it refused is said in the language the
+// settings chose, which is known only once they are read.
+TEST_F(RefusedFiles, TheStartsRefusalsAreInTheSettingsLanguage) {
+    const std::vector<std::string> names{std::string(ToolFileName), kUserVariablesFileName};
+    std::vector<std::string> planted;
+    for (const std::string& name : names) {
+        planted.push_back(folder.str() + name);
+        plant(Planted::Pipe, planted.back());
+    }
+    PipeRescue rescue(planted);
+    makeWindow("[Settings]\nLanguage=0\nCheckForUpdates=0\n");
+    for (const std::string& path : planted) {
+        const std::string italian = "Il file " + path + " non è un file normale";
+        bool said = false;
+        for (const auto& shown : dialogs.shown)
+            said = said || shown.text.toStdString().find(italian) != std::string::npos;
+        EXPECT_TRUE(said) << path << ": " << dialogs.texts().join(" | ").toStdString();
+    }
+    EXPECT_FALSE(rescue.rescued()) << "a reader waited on a pipe";
+}
+
 } // namespace
 } // namespace sparvel::test
