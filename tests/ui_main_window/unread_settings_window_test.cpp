@@ -21,21 +21,26 @@ using test_support::Unreadable;
 class UnreadSettingsWindowTest : public BoardWindowTest,
                                  public ::testing::WithParamInterface<PlantedFile> {
 protected:
-    // The folder with `planted` planted, and a board plugged in.
-    fs::path prepare(const PlantedFile& planted) {
+    // The folder with the test's file planted, a board plugged in, and the
+    // start, the operator answering its question with `answer`; returns
+    // where the file is.
+    fs::path startPlanted(QMessageBox::StandardButton answer) {
+        const PlantedFile& planted = GetParam();
         plugBoard();
         test_support::writeProgramFolder(folder.path());
-        test_support::plant(folder.path() / planted.name, planted.how);
-        return folder.path() / planted.name;
-    }
-    // The start, the operator answering the start's question with `answer`.
-    void start(QMessageBox::StandardButton answer) {
-        dialogs.shown.clear();
+        const fs::path path = folder.path() / planted.name;
+        test_support::plant(path, planted.how);
+        if (planted.how == Unreadable::Pipe)
+            rescue_.emplace(path.string());
         dialogs.answers = {answer};
         startWindow(/*connectBoard=*/true);
         window->show();
         QApplication::setActiveWindow(window.get());
+        expectAsked(planted);
+        return path;
     }
+    bool readerWaited() const { return rescue_ && rescue_->rescued(); }
+
     // The start's question was asked, once, as the operator must read it.
     void expectAsked(const PlantedFile& planted) {
         const std::string path = (folder.path() / planted.name).string();
@@ -54,30 +59,27 @@ protected:
         EXPECT_EQ(asked, 1) << dialogs.texts().join(" | ").toStdString();
     }
     // Nothing of a configuration reached the board, and nothing moved it.
-    void expectBoardUntouched(size_t from) {
+    void expectBoardUntouched() {
         for (const char* request : {"CM_GET_CONFIG", "CM_STORE_CONFIG", "CM_CONFIG_MATCH",
                                     "CM_JOG_AXIS", "CM_HOME", "CM_MOVE"})
-            EXPECT_EQ(trace.count(request, from), 0u) << request;
+            EXPECT_EQ(trace.count(request), 0u) << request;
         EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
     }
+
+    std::optional<test_support::PipeRescue> rescue_;
 };
 
 TEST_P(UnreadSettingsWindowTest, QuittingAtTheStartsQuestionSendsTheBoardNothingAndKeepsTheFiles) {
     const PlantedFile& planted = GetParam();
-    const fs::path path = prepare(planted);
-    test_support::PipeRescue rescue(planted.how == Unreadable::Pipe
-                                        ? std::vector<std::string>{path.string()}
-                                        : std::vector<std::string>{});
-    start(QMessageBox::No);
-    expectAsked(planted);
+    const fs::path path = startPlanted(QMessageBox::No);
     EXPECT_TRUE(window->closedAtStart());
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->isVisible(); }));
     window.reset();
-    expectBoardUntouched(0);
+    expectBoardUntouched();
     EXPECT_TRUE(test_support::stillPlanted(path, planted.how));
     if (planted.how != Unreadable::Pipe)
         EXPECT_EQ(readFile(folder.path() / "Machines.ini"), test_support::kProfiles);
-    EXPECT_FALSE(rescue.rescued()) << "a reader waited on the pipe";
+    EXPECT_FALSE(readerWaited()) << "a reader waited on the pipe";
 }
 
 // Going on: the board takes the values named (an MDI G0 X1 lands where they
@@ -85,12 +87,7 @@ TEST_P(UnreadSettingsWindowTest, QuittingAtTheStartsQuestionSendsTheBoardNothing
 // layout and the session's end in "Sparvel.ini" while the unread file stays.
 TEST_P(UnreadSettingsWindowTest, GoingOnConfiguresTheBoardFromTheValuesNamedAndTheEndKeepsTheFile) {
     const PlantedFile& planted = GetParam();
-    const fs::path path = prepare(planted);
-    test_support::PipeRescue rescue(planted.how == Unreadable::Pipe
-                                        ? std::vector<std::string>{path.string()}
-                                        : std::vector<std::string>{});
-    start(QMessageBox::Yes);
-    expectAsked(planted);
+    const fs::path path = startPlanted(QMessageBox::Yes);
     ASSERT_FALSE(window->closedAtStart());
     ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
     EXPECT_TRUE(state.BoardConfigured);
@@ -114,7 +111,7 @@ TEST_P(UnreadSettingsWindowTest, GoingOnConfiguresTheBoardFromTheValuesNamedAndT
     ASSERT_TRUE(window->close());
     window.reset();
     EXPECT_TRUE(test_support::stillPlanted(path, planted.how));
-    EXPECT_FALSE(rescue.rescued()) << "a reader waited on the pipe";
+    EXPECT_FALSE(readerWaited()) << "a reader waited on the pipe";
     if (planted.how != Unreadable::LinkLoop) {
         const std::string ini = readFile(folder.path() / "Sparvel.ini");
         EXPECT_NE(ini.find("Machine=Second"), std::string::npos) << ini;
