@@ -338,6 +338,13 @@ MachineList FillMachines(const IniFile& machines, std::string_view currentMachin
     };
     list.selected = find(currentMachine);
     list.currentMachine = std::string(currentMachine);
+    // A file that could not be read says nothing of which profiles exist:
+    // the operator's choice stands, alone in the list.
+    if (machines.Unread()) {
+        list.names = {list.currentMachine};
+        list.selected = 0;
+        return list;
+    }
     if (list.selected < 0) {
         list.fellBack = !sameName(currentMachine, DefaultMachine);
         list.currentMachine = std::string(DefaultMachine);

@@ -56,7 +56,8 @@ struct MachineList {
 };
 // The sections of the file; the current profile is selected when it is among
 // them (case ignored). Otherwise the profile becomes "Default", and its item is
-// selected (item 0 when there is no "Default" section).
+// selected (item 0 when there is no "Default" section). A file that is there
+// and was not read lists the current profile alone and keeps it.
 MachineList FillMachines(const IniFile& machines, std::string_view currentMachine);
 
 // A profile exists while its section holds at least one key.

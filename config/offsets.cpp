@@ -37,6 +37,11 @@ void storeOffsets(InterpreterParameters& interpreter, const std::vector<Paramete
         interpreter.SetRS274Parameter(p.index, p.value);
     }
     if (!interpreter.SaveParameterFile()) {
+        // With nothing changed nothing is lost: a parameter file the start
+        // could not read, which is never written over, does not stop the
+        // rest of a Save.
+        if (changed.empty())
+            return;
         for (const ParameterValue& p : before)
             interpreter.SetRS274Parameter(p.index, p.value);
         throw FileWriteError(std::string(varFileName));

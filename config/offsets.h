@@ -47,6 +47,7 @@ WorkOffsets readWorkOffsets(InterpreterParameters& interpreter);
 // its parameter file; every other offset keeps its value to the last digit.
 // Throws FileWriteError when the file cannot be written, with the changed
 // offsets put back: the interpreter never runs on offsets its file lacks.
+// With none changed, a file that cannot be written is no failure.
 void storeOffsets(InterpreterParameters& interpreter, const std::vector<ParameterValue>& changed);
 
 } // namespace sparvel

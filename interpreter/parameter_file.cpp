@@ -111,12 +111,8 @@ int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
     parameterRefusal_.clear();
     RegularFileRead bytes = readRegularFile(filename, RegularFileReading::text(kLargestParameterFile));
     if (bytes.outcome != RegularFileRead::Outcome::Read) {
-        // A program folder without a parameter file starts from factory values:
-        // every offset zero, the user variables at their values, G54 active.
-        pars.fill(0.0);
-        for (int32_t i = USER_PAR_START; i < USER_PAR_END; ++i)
-            pars[static_cast<size_t>(i)] = rs274ngc_get_user_variable(i);
-        pars[5220] = 1.0;
+        // A program folder without a parameter file starts from factory values.
+        fillFactoryParameters();
         if (bytes.outcome == RegularFileRead::Outcome::Missing)
             return RS274NGC_OK;
         // One that is there but refused (a pipe, a device, another user's) is
@@ -153,6 +149,24 @@ int32_t Rs274ngc::rs274ngc_restore_parameters(const std::string& filename) {
     for (; next < RS274NGC_MAX_PARAMETERS; ++next)
         pars[static_cast<size_t>(next)] = 0.0;
     return RS274NGC_OK;
+}
+
+void Rs274ngc::fillFactoryParameters() {
+    // Every offset zero, the user variables at their values, G54 active.
+    auto& pars = _setup.parameters;
+    pars.fill(0.0);
+    for (int32_t i = USER_PAR_START; i < USER_PAR_END; ++i)
+        pars[static_cast<size_t>(i)] = rs274ngc_get_user_variable(i);
+    pars[5220] = 1.0;
+}
+
+void Rs274ngc::rs274ngc_take_factory_parameters() {
+    factoryParameters_ = true;
+    // Whatever the last reading gave, the file is not what the table holds
+    // now: it is never written over.
+    if (parameterLoad_ == RS274NGC_OK)
+        parameterLoad_ = NCE_CANNOT_OPEN_VARIABLE_FILE;
+    fillFactoryParameters();
 }
 
 int32_t Rs274ngc::rs274ngc_save_parameters(const std::string& filename,

@@ -49,13 +49,15 @@ int32_t Rs274ngc::rs274ngc_init() {
     s.length_units = CANON_UNITS_MM;
     canon_.USE_LENGTH_UNITS(CANON_UNITS_MM);
 
-    std::string file;
-    parameterLoad_ = NCE_FILE_NOT_OPEN;
-    if (CHP(s, parameterFileName(false, file), res, name))
-        return res;
-    parameterLoad_ = rs274ngc_restore_parameters(file);
-    if (CHP(s, parameterLoad_, res, name))
-        return res;
+    if (!factoryParameters_) {
+        std::string file;
+        parameterLoad_ = NCE_FILE_NOT_OPEN;
+        if (CHP(s, parameterFileName(false, file), res, name))
+            return res;
+        parameterLoad_ = rs274ngc_restore_parameters(file);
+        if (CHP(s, parameterLoad_, res, name))
+            return res;
+    }
 
     const auto& p = s.parameters;
     const double index = std::floor(p[5220] + 0.0001 + 0.5);

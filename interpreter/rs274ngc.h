@@ -52,6 +52,12 @@ public:
     // device, a file it may not read, one larger than kLargestParameterFile or
     // holding a NUL byte), naming it; empty otherwise.
     const std::string& parameterFileRefusal() const { return parameterRefusal_; }
+    // The operator chose to go on without the parameter file (one refused, or
+    // one that did not read whole): the table takes factory values (every
+    // offset zero, G54, the user variables at their values) and keeps them,
+    // as the session changes them, in memory only: later initialisations read
+    // no file, and the file is never written.
+    void rs274ngc_take_factory_parameters();
     // Rewrites `filename` with the numbers it lists plus the required ones,
     // valued from `parameters`; the old file becomes the backup.
     int32_t rs274ngc_save_parameters(const std::string& filename,
@@ -166,6 +172,8 @@ private:
     // would write zeros over them.
     int32_t parameterLoad_ = NCE_FILE_NOT_OPEN;
     std::string parameterRefusal_;
+    bool factoryParameters_ = false; // rs274ngc_take_factory_parameters
+    void fillFactoryParameters();
     MacroSource noMacros_;
     const MacroSource* macros_ = &noMacros_;
     UserVariableStore* userVariableStore_ = nullptr;

@@ -107,7 +107,7 @@ std::string TControllerCom::FirmwareVersion() const {
 }
 
 bool TControllerCom::CheckConfig() {
-    if (!connected())
+    if (!connected() || state_.SettingsUnconfirmed)
         return false;
     TConfigData block = BuildConfigData(*config(), state_.HomeDelayValue);
     state_.ConfigData.set(block);
@@ -126,7 +126,7 @@ bool TControllerCom::CheckConfig() {
 }
 
 bool TControllerCom::StoreConfig(bool OnFlash) {
-    if (!connected())
+    if (!connected() || state_.SettingsUnconfirmed)
         return false;
     TConfigData block = BuildConfigData(*config(), state_.HomeDelayValue);
     state_.ConfigData.set(block);

@@ -93,6 +93,8 @@ public:
     // --- configuration block ---------------------------------------------------------
     // Builds ConfigData and compares it with the board's copy. A board's copy
     // that cannot be read counts as different. Throws ConfigRangeError.
+    // Both do nothing and give false while the settings are unconfirmed
+    // (MachineState::SettingsUnconfirmed).
     bool CheckConfig();
     // Builds ConfigData and stores it on the board, in flash too when asked.
     // Logs and returns true only when the board took it. Throws ConfigRangeError.

@@ -75,6 +75,12 @@ public:
     // new connection, set by the controller object's check and store: a board
     // without it is never enabled nor sent a move.
     std::atomic<bool> BoardConfigured{false};
+    // A settings file that holds the machine profile or the offsets in force
+    // was there at the start and could not be read, and the operator has not
+    // yet chosen to go on with the values named in its place: no
+    // configuration block is built from values nobody chose, so no board is
+    // configured (and none is enabled or moved) meanwhile.
+    std::atomic<bool> SettingsUnconfirmed{false};
     // Records counted by the command generator outside a run; reset before a compile.
     std::atomic<int32_t> TotalCmdCount{0};
     // Set while a compile writes an SD program file instead of queueing records.

@@ -83,8 +83,8 @@ void IniFile::Reload() {
     unreadable_ = false;
     // NULs are looked for once the text is decoded: UTF-16 holds them in
     // every ASCII letter.
-    std::optional<std::string> text = readTextFile(path_, RegularFileReading::upTo(largestFile_), &refusal_);
-    if (!text && refusal_.empty())
+    std::optional<std::string> text = readTextFile(path_, RegularFileReading::upTo(largestFile_), refused_);
+    if (!text && refused_.outcome == RegularFileRead::Outcome::Read)
         return; // missing: it reads as empty
     // A file saved as "Unicode" by a Windows editor is read in UTF-8 and
     // written back as UTF-16; one whose UTF-16 is broken counts as unreadable.
@@ -96,7 +96,7 @@ void IniFile::Reload() {
     // stands after it would be lost on the next write.
     if (text) {
         if (const std::optional<RegularFileRead> nul = nulIn(*text)) {
-            refusal_ = readRefusalText(*nul, path_);
+            refused_ = *nul;
             text.reset();
         }
     }
@@ -104,16 +104,29 @@ void IniFile::Reload() {
         // Writing would replace a file we never saw with one holding only the
         // new keys: every other setting in it would be lost.
         unreadable_ = true;
-        if (refusal_.empty())
-            refusal_ = readRefusalText({}, path_);
+        if (refused_.outcome == RegularFileRead::Outcome::Read)
+            refused_.outcome = RegularFileRead::Outcome::Unreadable;
         return;
     }
     parse(*text);
 }
 
 std::string IniFile::ReadRefusal() const {
+    return readRefusalText(ReadFailure(), path_);
+}
+
+bool IniFile::Unread() const {
     std::lock_guard lock(*mutex_);
-    return refusal_;
+    return unreadable_;
+}
+
+RegularFileRead IniFile::ReadFailure() const {
+    std::lock_guard lock(*mutex_);
+    if (unreadable_)
+        return refused_;
+    RegularFileRead read;
+    read.outcome = RegularFileRead::Outcome::Read;
+    return read;
 }
 
 void IniFile::parse(std::string_view text) {

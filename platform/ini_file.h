@@ -53,9 +53,14 @@ public:
     const std::string& FileName() const { return path_; }
     // Why the file, which is there, was not read (a pipe, a device, a file
     // that may not be read, one too large for a settings file or holding a
-    // NUL byte, broken UTF-16), naming it; empty when it was read
-    // or is missing. Such a file reads as empty and is never written over.
+    // NUL byte, broken UTF-16), naming it, in the language of the moment it is
+    // asked; empty when it was read or is missing. Such a file reads as empty
+    // and is never written over.
     std::string ReadRefusal() const;
+    // The file is there and was not read (ReadRefusal says why).
+    bool Unread() const;
+    // What refused it (no bytes); outcome Read when it was read or is missing.
+    RegularFileRead ReadFailure() const;
     // Re-reads the file from disk, dropping what is held in memory.
     void Reload();
 
@@ -130,7 +135,7 @@ private:
     bool bom_ = false;        // the file read began with a UTF-8 mark
     Utf16Order utf16_ = Utf16Order::None; // the file read was UTF-16 in this order
     bool unreadable_ = false; // the file exists but could not be read: never overwrite it
-    std::string refusal_;     // why, naming the file
+    RegularFileRead refused_; // why (no bytes)
     // Guards lines_, dirty_, batchDepth_ and the file itself; held by pointer so
     // an IniFile stays movable.
     std::unique_ptr<std::recursive_mutex> mutex_ = std::make_unique<std::recursive_mutex>();

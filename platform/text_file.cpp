@@ -30,6 +30,7 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0) {
         result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
+        result.error = errno;
         return result;
     }
     // A device is not even opened: opening some has effects of its own.
@@ -43,6 +44,7 @@ RegularFileRead readRegularFile(const std::string& path, const RegularFileReadin
     struct stat opened {};
     if (file.get() < 0) {
         result.outcome = errno == ENOENT || errno == ENOTDIR ? Outcome::Missing : Outcome::Unreadable;
+        result.error = errno;
         return result;
     }
     if (::fstat(file.get(), &opened) != 0)
@@ -151,28 +153,50 @@ std::string readRefusalText(const RegularFileRead& read, const std::string& show
     case Outcome::HoldsNul:
         return filledIn(_("The file %1 holds a NUL byte in line %2 and cannot be opened."),
                         {shownName, std::to_string(read.nulLine)});
-    case Outcome::Missing:
     case Outcome::Unreadable:
+        // The two reasons an operator can mend: a file left to another user
+        // (a start under sudo), and a link that leads round in a circle.
+        if (read.error == EACCES || read.error == EPERM)
+            return filledIn(_("The file %1 cannot be read: permission denied."), {shownName});
+        if (read.error == ELOOP)
+            return filledIn(_("The file %1 cannot be read: too many links."), {shownName});
+        break;
+    case Outcome::Missing:
     case Outcome::Stopped:
         break;
     }
     return filledIn(_("Cannot read the file %1."), {shownName});
 }
 
-std::optional<std::string> readTextFile(const std::string& path, std::string* refusal) {
-    return readTextFile(path, RegularFileReading{}, refusal);
+std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
+                                        RegularFileRead& refused) {
+    RegularFileRead read = readRegularFile(path, how);
+    refused = {};
+    refused.outcome = RegularFileRead::Outcome::Read;
+    if (read.outcome == RegularFileRead::Outcome::Read)
+        return std::move(read.bytes);
+    if (read.outcome != RegularFileRead::Outcome::Missing) {
+        refused = std::move(read);
+        refused.bytes.clear();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readTextFile(const std::string& path, RegularFileRead& refused) {
+    return readTextFile(path, RegularFileReading{}, refused);
 }
 
 std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
                                         std::string* refusal) {
-    RegularFileRead read = readRegularFile(path, how);
+    RegularFileRead refused;
+    std::optional<std::string> text = readTextFile(path, how, refused);
     if (refusal)
-        refusal->clear();
-    if (read.outcome == RegularFileRead::Outcome::Read)
-        return std::move(read.bytes);
-    if (refusal && read.outcome != RegularFileRead::Outcome::Missing)
-        *refusal = readRefusalText(read, path);
-    return std::nullopt;
+        *refusal = readRefusalText(refused, path);
+    return text;
+}
+
+std::optional<std::string> readTextFile(const std::string& path, std::string* refusal) {
+    return readTextFile(path, RegularFileReading{}, refusal);
 }
 
 namespace {

@@ -35,6 +35,7 @@ struct RegularFileRead {
     uint64_t nulAt = 0;     // HoldsNul: where the first NUL byte stands
     uint64_t nulLine = 0;   // HoldsNul: its line, from 1
     uint64_t largestFile = 0; // TooLarge: the largest size its kind may have
+    int error = 0;          // Unreadable: the system's reason (an errno), 0 unknown
 };
 struct RegularFileReading {
     uint64_t from = 0;                               // where reading starts
@@ -109,6 +110,12 @@ std::optional<std::string> readTextFile(const std::string& path, std::string* re
 // The same, read as `how` says (a kind's largest size, its NULs refused).
 std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
                                         std::string* refusal = nullptr);
+// The same, keeping what refused the file (its outcome without bytes; Read
+// when it was read or is missing), so that the refusal's text can be built
+// when it is shown, in the language of that moment.
+std::optional<std::string> readTextFile(const std::string& path, RegularFileRead& refused);
+std::optional<std::string> readTextFile(const std::string& path, const RegularFileReading& how,
+                                        RegularFileRead& refused);
 
 // Who may read a file once it is written.
 enum class FileReaders {

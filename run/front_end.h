@@ -114,6 +114,13 @@ public:
     // Why the parameter file was refused at the last start of the interpreter
     // (naming it); empty when it was read or missing.
     const std::string& parameterFileRefusal() const { return ctx_.core.parameterFileRefusal(); }
+    // The operator chose to go on without the parameter file: the interpreter
+    // starts again on factory parameters, kept in memory only
+    // (Rs274ngc::rs274ngc_take_factory_parameters).
+    int32_t useFactoryParameters() {
+        ctx_.core.rs274ngc_take_factory_parameters();
+        return rs274InitInterpreter();
+    }
     void SetLanguage(int32_t l);
     // The language of the message table in use, none before SetLanguage.
     std::optional<int32_t> language() const { return language_; }

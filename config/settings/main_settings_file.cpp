@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace sparvel {
 
@@ -52,7 +53,9 @@ int32_t rotationSense(int64_t stored) {
 RegistryUnit::RegistryUnit(std::string programPath, ConfigurationStore& config)
     : programPath_(std::move(programPath)), config_(config),
       // It holds the operator password in clear.
-      programIni_(programPath_ + kMainSettingsFileName, IniFile::kLargestFile, FileReaders::OwnerOnly) {}
+      programIni_(programPath_ + kMainSettingsFileName, IniFile::kLargestFile, FileReaders::OwnerOnly) {
+    machinesRefused_.outcome = RegularFileRead::Outcome::Read;
+}
 
 void RegistryUnit::CheckINI() {
     SelectMachine();
@@ -61,13 +64,17 @@ void RegistryUnit::CheckINI() {
     // never hold the settings: the write is tried, and its failure stops the
     // start as for a program folder that cannot be written.
     std::error_code ec;
-    if (programIni_.ReadRefusal().empty() || std::filesystem::is_directory(programIni_.FileName(), ec))
+    if (!programIni_.Unread() || std::filesystem::is_directory(programIni_.FileName(), ec))
         programIni_.WriteBool(S, "SessionFlag", true);
+}
+
+std::string RegistryUnit::profilesRefusal() const {
+    return readRefusalText(machinesRefused_, config_.machinesFile());
 }
 
 std::vector<std::string> RegistryUnit::readRefusals() const {
     std::vector<std::string> refusals;
-    for (std::string refusal : {programIni_.ReadRefusal(), machinesRefusal_})
+    for (std::string refusal : {settingsRefusal(), profilesRefusal()})
         if (!refusal.empty())
             refusals.push_back(std::move(refusal));
     return refusals;
@@ -139,7 +146,7 @@ void RegistryUnit::ReadINI() {
 
 void RegistryUnit::read(bool heldInUseToo) {
     IniFile machines(config_.machinesFile());
-    machinesRefusal_ = machines.ReadRefusal();
+    machinesRefused_ = machines.ReadFailure();
     config_.edit([&](ConfigSnapshot& s) {
         readSettingsKeys(s);
         if (heldInUseToo) {
@@ -207,22 +214,57 @@ void RegistryUnit::writeSettingsKeys(const ConfigSnapshot& s) {
     w.WriteBool(S, "ForceHomeESTOP", s.ForceHomeEstop);
 }
 
-void RegistryUnit::WriteINI(int32_t activeTool, const TMRUList* mru) {
-    std::shared_ptr<const ConfigSnapshot> s = config_.snapshot();
-    // Everything for "Sparvel.ini" is gathered first and reaches the disk after
-    // the machine profile, as one replacement of the file.
+void RegistryUnit::writeSettingsFile(const ConfigSnapshot& s, const TMRUList* mru) {
     IniFile::Batch batch(programIni_);
-    programIni_.WriteString(S, "Machine", s->CurrentMachine);
-    writeSettingsKeys(*s);
-    radiusToleranceMm_ = s->RadiusTolerance;
+    programIni_.WriteString(S, "Machine", s.CurrentMachine);
+    writeSettingsKeys(s);
+    radiusToleranceMm_ = s.RadiusTolerance;
     WriteDROToolBar();
     WriteScannerSettings();
     if (mru)
         mru->WriteToIniFile(programIni_);
     ruWritePipeCutData(programIni_, pipeCut);
-    ruWriteColors(programIni_, *s);
-    config_.WriteMachineData(activeTool);
+    ruWriteColors(programIni_, s);
     batch.commit();
+}
+
+void RegistryUnit::WriteINI(int32_t activeTool, const TMRUList* mru) {
+    std::shared_ptr<const ConfigSnapshot> s = config_.snapshot();
+    // Everything for "Sparvel.ini" is gathered first and reaches the disk after
+    // the machine profile, as one replacement of the file.
+    IniFile::Batch batch(programIni_);
+    writeSettingsFile(*s, mru);
+    std::exception_ptr profileFailed;
+    try {
+        config_.WriteMachineData(activeTool);
+    } catch (const std::exception&) {
+        profileFailed = std::current_exception();
+    }
+    batch.commit();
+    if (profileFailed)
+        std::rethrow_exception(profileFailed);
+}
+
+std::vector<std::string> RegistryUnit::WriteExitState(const TMainWindowLayout& layout,
+                                                      int32_t activeTool, const TMRUList* mru) {
+    std::vector<std::string> failed;
+    const auto attempt = [&failed](const auto& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            failed.emplace_back(e.what());
+        }
+    };
+    const bool settingsKept = !programIni_.Unread();
+    if (settingsKept) {
+        attempt([&] { SaveCoolBars(layout); });
+        attempt([&] { writeSettingsFile(*config_.snapshot(), mru); });
+    }
+    if (!profilesUnread())
+        attempt([&] { config_.WriteMachineData(activeTool); });
+    if (settingsKept)
+        attempt([&] { Finalize(); });
+    return failed;
 }
 
 void RegistryUnit::WriteScannerSettings() {

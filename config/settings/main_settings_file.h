@@ -39,8 +39,18 @@ public:
     // (a folder by its name is tried, and throws).
     void CheckINI();
     // Why the settings files read last (this one, the machine profiles) were
-    // refused, each naming its file; empty when all were read or are missing.
+    // refused, each naming its file, in the language of the moment it is
+    // asked; empty when all were read or are missing.
     std::vector<std::string> readRefusals() const;
+    // "Sparvel.ini" is there and was not read: the program holds the settings
+    // of a new installation and the profile "Default", and never writes it.
+    bool settingsUnread() const { return programIni_.Unread(); }
+    // "Machines.ini" was there and not read at the last ReadINI: the profile
+    // in use holds its factory values, and the file is not written at the end.
+    bool profilesUnread() const { return machinesRefused_.outcome != RegularFileRead::Outcome::Read; }
+    // Why, naming the file, in the language of the moment; empty when read.
+    std::string settingsRefusal() const { return programIni_.ReadRefusal(); }
+    std::string profilesRefusal() const;
     // The selected profile from "Settings"/"Machine" (default "Default") into
     // the store, without writing anything: readers that only look at a program
     // folder use the same profile as the program.
@@ -66,8 +76,17 @@ public:
     void ReadMRU(TMRUList& mru) const;
     // Every setting back: "Sparvel.ini" first in memory, then the machine
     // profile, then "Sparvel.ini" on disk. "CurrentTool" takes `activeTool`.
-    // Throws IniWriteError (the keys written before the failure stay written).
+    // Throws IniWriteError (the keys written before the failure stay written,
+    // and a profile that could not be written still lets "Sparvel.ini" be).
     void WriteINI(int32_t activeTool, const TMRUList* mru = nullptr);
+    // What the program keeps at its normal end: the window layout, every
+    // setting, the machine profile, and "SessionFlag" = 0. A file that was
+    // there and could not be read is left as it is, whatever the operator did
+    // with the values that stood in for it; a part that cannot be written
+    // keeps none of the others from being written. Returns the failures, each
+    // naming its file.
+    std::vector<std::string> WriteExitState(const TMainWindowLayout& layout, int32_t activeTool,
+                                            const TMRUList* mru);
     // "ScanDimX" .. "ScanResY" from `scanner`; the scanner calls it when a scan
     // starts.
     void WriteScannerSettings();
@@ -96,11 +115,13 @@ private:
     void readScannerSettings();
     void readSettingsKeys(ConfigSnapshot& s);
     void writeSettingsKeys(const ConfigSnapshot& s);
+    // Every key WriteINI writes into "Sparvel.ini", in its order.
+    void writeSettingsFile(const ConfigSnapshot& s, const TMRUList* mru);
 
     std::string programPath_;
     ConfigurationStore& config_;
     IniFile programIni_;
-    std::string machinesRefusal_; // of the last ReadINI
+    RegularFileRead machinesRefused_; // of the last ReadINI (no bytes); Read until then
     std::atomic<double> radiusToleranceMm_{0.005};
 };
 

@@ -64,6 +64,9 @@ TEST(Offsets, AParameterFileThatCannotBeWrittenPutsTheOffsetsBack) {
     EXPECT_THROW(storeOffsets(table, {{5221, 7}, {5213, 3}}), FileWriteError);
     EXPECT_EQ(table.values[5221], 1.23456);
     EXPECT_EQ(table.values[5213], 0);
+    // Nothing changed (a parameter file the start could not read, say): no
+    // failure.
+    EXPECT_NO_THROW(storeOffsets(table, {}));
 }
 
 } // namespace

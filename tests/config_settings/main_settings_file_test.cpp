@@ -326,3 +326,42 @@ TEST(MainSettingsFile, AReloadLeavesTheScannersTypedAreaForTheNextWrite) {
     EXPECT_EQ(next.scanner.ScanResY, 0.25);
     EXPECT_EQ(next.scanner.ScanDimY, 50) << "the rest as the file had it";
 }
+
+// The end of a run on a profile file that was there and not read: the
+// operator's choice of profile stands (the list it could not read says
+// nothing of which profiles exist), "Sparvel.ini" takes its whole exit state,
+// and the profile file is left as it is, with nothing to report. On a main
+// settings file not read, the same the other way round.
+TEST(MainSettingsFile, TheEndLeavesAnUnreadFileAndWritesTheOthers) {
+    for (const char* unread : {"Machines.ini", "Sparvel.ini"}) {
+        SCOPED_TRACE(unread);
+        Program p;
+        std::ofstream(p.file("Sparvel.ini")) << "[Settings]\nMachine=Second\n";
+        std::ofstream(p.file("Machines.ini")) << "[Second]\nXResolution=800\n";
+        std::filesystem::remove(p.file(unread));
+        ASSERT_EQ(::mkfifo(p.file(unread).c_str(), 0600), 0);
+        RegistryUnit settings(p.dir.root(), p.config);
+        settings.CheckINI();
+        settings.ReadINI();
+        const bool profilesUnread = std::string(unread) == "Machines.ini";
+        EXPECT_EQ(settings.profilesUnread(), profilesUnread);
+        EXPECT_EQ(settings.settingsUnread(), !profilesUnread);
+        const MachineList list = p.config.FillMachines();
+        EXPECT_EQ(list.currentMachine, profilesUnread ? "Second" : "Default");
+        TMainWindowLayout layout;
+        layout.Width = 900;
+        EXPECT_EQ(settings.WriteExitState(layout, 3, nullptr), std::vector<std::string>{});
+        struct stat info {};
+        ASSERT_EQ(::stat(p.file(unread).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the unread file was written over";
+        if (profilesUnread) {
+            const std::string text = test_support::readFile(p.file("Sparvel.ini"));
+            for (const char* line : {"Machine=Second\n", "SessionFlag=0\n", "[Layout]\nWidth=900\n"})
+                EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        } else {
+            const std::string text = test_support::readFile(p.file("Machines.ini"));
+            EXPECT_NE(text.find("[Default]"), std::string::npos) << text;
+            EXPECT_NE(text.find("CurrentTool=3\n"), std::string::npos) << text;
+        }
+    }
+}

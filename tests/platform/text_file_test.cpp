@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -91,10 +93,13 @@ TEST_F(TextFileTest, AFileTheProgramReadsIsReadOnlyWhenItIsARegularFile) {
     const fs::path pipe = dir_ / "pipe.nc";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir_ / "zero.nc");
-    // Root reads a file whatever its mode: a link to itself is then the file
-    // that cannot be opened.
+    // A link that leads back to itself, and a file another user keeps to
+    // himself (root reads a file whatever its mode: the loop stands in).
+    const fs::path loop = dir_ / "loop.nc";
+    fs::create_symlink(loop.filename(), loop);
     const fs::path unreadable = dir_ / "unreadable.nc";
-    if (::geteuid() == 0) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
         fs::create_symlink(unreadable.filename(), unreadable);
     } else {
         std::ofstream(unreadable) << "G0 X1\n";
@@ -113,7 +118,10 @@ TEST_F(TextFileTest, AFileTheProgramReadsIsReadOnlyWhenItIsARegularFile) {
         {pipe, Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
         {dir_ / "zero.nc", Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
         {dir_, Outcome::NotRegular, "", "The file % is not a regular file and cannot be opened."},
-        {unreadable, Outcome::Unreadable, "", "Cannot read the file %."},
+        {loop, Outcome::Unreadable, "", "The file % cannot be read: too many links."},
+        {unreadable, Outcome::Unreadable, "",
+         root ? "The file % cannot be read: too many links."
+              : "The file % cannot be read: permission denied."},
         {dir_ / "missing.nc", Outcome::Missing, "", "Cannot read the file %."},
     };
     for (const Case& c : cases) {
@@ -129,6 +137,16 @@ TEST_F(TextFileTest, AFileTheProgramReadsIsReadOnlyWhenItIsARegularFile) {
         std::string refusal = "stale";
         EXPECT_EQ(readTextFile(c.path.string(), &refusal).has_value(), c.outcome == Outcome::Read);
         EXPECT_EQ(refusal, c.outcome == Outcome::Missing ? "" : said) << c.path;
+    }
+    // Whoever runs the test: a refusal by permission says so, another system
+    // reason only that the file cannot be read.
+    RegularFileRead denied;
+    denied.outcome = Outcome::Unreadable;
+    for (const auto& [error, text] : {std::pair{EACCES, "The file f cannot be read: permission denied."},
+                                      std::pair{EPERM, "The file f cannot be read: permission denied."},
+                                      std::pair{EIO, "Cannot read the file f."}}) {
+        denied.error = error;
+        EXPECT_EQ(readRefusalText(denied, "f"), text) << error;
     }
 }
 

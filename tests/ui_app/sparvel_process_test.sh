@@ -2,7 +2,8 @@
 # The Sparvel program as a process under Xvfb: against a simulated board
 # process, then with no board at all. Each time it must start, connect (or
 # say there is no board), end cleanly on SIGTERM and leave its settings and
-# log written.
+# log written. And a start on a machine profile file it cannot read, which
+# asks the operator and neither configures nor moves the board meanwhile.
 # Usage: sparvel_process_test.sh SPARVEL SPARVEL-BOARD-SIM (on a display: with-xvfb.sh runs it)
 set -euo pipefail
 sparvel=$1
@@ -36,11 +37,45 @@ run_program() { # name, expected log text
   echo "ok: $1"
 }
 
-"$sim" --dir "$SPARVEL_BOARD_DIR" --serial SIM0001 --speed 10 </dev/null >"$work/sim.out" 2>&1 &
+"$sim" --dir "$SPARVEL_BOARD_DIR" --serial SIM0001 --speed 10 --trace "$work/trace.txt" \
+  </dev/null >"$work/sim.out" 2>&1 &
 sim_pid=$!
 pids+=($sim_pid)
 wait_for 10 test -S "$SPARVEL_BOARD_DIR/SIM0001.sock" || fail "the simulated board did not start"
 run_program with-board "Controller detected"
+
+# The profile file a start under sudo left to root, as an ordinary user meets
+# it (a link to itself stands in for it when the test runs as root): the
+# question waits in the settings' language (Italian), the board hears nothing
+# of a configuration, and SIGTERM answers it by ending the start, the file and
+# the operator's profile choice left as they were.
+home="$work/unread"
+mkdir -p "$home"
+printf '[Settings]\nLanguage=0\nCheckForUpdates=0\nMachine=Second\n' >"$home/Sparvel.ini"
+if [ "$(id -u)" = 0 ]; then
+  ln -s Machines.ini "$home/Machines.ini"
+else
+  printf '[Second]\nXResolution=800\n' >"$home/Machines.ini"
+  chmod 000 "$home/Machines.ini"
+fi
+planted=$(stat -c '%F %s %Y' "$home/Machines.ini")
+heard=$(wc -l <"$work/trace.txt")
+"$sparvel" --home "$home" >"$work/unread.out" 2>&1 &
+pid=$!
+pids+=($pid)
+wait_for 30 sh -c "xwininfo -root -tree | grep -q 'Impostazioni non lette'" \
+  || { cat "$work/unread.out"; fail "unread: the start did not ask"; }
+# Anything the program would send unasked has a second to reach the board.
+sleep 1
+tail -n +$((heard + 1)) "$work/trace.txt" | grep -E 'CONFIG|JOG|HOME|MOVE' \
+  && fail "unread: the board heard a configuration or a move before the operator chose"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || { cat "$work/unread.out"; fail "unread: exit status $status"; }
+[ "$(stat -c '%F %s %Y' "$home/Machines.ini")" = "$planted" ] || fail "unread: Machines.ini was written"
+grep -q 'Machine=Second' "$home/Sparvel.ini" || fail "unread: the profile choice was written over"
+echo "ok: unread"
 
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true

@@ -106,6 +106,8 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         planted.push_back(program);
         PipeRescue rescue(kind == Planted::Pipe ? planted : std::vector<std::string>{});
         dialogs.shown.clear();
+        // The operator goes on with the values that stand in for the files.
+        dialogs.answers = {QMessageBox::Yes};
 
         startWindow();
         window->show();
@@ -113,9 +115,8 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         for (size_t row = 0; row < startFiles.size(); ++row)
             EXPECT_TRUE(anyNames(dialogs.shown, planted[row])) << startFiles[row].first << " not said";
 
-        // The window works: a program opens (its compile waits for a
-        // parameter file it can trust: the offsets are not guessed), and the
-        // planted one, dropped on it, is said and leaves it open.
+        // The window works: a program opens, and the planted one, dropped on
+        // it, is said and leaves it open.
         const std::string good = folder.str() + "good.nc";
         std::ofstream(good) << "G0 X1\nG1 X2 F100\nM30\n";
         ASSERT_TRUE(window->OpenFile(good));
@@ -239,6 +240,27 @@ TEST_F(RefusedFiles, AFileOfAKindThatIsNeverLargeIsRefusedAtTheStartNamedAndKept
             fs::remove(path);
         fs::remove(log);
     }
+}
+
+// What the start says of the files it refused is said in the language the
+// settings chose, which is known only once they are read.
+TEST_F(RefusedFiles, TheStartsRefusalsAreInTheSettingsLanguage) {
+    const std::vector<std::string> names{std::string(ToolFileName), kUserVariablesFileName};
+    std::vector<std::string> planted;
+    for (const std::string& name : names) {
+        planted.push_back(folder.str() + name);
+        plant(Planted::Pipe, planted.back());
+    }
+    PipeRescue rescue(planted);
+    makeWindow("[Settings]\nLanguage=0\nCheckForUpdates=0\n");
+    for (const std::string& path : planted) {
+        const std::string italian = "Il file " + path + " non è un file normale";
+        bool said = false;
+        for (const auto& shown : dialogs.shown)
+            said = said || shown.text.toStdString().find(italian) != std::string::npos;
+        EXPECT_TRUE(said) << path << ": " << dialogs.texts().join(" | ").toStdString();
+    }
+    EXPECT_FALSE(rescue.rescued()) << "a reader waited on a pipe";
 }
 
 } // namespace

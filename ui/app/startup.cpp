@@ -29,7 +29,9 @@ namespace sparvel {
 namespace {
 
 // A termination signal is turned into a close of the main window on the
-// event loop: the handler only writes a byte.
+// event loop: the handler only writes a byte. A question the window waits on
+// (the start's, on settings it could not read) is closed first, which gives
+// its cautious answer, and the window's close follows once it has returned.
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
@@ -44,7 +46,9 @@ void closeOnTerminationSignals(QWidget& window) {
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        window.close();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

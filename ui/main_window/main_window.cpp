@@ -24,6 +24,7 @@
 #include "ui/main_window/window_adapters.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/operator_acts/run_acts.h"
+#include "ui/operator_acts/unread_settings.h"
 #include "ui/main_window/override_ramp.h"
 #include "ui/main_window/working_cycle.h"
 #include "wizards/scanner/scanner_window.h"
@@ -191,7 +192,7 @@ void MainWindow::buildWindow() {
         dialogs_->warning(tr("Tool library"), QString::fromStdString(*loaded.tools));
     if (loaded.userVariables)
         dialogs_->warning(tr("User Parameters"), QString::fromStdString(*loaded.userVariables));
-    for (const std::string& refused : loaded.settings)
+    for (const std::string& refused : loaded.memoryOnly)
         dialogs_->warning(tr("Settings"), QString::fromStdString(refused));
     if (auto refused = refusedProfileMessage(*runtime_->config().snapshot()))
         dialogs_->warning(tr("Machine configuration"), QString::fromStdString(*refused));
@@ -382,10 +383,14 @@ void MainWindow::onShow() {
     action("THCbt")->setVisible(config->EnableTHC);
 
     InterpreterFrontEnd& fe = runtime_->frontEnd();
-    fe.rs274InitInterpreter();
-    // The offsets start from zero then, and the file is left as it is.
-    if (const std::string& refused = fe.parameterFileRefusal(); !refused.empty())
-        dialogs_->warning(tr("Parameter file"), QString::fromStdString(refused));
+    const int32_t parameterInit = fe.rs274InitInterpreter();
+    // Settings that hold the machine profile or the offsets in force and were
+    // not read: the operator chooses before any board is configured.
+    if (!confirmUnreadSettings(*runtime_, *dialogs_, parameterInit)) {
+        life_.closedAtStart_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     fe.SetLastToolUsed();
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));
@@ -645,13 +650,9 @@ void MainWindow::onClose() {
     if (life_.closedAtStart_)
         return;
     windows_.jobs_.reset();
-    try {
-        SaveCoolBars();
-        runtime_->registry().WriteINI(runtime_->state().ActiveTool, &runtime_->MRUI());
-        runtime_->registry().Finalize();
-    } catch (const std::exception& e) {
-        dialogs_->warning(tr("Settings"), QString::fromStdString(e.what()));
-    }
+    for (const std::string& failed : runtime_->registry().WriteExitState(
+             currentLayout(), runtime_->state().ActiveTool, &runtime_->MRUI()))
+        dialogs_->warning(tr("Settings"), QString::fromStdString(failed));
 }
 
 // --- small windows -----------------------------------------------------------------

@@ -228,7 +228,6 @@ private:
     // Window layout to and from "Sparvel.ini".
     TMainWindowLayout currentLayout() const;
     void applyLayout(const TMainWindowLayout& layout);
-    void SaveCoolBars();
     // The read-out panel was docked by the operator.
     void readoutDocked();
     static constexpr int kDefaultDroSize = 20;

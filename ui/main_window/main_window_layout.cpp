@@ -130,10 +130,6 @@ void MainWindow::readoutDocked() {
     }
 }
 
-void MainWindow::SaveCoolBars() {
-    runtime_->registry().SaveCoolBars(currentLayout());
-}
-
 void MainWindow::LoadCoolBars() {
     TMainWindowLayout layout = runtime_->registry().LoadCoolBars(currentLayout());
     // Bars never saved keep the order the window was built with.

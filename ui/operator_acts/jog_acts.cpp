@@ -54,8 +54,9 @@ void JogActs::press(int axis, int dir) {
 
 void JogActs::JogAxisDown(int axis, int dir) {
     // A jog pressed while a program moves the machine would mix its moves
-    // into the run's.
-    if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD)
+    // into the run's; a board without its configuration is never moved.
+    if (axis < 0 || axis > 5 || !st_.MachineEnabled || st_.Running || st_.RunningSD ||
+        !rt_.state().BoardConfigured)
         return;
     // A board held in its stop moves no axis: the jog is not sent, and the
     // operator is told why, as a homing in that state is. Releasing the stop

@@ -43,7 +43,8 @@ public:
     // A press of the pad or of an axis button: ignored while a jog is held.
     void press(int axis, int dir);
     // JogAxisDown: the held jog starts (velocity mode) or the step jog is made
-    // (distance mode). Nothing while the machine is off or a program runs; a
+    // (distance mode). Nothing while the machine is off, the board has not
+    // taken its configuration or a program runs; a
     // typed distance that cannot be read as one is refused with a note.
     void JogAxisDown(int axis, int dir);
     // JogAxisUp: the held jog stops; after a step jog, velocity mode again.

@@ -54,6 +54,12 @@ void OperatorRuntime::CheckINI() {
 
 OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadINI();
+    // What the other files say of themselves is said in the operator's
+    // language, which the settings just read hold.
+    applyLanguage(languageIndex());
+    // Until the operator has chosen to go on without them, no board is
+    // configured from the values standing in for them.
+    state_.SettingsUnconfirmed = registry_.settingsUnread() || registry_.profilesUnread();
     LoadMessages messages;
     const ConfigurationStore::ToolFileLoad tools = config_.loadToolFile();
     std::vector<RefusedFileLine> refused;
@@ -63,19 +69,16 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     registry_.ReadMRU(MRUI_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
-    applyLanguage(languageIndex());
-    // In the language just chosen.
     messages.tools = tools.message();
     if (!refused.empty())
         messages.userVariables = refusedLinesMessage(kUserVariablesFileName, refused);
     if (!variablesRefusal.empty())
         messages.userVariables = variablesRefusal;
-    messages.settings = registry_.readRefusals();
     // The counters and the event log are kept in files of their own: one that
     // is there and refused keeps them in memory only, which the operator is told.
     for (std::string refusal : {maintenance_.readRefusal(), log_.fileRefusal()})
         if (!refusal.empty())
-            messages.settings.push_back(std::move(refusal));
+            messages.memoryOnly.push_back(std::move(refusal));
     return messages;
 }
 

@@ -41,16 +41,19 @@ public:
     // Selects the machine profile and marks the session open in "Sparvel.ini".
     // Throws IniWriteError when the program folder cannot be written.
     void CheckINI();
-    // Every setting, the tool table, the offsets, the user variables, the
-    // maintenance counters and the recent files; then the interface language.
-    // Returns the operator's messages about lines of the tool file and of the
-    // user-variables file that were not loaded.
+    // Every setting and the interface language they hold; then the tool
+    // table, the offsets, the user variables, the maintenance counters and
+    // the recent files. Returns the operator's messages, in that language,
+    // about lines of the tool file and of the user-variables file that were
+    // not loaded. Settings files that were there and not read hold the
+    // board's configuration back (MachineState::SettingsUnconfirmed) until
+    // the operator has chosen (unread_settings.h).
     struct LoadMessages {
         std::optional<std::string> tools;
         std::optional<std::string> userVariables;
-        // settings files, the maintenance counters' and the event log refused,
-        // each naming its file
-        std::vector<std::string> settings;
+        // the maintenance counters' and the event log's files refused, each
+        // naming its file: what they hold is kept in memory only
+        std::vector<std::string> memoryOnly;
     };
     LoadMessages loadSettings();
     // The interface language of the settings: 0 Italian, 1 English, 2 German.

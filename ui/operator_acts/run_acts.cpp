@@ -413,6 +413,12 @@ void RunActs::toolChangeError() {
 
 HomingEnd RunActs::home(int axis) {
     static constexpr char kAxisNames[] = "XYZABC";
+    // A board without its configuration block is never moved.
+    if (runtime_.state().CommStatus == TSparvelComm::ccConnected &&
+        !runtime_.state().BoardConfigured) {
+        dialogs_.warning(qtr(N_("Home")), qtr(kNotConfiguredText));
+        return HomingEnd::Refused;
+    }
     const std::string axisText = axis < 0 ? qtr(N_("ALL")).toStdString()
                                           : std::string(1, kAxisNames[static_cast<size_t>(axis)]);
     window_.homingShown(true);
