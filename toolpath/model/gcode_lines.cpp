@@ -94,6 +94,7 @@ void TGCodeLines::Init() {
     FCurrentUnits = 2;
     FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
+    FToolOffset = host_.toolOffsetValue();
     FPathDistance = 0;
     FCurrentFeed = host_.activeFeed();
     gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits};
@@ -108,6 +109,7 @@ void TGCodeLines::Init() {
 void TGCodeLines::InitMDI() {
     FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
+    FToolOffset = host_.toolOffsetValue();
     gen_.cur = FCurPos;
     gen_.offset = FOffset;
     readConfig();
@@ -500,7 +502,7 @@ void TGCodeLines::SetExtent(const MoveGeometry& g, const TExtent& travel, int32_
     FTotalDistance += g.distance;
     widen(FMinExtent, FMaxExtent, g.box);
     FNoExtent = FMinExtent == FMaxExtent;
-    FTravel.add(travel);
+    FTravel.add(onMachine(travel));
 }
 
 void TGCodeLines::SetRapidExtent(const MoveGeometry& g, const TExtent& travel, int32_t line) {
@@ -508,7 +510,16 @@ void TGCodeLines::SetRapidExtent(const MoveGeometry& g, const TExtent& travel, i
         return;
     FTotalDistance += g.distance;
     widen(FRapidMinExtent, FRapidMaxExtent, g.box);
-    FTravel.add(travel);
+    FTravel.add(onMachine(travel));
+}
+
+TExtent TGCodeLines::onMachine(TExtent travel) const {
+    // The tool's tip is drawn; the machine's Z stands the tool's length above it.
+    if (!travel.empty()) {
+        travel.min.z += static_cast<float>(FToolOffset);
+        travel.max.z += static_cast<float>(FToolOffset);
+    }
+    return travel;
 }
 
 TExtent TGCodeLines::lineTravel(const TNCPosition& from, const TNCPosition& to) const {
@@ -693,6 +704,7 @@ void TGCodeLines::UseToolLengthOffset(double tlov, int32_t lr) {
     // carried out the moves before it, never while the line is interpreted:
     // the program runs ahead of the board, which may never get that far.
     generator_.UseToolOffset(tlov, lr);
+    drawToolLengthOffset(tlov);
 }
 
 void TGCodeLines::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {

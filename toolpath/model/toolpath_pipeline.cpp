@@ -691,7 +691,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         halves().generateUnits(entry.payload<int32_t>());
         break;
     case Call::UseToolLengthOffset:
-        m.UseToolLengthOffset(entry.payload<double>(), line);
+        halves().generateToolLengthOffset(entry.payload<double>(), line);
         break;
     case Call::AddWaitInputCMD: {
         const auto w = entry.payload<WaitInput>();
@@ -843,6 +843,9 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
         break;
     case Call::UseLengthUnits:
         m.drawUnits(entry.payload<int32_t>());
+        break;
+    case Call::UseToolLengthOffset:
+        m.drawToolLengthOffset(entry.payload<double>());
         break;
     default: // the generator's alone
         break;
