@@ -554,6 +554,23 @@ TEST_F(Threads, AProbeGoesToItsPointWithTheToolLengthOffsetInForce) {
     }
 }
 
+// A run starts where the interpreter stands, the machine less the offset it
+// holds: a first arc in the plane stays at the machine's Z, and does not
+// climb the offset to come down along it.
+TEST_F(Threads, AFirstArcUnderAHeldOffsetStaysAtTheMachinesZ) {
+    boardAt({0, 0, -10, 0, 0, 0});
+    state.ToolOffsetValue = 30;
+    ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+    frontEnd().SynchPosition(0, 0, -40, 0, 0, 0);
+    const auto records = run({"G21 G90 F100", "G2 X10 Y0 I5 J0", "M2"});
+    EXPECT_EQ(failedCode, 0);
+    const auto pieces = only(records, TCCommand::cmLinearF);
+    ASSERT_GT(pieces.size(), 2u);
+    for (const auto& piece : pieces)
+        EXPECT_EQ(piece.z, steps(-10)) << "at X steps " << piece.x;
+    EXPECT_EQ(pieces.back().x, steps(10));
+}
+
 TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
     config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();

@@ -92,9 +92,9 @@ bool TGCodeLines::overMemoryBudget() {
 void TGCodeLines::Init() {
     ClearWork();
     FCurrentUnits = 2;
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
     FToolOffset = host_.toolOffsetValue();
+    FCurPos = programPosition();
     FPathDistance = 0;
     FCurrentFeed = host_.activeFeed();
     gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits};
@@ -107,17 +107,25 @@ void TGCodeLines::Init() {
 }
 
 void TGCodeLines::InitMDI() {
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
     FToolOffset = host_.toolOffsetValue();
+    FCurPos = programPosition();
     gen_.cur = FCurPos;
     gen_.offset = FOffset;
     readConfig();
 }
 
 void TGCodeLines::SynchPosition() {
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), FOffset);
+    FCurPos = programPosition();
     gen_.cur = FCurPos;
+}
+
+TNCPosition TGCodeLines::programPosition() const {
+    // Where the interpreter stands too: a start taken the offset higher would
+    // make the first arc climb by it, and the first move's travel with it.
+    TNCPosition p = GetProgramPosition(host_.ControllerPosition(), FOffset);
+    p.z -= FToolOffset;
+    return p;
 }
 
 void TGCodeLines::EndInterpreter() {

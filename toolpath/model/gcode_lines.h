@@ -95,6 +95,9 @@ public:
     // ended somewhere the program did not say (a probe touch, a tool change,
     // torch height control).
     void SynchPosition();
+    // The machine's position in program coordinates: less the origin and, on
+    // Z, the tool length offset in force.
+    TNCPosition programPosition() const;
     TNCPosition OriginOffset() const { return FOffset; }
     TNCPosition PrevOriginOffset() const { return FPrevOffset; }
 
