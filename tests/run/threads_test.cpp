@@ -554,21 +554,35 @@ TEST_F(Threads, AProbeGoesToItsPointWithTheToolLengthOffsetInForce) {
     }
 }
 
-// A run starts where the interpreter stands, the machine less the offset it
-// holds: a first arc in the plane stays at the machine's Z, and does not
-// climb the offset to come down along it.
-TEST_F(Threads, AFirstArcUnderAHeldOffsetStaysAtTheMachinesZ) {
-    boardAt({0, 0, -10, 0, 0, 0});
-    state.ToolOffsetValue = 30;
-    ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
-    frontEnd().SynchPosition(0, 0, -40, 0, 0, 0);
-    const auto records = run({"G21 G90 F100", "G2 X10 Y0 I5 J0", "M2"});
-    EXPECT_EQ(failedCode, 0);
-    const auto pieces = only(records, TCCommand::cmLinearF);
-    ASSERT_GT(pieces.size(), 2u);
-    for (const auto& piece : pieces)
-        EXPECT_EQ(piece.z, steps(-10)) << "at X steps " << piece.x;
-    EXPECT_EQ(pieces.back().x, steps(10));
+// The program's Z is the machine's less the offset in force, from the start
+// of a run and after every change of the offset, which leaves the machine
+// where it is: an arc in the plane stays at the machine's Z, and does not
+// climb the offset (or its change) to come down along it.
+TEST_F(Threads, AnArcUnderAnOffsetStaysAtTheMachinesZ) {
+    struct Case {
+        const char* name;
+        double offsetHeld;
+        std::vector<std::string> program;
+    };
+    const Case cases[] = {
+        {"held from before", 30, {"G21 G90 F100", "G2 X10 Y0 I5 J0", "M2"}},
+        {"set just before", 0, {"G21 G90 F100", "G43.1 K20", "G2 X10 Y0 I5 J0", "M2"}},
+        {"changed just before", 30, {"G21 G90 F100", "G43.1 K-5", "G2 X10 Y0 I5 J0", "M2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boardAt({0, 0, -10, 0, 0, 0});
+        state.ToolOffsetValue = c.offsetHeld;
+        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+        frontEnd().SynchPosition(0, 0, -10 - c.offsetHeld, 0, 0, 0);
+        const auto records = run(c.program);
+        EXPECT_EQ(failedCode, 0);
+        const auto pieces = only(records, TCCommand::cmLinearF);
+        ASSERT_GT(pieces.size(), 2u);
+        for (const auto& piece : pieces)
+            EXPECT_EQ(piece.z, steps(-10)) << "at X steps " << piece.x;
+        EXPECT_EQ(pieces.back().x, steps(10));
+    }
 }
 
 TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {

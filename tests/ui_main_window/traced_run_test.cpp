@@ -366,5 +366,22 @@ TEST_F(TracedSoftLimitTest, RunsAndMdiLinesAreCheckedWhereTheMachineGoesUnderThe
     EXPECT_FALSE(boardState(TControllerStatus::csLimit));
 }
 
+// A program that sets its own offset leaves it on the machine: run again,
+// its moves before that one carry the offset left, so it is checked again
+// under it before anything moves.
+TEST_F(TracedSoftLimitTest, ARunAgainUnderTheOffsetTheLastRunLeftIsCheckedAgain) {
+    openProgram("G0 Z-70\nG43.1 K-15\nG0 Z-60\nM30\n"); // machine Z -70, then -75
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(runEnds());
+    ASSERT_EQ(boardSteps()[2], -75000);
+    ASSERT_EQ(window->runtime().state().ToolOffsetValue.load(), -15.0);
+    const size_t from = trace.mark();
+    press("RunP"); // Z-70 is now machine Z -85, below the limit
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(dialogs.texts().count("The toolpath is out of limits"), 1);
+    EXPECT_TRUE(trace.named("CM_MOVE", from).empty()) << ::testing::PrintToString(trace.acts(from));
+    EXPECT_FALSE(boardState(TControllerStatus::csLimit));
+}
+
 } // namespace
 } // namespace sparvel::test

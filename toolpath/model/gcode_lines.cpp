@@ -97,7 +97,7 @@ void TGCodeLines::Init() {
     FCurPos = programPosition();
     FPathDistance = 0;
     FCurrentFeed = host_.activeFeed();
-    gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits};
+    gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits, FToolOffset};
     FMAxis = 0;
     FReductionCnt = 0;
     config_ = host_.config();
@@ -112,6 +112,7 @@ void TGCodeLines::InitMDI() {
     FCurPos = programPosition();
     gen_.cur = FCurPos;
     gen_.offset = FOffset;
+    gen_.toolOffset = FToolOffset;
     readConfig();
 }
 
@@ -711,8 +712,24 @@ void TGCodeLines::UseToolLengthOffset(double tlov, int32_t lr) {
     // The machine takes the offset from the run's record once the board has
     // carried out the moves before it, never while the line is interpreted:
     // the program runs ahead of the board, which may never get that far.
-    generator_.UseToolOffset(tlov, lr);
+    generateToolLengthOffset(tlov, lr);
     drawToolLengthOffset(tlov);
+}
+
+void TGCodeLines::generateToolLengthOffset(double tlov, int32_t lr) {
+    generator_.UseToolOffset(tlov, lr);
+    gen_.cur.z += gen_.toolOffset - tlov;
+    gen_.toolOffset = tlov;
+}
+
+void TGCodeLines::drawToolLengthOffset(double tlov) {
+    FCurPos.z += FToolOffset - tlov;
+    FToolOffset = tlov;
+}
+
+void TGCodeLines::followToolOffset(DrawingPlace& place, double tlov) {
+    place.cur.z += place.toolOffset - tlov;
+    place.toolOffset = tlov;
 }
 
 void TGCodeLines::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {

@@ -143,13 +143,17 @@ private:
     struct DrawingPlace {
         TNCPosition cur, offset;
         int32_t units;
+        double toolOffset; // mm
     };
-    DrawingPlace drawingPlace() const { return {FCurPos, FOffset, FCurrentUnits}; }
+    DrawingPlace drawingPlace() const {
+        return {FCurPos, FOffset, FCurrentUnits, FToolOffset};
+    }
     bool standsAt(const DrawingPlace& place) const;
     bool generatorStandsAt(const DrawingPlace& place) const;
     static void followMove(DrawingPlace& place, const TNCPosition& target);
     static void followArc(DrawingPlace& place, const ArcCall& arc);
     static void followOrigin(DrawingPlace& place, const TNCPosition& origin);
+    static void followToolOffset(DrawingPlace& place, double tlov);
     // TNCArc::Shape of the arc drawn from `from`; the settings are read only.
     bool shapeArc(const ArcCall& arc, const DrawingPlace& from, ShapedArc& shaped,
                   TVector3f* points, size_t capacity) const;
@@ -163,7 +167,10 @@ private:
     void drawToolSelect(int32_t tool, int32_t lr);
     void generateOriginOffset(const TNCPosition& origin, int32_t cosys, int32_t lr);
     void drawOriginOffset(const TNCPosition& origin, int32_t lr);
-    void drawToolLengthOffset(double tlov) { FToolOffset = tlov; }
+    // A new tool length offset leaves the machine where it is and moves the
+    // program's Z by the difference, as the interpreter's does.
+    void generateToolLengthOffset(double tlov, int32_t lr);
+    void drawToolLengthOffset(double tlov);
     // Lines until overMemoryBudget looks at the memory again.
     static constexpr uint32_t kBudgetCheckLines = 4096;
     uint32_t linesUntilBudgetCheck() const { return kBudgetCheckLines - linesSinceBudgetCheck_; }
@@ -174,6 +181,7 @@ private:
         TNCPosition offset;
         double feed = 0;
         int32_t units = 2;
+        double toolOffset = 0; // mm
         double inMM(double v) const { return sparvel::GetMMValue(v, units); }
         TNCPosition inMM(const TNCPosition& p) const { return toMillimetres(p, units); }
     };
