@@ -523,14 +523,20 @@ TEST_F(Threads, AProbeGoesToItsPointWithTheToolLengthOffsetInForce) {
         const char* name;
         double offsetHeld; // the machine's, before the program
         std::vector<std::string> program;
-        int32_t probeZ;   // steps at 400 per mm, 0.254 mm past the programmed point
-        double probedZ;   // where the program reads the touch
+        int32_t probeZ; // steps at 400 per mm, 0.254 mm past the programmed point
+        double probedZ; // where the program reads the touch
     };
     const Case cases[] = {
         {"G43.1", 0, {"G21 G90 F100", "G43.1 K20", "G38.2 Z-45", "M2"}, -10102, -45.254},
-        {"G53 under G43.1", 0, {"G21 G90 F100", "G43.1 K20", "G53 G38.2 Z-45", "M2"}, -18102,
+        {"G53 under G43.1",
+         0,
+         {"G21 G90 F100", "G43.1 K20", "G53 G38.2 Z-45", "M2"},
+         -18102,
          -65.254},
-        {"G43 H of a 98 mm tool", 0, {"G21 G90 F100", "G43 H1", "G38.2 Z-120", "M2"}, -8902,
+        {"G43 H of a 98 mm tool",
+         0,
+         {"G21 G90 F100", "G43 H1", "G38.2 Z-120", "M2"},
+         -8902,
          -120.254},
         {"held from before", 20, {"G21 G90 F100", "G38.2 Z-45", "M2"}, -10102, -45.254},
         {"G49", 20, {"G21 G90 F100", "G49", "G38.2 Z-45", "M2"}, -18102, -45.254},

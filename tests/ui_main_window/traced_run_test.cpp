@@ -327,7 +327,7 @@ TEST_F(TracedSoftLimitTest, RunsAndMdiLinesAreCheckedWhereTheMachineGoesUnderThe
     struct Case {
         const char* offset; // the MDI line that sets it
         const char* line;
-        bool typed; // an MDI line, else a program of that line
+        bool typed;                  // an MDI line, else a program of that line
         std::optional<int> machineZ; // where Z goes; none: refused
     };
     const Case cases[] = {

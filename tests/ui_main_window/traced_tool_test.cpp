@@ -249,9 +249,9 @@ TEST_F(TracedToolTest, AProbeUnderAnOffsetGoesToItsPointAndMovesGoOnFromTheTouch
         const char* probeZ; // steps: the point 0.254 mm past the programmed one, on the machine
     };
     const Case cases[] = {
-        {20, "G38.2 Z-60 F100", "-40254"},      // from program Z -30
-        {-20, "G38.2 Z-20 F100", "-40254"},     // from program Z 10
-        {20, "G53 G38.2 Z-40 F100", "-40254"},  // the machine's Z
+        {20, "G38.2 Z-60 F100", "-40254"},     // from program Z -30
+        {-20, "G38.2 Z-20 F100", "-40254"},    // from program Z 10
+        {20, "G53 G38.2 Z-40 F100", "-40254"}, // the machine's Z
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.probe);
@@ -273,7 +273,8 @@ TEST_F(TracedToolTest, AProbeUnderAnOffsetGoesToItsPointAndMovesGoOnFromTheTouch
         EXPECT_EQ(fieldOf(moves[0], "Z"), std::to_string(touch + 254)) << "the back-off";
         EXPECT_EQ(fieldOf(moves[1], "Z"), std::to_string(touch + 5254)) << "5 mm above it";
         EXPECT_EQ(boardSteps()[2], touch + 5254);
-        EXPECT_EQ(readout(2), QString::fromStdString(formatFixed((touch + 5254) / 1000.0 - c.offset, 3)));
+        EXPECT_EQ(readout(2),
+                  QString::fromStdString(formatFixed((touch + 5254) / 1000.0 - c.offset, 3)));
     }
 }
 

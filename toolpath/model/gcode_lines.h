@@ -145,9 +145,7 @@ private:
         int32_t units;
         double toolOffset; // mm
     };
-    DrawingPlace drawingPlace() const {
-        return {FCurPos, FOffset, FCurrentUnits, FToolOffset};
-    }
+    DrawingPlace drawingPlace() const { return {FCurPos, FOffset, FCurrentUnits, FToolOffset}; }
     bool standsAt(const DrawingPlace& place) const;
     bool generatorStandsAt(const DrawingPlace& place) const;
     static void followMove(DrawingPlace& place, const TNCPosition& target);

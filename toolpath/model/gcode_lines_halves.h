@@ -43,7 +43,9 @@ public:
     }
     void generateFeedRate(double feedrate, int32_t lr) { m_.generateFeedRate(feedrate, lr); }
     void generateUnits(int32_t units) { m_.gen_.units = units; }
-    void generateToolLengthOffset(double tlov, int32_t lr) { m_.generateToolLengthOffset(tlov, lr); }
+    void generateToolLengthOffset(double tlov, int32_t lr) {
+        m_.generateToolLengthOffset(tlov, lr);
+    }
     bool generatorStandsAt(const DrawingPlace& place) const { return m_.generatorStandsAt(place); }
     static void cutArc(const ArcCall& arc, const DrawingPlace& from, NCGenerator::ArcCut& cut,
                        CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns) {
