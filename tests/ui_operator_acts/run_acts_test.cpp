@@ -220,6 +220,20 @@ TEST_F(RunActsTest, WhatTheChecksRefuseStartsNothing) {
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 
+// A macro button's line is asked for when the configuration says so; the
+// operator's No, or a number outside the macros', starts nothing.
+TEST_F(RunActsTest, AMacroButtonAsksFirstAndANoStartsNothing) {
+    runtime_->config().edit(
+        [](ConfigSnapshot& s) { s.customButtons.chAskBeforeMacroButton = true; });
+    acts_->macro(99);
+    EXPECT_TRUE(dialogs_.shown.empty());
+    acts_->macro(150); // the script answers No
+    EXPECT_EQ(dialogs_.texts(), QStringList{"Confirm M150?"});
+    EXPECT_FALSE(session_.Running);
+    EXPECT_TRUE(session_.mdiHistory().empty());
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+}
+
 // The soft limits were checked with the tool length offset the machine held
 // at the compile. Under another one left since, the program is compiled again
 // and its new verdict stands; a program that does not compile again (its text
@@ -257,20 +271,6 @@ TEST_F(RunActsTest, ARunUnderAnotherOffsetThanItsCheckIsCheckedAgain) {
     EXPECT_FALSE(acts_->run(checkedWith));
     EXPECT_FALSE(window_.saw("compileAgain"));
     EXPECT_EQ(dialogs_.texts().size(), 2);
-}
-
-// A macro button's line is asked for when the configuration says so; the
-// operator's No, or a number outside the macros', starts nothing.
-TEST_F(RunActsTest, AMacroButtonAsksFirstAndANoStartsNothing) {
-    runtime_->config().edit(
-        [](ConfigSnapshot& s) { s.customButtons.chAskBeforeMacroButton = true; });
-    acts_->macro(99);
-    EXPECT_TRUE(dialogs_.shown.empty());
-    acts_->macro(150); // the script answers No
-    EXPECT_EQ(dialogs_.texts(), QStringList{"Confirm M150?"});
-    EXPECT_FALSE(session_.Running);
-    EXPECT_TRUE(session_.mdiHistory().empty());
-    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 
 } // namespace
