@@ -35,6 +35,7 @@ public:
     int32_t StartBlockRow() const override { return s_.ctx_.host.StartBlockRow(); }
     TNCPosition ControllerPosition() const override { return s_.boardPosition(); }
     TNCPosition CurrentOffset() const override { return s_.ctx_.host.CurrentOffset(); }
+    double toolOffsetValue() const override { return s_.ctx_.state.ToolOffsetValue; }
     double activeFeed() const override { return s_.frontEnd_->MachineSettings[1]; }
     void setToolChangeFlag() override { s_.ctx_.state.ToolChangeFlag = true; }
     void AddTool(const TGraphicTool& tool) override { s_.ctx_.host.AddTool(tool); }

@@ -1,6 +1,7 @@
 #include "toolpath/ncgen.h"
 
 #include "platform/numbers.h"
+#include "toolpath/soft_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,9 +160,11 @@ bool NCGenerator::CheckIposLimits() const {
         return true;
     for (int k = 0; k < kNCAxes; ++k) {
         const auto& axis = settings_.Axis[k];
-        const long double lowest = static_cast<long double>(axis.MinLim) * axis.resolution;
-        const long double highest = static_cast<long double>(axis.MaxLim) * axis.resolution;
-        if (IMinPos_[k] < lowest || IMaxPos_[k] > highest)
+        // Steps are machine positions, every offset included: the range in
+        // units goes through the same test as a preview's.
+        const long double resolution = axis.resolution;
+        if (leavesSoftLimits(IMinPos_[k] / resolution, IMaxPos_[k] / resolution, axis.MinLim,
+                             axis.MaxLim))
             return true;
     }
     return false;
@@ -192,13 +195,7 @@ bool NCGenerator::targetFitsStepRange(const TNCPosition& Offset, const TNCPositi
 }
 
 std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
-                                                   const TNCPosition& target, bool withToolOffset) {
-    return targetSteps(Offset, target, withToolOffset ? toolOffset_ : 0.0, withToolOffset);
-}
-
-std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
-                                                   const TNCPosition& target, double zOffset,
-                                                   bool withToolOffset) {
+                                                   const TNCPosition& target) {
     // A target that is not a number, or beyond the step range, is refused
     // rather than sent as some arbitrary position. Every axis is taken before
     // the one verdict, which keeps the range check free of branches.
@@ -206,12 +203,9 @@ std::optional<TAxisSteps> NCGenerator::targetSteps(const TNCPosition& Offset,
     auto steps = [&](double value, int k) {
         return axisSteps(value, settings_.Axis[k].resolution, inRange);
     };
-    double z = target.z + Offset.z;
-    if (withToolOffset)
-        z += zOffset;
     const TAxisSteps result{steps(target.x + Offset.x, 0),
                             steps(target.y + Offset.y, 1),
-                            steps(z, 2),
+                            steps(target.z + Offset.z + toolOffset_, 2),
                             steps(target.a + Offset.a, 3),
                             steps(target.b + Offset.b, 4),
                             steps(target.c + Offset.c, 5)};
@@ -347,7 +341,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
     // Asked once: an arc sends dozens of these moves for every line.
     const TInterpreterMode mode = host_.interpreterMode();
     const bool sdFile = host_.saveToSDFile();
-    const auto steps = targetSteps(Offset, target, toolOffset_, true);
+    const auto steps = targetSteps(Offset, target);
     if (!steps || CheckNoMove(*steps))
         return false;
     TSparvelCommand NewCommand = makeRecord(TCCommand::cmLinearF, lref);
@@ -395,7 +389,7 @@ bool NCGenerator::AddLinearFeed(const TNCPosition& Offset, const TNCPosition& ta
 void NCGenerator::AddTraverse(const TNCPosition& Offset, const TNCPosition& target, int32_t lref,
                               uint8_t axisflags) {
     settleArcs();
-    const auto steps = targetSteps(Offset, target, true);
+    const auto steps = targetSteps(Offset, target);
     if (!steps || CheckNoMove(*steps))
         return;
     TSparvelCommand NewCommand = makeRecord(TCCommand::cmLinearT, lref);
@@ -428,7 +422,10 @@ bool NCGenerator::AddProbeCmd(const TNCPosition& Offset, double x, double y, dou
     target.a = a;
     TNCPosition probeOffset = Offset;
     probeOffset.b = probeOffset.c = 0;
-    auto steps = targetSteps(probeOffset, target, false);
+    // The programmed point is the tool's tip, as for any move: the machine
+    // goes there with the tool length offset in force, and the probed
+    // position, which has the offset taken off, is read in the same terms.
+    auto steps = targetSteps(probeOffset, target);
     if (!steps)
         return false;
     // B and C do not take part in a probe: they stay where the machine is.

@@ -257,10 +257,9 @@ private:
         inRange = inRange && fits;
         return fits ? static_cast<int32_t>(rounded) : 0;
     }
-    std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
-                                          bool withToolOffset);
-    std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target,
-                                          double zOffset, bool withToolOffset);
+    // Every target the board is sent carries the tool length offset in
+    // force on Z.
+    std::optional<TAxisSteps> targetSteps(const TNCPosition& Offset, const TNCPosition& target);
     bool CheckNoMove(const TAxisSteps& target) const { return target == IPosition_; }
     void UpdateLimits(const TAxisSteps& target);
     double axisSpaceLength(const TAxisSteps& target) const;
@@ -392,7 +391,7 @@ private:
     bool ArcCanStop_ = false;     // from a speed-changing arc to the next feed move
     double CurrentSpeed_ = 0;     // the last programmed feed
     TNCPosition CurrOrigin_;
-    double toolOffset_ = 0; // mm, on every Z step of a feed or rapid move
+    double toolOffset_ = 0; // mm, on every Z step of a feed, rapid or probe move
     TurnsMemos lastTurns_{};
     CircleCosSinMemo arcCosSin_;             // of the points where arcs are cut into pieces
     std::unique_ptr<ArcLookups> arcLookups_; // made once

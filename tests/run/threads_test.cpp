@@ -512,6 +512,85 @@ TEST_F(Threads, ManualToolChangeMeasuresTheFirstToolWithoutAskingForAChange) {
     EXPECT_EQ(back[back.size() - 2].y, steps(6));
 }
 
+// A probe goes to the programmed point as every move does: the tool's tip
+// there, the machine the tool length offset above it, from G43.1, from G43 H
+// or held by the machine from before; G53 names the machine's Z itself. The
+// probed position comes back in the same terms, less the offset.
+TEST_F(Threads, AProbeGoesToItsPointWithTheToolLengthOffsetInForce) {
+    config.ConfirmTools({TToolEntry{1, 1, 98.0, 6.0, "measured", 0}});
+    ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+    struct Case {
+        const char* name;
+        double offsetHeld; // the machine's, before the program
+        std::vector<std::string> program;
+        int32_t probeZ; // steps at 400 per mm, 0.254 mm past the programmed point
+        double probedZ; // where the program reads the touch
+    };
+    const Case cases[] = {
+        {"G43.1", 0, {"G21 G90 F100", "G43.1 K20", "G38.2 Z-45", "M2"}, -10102, -45.254},
+        {"G53 under G43.1",
+         0,
+         {"G21 G90 F100", "G43.1 K20", "G53 G38.2 Z-45", "M2"},
+         -18102,
+         -65.254},
+        {"G43 H of a 98 mm tool",
+         0,
+         {"G21 G90 F100", "G43 H1", "G38.2 Z-120", "M2"},
+         -8902,
+         -120.254},
+        {"held from before", 20, {"G21 G90 F100", "G38.2 Z-45", "M2"}, -10102, -45.254},
+        {"G49", 20, {"G21 G90 F100", "G49", "G38.2 Z-45", "M2"}, -18102, -45.254},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boardAt({0, 0, 0, 0, 0, 0});
+        state.ToolOffsetValue = c.offsetHeld;
+        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+        // As the window does before a run: the program's Z is the machine's
+        // less the offset it holds.
+        frontEnd().SynchPosition(0, 0, -c.offsetHeld, 0, 0, 0);
+        const auto records = run(c.program);
+        EXPECT_EQ(failedCode, 0);
+        const auto probes = only(records, TCCommand::cmProbe);
+        ASSERT_EQ(probes.size(), 1u);
+        EXPECT_EQ(probes[0].z, c.probeZ);
+        EXPECT_EQ(probes[0].x, 0);
+        // The touch is at a whole step.
+        EXPECT_NEAR(canon().GET_EXTERNAL_PROBE_POSITION_Z(), c.probedZ, 0.0025);
+    }
+}
+
+// The program's Z is the machine's less the offset in force, from the start
+// of a run and after every change of the offset, which leaves the machine
+// where it is: an arc in the plane stays at the machine's Z, and does not
+// climb the offset (or its change) to come down along it.
+TEST_F(Threads, AnArcUnderAnOffsetStaysAtTheMachinesZ) {
+    struct Case {
+        const char* name;
+        double offsetHeld;
+        std::vector<std::string> program;
+    };
+    const Case cases[] = {
+        {"held from before", 30, {"G21 G90 F100", "G2 X10 Y0 I5 J0", "M2"}},
+        {"set just before", 0, {"G21 G90 F100", "G43.1 K20", "G2 X10 Y0 I5 J0", "M2"}},
+        {"changed just before", 30, {"G21 G90 F100", "G43.1 K-5", "G2 X10 Y0 I5 J0", "M2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boardAt({0, 0, -10, 0, 0, 0});
+        state.ToolOffsetValue = c.offsetHeld;
+        ASSERT_EQ(frontEnd().rs274InitInterpreter(), interp::RS274NGC_OK);
+        frontEnd().SynchPosition(0, 0, -10 - c.offsetHeld, 0, 0, 0);
+        const auto records = run(c.program);
+        EXPECT_EQ(failedCode, 0);
+        const auto pieces = only(records, TCCommand::cmLinearF);
+        ASSERT_GT(pieces.size(), 2u);
+        for (const auto& piece : pieces)
+            EXPECT_EQ(piece.z, steps(-10)) << "at X steps " << piece.x;
+        EXPECT_EQ(pieces.back().x, steps(10));
+    }
+}
+
 TEST_F(Threads, ManualToolChangeRestoresSpindleDirectionAndCoolant) {
     config.edit([](ConfigSnapshot& s) { s.toolChangeMode = 1; });
     frontEnd().SetToolChangeMode();

@@ -42,7 +42,7 @@ TEST_F(NCGenTest, StepsRoundTiesToEvenAfterReducingToSinglePrecision) {
     }
 }
 
-TEST_F(NCGenTest, OffsetIsAddedBeforeConversionAndProbesTakeNoToolOffset) {
+TEST_F(NCGenTest, OffsetsAreAddedBeforeConversionToProbesAsToEveryMove) {
     host.tlo = 10;
     init();
     const TNCPosition offset = pos(1, 2, 3, 4, 5, 6);
@@ -60,7 +60,7 @@ TEST_F(NCGenTest, OffsetIsAddedBeforeConversionAndProbesTakeNoToolOffset) {
     EXPECT_EQ(r[0].c, 700);
     EXPECT_EQ(r[1].CMD, TCCommand::cmProbe);
     EXPECT_EQ(r[1].x, 200);
-    EXPECT_EQ(r[1].z, 600); // no tool offset
+    EXPECT_EQ(r[1].z, 2600); // (0 + 3 + 10) x 200: the tool offset too
     EXPECT_EQ(r[1].a, 400);
 }
 

@@ -329,9 +329,13 @@ TEST_F(ModelTest, PreviewSoftLimitsCarryTheOffsetInForceThenTheProgramsOwn) {
         session->begin();
         m().SetFeedRate(600, 2);
     };
+    // The machine's travel the preview's soft-limit check reads agrees with
+    // the generator's: the tip drawn at Z 100, the machine the offset above.
     previewFrom(60);
     feed(0, 0, 100, 3);
     EXPECT_TRUE(session->generator().CheckIposLimits()); // 160 > 150
+    EXPECT_EQ(m().Travel().max.z, 160.0f);
+    EXPECT_EQ(m().MaxExtent().z, 100.0f);
 
     previewFrom(100);
     m().UseToolLengthOffset(10, 1);
@@ -339,6 +343,7 @@ TEST_F(ModelTest, PreviewSoftLimitsCarryTheOffsetInForceThenTheProgramsOwn) {
     feed(0, 0, 100, 3);
     m().EndInterpreter();
     EXPECT_FALSE(session->generator().CheckIposLimits()); // 110 <= 150
+    EXPECT_EQ(m().Travel().max.z, 110.0f);
 
     start(Mode::imExecute);
     m().UseToolLengthOffset(25, 4);

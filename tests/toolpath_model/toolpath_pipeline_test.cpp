@@ -38,6 +38,7 @@ struct Outcome {
     std::string summary;
     std::vector<std::string> messages;
     double workOffsetX = 0; // #5221, which G10 L2 P1 writes
+    TExtent travel;         // the machine's, tool length offsets included
 };
 
 RecordBits recordBits(const TSparvelCommand& r) {
@@ -145,6 +146,7 @@ Outcome compile(const Compile& c, std::optional<Threads> threads) {
     o.counted = session.commandsCounted;
     o.summary = formatToolpathSummary(session.model());
     o.messages = session.messages;
+    o.travel = session.model().Travel();
     return o;
 }
 
@@ -195,6 +197,9 @@ void expectSame(const Outcome& pipelined, const Outcome& sequential) {
     EXPECT_EQ(pipelined.summary, sequential.summary);
     EXPECT_EQ(pipelined.messages, sequential.messages);
     EXPECT_EQ(pipelined.workOffsetX, sequential.workOffsetX);
+    for (const auto& [a, b] : {std::pair{pipelined.travel.min, sequential.travel.min},
+                               std::pair{pipelined.travel.max, sequential.travel.max}})
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "the machine's travel";
 }
 
 TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
@@ -247,8 +252,8 @@ TEST(ToolpathPipelineTest, BuildsWhatTheInterpretersOwnThreadBuilds) {
         {"tool changes, machine functions and origins",
          {program({"G21 G90 G92 X1 Y2", "T1 M6 G43 H1", "M3 S1000", "M8", "G4 P0.25", "M17"},
                   {"G0 X5 Y5", "G1 Z-1 F200", "G2 X6 Y6 I0.5 J0.5", "M18", "T2 M6", "F5000", "M7",
-                   "M9", "M17"},
-                  50, {"M5", "G92.1", "M30"})},
+                   "M9", "G43.1 K12.5", "G0 Z3", "G49", "M17"},
+                  50, {"M5", "G92.1", "G43.1 K-20", "G0 Z-1", "M30"})},
          interp::RS274NGC_EXIT,
          0},
         {"a program that writes its work offsets and ends at M30",

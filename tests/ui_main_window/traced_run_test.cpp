@@ -15,8 +15,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 namespace sparvel::test {
 namespace {
@@ -336,6 +339,88 @@ TEST_F(TracedRunTest, TheOutputButtonsSwitchTheProfilesOutputs) {
                             language + ".png");
     }
     switchLanguage("en_US");
+}
+
+// The soft limits (the profile's Z -80 .. 5, used) bound the machine, not
+// the program: under a tool length offset a program or an MDI line is checked
+// where the machine goes, the offset included, with G53 naming the machine's
+// Z itself. One that leaves the limits is refused before anything moves; one
+// inside runs.
+class TracedSoftLimitTest : public TracedRunTest {
+protected:
+    void SetUp() override {
+        TracedWindowTest::SetUp();
+        openWindow("UseSoftLimits=1\n");
+    }
+    // The line typed into the MDI box and entered, the key going to the box
+    // as it does from the keyboard (one Return, one line); true when it ran.
+    bool mdi(const std::string& line) {
+        window->mdiBox()->setCurrentText(QString::fromStdString(line));
+        QTest::keyClick(window->mdiBox(), Qt::Key_Return);
+        const bool started = window->session().Running;
+        EXPECT_TRUE(runEnds());
+        return started;
+    }
+};
+
+TEST_F(TracedSoftLimitTest, RunsAndMdiLinesAreCheckedWhereTheMachineGoesUnderTheOffset) {
+    struct Case {
+        const char* offset; // the MDI line that sets it
+        const char* line;
+        bool typed;                  // an MDI line, else a program of that line
+        std::optional<int> machineZ; // where Z goes; none: refused
+    };
+    const Case cases[] = {
+        {"G43.1 K-20", "G0 X20 Y20 Z-65", false, std::nullopt}, // machine Z -85
+        {"G43.1 K-20", "G0 X20 Y20 Z-55", false, -75},
+        {"G43.1 K30", "G0 Z-20", false, std::nullopt}, // machine Z 10
+        {"G43.1 K30", "G53 G0 Z6", false, std::nullopt},
+        {"G43.1 K30", "G53 G0 Z-70", false, -70},
+        {"G43.1 K30", "G0 Z-20", true, std::nullopt},
+        {"G43.1 K30", "G53 G0 Z-60", true, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offset) + " / " + c.line + (c.typed ? " typed" : " run"));
+        ASSERT_TRUE(mdi(c.offset));
+        const int refusals = dialogs.texts().count("The toolpath is out of limits");
+        const size_t from = trace.mark();
+        if (c.typed) {
+            EXPECT_EQ(mdi(c.line), c.machineZ.has_value());
+        } else {
+            window->findChild<QTabWidget*>("PGControl")->setCurrentIndex(0);
+            openProgram(std::string(c.line) + "\nM30\n");
+            window->action("RunP")->trigger();
+            ASSERT_TRUE(runEnds());
+        }
+        const Lines moves = trace.named("CM_MOVE", from);
+        if (!c.machineZ) {
+            EXPECT_EQ(dialogs.texts().count("The toolpath is out of limits"), refusals + 1);
+            EXPECT_TRUE(moves.empty()) << ::testing::PrintToString(trace.acts(from));
+            continue;
+        }
+        EXPECT_EQ(dialogs.texts().count("The toolpath is out of limits"), refusals);
+        ASSERT_FALSE(moves.empty()) << ::testing::PrintToString(trace.acts(from));
+        EXPECT_EQ(fieldOf(moves.back(), "Z"), std::to_string(*c.machineZ * 1000));
+        EXPECT_EQ(boardSteps()[2], *c.machineZ * 1000);
+    }
+    EXPECT_FALSE(boardState(TControllerStatus::csLimit));
+}
+
+// A program that sets its own offset leaves it on the machine: run again,
+// its moves before that one carry the offset left, so it is checked again
+// under it before anything moves.
+TEST_F(TracedSoftLimitTest, ARunAgainUnderTheOffsetTheLastRunLeftIsCheckedAgain) {
+    openProgram("G0 Z-70\nG43.1 K-15\nG0 Z-60\nM30\n"); // machine Z -70, then -75
+    window->action("RunP")->trigger();
+    ASSERT_TRUE(runEnds());
+    ASSERT_EQ(boardSteps()[2], -75000);
+    ASSERT_EQ(window->runtime().state().ToolOffsetValue.load(), -15.0);
+    const size_t from = trace.mark();
+    press("RunP"); // Z-70 is now machine Z -85, below the limit
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(dialogs.texts().count("The toolpath is out of limits"), 1);
+    EXPECT_TRUE(trace.named("CM_MOVE", from).empty()) << ::testing::PrintToString(trace.acts(from));
+    EXPECT_FALSE(boardState(TControllerStatus::csLimit));
 }
 
 } // namespace

@@ -253,27 +253,44 @@ TEST_F(TracedToolTest, ARunsG53ZGoesToTheMachineZItNamesUnderAnOffsetInForce) {
     }
 }
 
-// A probe under a length offset: the program's Z is the tool's tip before
-// and after it, so the probe's back-off and a move relative to the touch go
-// where they say. The probe itself carries no offset: it touches the surface
-// 30 mm below the machine's zero and backs off 0.254 mm.
-TEST_F(TracedToolTest, MovesAfterAProbeUnderAnOffsetGoFromTheTouch) {
+// A probe under a length offset goes to its point as every move does: the
+// program's Z is the tool's tip, the machine's the offset above it. The probe
+// touches the surface 30 mm below the machine's zero, backs off 0.254 mm, and
+// a move relative to the touch goes where it says.
+TEST_F(TracedToolTest, AProbeUnderAnOffsetGoesToItsPointAndMovesGoOnFromTheTouch) {
     openOn("");
-    for (const double offset : {20.0, -20.0}) {
-        SCOPED_TRACE(offset);
-        mdi(("G43.1 K" + formatFixed(offset, 0)).c_str());
-        ASSERT_EQ(offsetShown(), QString::fromStdString("TLO: " + formatFixed(offset, 3)));
+    struct Case {
+        double offset;
+        const char* probe;
+        const char* probeZ; // steps: the point 0.254 mm past the programmed one, on the machine
+    };
+    const Case cases[] = {
+        {20, "G38.2 Z-60 F100", "-40254"},     // from program Z -30
+        {-20, "G38.2 Z-20 F100", "-40254"},    // from program Z 10
+        {20, "G53 G38.2 Z-40 F100", "-40254"}, // the machine's Z
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.probe);
+        mdi(("G43.1 K" + formatFixed(c.offset, 0)).c_str());
+        ASSERT_EQ(offsetShown(), QString::fromStdString("TLO: " + formatFixed(c.offset, 3)));
         mdi("G53 G0 Z-10");
         const size_t from = trace.mark();
-        runProgram("G38.2 Z-40 F100\nG91 G0 Z5\nG90\nM30\n");
-        ASSERT_EQ(trace.named("CM_PROBE", from).size(), 1u)
-            << ::testing::PrintToString(trace.acts(from));
+        runProgram(std::string(c.probe) + "\nG91 G0 Z5\nG90\nM30\n");
+        const Lines probes = trace.named("CM_PROBE", from);
+        ASSERT_EQ(probes.size(), 1u) << ::testing::PrintToString(trace.acts(from));
+        EXPECT_EQ(fieldOf(probes[0], "Z"), c.probeZ);
+        // The board touches on the step that reaches the surface or the one after.
+        const int32_t touch =
+            board_->withMachine([](board::BoardMachine& m) { return m.probe().position[2]; });
+        EXPECT_LE(touch, -30000);
+        EXPECT_GE(touch, -30005);
         const Lines moves = trace.named("CM_MOVE", from);
         ASSERT_EQ(moves.size(), 2u) << ::testing::PrintToString(trace.acts(from));
-        EXPECT_EQ(fieldOf(moves[0], "Z"), "-29746") << "the back-off from the touch";
-        EXPECT_EQ(fieldOf(moves[1], "Z"), "-24746") << "5 mm above it";
-        EXPECT_EQ(boardSteps()[2], -24746);
-        EXPECT_EQ(readout(2), QString::fromStdString(formatFixed(-24.746 - offset, 3)));
+        EXPECT_EQ(fieldOf(moves[0], "Z"), std::to_string(touch + 254)) << "the back-off";
+        EXPECT_EQ(fieldOf(moves[1], "Z"), std::to_string(touch + 5254)) << "5 mm above it";
+        EXPECT_EQ(boardSteps()[2], touch + 5254);
+        EXPECT_EQ(readout(2),
+                  QString::fromStdString(formatFixed((touch + 5254) / 1000.0 - c.offset, 3)));
     }
 }
 

@@ -323,5 +323,44 @@ TEST_F(RunActsTest, AMacroButtonAsksFirstAndANoStartsNothing) {
     EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
 }
 
+// The soft limits were checked with the tool length offset the machine held
+// at the compile. Under another one left since, the program is compiled again
+// and its new verdict stands; a program that does not compile again (its text
+// changed since) is not run.
+TEST_F(RunActsTest, ARunUnderAnotherOffsetThanItsCheckIsCheckedAgain) {
+    runtime_->config().edit([](ConfigSnapshot& s) { s.WarnOffLimits = true; });
+    window_.program = std::make_shared<const interp::ProgramText>(
+        interp::ProgramText{"G21 G90", "G1 X10 F3000", "M30"});
+    state_.ToolOffsetValue = 20;
+    RunRequest checkedWithout;
+    checkedWithout.checkedToolOffsetMm = 0;
+
+    window_.outOfLimitsCompiledAgain = true;
+    EXPECT_FALSE(acts_->run(checkedWithout));
+    EXPECT_TRUE(window_.saw("compileAgain"));
+    EXPECT_EQ(dialogs_.texts(), QStringList{"The toolpath is out of limits"});
+
+    session_.CompiledOK = true;
+    window_.outOfLimitsCompiledAgain = std::nullopt;
+    EXPECT_FALSE(acts_->run(checkedWithout));
+    EXPECT_FALSE(session_.CompiledOK);
+    EXPECT_EQ(dialogs_.texts().size(), 1);
+    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{}));
+
+    window_.outOfLimitsCompiledAgain = false;
+    ASSERT_TRUE(acts_->run(checkedWithout));
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(boardSteps()[0], stepsX(10));
+
+    // Checked with the offset held now: no compile, the compile's verdict.
+    window_.acts.clear();
+    RunRequest checkedWith = checkedWithout;
+    checkedWith.checkedToolOffsetMm = 20;
+    checkedWith.fileOutOfLimits = true;
+    EXPECT_FALSE(acts_->run(checkedWith));
+    EXPECT_FALSE(window_.saw("compileAgain"));
+    EXPECT_EQ(dialogs_.texts().size(), 2);
+}
+
 } // namespace
 } // namespace sparvel::test

@@ -29,6 +29,8 @@ public:
     // What holdCompiledProgram hands out; none stands for a program edited
     // since its compile.
     std::shared_ptr<const interp::ProgramText> program;
+    // What compileAgain answers: the soft-limit verdict, none for a failure.
+    std::optional<bool> outOfLimitsCompiledAgain = false;
     // Whether the homing still counted when each silent board was dropped.
     std::vector<bool> silentWhileHoming;
     // What the message bar was given, in order.
@@ -62,6 +64,10 @@ public:
     void showMessage(const QString& text, bool) override { messages.push_back(text); }
     void synchronizeInterpreter() override {}
     std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override { return program; }
+    std::optional<bool> compileAgain() override {
+        note("compileAgain");
+        return outOfLimitsCompiledAgain;
+    }
     void releaseProgram() override { note("releaseProgram"); }
     std::string startLine() override { return {}; }
     void fileRunStarting() override { note("fileRunStarting"); }

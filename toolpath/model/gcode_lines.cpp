@@ -92,11 +92,12 @@ bool TGCodeLines::overMemoryBudget() {
 void TGCodeLines::Init() {
     ClearWork();
     FCurrentUnits = 2;
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
+    FToolOffset = host_.toolOffsetValue();
+    FCurPos = programPosition();
     FPathDistance = 0;
     FCurrentFeed = host_.activeFeed();
-    gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits};
+    gen_ = {FCurPos, FCurPos, FOffset, FCurrentFeed, FCurrentUnits, FToolOffset};
     FMAxis = 0;
     FReductionCnt = 0;
     config_ = host_.config();
@@ -106,16 +107,26 @@ void TGCodeLines::Init() {
 }
 
 void TGCodeLines::InitMDI() {
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), host_.CurrentOffset());
     FOffset = FPrevOffset = host_.CurrentOffset();
+    FToolOffset = host_.toolOffsetValue();
+    FCurPos = programPosition();
     gen_.cur = FCurPos;
     gen_.offset = FOffset;
+    gen_.toolOffset = FToolOffset;
     readConfig();
 }
 
 void TGCodeLines::SynchPosition() {
-    FCurPos = GetProgramPosition(host_.ControllerPosition(), FOffset);
+    FCurPos = programPosition();
     gen_.cur = FCurPos;
+}
+
+TNCPosition TGCodeLines::programPosition() const {
+    // Where the interpreter stands too: a start taken the offset higher would
+    // make the first arc climb by it, and the first move's travel with it.
+    TNCPosition p = GetProgramPosition(host_.ControllerPosition(), FOffset);
+    p.z -= FToolOffset;
+    return p;
 }
 
 void TGCodeLines::EndInterpreter() {
@@ -500,7 +511,7 @@ void TGCodeLines::SetExtent(const MoveGeometry& g, const TExtent& travel, int32_
     FTotalDistance += g.distance;
     widen(FMinExtent, FMaxExtent, g.box);
     FNoExtent = FMinExtent == FMaxExtent;
-    FTravel.add(travel);
+    FTravel.add(onMachine(travel));
 }
 
 void TGCodeLines::SetRapidExtent(const MoveGeometry& g, const TExtent& travel, int32_t line) {
@@ -508,7 +519,16 @@ void TGCodeLines::SetRapidExtent(const MoveGeometry& g, const TExtent& travel, i
         return;
     FTotalDistance += g.distance;
     widen(FRapidMinExtent, FRapidMaxExtent, g.box);
-    FTravel.add(travel);
+    FTravel.add(onMachine(travel));
+}
+
+TExtent TGCodeLines::onMachine(TExtent travel) const {
+    // The tool's tip is drawn; the machine's Z stands the tool's length above it.
+    if (!travel.empty()) {
+        travel.min.z += static_cast<float>(FToolOffset);
+        travel.max.z += static_cast<float>(FToolOffset);
+    }
+    return travel;
 }
 
 TExtent TGCodeLines::lineTravel(const TNCPosition& from, const TNCPosition& to) const {
@@ -692,7 +712,24 @@ void TGCodeLines::UseToolLengthOffset(double tlov, int32_t lr) {
     // The machine takes the offset from the run's record once the board has
     // carried out the moves before it, never while the line is interpreted:
     // the program runs ahead of the board, which may never get that far.
+    generateToolLengthOffset(tlov, lr);
+    drawToolLengthOffset(tlov);
+}
+
+void TGCodeLines::generateToolLengthOffset(double tlov, int32_t lr) {
     generator_.UseToolOffset(tlov, lr);
+    gen_.cur.z += gen_.toolOffset - tlov;
+    gen_.toolOffset = tlov;
+}
+
+void TGCodeLines::drawToolLengthOffset(double tlov) {
+    FCurPos.z += FToolOffset - tlov;
+    FToolOffset = tlov;
+}
+
+void TGCodeLines::followToolOffset(DrawingPlace& place, double tlov) {
+    place.cur.z += place.toolOffset - tlov;
+    place.toolOffset = tlov;
 }
 
 void TGCodeLines::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {

@@ -80,10 +80,12 @@ public:
     double TotalTime() const { return FTotalTime; }
     double FixedTime() const { return FFixedTime; }
     bool ZeroExtent() const { return FNoExtent; }
-    // Where the machine's X, Y and Z travel, feed and rapid moves together.
-    // The boxes above are of the path as drawn, wrapped about the rotary axes:
-    // where the cut lies on the turning part, which is not where the axes go
-    // (a tube turned by A keeps Y and Z still while the drawing goes round).
+    // Where the machine's X, Y and Z travel, feed and rapid moves together, in
+    // machine coordinates: with the origin and, on Z, the tool length offset
+    // each move carries (what the soft limits bound). The boxes above are of
+    // the tool's tip as drawn, wrapped about the rotary axes: where the cut
+    // lies on the turning part, which is not where the axes go (a tube turned
+    // by A keeps Y and Z still while the drawing goes round).
     const TExtent& Travel() const { return FTravel; }
     double MaxFeed() const { return FMaxFeed; }
     double CurrentFeed() const { return FCurrentFeed; }
@@ -93,6 +95,9 @@ public:
     // ended somewhere the program did not say (a probe touch, a tool change,
     // torch height control).
     void SynchPosition();
+    // The machine's position in program coordinates: less the origin and, on
+    // Z, the tool length offset in force.
+    TNCPosition programPosition() const;
     TNCPosition OriginOffset() const { return FOffset; }
     TNCPosition PrevOriginOffset() const { return FPrevOffset; }
 
@@ -138,13 +143,15 @@ private:
     struct DrawingPlace {
         TNCPosition cur, offset;
         int32_t units;
+        double toolOffset; // mm
     };
-    DrawingPlace drawingPlace() const { return {FCurPos, FOffset, FCurrentUnits}; }
+    DrawingPlace drawingPlace() const { return {FCurPos, FOffset, FCurrentUnits, FToolOffset}; }
     bool standsAt(const DrawingPlace& place) const;
     bool generatorStandsAt(const DrawingPlace& place) const;
     static void followMove(DrawingPlace& place, const TNCPosition& target);
     static void followArc(DrawingPlace& place, const ArcCall& arc);
     static void followOrigin(DrawingPlace& place, const TNCPosition& origin);
+    static void followToolOffset(DrawingPlace& place, double tlov);
     // TNCArc::Shape of the arc drawn from `from`; the settings are read only.
     bool shapeArc(const ArcCall& arc, const DrawingPlace& from, ShapedArc& shaped,
                   TVector3f* points, size_t capacity) const;
@@ -158,6 +165,10 @@ private:
     void drawToolSelect(int32_t tool, int32_t lr);
     void generateOriginOffset(const TNCPosition& origin, int32_t cosys, int32_t lr);
     void drawOriginOffset(const TNCPosition& origin, int32_t lr);
+    // A new tool length offset leaves the machine where it is and moves the
+    // program's Z by the difference, as the interpreter's does.
+    void generateToolLengthOffset(double tlov, int32_t lr);
+    void drawToolLengthOffset(double tlov);
     // Lines until overMemoryBudget looks at the memory again.
     static constexpr uint32_t kBudgetCheckLines = 4096;
     uint32_t linesUntilBudgetCheck() const { return kBudgetCheckLines - linesSinceBudgetCheck_; }
@@ -168,6 +179,7 @@ private:
         TNCPosition offset;
         double feed = 0;
         int32_t units = 2;
+        double toolOffset = 0; // mm
         double inMM(double v) const { return sparvel::GetMMValue(v, units); }
         TNCPosition inMM(const TNCPosition& p) const { return toMillimetres(p, units); }
     };
@@ -182,8 +194,10 @@ private:
     void addPendingPathTime(int32_t lrow);
     void SetExtent(const MoveGeometry& g, const TExtent& travel, int32_t line);
     void SetRapidExtent(const MoveGeometry& g, const TExtent& travel, int32_t line);
-    // The machine's travel of a straight move from `from` to `to`.
+    // The machine's travel of a straight move from `from` to `to`, of the
+    // tool's tip; onMachine adds the tool length offset on Z.
     TExtent lineTravel(const TNCPosition& from, const TNCPosition& to) const;
+    TExtent onMachine(TExtent travel) const;
     void CheckFeedRate();
     // The board's output bit of output function `function`, 0 when none.
     uint8_t outputBit(int function) const;
@@ -202,6 +216,7 @@ private:
     TGraphicTool* FCurrentTool = nullptr;
     TNCPosition FCurPos, FNextPos;
     TNCPosition FOffset, FPrevOffset;
+    double FToolOffset = 0; // mm, the tool length offset the next move carries
     Scene* FScene;
     int32_t FCurrentUnits = 2;
     bool FNoExtent = true;

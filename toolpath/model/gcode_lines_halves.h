@@ -43,6 +43,9 @@ public:
     }
     void generateFeedRate(double feedrate, int32_t lr) { m_.generateFeedRate(feedrate, lr); }
     void generateUnits(int32_t units) { m_.gen_.units = units; }
+    void generateToolLengthOffset(double tlov, int32_t lr) {
+        m_.generateToolLengthOffset(tlov, lr);
+    }
     bool generatorStandsAt(const DrawingPlace& place) const { return m_.generatorStandsAt(place); }
     static void cutArc(const ArcCall& arc, const DrawingPlace& from, NCGenerator::ArcCut& cut,
                        CircleCosSinMemo& memo, NCGenerator::TurnsMemos& turns) {
@@ -67,6 +70,7 @@ public:
     }
     void drawFeedRate(double feedrate, int32_t lr) { m_.drawFeedRate(feedrate, lr); }
     void drawUnits(int32_t units) { m_.FCurrentUnits = units; }
+    void drawToolLengthOffset(double tlov) { m_.drawToolLengthOffset(tlov); }
     DrawingPlace drawingPlace() const { return m_.drawingPlace(); }
     bool standsAt(const DrawingPlace& place) const { return m_.standsAt(place); }
     // Read only: safe beside the drawing's half.
@@ -82,6 +86,9 @@ public:
     }
     static void followOrigin(DrawingPlace& place, const TNCPosition& origin) {
         TGCodeLines::followOrigin(place, origin);
+    }
+    static void followToolOffset(DrawingPlace& place, double tlov) {
+        TGCodeLines::followToolOffset(place, tlov);
     }
 
     // Lines until the model looks at its memory again.

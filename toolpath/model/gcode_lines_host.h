@@ -25,6 +25,7 @@ public:
     virtual int32_t StartBlockRow() const { return 0; }               // MainFrm.StartBlockRow
     virtual TNCPosition ControllerPosition() const { return {}; }     // machine position, mm
     virtual TNCPosition CurrentOffset() const { return {}; }          // MainFrm.CurrentOffset
+    virtual double toolOffsetValue() const { return 0; }              // ToolOffsetValue, mm
     virtual double activeFeed() const { return 0; }                   // MachineSettings[1]
     virtual void setToolChangeFlag() {}                               // ToolChangeFlag := True
     // The main window's work tree.

@@ -41,6 +41,7 @@ public:
     int32_t StartBlockRow() const override { return s_.startBlockRow; }
     TNCPosition ControllerPosition() const override { return s_.machinePosition; }
     TNCPosition CurrentOffset() const override { return s_.currentOffset; }
+    double toolOffsetValue() const override { return s_.toolOffsetMm; }
     double activeFeed() const override { return s_.activeFeedValue; }
     void setToolChangeFlag() override { s_.toolChangeFlag = true; }
     void showInformation(std::string_view text, std::string_view caption) override {

@@ -494,6 +494,7 @@ void ToolpathPipeline::UseLengthUnits(int32_t units) {
 }
 void ToolpathPipeline::UseToolLengthOffset(double tlov, int32_t lr) {
     put(Call::UseToolLengthOffset, lr, tlov);
+    Halves::followToolOffset(leadPlace_, tlov);
 }
 void ToolpathPipeline::AddWaitInputCMD(uint8_t input, uint8_t mask, int32_t lr) {
     put(Call::AddWaitInputCMD, lr, WaitInput{input, mask});
@@ -691,7 +692,7 @@ bool ToolpathPipeline::generateEntry(Entry& entry, uint64_t end) {
         halves().generateUnits(entry.payload<int32_t>());
         break;
     case Call::UseToolLengthOffset:
-        m.UseToolLengthOffset(entry.payload<double>(), line);
+        halves().generateToolLengthOffset(entry.payload<double>(), line);
         break;
     case Call::AddWaitInputCMD: {
         const auto w = entry.payload<WaitInput>();
@@ -844,6 +845,9 @@ void ToolpathPipeline::drawEntry(const Entry& entry, bool shaped) {
     case Call::UseLengthUnits:
         m.drawUnits(entry.payload<int32_t>());
         break;
+    case Call::UseToolLengthOffset:
+        m.drawToolLengthOffset(entry.payload<double>());
+        break;
     default: // the generator's alone
         break;
     }
@@ -887,6 +891,9 @@ void ToolpathPipeline::shape(Shaper& shaper, uint32_t first, uint64_t from) {
                          break;
                      case Call::UseLengthUnits:
                          place.units = entry.payload<int32_t>();
+                         break;
+                     case Call::UseToolLengthOffset:
+                         Halves::followToolOffset(place, entry.payload<double>());
                          break;
                      default:
                          break;

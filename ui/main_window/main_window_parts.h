@@ -109,6 +109,7 @@ struct ProgramRun {
     CompileWorker compiler_;
     int32_t InterpreterResult = 0;
     bool FileOutOfLimits = false;
+    double checkedToolOffsetMm = 0; // the machine's tool length offset at the compile
     // What Run asks of the run's acts now: the compile's soft-limit check and
     // whether a working cycle runs the program again.
     RunRequest request() const;

@@ -144,7 +144,7 @@ void MainWindow::UpdateMDI() {
 // --- Run, Pause and Stop ------------------------------------------------------------------
 
 RunRequest ProgramRun::request() const {
-    return {FileOutOfLimits, CycleStarted};
+    return {FileOutOfLimits, CycleStarted, checkedToolOffsetMm};
 }
 
 void MainWindow::StopPExecute() {

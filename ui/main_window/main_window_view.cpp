@@ -123,6 +123,7 @@ void MainWindow::retranslateView() {
 
 void MainWindow::afterCompile() {
     run_.FileOutOfLimits = GLScene->SetContainer();
+    run_.checkedToolOffsetMm = runtime_->state().ToolOffsetValue;
     WrkTree->setCompiledOK(st_.CompiledOK);
     const TGCodeLines& model = runtime_->session().model();
     if (const auto dt = scene::ShowDistanceTime(model.TotalTime(), model.FixedTime(),

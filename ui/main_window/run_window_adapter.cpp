@@ -49,6 +49,15 @@ std::shared_ptr<const interp::ProgramText> RunWindowAdapter::holdCompiledProgram
     return run.IsoFile;
 }
 
+std::optional<bool> RunWindowAdapter::compileAgain() {
+    // Text changed since is not the program the operator checked: Run then
+    // asks for a compile as it does without this.
+    if (window_.run_.compiledVersion_ != window_.programEditor->textVersion() ||
+        !window_.compileEditorProgram())
+        return std::nullopt;
+    return window_.run_.FileOutOfLimits;
+}
+
 void RunWindowAdapter::releaseProgram() {
     window_.run_.IsoFile.reset();
     window_.run_.runHold_.release();

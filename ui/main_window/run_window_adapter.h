@@ -30,6 +30,7 @@ public:
     void showCodesAndOrigin() override;
     void homingShown(bool homing) override;
     void boardSilent() override;
+    std::optional<bool> compileAgain() override;
 
 private:
     MainWindow& window_;

@@ -81,6 +81,20 @@ bool RunActs::run(const RunRequest& request) {
     if (st.Running || st.Homing)
         return false;
     const auto config = runtime_.config().snapshot();
+    bool outOfLimits = request.fileOutOfLimits;
+    // A run since the compile may have left the machine another offset, and
+    // with it the moves before the program's own somewhere the check never
+    // saw: the program is checked again under the one held now.
+    if (config->WarnOffLimits &&
+        request.checkedToolOffsetMm != runtime_.state().ToolOffsetValue.load()) {
+        const std::optional<bool> again = window_.compileAgain();
+        if (!again) {
+            st.CompiledOK = false;
+            window_.updateActions();
+            return false;
+        }
+        outOfLimits = *again;
+    }
     const MVCInfo info = runtime_.state().CInfo();
     RunCheckInputs in;
     in.connected = runtime_.state().CommStatus == TSparvelComm::ccConnected;
@@ -95,7 +109,7 @@ bool RunActs::run(const RunRequest& request) {
     in.machineXMm = rx != 0 ? info.Position.x / rx : 0;
     in.machineYMm = ry != 0 ? info.Position.y / ry : 0;
     in.inbits = info.inbits;
-    in.FileOutOfLimits = request.fileOutOfLimits;
+    in.FileOutOfLimits = outOfLimits;
     const RunCheckResult check = runPreChecks(in, *config);
     if (check.outcome == RunCheck::Silent)
         return false;

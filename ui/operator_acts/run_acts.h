@@ -65,12 +65,19 @@ public:
     virtual void homingShown(bool homing) = 0;
     // A board that stopped answering during the run or a homing.
     virtual void boardSilent() = 0;
+    // The program compiled again as last compiled, its text unchanged: whether
+    // its toolpath leaves the soft limits; none when the text changed since
+    // or the compile failed.
+    virtual std::optional<bool> compileAgain() = 0;
 };
 
 // A program run's inputs that the window keeps.
 struct RunRequest {
     bool fileOutOfLimits = false; // the compiled toolpath leaves the soft limits
     bool cycleStarted = false;    // a working cycle runs this program again
+    // The tool length offset the machine held at the compile, which the
+    // program's moves before its own carried in the soft-limit check.
+    double checkedToolOffsetMm = 0;
 };
 
 class RunActs final : private RunThreadHost {

@@ -2,6 +2,7 @@
 
 #include "platform/numbers.h"
 #include "toolpath/model/gcode_lines.h"
+#include "toolpath/soft_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ bool CheckSoftLimits(const Extents& e, const ConfigSnapshot& config, int axis) {
     const double lower = e.travel ? e.travel->min[axis] : std::min(e.min[axis], e.rapidMin[axis]);
     const double upper = e.travel ? e.travel->max[axis] : std::max(e.max[axis], e.rapidMax[axis]);
     const TAxis& limits = config.Axis[static_cast<size_t>(axis)];
-    return upper > limits.MaxLim || lower < limits.MinLim;
+    return leavesSoftLimits(lower, upper, limits.MinLim, limits.MaxLim);
 }
 
 Container SetContainer(const Extents& e, const ConfigSnapshot& config) {

@@ -19,9 +19,10 @@ namespace sparvel::scene {
 struct Extents {
     Vec3 min, max; // feed moves, as drawn
     Vec3 rapidMin, rapidMax;
-    // Where the machine's X, Y and Z travel, feed and rapid moves together;
-    // where the path is drawn turned about a rotary axis, this and not the
-    // drawing is what the soft limits bound. Without it, the drawn boxes.
+    // Where the machine's X, Y and Z travel, feed and rapid moves together, in
+    // machine coordinates (the tool length offset on Z included): this and
+    // not the drawing of the tool's tip is what the soft limits bound.
+    // Without it, the drawn boxes.
     struct Box {
         Vec3 min, max;
     };
