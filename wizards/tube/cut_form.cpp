@@ -147,6 +147,12 @@ void TubeCutWindow::showEvent(QShowEvent* event) {
     }
 }
 
+void TubeCutWindow::done(int result) {
+    if (!commitNumberFields(settingsPage_))
+        return;
+    QDialog::done(result);
+}
+
 void TubeCutWindow::SetupTube() {
     if (const auto tube = tube::SetupTube(settings_.DiametroTubo, settings_.Lunghezzatubo))
         GLViewer->setTube(*tube);
@@ -325,6 +331,8 @@ void TubeCutWindow::EliminatuttoExecute() {
 }
 
 void TubeCutWindow::GeneraExecute() {
+    // Every field of the window first, the settings page's too when it is
+    // not shown: the program is made only of values the fields took.
     if (!cuts_.canGenerate() || !commitNumberFields(this))
         return;
     const TubeGCodeSettings s{settings_, host_.AAxisAlong(), GLViewer->tube().radius};
