@@ -486,6 +486,17 @@ QWidget* ConfigWindow::buildAxis() {
         if (tab < 0 || loading_) {
             return;
         }
+        // The frame is one for every axis: a number it refuses keeps the axis
+        // it was typed for in front, rather than be lost under the next axis.
+        loading_ = true;
+        const bool taken = commitNumberFields(axisFrame);
+        if (!taken) {
+            AxisPgControl->setCurrentIndex(axisTabs_.CurrAxisConf());
+        }
+        loading_ = false;
+        if (!taken) {
+            return;
+        }
         takeAxisFrame();
         axisTabs_.AxisPgControlChange(edits_, tab);
         loading_ = true;
