@@ -186,10 +186,14 @@ TEST(NumEdit, ARefusedFieldOutOfSightLeavesTheFocusWhereItIs) {
     auto* layout = new QFormLayout(&window);
     auto* pages = new QStackedWidget(&window);
     layout->addRow(pages);
+    auto* leftPage = new QWidget;
+    auto* nextPage = new QWidget;
     auto* left = new TPBNumEdit(NumberField{3, 0, 10}, nullptr);
     auto* next = new TPBNumEdit(NumberField{3, 0, 10}, nullptr);
-    pages->addWidget(left);
-    pages->addWidget(next);
+    (new QFormLayout(leftPage))->addRow(QStringLiteral("Left"), left);
+    (new QFormLayout(nextPage))->addRow(QStringLiteral("Next"), next);
+    pages->addWidget(leftPage);
+    pages->addWidget(nextPage);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
@@ -197,7 +201,7 @@ TEST(NumEdit, ARefusedFieldOutOfSightLeavesTheFocusWhereItIs) {
     left->setFocus();
     left->selectAll();
     QTest::keyClicks(left, "50");
-    pages->setCurrentWidget(next);
+    pages->setCurrentWidget(nextPage);
     next->setFocus();
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_FALSE(left->refusal().isEmpty());
