@@ -135,6 +135,13 @@ TEST(NumEdit, CommitNumberFieldsStopsAtTheFirstRefusalAndTakesTheRest) {
     EXPECT_EQ(second->value(), 9);
 }
 
+// Shows `window` and makes it the active one, as the operator sees it.
+bool shownActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+}
+
 // A window acts on the fields of its tab pages not in front as well: the one
 // refusing is brought to the front with the focus. A field the window hides
 // (an option it does not use) and a field of another window are left alone.
@@ -158,10 +165,7 @@ TEST(NumEdit, CommitNumberFieldsTakesTheTabPagesBehindAndShowsTheRefusingOne) {
     frontForm->setRowVisible(unused, false);
     QWidget other(&window, Qt::Tool); // a small window the window owns
     auto* elsewhere = new TPBNumEdit(NumberField{3, 1, 10000}, &other);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(shownActive(window));
     shown->setValue(5);
     diameter->setValue(80);
     unused->setText(QStringLiteral("0"));
@@ -194,10 +198,7 @@ TEST(NumEdit, ARefusedFieldOutOfSightLeavesTheFocusWhereItIs) {
     (new QFormLayout(nextPage))->addRow(QStringLiteral("Next"), next);
     pages->addWidget(leftPage);
     pages->addWidget(nextPage);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(shownActive(window));
     left->setFocus();
     left->selectAll();
     QTest::keyClicks(left, "50");

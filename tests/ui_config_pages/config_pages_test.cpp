@@ -583,10 +583,11 @@ TEST_F(ConfigPagesTest, EnterAppliesTheFieldAndNeverSavesTheWindow) {
     window_->reject();
 }
 
-// Types `text` into a grid cell as the operator does: the cell's editor opens
-// with its text selected and the caret at the end, the first key replaces the
-// selection, and Enter closes it.
-void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+// Opens the editor of a grid cell and types `text` as the operator does: the
+// editor opens with its text selected and the caret at the end, and the first
+// key replaces the selection. The editor stays open; none when it did not open.
+QLineEdit* typeIntoOpenCell(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->setFocus();
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
     // The open editor; the one closed before may still wait to be deleted.
@@ -596,9 +597,17 @@ void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) 
             editor = e;
         }
     }
+    if (editor != nullptr) {
+        editor->selectAll(); // as opening it does when it gets the focus
+        QTest::keyClicks(editor, text);
+    }
+    return editor;
+}
+
+// The same, and Enter closes the editor.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QLineEdit* editor = typeIntoOpenCell(grid, row, column, text);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll(); // as opening it does when it gets the focus
-    QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The cell takes the text once the key is handled and the editor gone.
     ASSERT_TRUE(test_support::postedEventsHandled());
@@ -911,25 +920,6 @@ TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) 
 
 namespace sparvel {
 namespace {
-
-// Opens the editor of a grid cell and types `text` over its own, leaving the
-// editor open, as the operator does before clicking elsewhere.
-QLineEdit* typeIntoOpenCell(QTableWidget* grid, int row, int column, const QString& text) {
-    grid->setFocus();
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>()) {
-        if (e->isVisible()) {
-            editor = e;
-        }
-    }
-    if (editor != nullptr) {
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-    }
-    return editor;
-}
 
 // A cell left on a text it refuses stops the Save: the window stays with the
 // cell's editor open on that text and the reason said, nothing is written;
