@@ -514,6 +514,10 @@ TEST_F(TubeWindowTest, ATubeWithoutSizeRefusesCutsWithAMessage) {
     EXPECT_EQ(form->cuts().CutCount(), 0u);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, DialogService::Icon::Warning);
+    // Shown as it was read, the diameter does not hold the window.
+    form->settingsPage()->refresh();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

@@ -148,8 +148,15 @@ void TubeCutWindow::showEvent(QShowEvent* event) {
 }
 
 void TubeCutWindow::done(int result) {
-    if (!commitNumberFields(settingsPage_))
-        return;
+    // What the operator typed is taken as leaving its field would; a setting
+    // shown as it was read (a diameter of 0 from an older file) does not hold
+    // the window: "Genera" and the cuts refuse it where it matters.
+    for (TPBNumEdit* field : settingsPage_->findChildren<TPBNumEdit*>()) {
+        if (field->isModified() && !field->commit()) {
+            field->showRefusal();
+            return;
+        }
+    }
     QDialog::done(result);
 }
 

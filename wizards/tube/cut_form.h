@@ -101,9 +101,9 @@ public:
     CutRotationWindow* cutRotationWindow() const { return cutRotationWindow_; }
     RectangleWindow* rectangleWindow() const { return rectangleWindow_; }
 
-    // Every way the window closes (Escape, its close button): the settings
-    // page's numbers are taken first, and a refused one keeps the window open
-    // on its field, so that the settings file never gets it.
+    // Every way the window closes (Escape, its close button): the numbers
+    // typed on the settings page are taken first, and a refused one keeps the
+    // window open on its field, so that the settings file never gets it.
     void done(int result) override;
 
 protected:
