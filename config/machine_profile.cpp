@@ -317,14 +317,19 @@ std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s) {
                     {s.CurrentMachine, quotedKeys(s.refusedProfileKeys)});
 }
 
-std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s) {
+std::vector<RefusedProfileKey> unacceptableValues(const ConfigSnapshot& s) {
     ConfigSnapshot checked = s;
     refuseWhatTheBoardCannotTake(checked, false);
-    if (checked.refusedProfileKeys.empty())
+    return checked.refusedProfileKeys;
+}
+
+std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s) {
+    const std::vector<RefusedProfileKey> refused = unacceptableValues(s);
+    if (refused.empty())
         return std::nullopt;
     return filledIn(_("The configuration was not saved: the controller cannot take the values "
                       "of %1."),
-                    {quotedKeys(checked.refusedProfileKeys)});
+                    {quotedKeys(refused)});
 }
 
 MachineList FillMachines(const IniFile& machines, std::string_view currentMachine) {

@@ -15,8 +15,9 @@ namespace sparvel {
 
 // Reads the profile `section` into the settings, every key of the table
 // (machine_profile_keys.h); a missing key gives its factory value. A value the
-// board cannot take (a real that is not finite, a resolution, speed or
-// acceleration of zero or below, a minimum limit above its maximum) is refused:
+// board cannot take (a real that is not finite, a resolution, speed,
+// acceleration or jog distance of zero or below, a minimum limit above its
+// maximum) is refused:
 // its factory value stands in for it and the key is listed in
 // `refusedProfileKeys`. Then the values derived from the loaded controls are
 // recomputed.
@@ -43,8 +44,11 @@ void ruWriteOperatorJogDistances(IniFile& machines, std::string_view section,
 // What the operator is told when the profile last read held values the board
 // cannot take: the profile and the keys (translated); none when it held none.
 std::optional<std::string> refusedProfileMessage(const ConfigSnapshot& s);
-// Why settings about to be saved cannot be: the keys whose values the board
-// cannot take (translated); none when it can take them all.
+// The keys of settings about to be saved whose values the board cannot take,
+// in the profile's order; empty when it can take them all.
+std::vector<RefusedProfileKey> unacceptableValues(const ConfigSnapshot& s);
+// Why settings about to be saved cannot be: those keys (translated); none when
+// the board can take them all.
 std::optional<std::string> unacceptableValuesMessage(const ConfigSnapshot& s);
 
 // The profile list as the machine choice shows it.

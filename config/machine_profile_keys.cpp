@@ -97,9 +97,12 @@ void addJogKeys(KeyTable& t) {
                  SPARVEL_SLOT(s.*ConfigSnapshot::jogSpeeds()[i]), n);
         t.rows.back().mustBePositive = true;
     }
-    for (int n = 0; n < 5; ++n)
+    // A keypad distance of zero or below would jog nowhere or backwards.
+    for (int n = 0; n < 5; ++n) {
         t.number("JOGDist" + std::to_string(n + 1), JogDistance, distances[n],
                  SPARVEL_SLOT(s.*ConfigSnapshot::jogDistances()[i]), n);
+        t.rows.back().mustBePositive = true;
+    }
 }
 
 void addMachineKeys(KeyTable& t) {
@@ -117,6 +120,7 @@ void addMachineKeys(KeyTable& t) {
     t.number("Contouring", Contouring, 25, SPARVEL_SLOT(s.Contouring));
     t.wholeNumber("Home velocity divider", HmVelDiv, 10, SPARVEL_SLOT(s.HmVelDiv));
     t.number("MaxJogDist", MaxJogDist, 100, SPARVEL_SLOT(s.MaxJogDist));
+    t.rows.back().mustBePositive = true;
     t.number("SpindleMaxSpeed", SpindleSpeedMax, 8000, SPARVEL_SLOT(s.SpindleSpeedMax));
     t.choice("EStopIT", ContactType, 0, SPARVEL_SLOT(s.EStopIT));
     t.choice("LimitIT", ContactType, 0, SPARVEL_SLOT(s.LIMITIT));

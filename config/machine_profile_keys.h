@@ -47,7 +47,7 @@ struct ProfileKey {
     ChoiceField choice{};
     TrackBarField trackBar{};
     // The board takes only a finite value above zero (steps per unit, speeds,
-    // accelerations).
+    // accelerations, jog distances).
     bool mustBePositive = false;
 
     // The setting's value as a real (a flag 0 or 1); 0 for a key without one.

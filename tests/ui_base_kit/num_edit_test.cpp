@@ -1,12 +1,15 @@
-// The numeric field announces each complete number while it is typed, but
-// takes it as its value only when the operator leaves it.
+// The numeric field takes what the operator types as its value only when the
+// operator leaves it: nothing of the numbers on the way reaches its value.
 
 #include "ui_base/kit/num_edit.h"
 
 #include "tests/support/qt/typed_refusal.h"
 
 #include <QFormLayout>
+#include <QApplication>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,39 +17,43 @@
 namespace sparvel {
 namespace {
 
-TEST(NumEdit, TypedNumbersAreAnnouncedAndTheValueWaitsForLeaving) {
+TEST(NumEdit, TheValueWaitsForTheTextToBeTaken) {
     const struct {
         const char* keys;
-        std::vector<double> announced; // one per complete number on the way
+        double taken;
     } cases[] = {
-        {"12", {1, 12}},
-        {"-3", {-3}},   // "-" alone is no number yet
-        {".5", {0.5}},  // nor "."
-        {"1,5", {1, 1, 1.5}}, // the comma becomes the point
+        {"12", 12},
+        {"-3", -3},
+        {".5", 0.5},
+        {"1,5", 1.5}, // the comma becomes the point
+        {"25\b", 2}, // "25", Backspace: a number on the way is never the value
     };
     for (const auto& c : cases) {
         TPBNumEdit edit(NumberField{3, 0, 0}, nullptr);
         edit.setValue(7);
         edit.clear();
-        QSignalSpy typed(&edit, &TPBNumEdit::numberTyped);
-        QTest::keyClicks(&edit, c.keys);
-        std::vector<double> got;
-        for (const QList<QVariant>& args : typed)
-            got.push_back(args.at(0).toDouble());
-        EXPECT_EQ(got, c.announced) << c.keys;
+        QSignalSpy changed(&edit, &TPBNumEdit::valueChanged);
+        for (const char* k = c.keys; *k != 0; ++k) {
+            if (*k == '\b')
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else
+                QTest::keyClick(&edit, *k);
+        }
+        EXPECT_EQ(changed.count(), 0) << c.keys;
         EXPECT_EQ(edit.value(), 7) << c.keys;
         EXPECT_TRUE(edit.commit()) << c.keys;
-        EXPECT_EQ(edit.value(), c.announced.back()) << c.keys;
+        EXPECT_EQ(edit.value(), c.taken) << c.keys;
+        EXPECT_EQ(changed.count(), 1) << c.keys;
     }
 }
 
-TEST(NumEdit, AValueSetByTheProgramIsNotAnnouncedAsTyped) {
+TEST(NumEdit, AValueSetByTheProgramIsNotCheckedNorTaken) {
     TPBNumEdit edit(NumberField{3, 0, 100}, nullptr);
-    QSignalSpy typed(&edit, &TPBNumEdit::numberTyped);
+    QSignalSpy taken(&edit, &TPBNumEdit::taken);
     edit.setValue(250); // not checked
     EXPECT_EQ(edit.value(), 250);
     edit.setValue(40);
-    EXPECT_EQ(typed.count(), 0);
+    EXPECT_EQ(taken.count(), 0);
 }
 
 // What a field does with each text the operator may type: the value it takes,
@@ -126,6 +133,84 @@ TEST(NumEdit, CommitNumberFieldsStopsAtTheFirstRefusalAndTakesTheRest) {
     second->setText("9");
     EXPECT_TRUE(commitNumberFields(&window));
     EXPECT_EQ(second->value(), 9);
+}
+
+// Shows `window` and makes it the active one, as the operator sees it.
+bool shownActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+}
+
+// A window acts on the fields of its tab pages not in front as well: the one
+// refusing is brought to the front with the focus. A field the window hides
+// (an option it does not use) and a field of another window are left alone.
+TEST(NumEdit, CommitNumberFieldsTakesTheTabPagesBehindAndShowsTheRefusingOne) {
+    QWidget window;
+    auto* outer = new QFormLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    outer->addRow(tabs);
+    auto* front = new QWidget;
+    auto* behind = new QWidget;
+    auto* frontForm = new QFormLayout(front);
+    auto* behindForm = new QFormLayout(behind);
+    tabs->addTab(front, QStringLiteral("Front"));
+    tabs->addTab(behind, QStringLiteral("Behind"));
+    auto* shown = new TPBNumEdit(NumberField{3, 1, 10000}, front);
+    auto* unused = new TPBNumEdit(NumberField{3, 1, 10000}, front);
+    auto* diameter = new TPBNumEdit(NumberField{3, 1, 10000}, behind);
+    frontForm->addRow(QStringLiteral("Shown"), shown);
+    frontForm->addRow(QStringLiteral("Unused"), unused);
+    behindForm->addRow(QStringLiteral("Diameter"), diameter);
+    frontForm->setRowVisible(unused, false);
+    QWidget other(&window, Qt::Tool); // a small window the window owns
+    auto* elsewhere = new TPBNumEdit(NumberField{3, 1, 10000}, &other);
+    ASSERT_TRUE(shownActive(window));
+    shown->setValue(5);
+    diameter->setValue(80);
+    unused->setText(QStringLiteral("0"));
+    elsewhere->setText(QStringLiteral("0"));
+    diameter->setText(QStringLiteral("20000"));
+    shown->setFocus();
+    EXPECT_FALSE(commitNumberFields(&window));
+    EXPECT_EQ(tabs->currentWidget(), behind);
+    EXPECT_TRUE(diameter->hasFocus());
+    EXPECT_EQ(test_support::refusalShown(window).toStdString(),
+              "Diameter: the value must lie between 1.000 and 10000.000.");
+    EXPECT_EQ(diameter->value(), 80) << "the refused text is not the value";
+    diameter->setText(QStringLiteral("60"));
+    EXPECT_TRUE(commitNumberFields(&window));
+    EXPECT_EQ(diameter->value(), 60);
+}
+
+// A field refused as its page goes out of sight does not take the focus back
+// from the page shown: the keys typed there go where the operator looks.
+TEST(NumEdit, ARefusedFieldOutOfSightLeavesTheFocusWhereItIs) {
+    QWidget window;
+    auto* layout = new QFormLayout(&window);
+    auto* pages = new QStackedWidget(&window);
+    layout->addRow(pages);
+    auto* leftPage = new QWidget;
+    auto* nextPage = new QWidget;
+    auto* left = new TPBNumEdit(NumberField{3, 0, 10}, nullptr);
+    auto* next = new TPBNumEdit(NumberField{3, 0, 10}, nullptr);
+    (new QFormLayout(leftPage))->addRow(QStringLiteral("Left"), left);
+    (new QFormLayout(nextPage))->addRow(QStringLiteral("Next"), next);
+    pages->addWidget(leftPage);
+    pages->addWidget(nextPage);
+    ASSERT_TRUE(shownActive(window));
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, "50");
+    pages->setCurrentWidget(nextPage);
+    next->setFocus();
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_FALSE(left->refusal().isEmpty());
+    EXPECT_TRUE(next->hasFocus());
+    next->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "4");
+    EXPECT_EQ(next->text(), "4");
+    EXPECT_EQ(left->text(), "50");
 }
 
 } // namespace

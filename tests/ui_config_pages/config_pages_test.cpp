@@ -42,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -581,10 +583,11 @@ TEST_F(ConfigPagesTest, EnterAppliesTheFieldAndNeverSavesTheWindow) {
     window_->reject();
 }
 
-// Types `text` into a grid cell as the operator does: the cell's editor opens
-// with its text selected and the caret at the end, the first key replaces the
-// selection, and Enter closes it.
-void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+// Opens the editor of a grid cell and types `text` as the operator does: the
+// editor opens with its text selected and the caret at the end, and the first
+// key replaces the selection. The editor stays open; none when it did not open.
+QLineEdit* typeIntoOpenCell(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->setFocus();
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
     // The open editor; the one closed before may still wait to be deleted.
@@ -594,9 +597,17 @@ void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) 
             editor = e;
         }
     }
+    if (editor != nullptr) {
+        editor->selectAll(); // as opening it does when it gets the focus
+        QTest::keyClicks(editor, text);
+    }
+    return editor;
+}
+
+// The same, and Enter closes the editor.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QLineEdit* editor = typeIntoOpenCell(grid, row, column, text);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll(); // as opening it does when it gets the focus
-    QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The cell takes the text once the key is handled and the editor gone.
     ASSERT_TRUE(test_support::postedEventsHandled());
@@ -902,6 +913,164 @@ TEST_F(ConfigPagesTest, NoTextOfAnyPageIsCutAtTheDefaultSizeInItalianOrEnglish) 
         }
     }
     window_->reject();
+}
+
+} // namespace
+} // namespace sparvel
+
+namespace sparvel {
+namespace {
+
+// A cell left on a text it refuses stops the Save: the window stays with the
+// cell's editor open on that text and the reason said, nothing is written;
+// once put right, the Save goes through. The tool file keeps 3 decimals, and
+// so do the tool length and diameter cells.
+TEST_F(ConfigPagesTest, ACellLeftOnARefusedTextStopsTheSave) {
+    ParameterTable& parameters = host_.parameters;
+    parameters.values[workOffsetParameter(2, 0)] = 10; // G55 X
+    ToolLibraryPage& t = *pages_->toolLibrary;
+    struct Case {
+        const char* what;
+        int page;
+        QTableWidget* grid;
+        int row;
+        int column;
+        NumberField field;
+        const char* refused;
+        const char* putRight;
+        std::function<double()> saved;
+    };
+    const Case cases[] = {
+        {"work offset G55 X", pgCoordinateSystems, pages_->coordSys->WCO, 2, 1, kNumberCell,
+         "1.234,5", "-4,5", [&] { return parameters.saved[workOffsetParameter(2, 0)]; }},
+        {"tool length", pgToolLibrary, t.ToolLib, 0, 2, kLengthCell, "12,3456", "12,346",
+         [&] { return config_.snapshot()->ToolLibrary[1].length; }},
+        {"tool diameter", pgToolLibrary, t.ToolLib, 0, 3, kDiameterCell, "6,3501", "6,35",
+         [&] { return config_.snapshot()->ToolLibrary[1].diameter; }},
+    };
+    auto* save = window_->findChild<QPushButton*>(QStringLiteral("ConfirmBt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        window_->onShow();
+        t.setRows({{"1", "10", "6", "a", "mm", 0}});
+        ASSERT_TRUE(window_->selectPage(c.page));
+        const QString before = c.grid->item(c.row, c.column)->text();
+        QLineEdit* editor = typeIntoOpenCell(c.grid, c.row, c.column, QString::fromLatin1(c.refused));
+        ASSERT_NE(editor, nullptr);
+        dialogs_.shown.clear();
+        const int saves = parameters.saves;
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(parameters.saves, saves);
+        // "<row> <column>: <why>", as the note at the cell says it.
+        const QString note = test_support::refusalShown(*window_);
+        const QString typed = QString::fromLatin1(c.refused).replace(QLatin1Char(','), QLatin1Char('.'));
+        const QString cell = note.section(QStringLiteral(": "), 0, 0);
+        EXPECT_TRUE(cell.endsWith(QLatin1Char(' ') + c.grid->horizontalHeaderItem(c.column)->text()))
+            << note.toStdString();
+        EXPECT_EQ(note, typedRefusalText(cell, typed, takeTyped(typed.toStdString(), c.field), c.field));
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(),
+                  qtr("The configuration was not saved: %1").arg(note).toStdString());
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(c.grid->item(c.row, c.column)->text(), before);
+
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.putRight));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_DOUBLE_EQ(c.saved(), QString::fromLatin1(c.putRight).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    }
+}
+
+// A number refused on the page shown keeps that page, its field with the
+// focus, when the operator turns to another page or tab: the keys typed next
+// go to the field the operator sees, never to one out of sight.
+TEST_F(ConfigPagesTest, ARefusedFieldKeepsItsPageAndTheKeys) {
+    auto* tree = window_->findChild<QTreeWidget*>();
+    auto* axisTabs = window_->findChild<QTabWidget*>(QStringLiteral("AxisPgControl"));
+    struct Case {
+        const char* what;
+        int page;
+        const char* field;
+        const char* typed;
+        std::function<void()> leave;
+        std::function<bool()> stays;
+    };
+    const Case cases[] = {
+        {"the tree's JOG page", pgOptions, "GridStep", "1,234",
+         [&] {
+             for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                 if ((*it)->data(0, Qt::UserRole).toInt() == pgJog) {
+                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                       tree->visualItemRect(*it).center());
+                 }
+             }
+         },
+         [&] { return window_->currentPage() == pgOptions; }},
+        {"the axis Y tab", pgAxis, "HmVel", "150",
+         [&] {
+             QTest::mouseClick(axisTabs->tabBar(), Qt::LeftButton, {},
+                               axisTabs->tabBar()->tabRect(1).center());
+         },
+         [&] { return axisTabs->currentIndex() == 0; }},
+    };
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->onShow();
+        ASSERT_TRUE(window_->selectPage(c.page));
+        axisTabs->setCurrentIndex(0);
+        auto* field = window_->findChild<TPBNumEdit*>(QString::fromLatin1(c.field));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        c.leave();
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_TRUE(c.stays());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_FALSE(field->refusal().isEmpty());
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+        EXPECT_EQ(field->text(), "5");
+        c.leave();
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_FALSE(c.stays()) << "taken, the field lets the page go";
+    }
+    window_->reject();
+}
+
+// Every number field of the pages has a name of its own, in refusals and for
+// assistive tools: fields whose labels read alike ("Min" and "Max" of the
+// limits, "1" of the speeds and of the distances, "Origin X" of the rotary
+// axes A, B and C) are told apart.
+TEST_F(ConfigPagesTest, EveryNumberFieldHasANameOfItsOwn) {
+    std::map<QString, QString> fieldOfName;
+    for (TPBNumEdit* field : window_->findChildren<TPBNumEdit*>()) {
+        const QString name = field->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << field->objectName().toStdString();
+        EXPECT_EQ(name, field->caption()) << field->objectName().toStdString();
+        const auto [at, added] = fieldOfName.emplace(name, field->objectName());
+        EXPECT_TRUE(added) << name.toStdString() << ": " << at->second.toStdString() << " and "
+                           << field->objectName().toStdString();
+    }
+    const std::pair<const char*, QString> named[] = {
+        {"MinLim", qtr("Limits") + QLatin1Char(' ') + qtr("Min")},
+        {"JS1", qtr("Jog velocity") + QStringLiteral(" 1")},
+        {"JD1", qtr("Jog distances (Keypad)") + QStringLiteral(" 1")},
+        {"BAxisOriginX", QStringLiteral("B ") + qtr("Origin %1").arg(QStringLiteral("X"))},
+    };
+    for (const auto& [object, name] : named) {
+        EXPECT_EQ(window_->findChild<TPBNumEdit*>(QString::fromLatin1(object))->accessibleName(),
+                  name)
+            << object;
+    }
 }
 
 } // namespace

@@ -15,10 +15,13 @@
 #include "ui_base/kit/scripted_dialog_service.h"
 #include "tests/support/qt/wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace sparvel::test {
 namespace {
@@ -118,6 +121,66 @@ TEST_F(ConfigWindowBoard, ABoardThatDoesNotTakeTheBlockIsReportedAndNotLoggedAsS
     // The files hold the edits all the same.
     EXPECT_EQ(config_.snapshot()->GridStep, 12.5);
     EXPECT_EQ(host_.restarts, 1);
+}
+
+// A keypad jog distance or a jog speed of zero or below, and a PC maximum
+// below zero, are refused by Save as the operator sees them named on the JOG
+// page, with the field shown: neither the profile nor the board's block gets
+// them. A distance typed with a comma reaches both.
+TEST_F(ConfigWindowBoard, TheJogPageRefusesDistancesAndSpeedsOfZeroOrBelow) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* name; // as the page shows it
+        const char* key;
+        const char* fileKeeps;
+    };
+    const Case cases[] = {
+        {"JD1", "-5", "Jog distances (Keypad) 1", "JOGDist1", "0.1"},
+        {"JD4", "0", "Jog distances (Keypad) 4", "JOGDist4", "10"},
+        {"MaxJogDist", "-1400", "Max jog distance (PC)", "MaxJogDist", "100"},
+        {"JS1", "0", "Jog velocity 1", "JOGSpeed1", "500"},
+    };
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    auto* save = find<QPushButton>("ConfirmBt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        window_->onShow();
+        ASSERT_TRUE(window_->selectPage(pgJog));
+        auto* field = find<TPBNumEdit>(c.field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        dialogs_.shown.clear();
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_TRUE(window_->isVisible());
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].text.toStdString(),
+                  qtr("The configuration was not saved: the controller cannot take \"%1\".")
+                      .arg(QString::fromLatin1(c.name))
+                      .toStdString());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(IniFile(config_.machinesFile()).ReadString("Default", c.key, c.fileKeeps),
+                  c.fileKeeps);
+        const TConfigData onBoard =
+            board_.withMachine([](board::BoardMachine& m) { return m.config(); });
+        EXPECT_EQ(onBoard.JogDist[0], 0.1f);
+        EXPECT_EQ(onBoard.JogDist[3], 10.0f);
+        EXPECT_EQ(field->accessibleName(), QString::fromLatin1(c.name));
+        field->setValue(c.field == std::string("MaxJogDist") ? 100 : std::stod(c.fileKeeps));
+    }
+    auto* first = find<TPBNumEdit>("JD1");
+    first->setFocus();
+    first->selectAll();
+    QTest::keyClicks(first, "2,5");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(std::stod(IniFile(config_.machinesFile()).ReadString("Default", "JOGDist1", "0")), 2.5);
+    const TConfigData onBoard =
+        board_.withMachine([](board::BoardMachine& m) { return m.config(); });
+    EXPECT_EQ(onBoard.JogDist[0], 2.5f);
 }
 
 // The inputs page follows the board: what the board reads on its inputs is

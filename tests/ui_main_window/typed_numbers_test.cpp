@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -59,14 +60,27 @@ void expectTheRule(const char* text, bool taken, const NumberField& field, const
 
 // Whether a label of `window` shows `caption` (an accelerator and a closing
 // colon aside), so that the operator finds the field a refusal names.
+// Whether `caption` is a text the window shows beside its fields: a label's,
+// or where labels read alike (rows "1" to "5" of two columns, "Min" and "Max"
+// of one row), a group's caption or title followed by its row's label.
 bool labelled(const QWidget& window, const QString& caption) {
+    QStringList shown;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         QString text = label->text().remove(QLatin1Char('&')).trimmed();
         if (text.endsWith(QLatin1Char(':')))
             text.chop(1);
-        if (!caption.isEmpty() && text.trimmed() == caption)
-            return true;
+        shown << text.trimmed();
     }
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
+        shown << group->title().remove(QLatin1Char('&')).trimmed();
+    if (caption.isEmpty())
+        return false;
+    if (shown.contains(caption))
+        return true;
+    for (int blank = caption.indexOf(QLatin1Char(' ')); blank > 0;
+         blank = caption.indexOf(QLatin1Char(' '), blank + 1))
+        if (shown.contains(caption.left(blank)) && shown.contains(caption.mid(blank + 1)))
+            return true;
     return false;
 }
 
@@ -138,9 +152,8 @@ TEST_F(TypedNumbersTest, EveryNumericFieldTakesTheTypedNumberOrRefusesItByName) 
         for (const char* text : kTypedTexts) {
             field->setValue(field->field().limited() ? field->field().minimum : 0);
             const double before = field->value();
-            // The field's own rule, without what its window does with the
-            // numbers on the way (a window follows them only while the field
-            // has the focus).
+            // The field's own rule, without what its window does with a
+            // value it takes.
             const QSignalBlocker quiet(field);
             typeInto(*field, text);
             const bool taken = field->commit();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -183,6 +184,23 @@ TEST_F(ScannerWindowTest, ShowingAndCancellingMoveTheScanState) {
     window_->close();
     EXPECT_EQ(host_.status, TScannerStatus::scsIdle);
     EXPECT_FALSE(host_.volume);
+}
+
+// Opened from the main window's menu, the window comes to the front with its
+// first size field taking the keys, and Escape closes it as Cancel does.
+TEST_F(ScannerWindowTest, ItOpensWithTheFocusAndEscapeClosesIt) {
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->objectName(), "ScanDimX");
+    QTest::keyClick(typing, Qt::Key_Escape);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(host_.status, TScannerStatus::scsIdle);
 }
 
 TEST_F(ScannerWindowTest, RefusedValuesAndARefusedStartLeaveTheWindowPreparing) {

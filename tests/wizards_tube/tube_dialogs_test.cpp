@@ -1,5 +1,6 @@
-// The value dialogs mirror their models: typed values reach the linked
-// limits, leaving a field out of its limits brings it back and keeps the focus.
+// The value dialogs mirror their models: a typed value reaches the model and
+// its linked limits once its field takes it; a field left out of its limits
+// keeps the focus, and its text never reaches the model.
 
 #include "wizards/tube/tube_dialogs.h"
 #include "tests/support/qt/wait.h"
@@ -20,10 +21,13 @@ std::vector<TPBNumEdit*> editsOf(QWidget& dialog) {
     return {found.begin(), found.end()};
 }
 
+// Types `text` over the field's own and leaves it with Tab, as the operator
+// does: the model takes the text then, or the field refuses it.
 void type(TPBNumEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 void showActive(QWidget& w) {
@@ -66,10 +70,43 @@ TEST(TubeDialogs, HoleOffsetLimitsTheWidening) {
     const auto edits = editsOf(dialog); // position, upper, offset, angle, deform
     ASSERT_EQ(edits.size(), 5u);
     EXPECT_TRUE(edits[3]->isVisible());
-    type(edits[4], "15");
+    // The offset takes 12 of the 20 the radii leave: the widening may take
+    // the rest, no more.
     type(edits[2], "-12");
+    EXPECT_EQ(dialog.values.offset.value, -12);
+    type(edits[4], "15");
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_EQ(edits[4]->refusal().toStdString(),
+              "Deforma Y: the value must lie between -8.000 and 8.000.");
+    EXPECT_EQ(dialog.values.deform.value, 0);
+    type(edits[4], "8");
     EXPECT_EQ(dialog.values.deform.value, 8);
-    EXPECT_EQ(edits[4]->text(), "8.000");
+    EXPECT_EQ(dialog.values.offset.value, -12);
+}
+
+// The widening follows the offset the field takes, not the numbers typed on
+// the way to it: "25" (beyond the room the radii leave) then Backspace is an
+// offset of 2, and the widening keeps its 15.
+TEST(TubeDialogs, AnOffsetTypedOnTheWayLeavesTheWideningAlone) {
+    HoleWindow dialog(nullptr);
+    dialog.values.upperDiameter.value = 40;
+    dialog.prepare(40, false); // room 20 on each side
+    showActive(dialog);
+    const auto edits = editsOf(dialog); // position, upper, offset, angle, deform
+    ASSERT_EQ(edits.size(), 5u);
+    type(edits[4], "15");
+    ASSERT_EQ(dialog.values.deform.value, 15);
+    edits[2]->setFocus();
+    edits[2]->selectAll();
+    QTest::keyClicks(edits[2], "25");
+    QTest::keyClick(edits[2], Qt::Key_Backspace);
+    EXPECT_EQ(edits[4]->text(), "15.000") << "nothing happens before the field is left";
+    QTest::keyClick(edits[2], Qt::Key_Tab);
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_EQ(dialog.values.offset.value, 2);
+    EXPECT_EQ(dialog.values.deform.value, 15);
+    EXPECT_EQ(edits[4]->text(), "15.000");
+    EXPECT_EQ(dialog.values.deform.max, 18) << "the room the offset of 2 leaves";
 }
 
 // A joining pipe typed wider than the tube (80 mm) is refused in its own

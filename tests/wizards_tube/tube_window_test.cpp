@@ -10,7 +10,11 @@
 #include "wizards/tube/tube_dialogs.h"
 #include "wizards/tube/tube_view_3d.h"
 
+#include "config/settings/settings_sections.h"
+#include "platform/ini_file.h"
 #include "tests/interpreter/interp_fixture.h"
+#include "tests/support/qt/typed_refusal.h"
+#include "tests/support/temp_folder.h"
 #include "ui_base/kit/scripted_dialog_service.h"
 
 #include "tests/support/qt/image_colours.h"
@@ -23,6 +27,7 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -347,11 +352,14 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     height->setFocus();
     height->selectAll();
     QTest::keyClicks(height, "3");
+    EXPECT_EQ(host.settings.AltezzaTaglio, 2) << "taken only as the field is left";
+    QTest::keyClick(height, Qt::Key_Tab);
     EXPECT_EQ(host.settings.AltezzaTaglio, 3);
     TPBNumEdit* length = form->settingsPage()->numberEdit("Lunghezzatubo");
     length->setFocus();
     length->selectAll();
     QTest::keyClicks(length, "1500");
+    // The page change takes the length as it leaves the field.
     form->pages()->setCurrentIndex(1);
     EXPECT_EQ(form->cuts().CutCount(), 4u);
     EXPECT_EQ(form->view()->tube().length, 1500);
@@ -370,6 +378,7 @@ TEST_F(TubeWindowTest, ATubeSettingChangeTakesEffectOnThePageChange) {
     diameter->setFocus();
     diameter->selectAll();
     QTest::keyClicks(diameter, "60");
+    QTest::keyClick(diameter, Qt::Key_Tab);
     EXPECT_EQ(host.settings.DiametroTubo, 60);
     form->pages()->setCurrentIndex(0);
     EXPECT_EQ(form->cuts().CutCount(), 0u);
@@ -412,6 +421,91 @@ TEST_F(TubeWindowTest, TheHeightsTakeTheZeroTheyShow) {
     }
 }
 
+// "Diametro tubo" typed beyond its range (1 to 10000) is never stored, whatever
+// the operator does next: the window refuses to close on it, showing why at
+// the field; a page change brings the settings back with the refusal. The
+// settings file written afterwards still holds the diameter taken before.
+TEST_F(TubeWindowTest, ARefusedSettingIsNeverStoredWhateverLeavesIt) {
+    struct Case {
+        const char* how;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"the close button", [this] { form->close(); }},
+        {"another page", [this] { form->pages()->setCurrentWidget(form->view()->parentWidget()); }},
+    };
+    test_support::TempFolder folder("tube-settings");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        form->pages()->setCurrentWidget(form->settingsPage());
+        TPBNumEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
+        diameter->setFocus();
+        diameter->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "20000");
+        c.leave();
+        ASSERT_TRUE(test_support::postedEventsHandled());
+        EXPECT_EQ(host.settings.DiametroTubo, 80);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->pages()->currentWidget(), form->settingsPage());
+        EXPECT_TRUE(diameter->hasFocus());
+        EXPECT_EQ(test_support::refusalShown(*form).toStdString(),
+                  "Diametro tubo: the value must lie between 1.000 and 10000.000.");
+        IniFile ini((folder.path() / "Sparvel.ini").string());
+        ruWritePipeCutData(ini, host.settings);
+        EXPECT_EQ(IniFile(ini.FileName()).ReadString(kPipeCutSection, "DiametroTubo", ""), "80");
+    }
+    // A diameter the field takes closes the window, and is stored.
+    TPBNumEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
+    diameter->selectAll();
+    QTest::keyClicks(diameter, "60");
+    QTest::keyClick(diameter, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(host.settings.DiametroTubo, 60);
+}
+
+// "Genera" checks the settings page too when another page is shown: a
+// diameter typed there while another window came up, and never taken, makes
+// no program and shows the field with the reason.
+TEST_F(TubeWindowTest, GenerateRefusesASettingTypedOnThePageBehind) {
+    fourCuts();
+    form->pages()->setCurrentWidget(form->settingsPage());
+    TPBNumEdit* diameter = form->settingsPage()->numberEdit("DiametroTubo");
+    diameter->setFocus();
+    diameter->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "20000");
+    // Another window comes to the front: that is no leaving of the field.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form->pages()->setCurrentWidget(form->view()->parentWidget());
+    form->action("Genera")->trigger();
+    ASSERT_TRUE(test_support::postedEventsHandled());
+    EXPECT_TRUE(host.editor.isEmpty()) << host.editor.toStdString();
+    EXPECT_EQ(form->pages()->currentWidget(), form->settingsPage());
+    EXPECT_EQ(form->focusWidget(), diameter);
+    EXPECT_EQ(diameter->refusal().toStdString(),
+              "Diametro tubo: the value must lie between 1.000 and 10000.000.");
+    EXPECT_EQ(host.settings.DiametroTubo, 80);
+}
+
+// Every number of the settings has a name of its own, for its refusals and
+// for assistive tools; the two support sizes are told apart.
+TEST_F(TubeWindowTest, EverySettingsNumberHasAnAccessibleNameOfItsOwn) {
+    QStringList names;
+    for (TPBNumEdit* field : form->settingsPage()->findChildren<TPBNumEdit*>()) {
+        EXPECT_FALSE(field->accessibleName().isEmpty()) << field->objectName().toStdString();
+        EXPECT_EQ(field->accessibleName(), field->caption());
+        names << field->accessibleName();
+    }
+    EXPECT_EQ(names.size(), 11);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 11) << names.join(" | ").toStdString();
+    EXPECT_EQ(form->settingsPage()->numberEdit("DimSupY")->accessibleName(),
+              "Dimensione supporti Y");
+}
+
 TEST_F(TubeWindowTest, ATubeWithoutSizeRefusesCutsWithAMessage) {
     host.settings.DiametroTubo = 0;
     fill = [](QDialog&) { return true; };
@@ -420,6 +514,10 @@ TEST_F(TubeWindowTest, ATubeWithoutSizeRefusesCutsWithAMessage) {
     EXPECT_EQ(form->cuts().CutCount(), 0u);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, DialogService::Icon::Warning);
+    // Shown as it was read, the diameter does not hold the window.
+    form->settingsPage()->refresh();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

@@ -213,6 +213,8 @@ void TAxisProfile::retranslate() {
     accUnit_->setText(rotary_ ? QStringLiteral("°/s²") : QStringLiteral("mm/s²"));
     velCaption_->setText(qtr("Max velocity"));
     accCaption_->setText(qtr("Acceleration"));
+    vel->setCaption(velCaption_->text());
+    accel->setCaption(accCaption_->text());
 }
 
 void TAxisProfile::changeEvent(QEvent* event) {

@@ -46,13 +46,70 @@ std::optional<RefusedSetting> settingOfBlockField(const std::string& field, int 
     return std::nullopt;
 }
 
+std::optional<RefusedSetting> settingOfProfileKey(std::string_view key) {
+    static constexpr std::string_view kRows[] = {"1", "2", "3", "4", "5"};
+    struct Row {
+        std::string_view key;
+        std::string_view control;
+        std::string_view caption;
+    };
+    // The jog page shows its speeds and distances in two columns of rows
+    // numbered 1 to 5: the column's caption and the row's number name one.
+    static constexpr Row kNumbered[] = {
+        {"JOGSpeed", "JS", N_("Jog velocity")},
+        {"JOGDist", "JD", N_("Jog distances (Keypad)")},
+    };
+    for (const Row& r : kNumbered) {
+        if (key.size() == r.key.size() + 1 && key.starts_with(r.key)) {
+            const char n = key.back();
+            if (n < '1' || n > '5') {
+                return std::nullopt;
+            }
+            return RefusedSetting{std::string(r.control) + n,
+                                  {r.caption, kRows[n - '1']}};
+        }
+    }
+    if (key == "MaxJogDist") {
+        return RefusedSetting{"MaxJogDist", {N_("Max jog distance (PC)")}};
+    }
+    // The axis keys: the axis letter, then the value.
+    struct AxisRow {
+        std::string_view key;
+        RefusedSetting setting;
+    };
+    static const AxisRow kAxis[] = {
+        {"Resolution", {"Resolution", {N_("Resolution")}, 0, false}},
+        {"Max Velocity", {"vel", {N_("Max velocity")}, 0, false}},
+        {"Acceleration", {"accel", {N_("Acceleration")}, 0, false}},
+        {"Min Limit", {"MinLim", {N_("Limits"), N_("Min")}, 0, false}},
+        {"Max Limit", {"MaxLim", {N_("Limits"), N_("Max")}, 0, false}},
+    };
+    for (int axis = 0; axis < kAxisCount && !key.empty(); ++axis) {
+        if (key.substr(0, 1) != axisNames[axis]) {
+            continue;
+        }
+        for (const AxisRow& r : kAxis) {
+            if (key.substr(1) == r.key) {
+                RefusedSetting setting = r.setting;
+                setting.axis = axis;
+                return setting;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<SaveRefusal> validateEdits(const ConfigEdits& edits) {
     if (edits.tools && edits.tools->size() > static_cast<size_t>(kMaxTools)) {
         return SaveRefusal{_("The tool library holds more than 255 tools."), std::nullopt};
     }
-    // What the next load of the profile would refuse is not saved either.
-    if (auto refusal = unacceptableValuesMessage(settingsToSave(edits.values))) {
-        return SaveRefusal{*refusal, std::nullopt};
+    // What the next load of the profile would refuse is not saved either; the
+    // first such value is named as its field shows it.
+    const ConfigSnapshot toSave = settingsToSave(edits.values);
+    if (const std::vector<RefusedProfileKey> refused = unacceptableValues(toSave);
+        !refused.empty()) {
+        return SaveRefusal{unacceptableValuesMessage(toSave).value_or(std::string()),
+                           settingOfProfileKey(refused.front().key)};
     }
     try {
         // The block the board will get: a value it cannot hold stops the save here.

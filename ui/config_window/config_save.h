@@ -46,6 +46,9 @@ struct RefusedSetting {
 
 // The field of the window behind a field of the board's configuration block.
 std::optional<RefusedSetting> settingOfBlockField(const std::string& field, int axis);
+// The field of the window behind a key of the machine profile; none for a key
+// the window has no field of its own for.
+std::optional<RefusedSetting> settingOfProfileKey(std::string_view key);
 
 struct SaveRefusal {
     std::string message;                   // translated

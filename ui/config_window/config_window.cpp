@@ -2,10 +2,13 @@
 
 #include "ui_base/kit/num_edit.h"
 #include "password_dialog.h"
+#include "ui/config_window/open_cell_editor.h"
 
 #include "config/setting_fields.h"
 #include "platform/qt/catalogue_translator.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -90,6 +93,21 @@ void ConfigWindow::onShow() {
     ShowPID();
 }
 
+namespace {
+
+// The grids inside `within` with the cell editors the window asks.
+std::vector<std::pair<QAbstractItemView*, OpenCellEditor*>> cellEditors(QWidget* within) {
+    std::vector<std::pair<QAbstractItemView*, OpenCellEditor*>> editors;
+    for (QAbstractItemView* grid : within->findChildren<QAbstractItemView*>()) {
+        if (auto* cells = dynamic_cast<OpenCellEditor*>(grid->itemDelegate())) {
+            editors.emplace_back(grid, cells);
+        }
+    }
+    return editors;
+}
+
+} // namespace
+
 int ConfigWindow::openConfiguration() {
     if (!CheckPassword()) {
         return QDialog::Rejected;
@@ -118,9 +136,13 @@ bool ConfigWindow::selectPage(int page) {
     if (page < 0 || page >= kConfigPageCount) {
         return false;
     }
+    // A number refused on the page shown keeps it in front, its field with the
+    // focus: the keys typed next must not go to a page out of sight.
     const bool allowed = !gateConnected_ || page == currentPage() ||
-                         gates_.TVconfigChanging(page, s_.config.snapshot()->ConfPass,
-                                                 *passwordPrompt_, toolGrid_.noDoubleSlot);
+                         (commitNumberFields(PConfig->currentWidget()) &&
+                          !openCellRefused(PConfig->currentWidget(), false) &&
+                          gates_.TVconfigChanging(page, s_.config.snapshot()->ConfPass,
+                                                  *passwordPrompt_, toolGrid_.noDoubleSlot));
     if (allowed) {
         PConfig->setCurrentIndex(page);
     }
@@ -197,6 +219,10 @@ bool ConfigWindow::onClose(bool ok) {
         // Nothing was written: the edits stay on screen to be put right.
         return false;
     }
+    // A cell still open on a refused text goes with the window.
+    for (const auto& [grid, cells] : cellEditors(PConfig)) {
+        cells->dropOpenEditor();
+    }
     // The two controls that act at once go back to the saved values.
     const auto saved = s_.config.snapshot();
     s_.layout.SetDROSize(saved->DROFontSize);
@@ -220,7 +246,36 @@ bool ConfigWindow::onClose(bool ok) {
     return true;
 }
 
+OpenCellEditor* ConfigWindow::openCellRefused(QWidget* within, bool saving) {
+    for (const auto& [grid, cells] : cellEditors(within)) {
+        const std::optional<QString> refusal = cells->openCellRefusal();
+        if (!refusal) {
+            continue;
+        }
+        if (saving) {
+            const QString message = qtr("The configuration was not saved: %1").arg(*refusal);
+            lastSaveMessage_ = message.toStdString();
+            s_.dialogs.warning(qtr("Configuration"), message);
+            for (int page = 0; page < PConfig->count(); ++page) {
+                if (PConfig->widget(page)->isAncestorOf(grid)) {
+                    selectPage(page);
+                }
+            }
+        } else {
+            QApplication::beep();
+        }
+        cells->showOpenCell();
+        return cells;
+    }
+    return nullptr;
+}
+
 bool ConfigWindow::SaveConfig() {
+    // A grid cell left open on a text it refuses saves nothing either: the
+    // cell is shown with the reason, and the window stays.
+    if (openCellRefused(PConfig, true) != nullptr) {
+        return false;
+    }
     // Every typed number first, on every page: a refused one saves nothing,
     // and its field is shown with the reason.
     TPBNumEdit* refusedNumber = nullptr;
@@ -350,11 +405,34 @@ void ConfigWindow::bind(std::function<void()> load, std::function<void()> store)
     bindings_.push_back({std::move(load), std::move(store)});
 }
 
+namespace {
+
+// A caption as a name: without its accelerator and its closing colon.
+QString plainCaption(QString text) {
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':'))) {
+        text.chop(1);
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
+void ConfigWindow::nameField(TPBNumEdit* edit, const char* source,
+                             std::function<QString(const QString&)> name) {
+    addText(
+        source,
+        [edit, name = std::move(name)](const QString& t) { edit->setCaption(plainCaption(name(t))); },
+        edit);
+}
+
 TPBNumEdit* ConfigWindow::number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
                             const NumberField& field, const char* name) {
     auto* edit = new TPBNumEdit(field, nullptr);
     edit->setObjectName(QString::fromLatin1(name));
     form->addRow(label(caption), edit);
+    nameField(edit, caption, [](const QString& t) { return t; });
     bind([this, edit, member] { edit->setValue(edits_.*member); },
          [this, edit, member] {
              edit->commit();

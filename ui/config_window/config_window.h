@@ -48,6 +48,8 @@ class QTreeWidgetItem;
 
 namespace sparvel {
 
+class OpenCellEditor;
+
 class InputFrame;
 class TPBNumEdit;
 
@@ -183,6 +185,11 @@ private:
     QPushButton* button(const char* caption, const char* name);
     TPBNumEdit* number(QFormLayout* form, const char* caption, double ConfigSnapshot::*member,
                        const NumberField& field, const char* name);
+    // The field's name in its refusals and for assistive tools, in the language
+    // shown: `name` of the translated `source`. Fields whose labels read alike
+    // ("1" of two columns, "Min" and "Max" of one row) get a name of their own.
+    void nameField(TPBNumEdit* edit, const char* source,
+                   std::function<QString(const QString&)> name);
     QCheckBox* check(QFormLayout* form, const char* caption, bool ConfigSnapshot::*member,
                      const char* name);
     QComboBox* choice(QFormLayout* form, const char* caption, int ConfigSnapshot::*member,
@@ -207,6 +214,10 @@ private:
     // Shows the page, tab and axis of a setting and puts the focus in its field.
     // Null when the page gate keeps the page that is shown.
     QWidget* showSetting(const RefusedSetting& setting);
+    // A grid cell inside `within` left open on a text it refuses: shown with
+    // its editor focused, and when `saving`, the Save's refusal said; none
+    // when there is no such cell.
+    OpenCellEditor* openCellRefused(QWidget* within, bool saving);
     void ShowPID();
     void showPidTexts();
     void updatePid(bool revert);

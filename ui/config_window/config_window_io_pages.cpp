@@ -18,7 +18,22 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
+
 namespace sparvel {
+
+namespace {
+
+// A field's name made of a group's caption and the short label of its row
+// ("X", "1"), which alone would name fields of other groups alike.
+std::function<QString(const QString&)> followedBy(const char* row) {
+    return [row](const QString& group) {
+        return group.trimmed() + QLatin1Char(' ') + QLatin1String(row);
+    };
+}
+
+} // namespace
 
 QWidget* ConfigWindow::buildToolChange() {
     QWidget* page = heading(QT_TR_NOOP("Tool change"));
@@ -37,8 +52,12 @@ QWidget* ConfigWindow::buildToolChange() {
     number(s, QT_TR_NOOP("Width:"), &ConfigSnapshot::SensorWidth, fields::SensorDimension,
            "SensorWidth");
     s->addRow(label(QT_TR_NOOP("Sensor machine coordinates ")));
-    number(s, "X", &ConfigSnapshot::SensorCoordX, fields::SensorCoord, "SensorCoordX");
-    number(s, "Y", &ConfigSnapshot::SensorCoordY, fields::SensorCoord, "SensorCoordY");
+    for (const auto& [axis, member, name] :
+         {std::tuple{"X", &ConfigSnapshot::SensorCoordX, "SensorCoordX"},
+          std::tuple{"Y", &ConfigSnapshot::SensorCoordY, "SensorCoordY"}}) {
+        nameField(number(s, axis, member, fields::SensorCoord, name),
+                  QT_TR_NOOP("Sensor machine coordinates "), followedBy(axis));
+    }
     choice(s, QT_TR_NOOP("Sensor shape"), &ConfigSnapshot::SensorShape,
            {QT_TR_NOOP("Square"), QT_TR_NOOP("Cylindrical")}, true, "SensorShape");
     check(s, QT_TR_NOOP("Disable tool measurement"), &ConfigSnapshot::DisableToolMeasurement,
@@ -57,9 +76,13 @@ QWidget* ConfigWindow::buildToolChange() {
     auto* manual = new QWidget;
     QFormLayout* m = formOn(manual);
     m->addRow(label(QT_TR_NOOP("Tool Change Position (machine coord.)")));
-    number(m, "X", &ConfigSnapshot::TCXCoord, fields::TCCoord, "TCXCoord");
-    number(m, "Y", &ConfigSnapshot::TCYCoord, fields::TCCoord, "TCYCoord");
-    number(m, "Z", &ConfigSnapshot::TCZCoord, fields::TCCoord, "TCZCoord");
+    for (const auto& [axis, member, name] :
+         {std::tuple{"X", &ConfigSnapshot::TCXCoord, "TCXCoord"},
+          std::tuple{"Y", &ConfigSnapshot::TCYCoord, "TCYCoord"},
+          std::tuple{"Z", &ConfigSnapshot::TCZCoord, "TCZCoord"}}) {
+        nameField(number(m, axis, member, fields::TCCoord, name),
+                  QT_TR_NOOP("Tool Change Position (machine coord.)"), followedBy(axis));
+    }
     QComboBox* output =
         choice(m, QT_TR_NOOP("Activate output on M6"), &ConfigSnapshot::ManualTCOutput,
                {QT_TR_NOOP("None"), "M90", "M92", "M94", "M96"}, false, "ManualTCOutput");
@@ -146,10 +169,14 @@ QWidget* ConfigWindow::buildJog() {
     const char* speedNames[] = {"JS1", "JS2", "JS3", "JS4", "JS5"};
     const char* distNames[] = {"JD1", "JD2", "JD3", "JD4", "JD5"};
     const char* numbers[] = {"1", "2", "3", "4", "5"};
+    // Each row's number alone would name a speed and a distance alike.
     for (int i = 0; i < 5; ++i) {
-        number(speeds, numbers[i], ConfigSnapshot::jogSpeeds()[i], fields::JogSpeed, speedNames[i]);
-        number(distances, numbers[i], ConfigSnapshot::jogDistances()[i], fields::JogDistance,
-               distNames[i]);
+        nameField(number(speeds, numbers[i], ConfigSnapshot::jogSpeeds()[i], fields::JogSpeed,
+                         speedNames[i]),
+                  QT_TR_NOOP("Jog velocity"), followedBy(numbers[i]));
+        nameField(number(distances, numbers[i], ConfigSnapshot::jogDistances()[i],
+                         fields::JogDistance, distNames[i]),
+                  QT_TR_NOOP("Jog distances (Keypad)"), followedBy(numbers[i]));
     }
     QFormLayout* form = newForm();
     static_cast<QVBoxLayout*>(page->layout())->addLayout(form);

@@ -378,6 +378,7 @@ QWidget* ConfigWindow::buildAxisFrame() {
     axisFrame->setObjectName(QStringLiteral("Frame21"));
     QFormLayout* f = formOn(axisFrame);
     auto unitRow = [this, f](const char* caption, TPBNumEdit* edit, QLabel* unit) {
+        nameField(edit, caption, [](const QString& t) { return t; });
         auto* row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(unit);
@@ -409,6 +410,11 @@ QWidget* ConfigWindow::buildAxisFrame() {
     limits->addWidget(lengthUnit());
     limits->addStretch();
     f->addRow(label(QT_TR_NOOP("Limits")), limits);
+    for (const auto& [edit, end] : {std::pair{MinLim, QT_TR_NOOP("Min")}, std::pair{MaxLim, QT_TR_NOOP("Max")}}) {
+        nameField(edit, QT_TR_NOOP("Limits"), [end](const QString& limits) {
+            return limits + QLatin1Char(' ') + qtr(end);
+        });
+    }
     HMOffs = numberEdit(fields::HMOffs, "HMOffs");
     unitRow(QT_TR_NOOP("Home Offset"), HMOffs, lengthUnit());
     // Positions the board keeps in steps: the save refuses what it cannot hold
@@ -478,6 +484,17 @@ QWidget* ConfigWindow::buildAxis() {
     AxisPgControl->widget(0)->layout()->addWidget(buildAxisFrame());
     connect(AxisPgControl, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab < 0 || loading_) {
+            return;
+        }
+        // The frame is one for every axis: a number it refuses keeps the axis
+        // it was typed for in front, rather than be lost under the next axis.
+        loading_ = true;
+        const bool taken = commitNumberFields(axisFrame);
+        if (!taken) {
+            AxisPgControl->setCurrentIndex(axisTabs_.CurrAxisConf());
+        }
+        loading_ = false;
+        if (!taken) {
             return;
         }
         takeAxisFrame();
@@ -567,6 +584,11 @@ QWidget* ConfigWindow::buildAxis() {
             auto* caption = new QLabel;
             addText(QT_TR_NOOP("Origin %1"), [caption, a](const QString& t) {
                 caption->setText(t.arg(QString::fromLatin1(axisNames[a].data(), 1)));
+            });
+            // The three rotary axes' origins read alike: the axis goes first.
+            nameField(edit, QT_TR_NOOP("Origin %1"), [r, a](const QString& t) {
+                return QString::fromLatin1(axisNames[3 + r].data(), 1) + QLatin1Char(' ') +
+                       t.arg(QString::fromLatin1(axisNames[a].data(), 1));
             });
             origin->addRow(caption, edit);
             const auto member = rotaryOrigins[r][a];

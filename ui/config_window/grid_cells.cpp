@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -70,7 +71,50 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     editor->setProperty(kKindProperty, static_cast<int>(kind));
     editor->installEventFilter(const_cast<GridCellDelegate*>(this));
+    if (kind == CellKind::Number || kind == CellKind::Slot) {
+        openEditor_ = qobject_cast<QLineEdit*>(editor);
+        openCell_ = index;
+    }
     return editor;
+}
+
+std::optional<QString> GridCellDelegate::openCellRefusal() const {
+    // A closed editor waits hidden for its deletion.
+    if (openEditor_.isNull() || openEditor_->isHidden() || !openCell_.isValid()) {
+        return std::nullopt;
+    }
+    const NumberField field = numberField(openCell_.column());
+    const QString text = openEditor_->text();
+    const TypedValue typed = takeTyped(text.toStdString(), field);
+    if (typed.taken()) {
+        return std::nullopt;
+    }
+    return typedRefusalText(cellName(openCell_), text, typed, field);
+}
+
+void GridCellDelegate::showOpenCell() {
+    if (openEditor_.isNull()) {
+        return;
+    }
+    bringPagesToFront(openEditor_);
+    openEditor_->setFocus(Qt::OtherFocusReason);
+    openEditor_->selectAll();
+}
+
+void GridCellDelegate::dropOpenEditor() {
+    if (!openEditor_.isNull() && !openEditor_->isHidden()) {
+        emit closeEditor(openEditor_, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void GridCellDelegate::showRefusalAt(const QModelIndex& index, QWidget* editor,
+                                     const QString& message) const {
+    auto* view = qobject_cast<QAbstractItemView*>(parent());
+    QWidget* at = view != nullptr ? view->viewport() : editor->parentWidget();
+    showTypedRefusal(at,
+                     at->mapToGlobal(view != nullptr ? view->visualRect(index).bottomLeft()
+                                                     : QPoint()),
+                     message);
 }
 
 void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -103,12 +147,7 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         const NumberField field = numberField(index.column());
         const TypedValue typed = takeTyped(edit->text().toStdString(), field);
         if (!typed.taken()) {
-            auto* view = qobject_cast<QAbstractItemView*>(parent());
-            QWidget* at = view != nullptr ? view->viewport() : editor->parentWidget();
-            showTypedRefusal(at,
-                             at->mapToGlobal(view != nullptr ? view->visualRect(index).bottomLeft()
-                                                             : QPoint()),
-                             typedRefusalText(cellName(index), edit->text(), typed, field));
+            showRefusalAt(index, editor, typedRefusalText(cellName(index), edit->text(), typed, field));
             return;
         }
         // A slot as the whole number it is, so that two rows of one tool
@@ -128,7 +167,8 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     switch (kindOf_(index.column())) {
     case CellKind::Number:
-        option->text = QString::fromStdString(numberEditText(option->text.toStdString()));
+        option->text = QString::fromStdString(
+            numberEditText(option->text.toStdString(), numberField(index.column()).decimals));
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         break;
     case CellKind::Slot:
@@ -147,6 +187,18 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option,
 
 bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && edit == openEditor_ && event->type() == QEvent::FocusOut) {
+        // Left with a text it refuses, the cell keeps its editor open on it
+        // rather than taking the old number back unseen: a Save clicked now
+        // finds it and refuses. Another window coming up is no leaving.
+        if (const std::optional<QString> refusal = openCellRefusal()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                showRefusalAt(openCell_, edit, *refusal);
+            }
+            return true;
+        }
+    }
     if (edit && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         const char32_t typed = typedKey(key);

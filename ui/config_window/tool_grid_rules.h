@@ -45,8 +45,11 @@ inline constexpr NumberField kNumberCell{4, 0, 0};
 // highest tool a program can select. Typed otherwise ("2,5", "-3") it is
 // refused whole, never read as the digits it holds.
 inline constexpr NumberField kSlotCell{0, 0, interp::CANON_TOOL_MAX};
-// A tool's diameter, which cannot be below 0.
-inline constexpr NumberField kDiameterCell{4, 0, kLargestTypedNumber};
+// A tool's length: the tool file keeps 3 decimals, and so does the cell, so
+// that what is typed is what is kept.
+inline constexpr NumberField kLengthCell{3, 0, 0};
+// A tool's diameter, which cannot be below 0; 3 decimals as its length.
+inline constexpr NumberField kDiameterCell{3, 0, kLargestTypedNumber};
 
 // --- offsets grid -------------------------------------------------------------
 inline constexpr int kOffsetRows = 11; // header, G92, G54..G59.3

@@ -136,7 +136,7 @@ ToolLibraryPage::ToolLibraryPage(ConfigurationStore& config, ConfigPagesHost& ho
         },
         ToolLib,
         [](int column) {
-            return column == 1 ? kSlotCell : column == 3 ? kDiameterCell : kNumberCell;
+            return column == 1 ? kSlotCell : column == 3 ? kDiameterCell : kLengthCell;
         }));
     // The figures show whole, down to a length of "-9999.999".
     const int figures = ToolLib->fontMetrics().horizontalAdvance(QStringLiteral("-9999.999")) + 16;

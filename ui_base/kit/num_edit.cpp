@@ -10,7 +10,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace sparvel {
 
@@ -83,11 +88,6 @@ TPBNumEdit::TPBNumEdit(const NumberField& field, QWidget* parent)
     : QLineEdit(parent), field_(field) {
     setValidator(new TypedNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // An empty or half-typed text ("-", ".") is no number yet.
-        if (const auto typed = readTypedNumber(text.toStdString()))
-            emit numberTyped(*typed);
-    });
     showValue(field_.load(0));
 }
 
@@ -104,6 +104,11 @@ void TPBNumEdit::setDecimals(int decimals) {
 void TPBNumEdit::setLimits(double minimum, double maximum) {
     field_.minimum = minimum;
     field_.maximum = maximum;
+}
+
+void TPBNumEdit::setCaption(const QString& caption) {
+    caption_ = caption;
+    setAccessibleName(caption);
 }
 
 QString TPBNumEdit::caption() const {
@@ -175,9 +180,12 @@ bool TPBNumEdit::commit() {
 void TPBNumEdit::showRefusal() {
     if (refusal_.isEmpty())
         return;
+    bringPagesToFront(this);
     showTypedRefusal(this, mapToGlobal(QPoint(0, height())), refusal_);
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    if (isVisibleTo(window())) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    }
     emit refused(refusal_);
 }
 
@@ -207,10 +215,37 @@ void TPBNumEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+namespace {
+
+// A field its window does not use now: hidden itself, or inside a hidden row or
+// group below `root`. A tab page behind another is hidden by its stack only.
+bool setAside(const QWidget* field, const QWidget* root) {
+    for (const QWidget* w = field; w != nullptr && w != root; w = w->parentWidget()) {
+        if (w->isHidden() && qobject_cast<const QStackedWidget*>(w->parentWidget()) == nullptr)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void bringPagesToFront(QWidget* widget) {
+    std::vector<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* w = widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        QWidget* up = w->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(up))
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                pages.emplace_back(tabs, w);
+    }
+    // From the outside in, as the operator would click them.
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        it->first->setCurrentWidget(it->second);
+}
+
 bool commitNumberFields(QWidget* root) {
     TPBNumEdit* first = nullptr;
     for (TPBNumEdit* field : root->findChildren<TPBNumEdit*>()) {
-        if (!field->isVisibleTo(root) || !field->isEnabled())
+        if (field->window() != root->window() || setAside(field, root) || !field->isEnabled())
             continue;
         if (!field->commit() && first == nullptr)
             first = field;

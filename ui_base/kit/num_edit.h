@@ -26,10 +26,10 @@ public:
     void setDecimals(int decimals);
     void setLimits(double minimum, double maximum);
 
-    // The field's name in its refusals. Without one, the text of the label the
-    // field is the buddy of, or of the label beside it in a form, is used, and
-    // then the object name.
-    void setCaption(const QString& caption) { caption_ = caption; }
+    // The field's name in its refusals and for assistive tools (its accessible
+    // name). Without one, the text of the label the field is the buddy of, or
+    // of the label beside it in a form, is used, and then the object name.
+    void setCaption(const QString& caption);
     QString caption() const;
 
     // The value put in by the program passes through the field's text.
@@ -42,14 +42,15 @@ public:
     bool commit();
     // The last refusal's message, naming the field; empty once a text is taken.
     const QString& refusal() const { return refusal_; }
-    // Beeps, shows the refusal at the field and gives it the focus back.
+    // Beeps, shows the refusal at the field and gives it the focus back, with
+    // the tab pages it lies on brought to the front. A field that stays out of
+    // sight (a page of its window the window does not show now) is not given
+    // the focus: the keys typed on the page shown go where the operator sees.
     void showRefusal();
 
 signals:
+    // The value changed; a typed text changes it only once it is taken.
     void valueChanged(double value);
-    // Each complete number the operator types, before the field is left; the
-    // field's own value changes only on leaving.
-    void numberTyped(double value);
     // A typed text was taken as the value (after valueChanged when it changed).
     void taken(double value);
     // A typed text was refused on leaving the field or on Enter.
@@ -76,9 +77,14 @@ QString typedRefusalText(const QString& name, const QString& text, const TypedVa
 // change under way has ended.
 void showTypedRefusal(QWidget* widget, QPoint globalPos, const QString& message);
 
-// Takes the typed text of every numeric field shown inside `root`, before the
-// window acts on their values. False when one refuses: the first refusing
-// field shows its refusal and has the focus.
+// Takes the typed text of every numeric field of `root`'s window inside
+// `root`, before the window acts on their values: those on tab pages not in
+// front too, but not a field hidden itself or in a hidden row or group (an
+// option the window does not use now). False when one refuses: the first
+// refusing field shows its refusal, its page in front, and has the focus.
 bool commitNumberFields(QWidget* root);
+
+// Brings to the front every tab page `widget` lies on inside its window.
+void bringPagesToFront(QWidget* widget);
 
 } // namespace sparvel

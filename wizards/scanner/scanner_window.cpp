@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -222,6 +223,22 @@ void ScannerWindow::showEvent(QShowEvent* e) {
     showFileName();
     updateActions();
     actionTimer_->start();
+    // Opened from the main window's menu, the window takes the keys at once:
+    // the first size field, or the field the operator left last time.
+    if (focusWidget() == nullptr)
+        dimX_->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
+}
+
+void ScannerWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ScannerWindow::closeEvent(QCloseEvent* e) {

@@ -47,8 +47,8 @@ void checkCell(int cell) {
 }
 
 void setLimits(NumberField& field, double limit) {
-    // A pipe typed wider than the room allows (on its way to being refused)
-    // leaves none; a negative room would turn the limits upside down.
+    // A pipe as wide as the room allows leaves none; a negative room would
+    // turn the limits upside down.
     limit = std::max(limit, 0.0);
     field.min = -limit;
     field.max = limit;

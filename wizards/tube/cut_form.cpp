@@ -147,6 +147,19 @@ void TubeCutWindow::showEvent(QShowEvent* event) {
     }
 }
 
+void TubeCutWindow::done(int result) {
+    // What the operator typed is taken as leaving its field would; a setting
+    // shown as it was read (a diameter of 0 from an older file) does not hold
+    // the window: "Genera" and the cuts refuse it where it matters.
+    for (TPBNumEdit* field : settingsPage_->findChildren<TPBNumEdit*>()) {
+        if (field->isModified() && !field->commit()) {
+            field->showRefusal();
+            return;
+        }
+    }
+    QDialog::done(result);
+}
+
 void TubeCutWindow::SetupTube() {
     if (const auto tube = tube::SetupTube(settings_.DiametroTubo, settings_.Lunghezzatubo))
         GLViewer->setTube(*tube);
@@ -325,6 +338,8 @@ void TubeCutWindow::EliminatuttoExecute() {
 }
 
 void TubeCutWindow::GeneraExecute() {
+    // Every field of the window first, the settings page's too when it is
+    // not shown: the program is made only of values the fields took.
     if (!cuts_.canGenerate() || !commitNumberFields(this))
         return;
     const TubeGCodeSettings s{settings_, host_.AAxisAlong(), GLViewer->tube().radius};

@@ -101,6 +101,11 @@ public:
     CutRotationWindow* cutRotationWindow() const { return cutRotationWindow_; }
     RectangleWindow* rectangleWindow() const { return rectangleWindow_; }
 
+    // Every way the window closes (Escape, its close button): the numbers
+    // typed on the settings page are taken first, and a refused one keeps the
+    // window open on its field, so that the settings file never gets it.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

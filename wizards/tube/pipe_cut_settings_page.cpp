@@ -125,6 +125,8 @@ QWidget* PipeCutSettingsPage::labelled(const char* caption, QWidget* field) {
     row->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(box);
     labels_.emplace_back(label, caption);
+    if (auto* edit = qobject_cast<TPBNumEdit*>(field))
+        parts_.emplace_back(edit, caption);
     row->addWidget(label);
     row->addWidget(field, 1);
     return box;
@@ -135,8 +137,14 @@ void PipeCutSettingsPage::addRow(QGridLayout* grid, const char* label, std::vect
     auto* caption = new QLabel(this);
     labels_.emplace_back(caption, label);
     grid->addWidget(caption, row, 0);
-    for (size_t i = 0; i < fields.size(); ++i)
+    for (size_t i = 0; i < fields.size(); ++i) {
         grid->addWidget(fields[i], row, static_cast<int>(i) + 1, 1, fields.size() == 1 ? 2 : 1);
+        if (auto* edit = qobject_cast<TPBNumEdit*>(fields[i]))
+            captions_.push_back({edit, label, nullptr});
+        for (const auto& [edit, part] : parts_)
+            if (fields[i]->isAncestorOf(edit))
+                captions_.push_back({edit, label, part});
+    }
 }
 
 void PipeCutSettingsPage::refresh() {
@@ -155,6 +163,14 @@ void PipeCutSettingsPage::setTexts() {
         label->setText(builtIn(text));
     for (CheckBinding& c : checks_)
         c.box->setText(builtIn(c.text));
+    for (const FieldCaption& c : captions_) {
+        QString name = builtIn(c.row).trimmed();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        if (c.part != nullptr)
+            name += QLatin1Char(' ') + builtIn(c.part);
+        c.edit->setCaption(name.trimmed());
+    }
 }
 
 TPBNumEdit* PipeCutSettingsPage::numberEdit(const char* name) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The page "Impostazioni" of the tube wizard: the torch, piston and feed
 // settings of the generator and the tube's own sizes, bound to the settings
-// of section PipeCut that the main settings file keeps. Every edit is stored
-// at once; the settings file writes them.
+// of section PipeCut that the main settings file keeps. A number is stored
+// once its field takes it (a text the field refuses never is), a text or a
+// check at once; the settings file writes them.
 
 #include "config/settings/program_settings.h"
 #include "wizards/tube/cut_catalogue.h"
@@ -76,6 +77,15 @@ private:
     std::array<TextBinding, 5> texts_;
     std::array<CheckBinding, 2> checks_;
     std::vector<std::pair<QLabel*, const char*>> labels_;
+    // Each number field's name in refusals and for assistive tools: its row's
+    // label, and the short caption before it where the row has two.
+    struct FieldCaption {
+        TPBNumEdit* edit;
+        const char* row;
+        const char* part;
+    };
+    std::vector<FieldCaption> captions_;
+    std::vector<std::pair<TPBNumEdit*, const char*>> parts_;
 };
 
 } // namespace sparvel::tube

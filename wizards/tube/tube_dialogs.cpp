@@ -35,24 +35,15 @@ void addOkCancel(QDialog* dialog, QBoxLayout* layout) {
 TubeFieldBinding::TubeFieldBinding(NumberField& field, QWidget* parent)
     : QObject(nullptr), field_(field), edit_(new TPBNumEdit(sparvel::NumberField{3, 0, 0}, parent)) {
     setParent(edit_);
-    connect(edit_, &TPBNumEdit::numberTyped, this, [this](double value) {
-        if (!beforeTyping_)
-            beforeTyping_ = field_.value;
+    connect(edit_, &TPBNumEdit::taken, this, [this](double value) {
+        // The field taking again the value it was shown (a window checking
+        // all its fields) is no edit: linked fields keep what they hold.
+        if (value == edit_->field().load(field_.value))
+            return;
         field_.value = value;
         emit valueEdited();
         // The edit may have moved this field's own limits.
         refreshLimits();
-    });
-    connect(edit_, &TPBNumEdit::taken, this, [this] { beforeTyping_.reset(); });
-    connect(edit_, &TPBNumEdit::refused, this, [this] {
-        // The numbers typed on the way were stored as they came: the model
-        // goes back to what it held before, and fields linked to it follow (a
-        // refusal is shown once the focus change that made it is over).
-        if (beforeTyping_) {
-            field_.value = *beforeTyping_;
-            beforeTyping_.reset();
-            emit valueEdited();
-        }
     });
     refresh();
 }

@@ -18,10 +18,10 @@ class QRadioButton;
 namespace sparvel::tube {
 
 // A numeric field of the kit bound to one of the models' NumberFields, three
-// decimals. Each complete number typed is stored at once; when the field
-// refuses the text on leaving, its last taken value is stored again, and
-// announced once the focus change is over (a closing window takes the focus
-// as well).
+// decimals. The model takes a typed number only once the field has taken it
+// (on leaving it, on Enter, or when the window checks its fields): a text the
+// field refuses never reaches the model, and neither do the numbers on the way
+// to the one typed ("25" then Backspace is 2, never 25).
 class TubeFieldBinding : public QObject {
     Q_OBJECT
 public:
@@ -34,14 +34,12 @@ public:
     void refreshLimits();
 
 signals:
-    // The model's value was typed, or set back when the field refused it.
+    // The field took a typed value other than the model's.
     void valueEdited();
 
 private:
     NumberField& field_;
     TPBNumEdit* edit_;
-    // The model's value before the numbers being typed were stored in it.
-    std::optional<double> beforeTyping_;
 };
 
 // A tool window with a form of fields and the buttons "Ok" and "Annulla".
