@@ -6,6 +6,7 @@
 // that held up the watch for the board's return, or Stop, would let the board
 // go on unseen.
 
+#include "card_run.h"
 #include "window_fixture.h"
 
 #include "machine/machine_state.h"
@@ -297,25 +298,10 @@ TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuring
     EXPECT_TRUE(texts().contains(kStopped));
 }
 
-const SdNode* findOnCard(const SdNode& from, const std::vector<std::string>& path, size_t at = 0) {
-    if (at == path.size())
-        return &from;
-    for (const auto& child : from.children())
-        if (child->text() == path[at])
-            return findOnCard(*child, path, at + 1);
-    return nullptr;
-}
-
 TEST_F(SilentBoardWindow, ABoardSilentDuringACardRunIsStoppedAsSoonAsItAnswers) {
     openAndCompile(kLongProgram);
-    SdPage* sd = window->sdPage();
-    dialogs.answers = {QMessageBox::Ok};
-    ASSERT_TRUE(sd->SaveSDExecute()) << texts().join("|").toStdString();
-    const SdNode* program = findOnCard(sd->files().root(), {"Sparvel", "Work", "long.spv"});
-    ASSERT_NE(program, nullptr);
-    sd->tree()->setCurrentIndex(sd->model().indexOf(program));
     freezeWhen([&] { return movingX(); });
-    ASSERT_TRUE(sd->StartSDExecute()) << texts().join("|").toStdString();
+    ASSERT_TRUE(startCardRun(*window, dialogs, "long.spv")) << texts().join("|").toStdString();
     expectStoppedSoonAfterAnswering();
     EXPECT_TRUE(texts().contains(kStopped));
 }

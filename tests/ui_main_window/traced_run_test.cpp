@@ -3,6 +3,7 @@
 // buttons against the traced board: the requests each act sends, and what the
 // window shows once the board has answered.
 
+#include "card_run.h"
 #include "traced_window.h"
 
 #include "platform/qt/catalogue_translator.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -132,6 +134,63 @@ TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
     EXPECT_EQ(readout(0).toStdString(), formatFixed(boardSteps()[0] / 800.0, 3));
     EXPECT_EQ(machineState(), "STOP");
     EXPECT_FALSE(window->session().Running);
+}
+
+// The board runs a program from its card; the operator opens a program large
+// enough to be read behind its progress box, and clicks Stop on the window
+// while the box is up: the stop reaches the board there and then.
+class TracedCardRunTest : public TracedRunTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(card_);
+        rig_.makeBoard({}, board::CardOptions{card_});
+        ASSERT_TRUE(rig_.plugInRunning("SIM0001", 20.0));
+        openWindow();
+    }
+    std::filesystem::path card_ = rig_.folder.path() / "card";
+};
+
+TEST_F(TracedCardRunTest, StopReachesTheBoardWhileALargeProgramIsRead) {
+    openProgram("G21 G90\nG1 X590 F150\nG1 Y50\nM30\n");
+    ASSERT_TRUE(startCardRun(*window, dialogs, "part.spv")) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
+    // Read on a thread of its own, behind the box: some 17 MB of lines.
+    const auto large = folder.path() / "large.nc";
+    {
+        std::ofstream out(large);
+        const std::string line(63, ' ');
+        for (int i = 0; i < 280000; ++i)
+            out << "(" << line << ")\n";
+    }
+    QToolButton* stop = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->defaultAction() == window->action("StopP"))
+            stop = b;
+    ASSERT_NE(stop, nullptr);
+    const size_t from = trace.mark();
+    bool boxUp = false;
+    std::vector<std::string> stoppedInRead;
+    test_support::ActWhenReady click(
+        [&] {
+            auto* box = window->findChild<QProgressDialog*>("ReadProgress");
+            return box != nullptr && box->isVisible();
+        },
+        [&] {
+            // Where the operator clicks: on the window, through the window system.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                              stop->mapTo(window.get(), stop->rect().center()));
+            auto* box = window->findChild<QProgressDialog*>("ReadProgress");
+            boxUp = box != nullptr && box->isVisible();
+            stoppedInRead = trace.named("CM_STOP", from);
+            if (box != nullptr)
+                box->cancel();
+        });
+    dialogs.fileNames = {QString::fromStdString(large.string())};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(boxUp);
+    EXPECT_EQ(stoppedInRead, Lines{"CM_STOP"});
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csStop); }));
+    EXPECT_LT(boardSteps()[0], 472000) << "the board stopped before the end of the move";
 }
 
 TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {

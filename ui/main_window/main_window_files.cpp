@@ -3,6 +3,7 @@
 // and the start block.
 
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/stop_only_input.h"
 
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/kit/widget_style.h"
@@ -103,7 +104,11 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
 
     QProgressDialog progress(tr("Reading %1").arg(shortName(fileName)), tr("Cancel"), 0, kProgressSteps, this);
     progress.setObjectName(QStringLiteral("ReadProgress"));
-    progress.setWindowModality(Qt::WindowModal);
+    // The board may be running a program from its card meanwhile: the box
+    // holds off everything the window offers but Stop, which must reach the
+    // board as at any other time.
+    progress.setWindowModality(Qt::NonModal);
+    const StopOnlyInput onlyStop(*this, progress, lightsPanel_.stopButton_, action("StopP"));
     progress.setMinimumDuration(0);
     progress.setValue(0);
     std::atomic<int> step{0};

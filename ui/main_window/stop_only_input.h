@@ -1,0 +1,36 @@
+#pragma once
+// While the window's thread waits in a box of its own (a large program being
+// read), the operator may do one thing in the window: stop the machine. A
+// modal box would swallow that click with every other; this filter drops the
+// operator's input to the window instead, but lets through what reaches the
+// Stop button, the Stop command's shortcut, and the box itself.
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QWidget;
+
+namespace sparvel {
+
+class StopOnlyInput final : public QObject {
+public:
+    // Filters the application's events for as long as it lives.
+    StopOnlyInput(QWidget& window, QWidget& box, QWidget* stopButton, QAction* stopAction);
+    ~StopOnlyInput() override;
+    StopOnlyInput(const StopOnlyInput&) = delete;
+    StopOnlyInput& operator=(const StopOnlyInput&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool inWindow(QObject* target) const;
+
+    QWidget& window_;
+    QWidget& box_;
+    QPointer<QWidget> stopButton_;
+    QPointer<QAction> stopAction_;
+};
+
+} // namespace sparvel
