@@ -1,0 +1,278 @@
+// Stop within reach while the window draws the largest program and the tool
+// moves: the real main window against a simulated board in this process.
+//
+// Run on a display of its own (Xvfb, Mesa's software OpenGL):
+//   tests/support/with-xvfb.sh build/bin/window_stop_bench [LINES] [SECONDS]
+// (defaults: 2400000 lines, 10 s). The program (a surfacing raster of short
+// X Y Z moves, some 64 MB at 2.4 M lines) is written once into
+// build/bench-inputs/.
+//
+// The board runs a program from its card (real time); meanwhile the operator
+// opens the large program with Open NC, it is read behind its box and
+// compiled, and the 3D view shows it with the tool moving. Measured:
+// - the longest time the window's thread was held by one piece of work
+//   (a frame, an event) while the program was opened and compiled, and then
+//   over SECONDS with the program drawn and the tool moving, with the number
+//   of 3D frames drawn meanwhile;
+// - the longest gap between two position polls the board answered;
+// - the Stop latency: from a click on Stop, queued to the window from another
+//   thread as the window system queues it, to the board reading the stop.
+// Targets: the longest hold under 100 ms, polls every 150 ms at the most, Stop
+// under 100 ms.
+
+#include "tests/support/simulated_board_rig.h"
+#include "ui/main_window/main_window.h"
+#include "ui/sd/sd_page.h"
+#include "ui/sd/sd_tree_model.h"
+#include "ui_base/kit/scripted_dialog_service.h"
+#include "ui_base/scene/main_view_3d.h"
+
+#include "machine/machine_state.h"
+#include "platform/program_path.h"
+#include "tests/support/temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace sparvel;
+namespace fs = std::filesystem;
+using WallClock = std::chrono::system_clock;
+
+// Rows along X over 200 x 200 mm of a rippled surface, each row one line a
+// sample.
+fs::path largeProgram(long lines) {
+    const fs::path dir = fs::path(executableFolder()) / ".." / "bench-inputs";
+    fs::create_directories(dir);
+    const fs::path path = dir / ("stop_raster_" + std::to_string(lines) + ".ngc");
+    if (fs::exists(path))
+        return path;
+    std::ofstream out(path);
+    out << "G21 G90 G17\nG0 Z5\nG0 X0 Y0\nG1 Z0 F2400\n";
+    const long perRow = 2000;
+    const long rows = std::max(1L, lines / perRow);
+    char buffer[64];
+    for (long r = 0; r < rows; ++r) {
+        const double y = 200.0 * static_cast<double>(r) / static_cast<double>(rows);
+        for (long i = 0; i < perRow; ++i) {
+            const long k = r % 2 == 0 ? i : perRow - 1 - i;
+            const double x = 200.0 * static_cast<double>(k) / static_cast<double>(perRow);
+            const double z = -2.0 + std::sin(x * 0.15) * std::cos(y * 0.11);
+            std::snprintf(buffer, sizeof buffer, "G1 X%.3f Y%.3f Z%.3f\n", x, y, z);
+            out << buffer;
+        }
+    }
+    out << "G0 Z5\nM30\n";
+    return path;
+}
+
+bool waitFor(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The longest time between two turns of the window's event loop: a timer
+// that asks to run every millisecond runs late by as long as the thread was
+// held.
+class HoldWatch {
+public:
+    HoldWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_)
+                longestNs_ = std::max(longestNs_, now - *last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(1);
+    }
+    void restart() {
+        longestNs_ = 0;
+        last_.reset();
+    }
+    double longestMs() const { return static_cast<double>(longestNs_) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    std::optional<qint64> last_;
+    qint64 longestNs_ = 0;
+};
+
+const SdNode* findOnCard(const SdNode& from, const std::vector<std::string>& path, size_t at = 0) {
+    if (at == path.size())
+        return &from;
+    for (const auto& child : from.children())
+        if (child->text() == path[at])
+            return findOnCard(*child, path, at + 1);
+    return nullptr;
+}
+
+double longestPollGapMs(const test_support::TraceRecorder& trace, size_t from) {
+    std::optional<WallClock::time_point> last;
+    double longest = 0;
+    for (const auto& r : trace.requests(from)) {
+        if (r.text != "CM_GETPOS")
+            continue;
+        if (last)
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(r.at - *last).count());
+        last = r.at;
+    }
+    return longest;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "window stop bench: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const long lines = argc > 1 ? std::stol(argv[1]) : 2400000;
+    const int seconds = argc > 2 ? std::stoi(argv[2]) : 10;
+    const fs::path program = largeProgram(lines);
+
+    test_support::TempFolder folder{"window-stop-bench"};
+    test_support::SimulatedBoardRig rig("window-stop-bench-boards");
+    const fs::path card = folder.path() / "card";
+    fs::create_directory(card);
+    rig.makeBoard({}, board::CardOptions{card});
+    if (!rig.plugInRunning("BENCH001", 1.0))
+        return fail("the board did not start");
+
+    fs::create_directory_symlink(executableFolder() + "locale", folder.path() / "locale");
+    std::ofstream(folder.path() / "Sparvel.ini") << "[Settings]\nLanguage=1\nCheckForUpdates=0\n";
+    MachineState state;
+    ScriptedDialogService dialogs;
+    MainWindowOptions options;
+    options.programPath = folder.str();
+    options.dialogs = &dialogs;
+    options.connectBoard = true;
+    options.state = &state;
+    options.firmwareUpdate = [](const std::string&, const std::string&) { return false; };
+    auto window = std::make_unique<MainWindow>(options);
+    window->resize(1280, 900);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!waitFor([&] { return state.CommStatus == TSparvelComm::ccConnected; }, 10000))
+        return fail("the board was not connected");
+    window->action("EnableMachine")->trigger();
+
+    // A long slow move run from the card.
+    const fs::path cardProgram = folder.path() / "slow.nc";
+    std::ofstream(cardProgram) << "G21 G90\nG1 X150 Y150 F200\nG1 X0 Y0\nM30\n";
+    dialogs.fileNames = {QString::fromStdString(cardProgram.string())};
+    window->action("OpenNC")->trigger();
+    if (!waitFor([&] { return !window->compiling(); }, 10000))
+        return fail("the card's program did not compile");
+    SdPage* sd = window->sdPage();
+    dialogs.answers = {QMessageBox::Ok};
+    if (!sd->SaveSDExecute())
+        return fail("the program was not saved on the card");
+    const SdNode* onCard = findOnCard(sd->files().root(), {"Sparvel", "Work", "slow.spv"});
+    if (onCard == nullptr)
+        return fail("the program is not on the card");
+    sd->tree()->setCurrentIndex(sd->model().indexOf(onCard));
+    if (!sd->StartSDExecute())
+        return fail("the card run did not start");
+    if (!waitFor([&] { return rig.steps()[0] > 400; }, 10000))
+        return fail("the board does not move");
+
+    HoldWatch hold;
+    const auto openStart = std::chrono::steady_clock::now();
+    const size_t openFrom = rig.trace.mark();
+    dialogs.fileNames = {QString::fromStdString(program.string())};
+    window->action("OpenNC")->trigger();
+    if (!waitFor([&] { return !window->compiling(); }, 600000))
+        return fail("the large program did not compile");
+    const double openSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - openStart).count();
+    const double openHoldMs = hold.longestMs();
+    const double openPollGapMs = longestPollGapMs(rig.trace, openFrom);
+    if (!window->session().CompiledOK)
+        return fail("the large program was not compiled");
+
+    // The program drawn, the tool moving.
+    waitFor([] { return false; }, 500);
+    hold.restart();
+    const size_t drawnFrom = rig.trace.mark();
+    const int64_t framesBefore = window->view()->renderStats().frames;
+    waitFor([] { return false; }, seconds * 1000);
+    const double drawnHoldMs = hold.longestMs();
+    const int64_t frames = window->view()->renderStats().frames - framesBefore;
+    const double drawnPollGapMs = longestPollGapMs(rig.trace, drawnFrom);
+    const std::array<int32_t, 6> steps = rig.steps();
+
+    // Stop, clicked as the window system hands a click over: queued behind
+    // whatever the window's thread is doing.
+    QToolButton* stop = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->defaultAction() == window->action("StopP"))
+            stop = b;
+    if (stop == nullptr)
+        return fail("no Stop button");
+    const size_t stopFrom = rig.trace.mark();
+    WallClock::time_point clicked;
+    std::thread clicker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(137));
+        clicked = WallClock::now();
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  stop->mapTo(window.get(), stop->rect().center()));
+            },
+            Qt::QueuedConnection);
+    });
+    std::optional<WallClock::time_point> stopRead;
+    waitFor([&] {
+        for (const auto& r : rig.trace.requests(stopFrom))
+            if (r.text.starts_with("CM_STOP"))
+                stopRead = r.at;
+        return stopRead.has_value();
+    }, 30000);
+    clicker.join();
+
+    std::printf("window stop bench: %ld lines (%.1f MB), %d s drawn, software OpenGL\n", lines,
+                static_cast<double>(fs::file_size(program)) / 1e6, seconds);
+    std::printf("  open + compile during the card run: %.1f s, longest hold of the window's thread "
+                "%.0f ms, longest gap between polls %.0f ms\n",
+                openSeconds, openHoldMs, openPollGapMs);
+    std::printf("  drawn with the tool moving (board at X %d steps): longest hold %.0f ms, %lld 3D "
+                "frames, longest gap between polls %.0f ms\n",
+                steps[0], drawnHoldMs, static_cast<long long>(frames), drawnPollGapMs);
+    if (stopRead)
+        std::printf("  Stop: click to the board reading it %.0f ms\n",
+                    std::chrono::duration<double, std::milli>(*stopRead - clicked).count());
+    else
+        std::printf("  Stop: never reached the board\n");
+    window->close();
+    return stopRead ? 0 : 1;
+}
