@@ -227,7 +227,12 @@ void PollingThread::watchForReturn(bool movingAtDrop) {
 BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
     if (boardStateMoves(now) || (movingAtDrop && now == TControllerStatus::csPause))
         return BoardReturn::Stopped;
-    return movingAtDrop ? BoardReturn::CameToRest : BoardReturn::AtRest;
+    if (!movingAtDrop)
+        return BoardReturn::AtRest;
+    // A board that ends its moves by itself comes to rest idle; one in a
+    // stop state was stopped.
+    const bool stopped = now == TControllerStatus::csStop || now == TControllerStatus::csStopPause;
+    return stopped ? BoardReturn::StoppedByStop : BoardReturn::CameToRest;
 }
 
 // A silent board is not unplugged, so no arrival will ever announce it: it is
@@ -239,7 +244,7 @@ BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
 //
 // The watch ends only once the main window has taken the board up; until the
 // window has come to the hand-over queued to it, the watch waits (the polls
-// go on meanwhile). A drop
+// go on meanwhile), and the window ends it there. A drop
 // that was already on its way to the window when the board answered (the
 // run's own notice of the silence, queued behind other work) closes the link
 // this thread had just opened: the window then refuses the board, and it is
@@ -247,13 +252,6 @@ BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
 void PollingThread::checkBoardReturn() {
     if (!returnWatch_ || ctx_.host.SimON() || handOverPending_)
         return;
-    if (std::exchange(handedOver_, false)) {
-        BoardCall call(ctx_.state);
-        if (ctx_.state.CommStatus == TSparvelComm::ccConnected) {
-            endReturnWatch();
-            return;
-        }
-    }
     const uint32_t now = ctx_.clock.tickCountMs();
     const bool tryNow = tryReturnNow_.exchange(false);
     if (!tryNow && lastReturnTryMs_ && elapsedMs(*lastReturnTryMs_, now) < kPollReturnTryMs)
@@ -284,15 +282,17 @@ void PollingThread::checkBoardReturn() {
             how = BoardReturn::Stopped;
         }
     }
-    // The watch looks back once the window has taken the board up.
-    handedOver_ = true;
+    // The watch is the window's until it has taken the board up, or refused it.
     handOverPending_ = true;
     toWindow([how](PollingThread& self) {
         self.ctx_.host.boardReturned(how);
+        {
+            BoardCall call(self.ctx_.state);
+            if (self.ctx_.state.CommStatus == TSparvelComm::ccConnected)
+                self.endReturnWatch();
+        }
         self.handOverPending_ = false;
     });
-    // Taken up at once where nothing had to be queued.
-    checkBoardReturn();
 }
 
 void PollingThread::endReturnWatch() {

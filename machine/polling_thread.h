@@ -42,6 +42,9 @@ enum class BoardReturn {
     AtRest,     // it was not moving when it fell silent, nor is it now
     Stopped,    // it was moving (or held moves, paused) and was stopped first
     CameToRest, // it was moving when it fell silent and had ended by itself
+    // It was moving when it fell silent and a stop sent to it meanwhile (the
+    // operator's Stop, heard before it was dropped) had stopped it.
+    StoppedByStop,
 };
 
 // What a board that answers again in state `now` is found to be; Stopped is
@@ -216,12 +219,14 @@ private:
     std::atomic<bool> returnWatch_{false};
     std::atomic<bool> movingAtDrop_{false};
     std::atomic<bool> tryReturnNow_{false};
-    // This watch has sent the returned board a stop (polling thread only).
-    bool stoppedOnReturn_ = false;
+    // This watch has sent the returned board a stop (the polling thread's,
+    // and the window's while a hand-over is pending).
+    std::atomic<bool> stoppedOnReturn_{false};
     // The returned board is handed to the window, which has not taken it up
-    // yet; the watch waits for it rather than open the link again.
+    // yet: the watch is the window's meanwhile (it ends it under the board
+    // lock once it has taken the board up), and the thread does not open the
+    // link again.
     std::atomic<bool> handOverPending_{false};
-    bool handedOver_ = false; // polling thread only: a hand-over to look back on
     // The window is asked about the changed program file and has not answered.
     std::atomic<bool> fileOfferPending_{false};
     std::optional<uint32_t> lastReturnTryMs_; // polling thread only

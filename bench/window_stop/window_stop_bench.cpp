@@ -2,10 +2,12 @@
 // moves: the real main window against a simulated board in this process.
 //
 // Run on a display of its own (Xvfb, Mesa's software OpenGL):
-//   tests/support/with-xvfb.sh build/bin/window_stop_bench [LINES] [SECONDS]
-// (defaults: 2400000 lines, 10 s). The program (a surfacing raster of short
-// X Y Z moves, some 64 MB at 2.4 M lines) is written once into
-// build/bench-inputs/.
+//   tests/support/with-xvfb.sh build/bin/window_stop_bench [--lines N]
+//       [--seconds S] [--shape raster|straight] [--nodes] [--zoom NOTCHES]
+// (defaults: 2400000 lines, 10 s, raster; --nodes shows the contouring
+// nodes, --zoom turns the wheel that many notches, forward or back). The program is written once into build/bench-inputs/: raster is a surfacing raster of short X Y Z moves
+// (some 67 MB at 2.4 M lines), straight the preview benchmark's straight
+// moves across the work (some 50 MB), which no coarser copy stands for.
 //
 // The board runs a program from its card (real time); meanwhile the operator
 // opens the large program with Open NC, it is read behind its box and
@@ -39,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -57,19 +60,30 @@ using namespace sparvel;
 namespace fs = std::filesystem;
 using WallClock = std::chrono::system_clock;
 
-// Rows along X over 200 x 200 mm of a rippled surface, each row one line a
-// sample.
-fs::path largeProgram(long lines) {
+// `raster`: rows along X over 200 x 200 mm of a rippled surface, each row one
+// line a sample. `straight`: the preview benchmark's straight moves, which
+// cross the work back and forth (no coarser copy can stand for them).
+fs::path largeProgram(long lines, const std::string& shape) {
     const fs::path dir = fs::path(executableFolder()) / ".." / "bench-inputs";
     fs::create_directories(dir);
-    const fs::path path = dir / ("stop_raster_" + std::to_string(lines) + ".ngc");
+    const fs::path path = dir / ("stop_" + shape + "_" + std::to_string(lines) + ".ngc");
     if (fs::exists(path))
         return path;
     std::ofstream out(path);
+    char buffer[64];
+    if (shape == "straight") {
+        out << "G21 G90 G17\nF1200\n";
+        for (long i = 0; i < lines; ++i) {
+            std::snprintf(buffer, sizeof buffer, "G%d X%.3f Y%.3f\n", i % 50 == 0 ? 0 : 1,
+                          static_cast<double>(i % 1000) * 0.125, static_cast<double>(i % 777) * 0.25);
+            out << buffer;
+        }
+        out << "M2\n";
+        return path;
+    }
     out << "G21 G90 G17\nG0 Z5\nG0 X0 Y0\nG1 Z0 F2400\n";
     const long perRow = 2000;
     const long rows = std::max(1L, lines / perRow);
-    char buffer[64];
     for (long r = 0; r < rows; ++r) {
         const double y = 200.0 * static_cast<double>(r) / static_cast<double>(rows);
         for (long i = 0; i < perRow; ++i) {
@@ -155,9 +169,27 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const long lines = argc > 1 ? std::stol(argv[1]) : 2400000;
-    const int seconds = argc > 2 ? std::stoi(argv[2]) : 10;
-    const fs::path program = largeProgram(lines);
+    long lines = 2400000;
+    int seconds = 10;
+    std::string shape = "raster";
+    bool nodes = false;
+    int zoom = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--nodes")
+            nodes = true;
+        else if (arg == "--lines" && i + 1 < argc)
+            lines = std::stol(argv[++i]);
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::stoi(argv[++i]);
+        else if (arg == "--zoom" && i + 1 < argc)
+            zoom = std::stoi(argv[++i]);
+        else if (arg == "--shape" && i + 1 < argc)
+            shape = argv[++i];
+        else
+            return fail("usage: window_stop_bench [--lines N] [--seconds S] [--shape raster|straight] [--nodes] [--zoom NOTCHES]");
+    }
+    const fs::path program = largeProgram(lines, shape);
 
     test_support::TempFolder folder{"window-stop-bench"};
     test_support::SimulatedBoardRig rig("window-stop-bench-boards");
@@ -184,6 +216,8 @@ int main(int argc, char** argv) {
     if (!waitFor([&] { return state.CommStatus == TSparvelComm::ccConnected; }, 10000))
         return fail("the board was not connected");
     window->action("EnableMachine")->trigger();
+    if (nodes)
+        window->action("ShowContouringNodes")->setChecked(true);
 
     // A long slow move run from the card.
     const fs::path cardProgram = folder.path() / "slow.nc";
@@ -219,7 +253,15 @@ int main(int argc, char** argv) {
     if (!window->session().CompiledOK)
         return fail("the large program was not compiled");
 
-    // The program drawn, the tool moving.
+    // The program drawn, the tool moving; the view zoomed in on it by the
+    // wheel where asked.
+    for (int i = 0; i < std::abs(zoom); ++i) {
+        scene::MainView3D* view = window->view();
+        const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+        QWheelEvent wheel(centre, view->mapToGlobal(centre), {}, {0, zoom > 0 ? 120 : -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
     waitFor([] { return false; }, 500);
     hold.restart();
     const size_t drawnFrom = rig.trace.mark();
@@ -260,14 +302,18 @@ int main(int argc, char** argv) {
     }, 30000);
     clicker.join();
 
-    std::printf("window stop bench: %ld lines (%.1f MB), %d s drawn, software OpenGL\n", lines,
-                static_cast<double>(fs::file_size(program)) / 1e6, seconds);
+    std::printf("window stop bench: %ld lines %s (%.1f MB)%s, %d s drawn, software OpenGL\n", lines,
+                shape.c_str(), static_cast<double>(fs::file_size(program)) / 1e6,
+                nodes ? " with its contouring nodes" : "", seconds);
     std::printf("  open + compile during the card run: %.1f s, longest hold of the window's thread "
                 "%.0f ms, longest gap between polls %.0f ms\n",
                 openSeconds, openHoldMs, openPollGapMs);
+    const scene::RenderStats& drawn = window->view()->renderStats();
     std::printf("  drawn with the tool moving (board at X %d steps): longest hold %.0f ms, %lld 3D "
-                "frames, longest gap between polls %.0f ms\n",
-                steps[0], drawnHoldMs, static_cast<long long>(frames), drawnPollGapMs);
+                "frames of %lld of the %lld segments, longest gap between polls %.0f ms\n",
+                steps[0], drawnHoldMs, static_cast<long long>(frames),
+                static_cast<long long>(drawn.drawnPathSegments), static_cast<long long>(drawn.pathSegments),
+                drawnPollGapMs);
     if (stopRead)
         std::printf("  Stop: click to the board reading it %.0f ms\n",
                     std::chrono::duration<double, std::milli>(*stopRead - clicked).count());

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <chrono>
@@ -55,6 +56,8 @@ const char* const kStopped = "The board stopped answering while the machine was 
                              "answered again it was stopped.";
 const char* const kCameToRest = "The board stopped answering while the machine was moving; when it "
                                 "answered again it had already come to rest.";
+const char* const kStoppedByStop = "The board stopped answering while the machine was moving; "
+                                   "when it answered again Stop had stopped it.";
 const char* const kLinkFailed = "Program ended for USB communication failure";
 
 // Stops the board's process once `when` holds and continues it six seconds
@@ -255,7 +258,8 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
                                  "no further move; no axis counts as homed."));
     // Whether the board took the stop sent at the homing's end or the one
     // sent when it answered, the last word says which.
-    EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
+    EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kStoppedByStop)) << texts().join("|").toStdString();
+    EXPECT_FALSE(texts().contains(kCameToRest));
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board.png"));
     ASSERT_TRUE(test_support::resizeSettled(*window, QSize(1280, 800)));
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board_1280x800.png"));
@@ -296,6 +300,25 @@ TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuring
     EXPECT_TRUE(texts().contains(kLinkFailed));
     EXPECT_FALSE(texts().contains("Probe command error."));
     EXPECT_TRUE(texts().contains(kStopped));
+}
+
+// The operator clicks Stop as soon as the board falls silent: the stop is
+// heard before the board is dropped, and when it answers again the operator
+// is told that Stop stopped it.
+TEST_F(SilentBoardWindow, AStopClickedWhenTheBoardFellSilentIsSaidToHaveStoppedIt) {
+    openAndCompile(kLongProgram);
+    freezeWhen([&] { return movingX(); });
+    ASSERT_TRUE(startCardRun(*window, dialogs, "long.spv")) << texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->stoppedAt.has_value(); }, 20000));
+    ASSERT_EQ(state.CommStatus, TSparvelComm::ccConnected);
+    QToolButton* stop = buttonFor("StopP");
+    ASSERT_NE(stop, nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->reconnected; }, 20000));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return texts().contains(kStoppedByStop); }, 5000))
+        << texts().join("|").toStdString();
+    EXPECT_FALSE(texts().contains(kCameToRest));
+    EXPECT_EQ(state.CInfo().MStatus, TControllerStatus::csStop);
 }
 
 TEST_F(SilentBoardWindow, ABoardSilentDuringACardRunIsStoppedAsSoonAsItAnswers) {

@@ -162,10 +162,7 @@ TEST_F(TracedCardRunTest, StopReachesTheBoardWhileALargeProgramIsRead) {
         for (int i = 0; i < 280000; ++i)
             out << "(" << line << ")\n";
     }
-    QToolButton* stop = nullptr;
-    for (QToolButton* b : window->findChildren<QToolButton*>())
-        if (b->defaultAction() == window->action("StopP"))
-            stop = b;
+    QToolButton* stop = buttonFor("StopP");
     ASSERT_NE(stop, nullptr);
     const size_t from = trace.mark();
     bool boxUp = false;
