@@ -244,8 +244,12 @@ int main(int argc, char** argv) {
     const size_t openFrom = rig.trace.mark();
     dialogs.fileNames = {QString::fromStdString(program.string())};
     window->action("OpenNC")->trigger();
+    // Opened once compiled and drawn: the first frames upload the path.
     if (!waitFor([&] { return !window->compiling(); }, 600000))
         return fail("the large program did not compile");
+    if (!waitFor([&] { return window->view()->renderStats().pathSegments > 0 && !window->view()->framePending(); },
+                 60000))
+        return fail("the large program was not drawn");
     const double openSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - openStart).count();
     const double openHoldMs = hold.longestMs();
@@ -305,7 +309,7 @@ int main(int argc, char** argv) {
     std::printf("window stop bench: %ld lines %s (%.1f MB)%s, %d s drawn, software OpenGL\n", lines,
                 shape.c_str(), static_cast<double>(fs::file_size(program)) / 1e6,
                 nodes ? " with its contouring nodes" : "", seconds);
-    std::printf("  open + compile during the card run: %.1f s, longest hold of the window's thread "
+    std::printf("  open, compile and first drawing during the card run: %.1f s, longest hold of the window's thread "
                 "%.0f ms, longest gap between polls %.0f ms\n",
                 openSeconds, openHoldMs, openPollGapMs);
     const scene::RenderStats& drawn = window->view()->renderStats();

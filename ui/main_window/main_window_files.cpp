@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 
@@ -53,7 +54,8 @@ QString shortName(const std::string& path) {
 }
 
 // A program larger than this is read on a thread of its own, the window
-// showing the read's progress and able to stop it.
+// showing the read's progress and able to stop it, and goes into the editor
+// a piece at a time; the window meanwhile takes Stop and nothing else.
 constexpr uint64_t kReadOnWindowThreadBytes = uint64_t{16} << 20;
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressPollMs = 50;
@@ -108,7 +110,7 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
     // holds off everything the window offers but Stop, which must reach the
     // board as at any other time.
     progress.setWindowModality(Qt::NonModal);
-    const StopOnlyInput onlyStop(*this, progress, lightsPanel_.stopButton_, action("StopP"));
+    const StopOnlyInput onlyStop(*this, &progress, lightsPanel_.stopButton_, action("StopP"));
     progress.setMinimumDuration(0);
     progress.setValue(0);
     std::atomic<int> step{0};
@@ -141,15 +143,14 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
 
 bool MainWindow::OpenFile(std::string fileName) {
     // The compile's or the run's thread reads the open program meanwhile; a
-    // read under way answers no second one.
+    // read under way, up to the program in the editor, answers no second one.
     if (compiling() || programEditor->held() || life_.readingProgram_)
         return false;
+    const QScopedValueRollback<bool> reading(life_.readingProgram_, true);
     // The file is read whole and checked before anything of the open program
     // goes, so a file that is refused leaves the editor and its toolpath as
     // they were.
-    life_.readingProgram_ = true;
     RegularFileRead read = readProgramFile(fileName);
-    life_.readingProgram_ = false;
     if (read.outcome == RegularFileRead::Outcome::Stopped)
         return false; // the operator stopped the read
     if (read.outcome != RegularFileRead::Outcome::Read) {
@@ -165,7 +166,14 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
     ClearWork();
-    programEditor->loadUtf8(file.utf8);
+    // A large program goes into the editor a piece at a time, Stop served
+    // between the pieces as during its read.
+    if (file.utf8.size() > kReadOnWindowThreadBytes) {
+        const StopOnlyInput onlyStop(*this, nullptr, lightsPanel_.stopButton_, action("StopP"));
+        programEditor->loadUtf8(file.utf8, [] { QCoreApplication::processEvents(); });
+    } else {
+        programEditor->loadUtf8(file.utf8);
+    }
     // The compile reads the editor's own bytes: the decoded ones go now.
     std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;

@@ -51,7 +51,7 @@ bool within(const QWidget* widget, const QWidget* outer) {
 
 } // namespace
 
-StopOnlyInput::StopOnlyInput(QWidget& window, QWidget& box, QWidget* stopButton, QAction* stopAction)
+StopOnlyInput::StopOnlyInput(QWidget& window, QWidget* box, QWidget* stopButton, QAction* stopAction)
     : window_(window), box_(box), stopButton_(stopButton), stopAction_(stopAction) {
     qApp->installEventFilter(this);
 }
@@ -85,7 +85,7 @@ bool StopOnlyInput::eventFilter(QObject* watched, QEvent* event) {
     if (!operatorInput(event->type()))
         return false;
     if (const auto* widget = qobject_cast<QWidget*>(watched)) {
-        if (within(widget, &box_) || (stopButton_ && within(widget, stopButton_)))
+        if ((box_ && within(widget, box_)) || (stopButton_ && within(widget, stopButton_)))
             return false;
     }
     if (watched == stopAction_ && event->type() == QEvent::Shortcut)
