@@ -292,11 +292,8 @@ bool GLRenderer::continuePathUpload(const std::vector<PathSetInput>& inputs, dou
     };
     // Items (segments, vertices) of one stretch between looks at the clock.
     constexpr size_t kStretch = 65536;
+    // At least one stretch a call, however small the budget.
     while (job.stage != PathJob::Stage::Done) {
-        if (spentMs() >= budgetMs) {
-            job.workMs += spentMs();
-            return false;
-        }
         switch (job.stage) {
         case PathJob::Stage::Plan:
             planStep(job, kStretch);
@@ -312,6 +309,10 @@ bool GLRenderer::continuePathUpload(const std::vector<PathSetInput>& inputs, dou
             break;
         case PathJob::Stage::Done:
             break;
+        }
+        if (job.stage != PathJob::Stage::Done && spentMs() >= budgetMs) {
+            job.workMs += spentMs();
+            return false;
         }
     }
     job.workMs += spentMs();
