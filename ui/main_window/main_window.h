@@ -218,6 +218,9 @@ private:
     // A program file's bytes (refused at a NUL byte); a large one on a thread
     // of its own while the window shows how far the read has come.
     RegularFileRead readProgramFile(const std::string& fileName);
+    // While a large program is read and put into the editor, the operator's
+    // input reaches Stop alone (and the read's box).
+    bool takesInputWhileReading(QObject* target) const;
     void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".

@@ -3,9 +3,9 @@
 // and the start block.
 
 #include "ui/main_window/main_window.h"
-#include "ui/main_window/stop_only_input.h"
 
 #include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/operator_input_gate.h"
 #include "ui_base/kit/widget_style.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/operator_acts/operator_runtime.h"
@@ -47,6 +47,14 @@ namespace {
 // Windows program that wrote it meant it.
 QString shownName(const std::string& path) {
     return QString::fromStdString(fileNameText(path));
+}
+
+// `target` is `outer` or a widget inside it.
+bool within(const QObject* target, const QWidget* outer) {
+    for (const auto* w = qobject_cast<const QWidget*>(target); w != nullptr; w = w->parentWidget())
+        if (w == outer)
+            return true;
+    return false;
 }
 
 QString shortName(const std::string& path) {
@@ -94,6 +102,11 @@ std::string MainWindow::dialogFolder(const std::string& remembered) const {
     return remembered.empty() ? runtime_->ProgramPath() : remembered;
 }
 
+bool MainWindow::takesInputWhileReading(QObject* target) const {
+    // The Stop button, and the Stop command's shortcut.
+    return target == action("StopP") || within(target, lightsPanel_.stopButton_);
+}
+
 RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
     // The type and the size first: a pipe or a device named like a program
     // is refused before anything is read.
@@ -110,7 +123,10 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
     // holds off everything the window offers but Stop, which must reach the
     // board as at any other time.
     progress.setWindowModality(Qt::NonModal);
-    const StopOnlyInput onlyStop(*this, &progress, lightsPanel_.stopButton_, action("StopP"));
+    OperatorInputGate onlyStop([this, &progress](QObject* target) {
+        return takesInputWhileReading(target) || within(target, &progress);
+    });
+    const OperatorInputGate::Opened gated(onlyStop);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     std::atomic<int> step{0};
@@ -169,7 +185,8 @@ bool MainWindow::OpenFile(std::string fileName) {
     // A large program goes into the editor a piece at a time, Stop served
     // between the pieces as during its read.
     if (file.utf8.size() > kReadOnWindowThreadBytes) {
-        const StopOnlyInput onlyStop(*this, nullptr, lightsPanel_.stopButton_, action("StopP"));
+        OperatorInputGate onlyStop([this](QObject* target) { return takesInputWhileReading(target); });
+        const OperatorInputGate::Opened gated(onlyStop);
         programEditor->loadUtf8(file.utf8, [] { QCoreApplication::processEvents(); });
     } else {
         programEditor->loadUtf8(file.utf8);
