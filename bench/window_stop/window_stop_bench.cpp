@@ -22,10 +22,10 @@
 // Targets: the longest hold under 100 ms, polls every 150 ms at the most, Stop
 // under 100 ms.
 
+#include "tests/support/qt/wait.h"
 #include "tests/support/simulated_board_rig.h"
+#include "tests/ui_main_window/card_run.h"
 #include "ui/main_window/main_window.h"
-#include "ui/sd/sd_page.h"
-#include "ui/sd/sd_tree_model.h"
 #include "ui_base/kit/scripted_dialog_service.h"
 #include "ui_base/scene/main_view_3d.h"
 
@@ -36,11 +36,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -99,15 +97,7 @@ fs::path largeProgram(long lines, const std::string& shape) {
 }
 
 bool waitFor(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::eventuallyWithEvents(done, limitMs);
 }
 
 // The longest time between two turns of the window's event loop: a timer
@@ -137,15 +127,6 @@ private:
     std::optional<qint64> last_;
     qint64 longestNs_ = 0;
 };
-
-const SdNode* findOnCard(const SdNode& from, const std::vector<std::string>& path, size_t at = 0) {
-    if (at == path.size())
-        return &from;
-    for (const auto& child : from.children())
-        if (child->text() == path[at])
-            return findOnCard(*child, path, at + 1);
-    return nullptr;
-}
 
 double longestPollGapMs(const test_support::TraceRecorder& trace, size_t from) {
     std::optional<WallClock::time_point> last;
@@ -226,15 +207,7 @@ int main(int argc, char** argv) {
     window->action("OpenNC")->trigger();
     if (!waitFor([&] { return !window->compiling(); }, 10000))
         return fail("the card's program did not compile");
-    SdPage* sd = window->sdPage();
-    dialogs.answers = {QMessageBox::Ok};
-    if (!sd->SaveSDExecute())
-        return fail("the program was not saved on the card");
-    const SdNode* onCard = findOnCard(sd->files().root(), {"Sparvel", "Work", "slow.spv"});
-    if (onCard == nullptr)
-        return fail("the program is not on the card");
-    sd->tree()->setCurrentIndex(sd->model().indexOf(onCard));
-    if (!sd->StartSDExecute())
+    if (!test::startCardRun(*window, dialogs, "slow.spv"))
         return fail("the card run did not start");
     if (!waitFor([&] { return rig.steps()[0] > 400; }, 10000))
         return fail("the board does not move");
