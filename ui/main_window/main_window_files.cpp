@@ -107,15 +107,22 @@ bool MainWindow::takesInputWhileReading(QObject* target) const {
     return target == action("StopP") || within(target, lightsPanel_.stopButton_);
 }
 
-RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
+RegularFileRead MainWindow::readProgramFile(const std::string& fileName, ProgramFileText& file) {
     // The type and the size first: a pipe or a device named like a program
     // is refused before anything is read.
     const RegularFileRead looked = readRegularFile(fileName, RegularFileReading::nothing());
     if (looked.outcome != RegularFileRead::Outcome::Read)
         return looked;
     RegularFileReading how = RegularFileReading::text();
+    // (A NUL byte refuses the file: the editor would cut the text there, and
+    // a save would then write the shortened program over the whole one.)
+    const auto decoded = [&file](RegularFileRead read) {
+        if (read.outcome == RegularFileRead::Outcome::Read)
+            file = decodeProgramFileInPlace(std::move(read.bytes));
+        return read;
+    };
     if (looked.size <= kReadOnWindowThreadBytes)
-        return readRegularFile(fileName, how);
+        return decoded(readRegularFile(fileName, how));
 
     QProgressDialog progress(tr("Reading %1").arg(shortName(fileName)), tr("Cancel"), 0, kProgressSteps, this);
     progress.setObjectName(QStringLiteral("ReadProgress"));
@@ -137,8 +144,9 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
     };
     RegularFileRead read;
     std::atomic<bool> finished{false};
+    // Decoded there too: a large program's text is gone through once more.
     std::thread reader([&] {
-        read = readRegularFile(fileName, how);
+        read = decoded(readRegularFile(fileName, how));
         finished = true;
     });
     QEventLoop waiting;
@@ -166,16 +174,14 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The file is read whole and checked before anything of the open program
     // goes, so a file that is refused leaves the editor and its toolpath as
     // they were.
-    RegularFileRead read = readProgramFile(fileName);
+    ProgramFileText file;
+    const RegularFileRead read = readProgramFile(fileName, file);
     if (read.outcome == RegularFileRead::Outcome::Stopped)
         return false; // the operator stopped the read
     if (read.outcome != RegularFileRead::Outcome::Read) {
         dialogs_->warning(tr("Open NC"), QString::fromStdString(readRefusalText(read, fileNameText(fileName))));
         return false;
     }
-    // (A NUL byte refused the file above: the editor would cut the text there,
-    // and a save would then write the shortened program over the whole one.)
-    ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
     runtime_->registry().globals.OpenDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     st_.StartBlockRow = 1;
