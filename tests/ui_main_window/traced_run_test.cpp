@@ -190,6 +190,39 @@ TEST_F(TracedCardRunTest, StopReachesTheBoardWhileALargeProgramIsRead) {
     EXPECT_LT(boardSteps()[0], 472000) << "the board stopped before the end of the move";
 }
 
+// Stop clicked while a program opened during the card run compiles ends the
+// compile and stops the board too: the board's motion never goes on because
+// a compile took the click.
+TEST_F(TracedCardRunTest, StopDuringACompileStopsTheCardRunToo) {
+    openProgram("G21 G90\nG1 X590 F150\nG1 Y50\nM30\n");
+    ASSERT_TRUE(startCardRun(*window, dialogs, "part.spv")) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
+    const auto program = folder.path() / "next.nc";
+    {
+        std::ofstream out(program);
+        out << "G21 G90 F1000\n";
+        for (int i = 0; i < 200000; ++i)
+            out << "G1 X" << (i % 500) * 0.2 << " Y" << (i % 377) * 0.3 << "\n";
+        out << "M30\n";
+    }
+    QToolButton* stop = buttonFor("StopP");
+    ASSERT_NE(stop, nullptr);
+    const size_t from = trace.mark();
+    bool clickedInCompile = false;
+    test_support::ActWhenReady click([&] { return window->compiling(); },
+                                     [&] {
+                                         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                                           stop->mapTo(window.get(), stop->rect().center()));
+                                         clickedInCompile = true;
+                                     });
+    dialogs.fileNames = {QString::fromStdString(program.string())};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(clickedInCompile);
+    EXPECT_FALSE(window->session().CompiledOK) << "the compile was ended";
+    EXPECT_EQ(trace.named("CM_STOP", from), Lines{"CM_STOP"});
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csStop); }));
+}
+
 TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {
     struct Case {
         const char* line;
