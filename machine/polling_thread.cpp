@@ -12,11 +12,15 @@ namespace sparvel {
 namespace fs = std::filesystem;
 
 PollingThread::PollingThread(PollingContext context, MainThreadDispatcher& dispatcher)
-    : WorkerThread(dispatcher), ctx_(context), FileChangeTime(context.clock.tickCountMs()) {}
+    : WorkerThread(dispatcher), ctx_(context), FileChangeTime(context.clock.tickCountMs()) {
+    outbox_->owner = this;
+}
 
 PollingThread::~PollingThread() {
     Terminate();
     WaitFor();
+    // What is still queued to the window finds nobody to run for.
+    outbox_->owner = nullptr;
 }
 
 std::optional<fs::file_time_type> PollingThread::fileTime() const {
@@ -36,11 +40,43 @@ void PollingThread::InitFilename() {
     FFileDate = time;
 }
 
-void PollingThread::onMainThread(const std::function<void()>& call) {
-    // Waiting for the main thread with the board lock held would deadlock as
-    // soon as the main thread wants the board (pause, stop, a plug event).
+void PollingThread::toWindow(std::function<void(PollingThread&)> call) {
+    // Nothing is ever waited for, but a call queued with the board lock held
+    // would still run with the window's thread wanting the lock.
     assert(ctx_.state.coCCom.OwningThread() != std::this_thread::get_id());
-    Synchronize(call);
+    Post([outbox = outbox_, call = std::move(call)] {
+        if (PollingThread* owner = outbox->owner.load())
+            call(*owner);
+    });
+}
+
+void PollingThread::postWindowUpdate(const WindowUpdate& pass) {
+    {
+        std::lock_guard lock(outbox_->mutex);
+        WindowUpdate& u = outbox_->update;
+        u.lights = u.lights || pass.lights;
+        if (pass.spindleOverride)
+            u.spindleOverride = pass.spindleOverride;
+        u.position = u.position || pass.position;
+        if (std::exchange(outbox_->posted, true))
+            return;
+    }
+    toWindow([](PollingThread& self) { self.takeWindowUpdate(); });
+}
+
+void PollingThread::takeWindowUpdate() {
+    WindowUpdate u;
+    {
+        std::lock_guard lock(outbox_->mutex);
+        u = std::exchange(outbox_->update, {});
+        outbox_->posted = false;
+    }
+    if (u.lights)
+        drawLights(u.spindleOverride);
+    if (u.position) {
+        ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdatePosition;
+        ctx_.host.UpdatePosition();
+    }
 }
 
 bool PollingThread::boardInExclusiveUse() {
@@ -54,44 +90,48 @@ void PollingThread::UpdateLedandButtons() {
         return;
     firstLedPass_ = false;
     FLastUpdateLED = now;
-    onMainThread([this] {
-        ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
-        PollingHost& host = ctx_.host;
-        host.DrawLedAndButtons();
-        // Without a board, or before its first status has come, the status
-        // record's override is an empty 0, not a knob's setting: the
-        // operator's slider keeps its value.
-        const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
-        if (!connected)
-            statusSeen_ = false;
-        const bool fromBoard = connected && statusSeen_;
-        // The window's value taken for sending is no longer marked changed,
-        // while the record still holds the board's answer from before it: a
-        // send under way, or made between these reads, leaves the slider to
-        // the next drawing, lest the operator's setting give way to the old one.
-        const uint32_t sends = ctx_.CCom.feedOverrideSends();
-        const bool changed = host.OverrideChanged();
-        const int32_t ovr = ctx_.state.CInfo().OvrVal;
-        const bool noSendBetween = sends % 2 == 0 && ctx_.CCom.feedOverrideSends() == sends;
-        if (fromBoard && ovr != host.OverrideValue() && !changed) {
-            if (noSendBetween)
-                host.setOverrideValue(ovr, true);
-        } else if (fromBoard && ctx_.config.snapshot()->UseADFOverride)
-            host.setOverrideValue(ovr, false);
-        if (!boardInExclusiveUse() && !host.Scanning()) {
-            uint8_t dac = 0;
-            uint8_t soverride = 0;
-            bool read = false;
-            {
-                // A board that does not answer has no override to show: the
-                // slider keeps what it showed rather than drop to 0 %.
-                BoardCall call(ctx_.state);
-                read = ctx_.state.USBConnected && ctx_.CCom.ReadSpindleVal(dac, soverride);
-            }
-            if (read && soverride != host.SoverrideValue() && !host.SOverrideChanged())
-                host.setSoverrideValue(soverride);
-        }
-    });
+    WindowUpdate pass;
+    pass.lights = true;
+    if (!boardInExclusiveUse() && !ctx_.host.Scanning()) {
+        // A board that does not answer has no override to show: the slider
+        // keeps what it showed rather than drop to 0 %.
+        BoardCall call(ctx_.state);
+        uint8_t dac = 0;
+        uint8_t soverride = 0;
+        if (ctx_.state.USBConnected && ctx_.CCom.ReadSpindleVal(dac, soverride))
+            pass.spindleOverride = soverride;
+    }
+    postWindowUpdate(pass);
+}
+
+void PollingThread::drawLights(std::optional<uint8_t> spindleOverride) {
+    ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
+    PollingHost& host = ctx_.host;
+    host.DrawLedAndButtons();
+    // Without a board, or before its first status has come, the status
+    // record's override is an empty 0, not a knob's setting: the
+    // operator's slider keeps its value.
+    const bool connected = ctx_.state.CommStatus == TSparvelComm::ccConnected;
+    if (!connected)
+        statusSeen_ = false;
+    const bool fromBoard = connected && statusSeen_;
+    // The window's value taken for sending is no longer marked changed,
+    // while the record still holds the board's answer from before it: a
+    // send under way, or made between these reads, leaves the slider to
+    // the next drawing, lest the operator's setting give way to the old one.
+    const uint32_t sends = ctx_.CCom.feedOverrideSends();
+    const bool changed = host.OverrideChanged();
+    const int32_t ovr = ctx_.state.CInfo().OvrVal;
+    const bool noSendBetween = sends % 2 == 0 && ctx_.CCom.feedOverrideSends() == sends;
+    if (fromBoard && ovr != host.OverrideValue() && !changed) {
+        if (noSendBetween)
+            host.setOverrideValue(ovr, true);
+    } else if (fromBoard && ctx_.config.snapshot()->UseADFOverride)
+        host.setOverrideValue(ovr, false);
+    // The spindle's was read with the lights' pass; the operator's own
+    // setting on its way to the board keeps the slider.
+    if (spindleOverride && *spindleOverride != host.SoverrideValue() && !host.SOverrideChanged())
+        host.setSoverrideValue(*spindleOverride);
     ++lightsDrawn_;
 }
 
@@ -119,23 +159,24 @@ void PollingThread::CheckUpdatePosition() {
             silent = silentWatch_.statusRead(answered, ctx_.clock.tickCountMs());
     }
     if (silent)
-        onMainThread([this] { ctx_.host.boardSilent(); });
+        toWindow([](PollingThread& self) { self.ctx_.host.boardSilent(); });
     const MVCInfo info = ctx_.state.CInfo();
     Moving_ = std::memcmp(&info.Position, &FLastPosition, sizeof(TPosition)) != 0 ||
               info.MStatus != FLastStatus || info.outbits != FLastOutBits;
     FLastPosition = info.Position;
     FLastStatus = info.MStatus;
     FLastOutBits = info.outbits;
-    onMainThread([this] {
-        ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdatePosition;
-        ctx_.host.UpdatePosition();
-    });
+    WindowUpdate pass;
+    pass.position = true;
+    postWindowUpdate(pass);
 }
 
 void PollingThread::checkFile() {
     const uint32_t now = ctx_.clock.tickCountMs();
+    // While the window has the question open (or has yet to ask it), the
+    // file is not looked at again: one offer at a time.
     if (elapsedMs(FileChangeTime, now) <= kPollFileEveryMs ||
-        !ctx_.config.snapshot()->cbChangedByOther)
+        !ctx_.config.snapshot()->cbChangedByOther || fileOfferPending_)
         return;
     FileChangeTime = now;
     if (Terminated())
@@ -148,8 +189,13 @@ void PollingThread::checkFile() {
         std::lock_guard lock(fileMutex_);
         changed = !FFileDate || *FFileDate != *time;
     }
-    if (changed)
-        onMainThread([this] { ctx_.host.FileChanged(); });
+    if (!changed)
+        return;
+    fileOfferPending_ = true;
+    toWindow([](PollingThread& self) {
+        self.ctx_.host.FileChanged();
+        self.fileOfferPending_ = false;
+    });
 }
 
 uint32_t PollingThread::pass() {
@@ -157,8 +203,10 @@ uint32_t PollingThread::pass() {
     CheckUpdatePosition();
     checkBoardReturn();
     checkFile();
-    if (const uint8_t event = LastEvent; event != 0)
-        onMainThread([this, event] { HandleEvent(event); });
+    // Taken from the record as it is handed over: a later read's event
+    // never overwrites one the window has yet to handle.
+    if (const uint8_t event = LastEvent.exchange(0); event != 0)
+        toWindow([event](PollingThread& self) { self.HandleEvent(event); });
     return Moving_ ? kPollMovingMs : kPollRestingMs;
 }
 
@@ -179,7 +227,12 @@ void PollingThread::watchForReturn(bool movingAtDrop) {
 BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
     if (boardStateMoves(now) || (movingAtDrop && now == TControllerStatus::csPause))
         return BoardReturn::Stopped;
-    return movingAtDrop ? BoardReturn::CameToRest : BoardReturn::AtRest;
+    if (!movingAtDrop)
+        return BoardReturn::AtRest;
+    // A board that ends its moves by itself comes to rest idle; one in a
+    // stop state was stopped.
+    const bool stopped = now == TControllerStatus::csStop || now == TControllerStatus::csStopPause;
+    return stopped ? BoardReturn::StoppedByStop : BoardReturn::CameToRest;
 }
 
 // A silent board is not unplugged, so no arrival will ever announce it: it is
@@ -189,13 +242,15 @@ BoardReturn boardReturnFor(bool movingAtDrop, TControllerStatus now) {
 // anyone may use it again. A run, a homing or a card transfer that held the
 // board has lost it with the drop, so none of them holds this up.
 //
-// The watch ends only once the main window has taken the board up. A drop
+// The watch ends only once the main window has taken the board up; until the
+// window has come to the hand-over queued to it, the watch waits (the polls
+// go on meanwhile), and the window ends it there. A drop
 // that was already on its way to the window when the board answered (the
 // run's own notice of the silence, queued behind other work) closes the link
 // this thread had just opened: the window then refuses the board, and it is
 // opened and handed over again rather than left lost with nobody watching.
 void PollingThread::checkBoardReturn() {
-    if (!returnWatch_ || ctx_.host.SimON())
+    if (!returnWatch_ || ctx_.host.SimON() || handOverPending_)
         return;
     const uint32_t now = ctx_.clock.tickCountMs();
     const bool tryNow = tryReturnNow_.exchange(false);
@@ -227,10 +282,17 @@ void PollingThread::checkBoardReturn() {
             how = BoardReturn::Stopped;
         }
     }
-    onMainThread([this, how] { ctx_.host.boardReturned(how); });
-    BoardCall call(ctx_.state);
-    if (ctx_.state.CommStatus == TSparvelComm::ccConnected)
-        endReturnWatch();
+    // The watch is the window's until it has taken the board up, or refused it.
+    handOverPending_ = true;
+    toWindow([how](PollingThread& self) {
+        self.ctx_.host.boardReturned(how);
+        {
+            BoardCall call(self.ctx_.state);
+            if (self.ctx_.state.CommStatus == TSparvelComm::ccConnected)
+                self.endReturnWatch();
+        }
+        self.handOverPending_ = false;
+    });
 }
 
 void PollingThread::endReturnWatch() {
@@ -288,7 +350,6 @@ void PollingThread::HandleEvent(uint8_t event) {
     default:
         break;
     }
-    LastEvent = 0;
 }
 
 void PollingThread::Execute() {

@@ -10,9 +10,14 @@
 // outputs changed since the previous pass, else 150 ms; a pause ends early
 // when the thread is told to end, so closing the program never waits it out.
 //
-// Everything that touches windows runs on the main thread through the
-// dispatcher and blocks the thread until done; the thread never holds coCCom
-// while it waits for the main thread.
+// Everything that touches windows runs on the main thread, posted through the
+// dispatcher in the order of the pass, and the thread never waits for it: a
+// window busy drawing, reading a file or asking the operator holds up neither
+// the next poll nor the silent-board watch, and Stop finds the board lock
+// free. What each pass shows (the lights and override sliders, the position)
+// is posted once and taken by the window when it comes to it, the latest of
+// each at that time; a board event, a silent or returning board and a changed
+// program file are posted each as it comes, by value.
 
 #include "config/configuration_store.h"
 #include "machine/controller_com.h"
@@ -25,6 +30,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -35,6 +42,9 @@ enum class BoardReturn {
     AtRest,     // it was not moving when it fell silent, nor is it now
     Stopped,    // it was moving (or held moves, paused) and was stopped first
     CameToRest, // it was moving when it fell silent and had ended by itself
+    // It was moving when it fell silent and a stop sent to it meanwhile (the
+    // operator's Stop, heard before it was dropped) had stopped it.
+    StoppedByStop,
 };
 
 // What a board that answers again in state `now` is found to be; Stopped is
@@ -127,9 +137,9 @@ public:
     // Set when the thread's work has ended.
     bool ThreadDone() const { return ThreadDone_; }
     bool Moving() const { return Moving_; }
-    // How many passes have drawn the lights and set the override sliders: a
-    // watcher that must know the window saw a pass counts these, as the
-    // passes that draw them are spaced by time.
+    // How many times the window has drawn the lights and set the override
+    // sliders: a watcher that must know the window saw a pass counts these,
+    // as the passes that draw them are spaced by time.
     uint64_t lightsDrawn() const { return lightsDrawn_; }
 
     // Tells the thread to end and waits for it up to `timeoutMs`, calling
@@ -143,7 +153,8 @@ public:
     // Execute runs these in a loop; tests run them one by one.
     uint32_t pass();
 
-    // The board event handler, on the main thread.
+    // The board event handler, on the main thread; each event read is
+    // handed to it once.
     void HandleEvent(uint8_t event);
 
     // Main thread, after a silent board was dropped: the thread tries it
@@ -160,17 +171,41 @@ protected:
     void Execute() override;
 
 private:
+    // What the window has still to show of the passes since it last took
+    // them, the latest of each.
+    struct WindowUpdate {
+        bool lights = false; // the lights and the feed override slider
+        // The spindle override the board reported with the lights, when read.
+        std::optional<uint8_t> spindleOverride;
+        bool position = false;
+    };
+    // Shared with the calls queued to the window, which may outlive the
+    // thread's object: they do nothing once it has gone.
+    struct Outbox {
+        std::mutex mutex; // guards update and posted
+        WindowUpdate update;
+        bool posted = false; // a call to take `update` is queued
+        std::atomic<PollingThread*> owner{nullptr};
+    };
+
     bool boardInExclusiveUse();
     void UpdateLedandButtons();
     void CheckUpdatePosition();
     void checkFile();
     void checkBoardReturn();
     void endReturnWatch();
-    // Runs `call` on the main thread; never with coCCom held by this thread.
-    void onMainThread(const std::function<void()>& call);
+    // Queues `call` to the main thread, with this object; never waits.
+    void toWindow(std::function<void(PollingThread&)> call);
+    // Adds a pass's showing to what the window will take, queuing the taking
+    // unless it is queued already.
+    void postWindowUpdate(const WindowUpdate& pass);
+    // Main thread: shows what the passes left for the window.
+    void takeWindowUpdate();
+    void drawLights(std::optional<uint8_t> spindleOverride);
     std::optional<std::filesystem::file_time_type> fileTime() const;
 
     PollingContext ctx_;
+    std::shared_ptr<Outbox> outbox_ = std::make_shared<Outbox>();
     std::atomic<uint8_t> LastEvent{0};
     mutable std::mutex fileMutex_; // guards FFileDate
     std::optional<std::filesystem::file_time_type> FFileDate;
@@ -184,8 +219,16 @@ private:
     std::atomic<bool> returnWatch_{false};
     std::atomic<bool> movingAtDrop_{false};
     std::atomic<bool> tryReturnNow_{false};
-    // This watch has sent the returned board a stop (polling thread only).
-    bool stoppedOnReturn_ = false;
+    // This watch has sent the returned board a stop (the polling thread's,
+    // and the window's while a hand-over is pending).
+    std::atomic<bool> stoppedOnReturn_{false};
+    // The returned board is handed to the window, which has not taken it up
+    // yet: the watch is the window's meanwhile (it ends it under the board
+    // lock once it has taken the board up), and the thread does not open the
+    // link again.
+    std::atomic<bool> handOverPending_{false};
+    // The window is asked about the changed program file and has not answered.
+    std::atomic<bool> fileOfferPending_{false};
     std::optional<uint32_t> lastReturnTryMs_; // polling thread only
     uint32_t FileChangeTime = 0;
     bool firstLedPass_ = true;

@@ -1,22 +1,28 @@
 #pragma once
 // Worker threads: a base with an overridable Execute and a terminate flag, and
-// the hand-over of a call to the main thread that waits for it to finish.
+// the hand-over of a call to the main thread, waited for or only queued.
 
 #include "platform/clock.h"
 
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace sparvel {
 
-// Runs a call on the main thread and returns when it has run. The GUI provides
-// one that queues the call to the Qt event loop; headless code and tests use
-// DirectDispatcher, which runs it on the calling thread.
+// Runs a call on the main thread and returns when it has run, or queues it
+// there and returns at once. The GUI provides one that queues the call to the
+// Qt event loop; headless code and tests use DirectDispatcher, which runs it
+// on the calling thread.
 class MainThreadDispatcher {
 public:
     virtual ~MainThreadDispatcher() = default;
     virtual void invokeAndWait(const std::function<void()>& call) = 0;
+    // Queues `call` behind the main thread's other work and returns without
+    // waiting; calls posted by one thread run in the order they were posted.
+    // A dispatcher that cannot queue runs it as invokeAndWait does.
+    virtual void post(std::function<void()> call) { invokeAndWait(call); }
 };
 
 class DirectDispatcher final : public MainThreadDispatcher {
@@ -52,6 +58,8 @@ protected:
     void pauseMs(Clock& clock, uint32_t ms);
     // Runs `call` on the main thread and waits for it.
     void Synchronize(const std::function<void()>& call) { dispatcher_.invokeAndWait(call); }
+    // Queues `call` to the main thread and goes on at once.
+    void Post(std::function<void()> call) { dispatcher_.post(std::move(call)); }
 
 private:
     MainThreadDispatcher& dispatcher_;

@@ -13,4 +13,8 @@ void QtMainThreadDispatcher::invokeAndWait(const std::function<void()>& call) {
     QMetaObject::invokeMethod(context_, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
+void QtMainThreadDispatcher::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
+}
+
 } // namespace sparvel

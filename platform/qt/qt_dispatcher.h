@@ -1,7 +1,8 @@
 #pragma once
 // The hand-over of a worker thread's call to the Qt event loop: the worker
-// waits until the main thread has run it. On the main thread itself the call
-// runs at once, so a main-thread caller can never wait on its own queue.
+// waits until the main thread has run it, or only queues it (post). On the
+// main thread itself a waited-for call runs at once, so a main-thread caller
+// can never wait on its own queue.
 
 #include "platform/worker_thread.h"
 
@@ -15,6 +16,7 @@ public:
     // this dispatcher.
     explicit QtMainThreadDispatcher(QObject* context) : context_(context) {}
     void invokeAndWait(const std::function<void()>& call) override;
+    void post(std::function<void()> call) override;
 
 private:
     QObject* context_;

@@ -104,7 +104,9 @@ public:
         }
         return FakeBoard::MVGetSpindleValues(dac, sov, info);
     }
+    std::atomic<int> statusReads{0}; // counted where any thread may look
     bool MVGetPosition(MVCInfo* info) override {
+        ++statusReads;
         const bool read = FakeBoard::MVGetPosition(info);
         if (read)
             info->Event = std::exchange(nextEvent, 0);
@@ -525,6 +527,26 @@ TEST(PollingThread, EndsWithinTheWaitWhileTheMainThreadServesItsCalls) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(r.running.ThreadDone());
     EXPECT_EQ(r.state.UpdateStatus, TUpdateStatus::usIdle);
+}
+
+// The window's thread busy for a while (a long frame, a large file read, a
+// question waiting): the board is read on time all the same, and the window,
+// when it comes back, takes the latest showing once rather than every pass's.
+TEST(PollingThread, KeepsPollingWhileTheWindowsThreadIsBusy) {
+    RunningPoller r;
+    // Nobody pumps: the window never turns its event loop meanwhile.
+    const auto readsMade = [&](int reads) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (r.board.statusReads < reads && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return r.board.statusReads >= reads;
+    };
+    ASSERT_TRUE(readsMade(6)) << "the polls waited for the window";
+    EXPECT_TRUE(r.pollHost.calls.empty());
+    r.mainThread.pump();
+    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition"), 1);
+    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "DrawLedAndButtons"), 1);
+    EXPECT_TRUE(r.waitEnd());
 }
 
 // Closing the program waits for this thread: told to end while it rests

@@ -5,8 +5,10 @@
 // of the window that holds it. Skipped only where no OpenGL 3.3 core context
 // can be made.
 
+#include "ui_base/scene/gl_renderer.h"
 #include "ui_base/scene/main_view_3d.h"
 #include "ui_base/scene/tool_tree.h"
+#include "ui_base/scene/view_control.h"
 
 #include "tests/support/qt/pixels.h"
 #include "tests/support/qt/wait.h"
@@ -18,6 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -25,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace sparvel::scene {
@@ -319,6 +326,80 @@ TEST_F(MainViewGLTest, RapidsOutsideTheLimitsColourTheirAxisRed) {
     view->setShowWorkExtents(false);
     const QImage without = view->grabFramebuffer();
     EXPECT_GT(countReddish(img), countReddish(without) + 20);
+}
+
+// A long path uploaded a share at a time, each share as small as it comes,
+// is drawn exactly as the same path uploaded at once, and nothing of it is
+// drawn before it is all there; a set that grows meanwhile starts it anew.
+TEST(GLRendererUpload, APathUploadedAShareAtATimeIsDrawnAsOneUploadedAtOnce) {
+    QOffscreenSurface surface;
+    surface.setFormat(SceneGLWidget::sceneFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(SceneGLWidget::sceneFormat());
+    if (!context.create() || !context.makeCurrent(&surface))
+        GTEST_SKIP() << "no OpenGL context";
+    const Viewport viewport{400, 300};
+    QOpenGLFramebufferObject target(viewport.width, viewport.height, QOpenGLFramebufferObject::Depth);
+    ASSERT_TRUE(target.bind());
+    GLRenderer renderer;
+    if (!renderer.initialize())
+        GTEST_SKIP() << "no OpenGL 3.3 core context";
+
+    // Rows of short feeds over a rippled surface, a dashed rapid back after
+    // each, and a stretch of nodes greyed on their own (a set of two colours).
+    LineSet feed{RGBToInt(255, 255, 0), kSolidPattern};
+    LineSet rapids{RGBToInt(255, 255, 255), kDashedPattern};
+    for (int row = 0; row < 200; ++row) {
+        const float y = static_cast<float>(row);
+        TVector3f from{0, y, 0};
+        for (int i = 1; i <= 1000; ++i) {
+            const float x = 0.2f * static_cast<float>(i);
+            const TVector3f to{x, y, std::sin(x * 0.3f) * std::cos(y * 0.2f)};
+            feed.AddNode(from);
+            feed.AddNode(to);
+            from = to;
+        }
+        rapids.AddNode(from);
+        rapids.AddNode({0, y + 1, 5});
+    }
+    feed.setNodesGrey(100000, 140000, true);
+    const std::vector<PathSetInput> sets = {{&rapids, 0, true}, {&feed, 0, false}};
+    WorkFrame work;
+    work.compiledOK = true;
+    work.zeroExtent = false;
+    work.minExtent = {0, 0, -1};
+    work.maxExtent = {200, 200, 5};
+    RenderFrame frame;
+    frame.viewport = viewport;
+    SetView(frame.camera, StandardView::Isometric, work, viewport);
+
+    renderer.uploadPath(sets);
+    renderer.render(frame);
+    const QImage atOnce = target.toImage();
+    const RenderStats whole = renderer.stats();
+    ASSERT_EQ(whole.pathSegments, 200000 + 200);
+
+    renderer.startPathUpload(sets);
+    int shares = 0;
+    while (!renderer.continuePathUpload(sets, 0)) {
+        ++shares;
+        renderer.render(frame);
+        ASSERT_EQ(renderer.stats().drawnPathSegments, 0) << "after share " << shares;
+    }
+    EXPECT_GT(shares, 3);
+    renderer.render(frame);
+    EXPECT_EQ(renderer.stats().drawnPathSegments, whole.drawnPathSegments);
+    EXPECT_EQ(target.toImage(), atOnce);
+
+    renderer.startPathUpload(sets);
+    renderer.continuePathUpload(sets, 0);
+    feed.AddNode({0, 0, 0});
+    feed.AddNode({10, 10, 0});
+    EXPECT_TRUE(renderer.continuePathUpload(sets, std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(renderer.stats().pathSegments, 200000 + 200 + 1);
+    target.release();
+    context.doneCurrent();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -86,6 +87,25 @@ TEST(LargeProgramColours, OnlyTheLinesInViewAreColouredAndFollowTheView) {
     EXPECT_EQ(colourAt(editor, GCodeLexer::MWord, edited), 1);
     EXPECT_EQ(colourAt(editor, GCodeLexer::GWord, edited + 3), 1);
     EXPECT_EQ(colourAt(editor, GCodeLexer::MWord, edited + 3), 0);
+}
+
+// Put in a piece at a time, the window serving its events between the
+// pieces: the same text, the document changed once and not modified.
+TEST(LargeProgramColours, ALargeProgramGoesInAPieceAtATime) {
+    const std::string text = largeProgram() + "(\u00e8 ultima riga)\n";
+    GCodeEditor editor;
+    QSignalSpy changed(&editor, &GCodeEditor::textChanged);
+    int pieces = 1;
+    ASSERT_TRUE(editor.loadUtf8(text, [&] {
+        ++pieces;
+        EXPECT_EQ(changed.count(), 0) << "a change noticed before the whole program is in";
+    }));
+    EXPECT_GT(pieces, 10);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_EQ(editor.lineCount(), kLines + 2);
+    const GCodeEditor::TextHold hold = editor.holdText();
+    EXPECT_TRUE(hold.text() == text);
 }
 
 TEST(LargeProgramColours, ASmallProgramAfterALargeOneKeepsItsStylesAgain) {

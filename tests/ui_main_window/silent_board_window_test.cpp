@@ -6,6 +6,7 @@
 // that held up the watch for the board's return, or Stop, would let the board
 // go on unseen.
 
+#include "card_run.h"
 #include "window_fixture.h"
 
 #include "machine/machine_state.h"
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <chrono>
@@ -54,6 +56,8 @@ const char* const kStopped = "The board stopped answering while the machine was 
                              "answered again it was stopped.";
 const char* const kCameToRest = "The board stopped answering while the machine was moving; when it "
                                 "answered again it had already come to rest.";
+const char* const kStoppedByStop = "The board stopped answering while the machine was moving; "
+                                   "when it answered again Stop had stopped it.";
 const char* const kLinkFailed = "Program ended for USB communication failure";
 
 // Stops the board's process once `when` holds and continues it six seconds
@@ -254,7 +258,8 @@ TEST_F(SilentBoardWindow, ABoardSilentDuringHomingGetsAStopAndNoMoveToTheHomePos
                                  "no further move; no axis counts as homed."));
     // Whether the board took the stop sent at the homing's end or the one
     // sent when it answered, the last word says which.
-    EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kCameToRest)) << texts().join("|").toStdString();
+    EXPECT_TRUE(texts().contains(kStopped) || texts().contains(kStoppedByStop)) << texts().join("|").toStdString();
+    EXPECT_FALSE(texts().contains(kCameToRest));
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board.png"));
     ASSERT_TRUE(test_support::resizeSettled(*window, QSize(1280, 800)));
     window->grab().save(QStringLiteral(SPARVEL_SCREENSHOT_DIR "/main_window_silent_board_1280x800.png"));
@@ -297,25 +302,29 @@ TEST_F(SilentBoardToolWindow, ABoardSilentWhileMeasuringIsStoppedAndTheMeasuring
     EXPECT_TRUE(texts().contains(kStopped));
 }
 
-const SdNode* findOnCard(const SdNode& from, const std::vector<std::string>& path, size_t at = 0) {
-    if (at == path.size())
-        return &from;
-    for (const auto& child : from.children())
-        if (child->text() == path[at])
-            return findOnCard(*child, path, at + 1);
-    return nullptr;
+// The operator clicks Stop as soon as the board falls silent: the stop is
+// heard before the board is dropped, and when it answers again the operator
+// is told that Stop stopped it.
+TEST_F(SilentBoardWindow, AStopClickedWhenTheBoardFellSilentIsSaidToHaveStoppedIt) {
+    openAndCompile(kLongProgram);
+    freezeWhen([&] { return movingX(); });
+    ASSERT_TRUE(startCardRun(*window, dialogs, "long.spv")) << texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->stoppedAt.has_value(); }, 20000));
+    ASSERT_EQ(state.CommStatus, TSparvelComm::ccConnected);
+    QToolButton* stop = buttonFor("StopP");
+    ASSERT_NE(stop, nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return freeze_->reconnected; }, 20000));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return texts().contains(kStoppedByStop); }, 5000))
+        << texts().join("|").toStdString();
+    EXPECT_FALSE(texts().contains(kCameToRest));
+    EXPECT_EQ(state.CInfo().MStatus, TControllerStatus::csStop);
 }
 
 TEST_F(SilentBoardWindow, ABoardSilentDuringACardRunIsStoppedAsSoonAsItAnswers) {
     openAndCompile(kLongProgram);
-    SdPage* sd = window->sdPage();
-    dialogs.answers = {QMessageBox::Ok};
-    ASSERT_TRUE(sd->SaveSDExecute()) << texts().join("|").toStdString();
-    const SdNode* program = findOnCard(sd->files().root(), {"Sparvel", "Work", "long.spv"});
-    ASSERT_NE(program, nullptr);
-    sd->tree()->setCurrentIndex(sd->model().indexOf(program));
     freezeWhen([&] { return movingX(); });
-    ASSERT_TRUE(sd->StartSDExecute()) << texts().join("|").toStdString();
+    ASSERT_TRUE(startCardRun(*window, dialogs, "long.spv")) << texts().join("|").toStdString();
     expectStoppedSoonAfterAnswering();
     EXPECT_TRUE(texts().contains(kStopped));
 }

@@ -3,6 +3,7 @@
 // buttons against the traced board: the requests each act sends, and what the
 // window shows once the board has answered.
 
+#include "card_run.h"
 #include "traced_window.h"
 
 #include "platform/qt/catalogue_translator.h"
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -137,6 +139,93 @@ TEST_F(TracedRunTest, PauseRestartAndStopReachTheBoardAtOnce) {
     EXPECT_EQ(readout(0).toStdString(), formatFixed(boardSteps()[0] / 800.0, 3));
     EXPECT_EQ(machineState(), "STOP");
     EXPECT_FALSE(window->session().Running);
+}
+
+// The board runs a program from its card; the operator opens a program large
+// enough to be read behind its progress box, and clicks Stop on the window
+// while the box is up: the stop reaches the board there and then.
+class TracedCardRunTest : public TracedRunTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(card_);
+        rig_.makeBoard({}, board::CardOptions{card_});
+        ASSERT_TRUE(rig_.plugInRunning("SIM0001", 20.0));
+        openWindow();
+    }
+    std::filesystem::path card_ = rig_.folder.path() / "card";
+};
+
+TEST_F(TracedCardRunTest, StopReachesTheBoardWhileALargeProgramIsRead) {
+    openProgram("G21 G90\nG1 X590 F150\nG1 Y50\nM30\n");
+    ASSERT_TRUE(startCardRun(*window, dialogs, "part.spv")) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
+    // Read on a thread of its own, behind the box: some 17 MB of lines.
+    const auto large = folder.path() / "large.nc";
+    {
+        std::ofstream out(large);
+        const std::string line(63, ' ');
+        for (int i = 0; i < 280000; ++i)
+            out << "(" << line << ")\n";
+    }
+    QToolButton* stop = buttonFor("StopP");
+    ASSERT_NE(stop, nullptr);
+    const size_t from = trace.mark();
+    bool boxUp = false;
+    std::vector<std::string> stoppedInRead;
+    test_support::ActWhenReady click(
+        [&] {
+            auto* box = window->findChild<QProgressDialog*>("ReadProgress");
+            return box != nullptr && box->isVisible();
+        },
+        [&] {
+            // Where the operator clicks: on the window, through the window system.
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                              stop->mapTo(window.get(), stop->rect().center()));
+            auto* box = window->findChild<QProgressDialog*>("ReadProgress");
+            boxUp = box != nullptr && box->isVisible();
+            stoppedInRead = trace.named("CM_STOP", from);
+            if (box != nullptr)
+                box->cancel();
+        });
+    dialogs.fileNames = {QString::fromStdString(large.string())};
+    window->action("OpenNC")->trigger();
+    EXPECT_TRUE(boxUp);
+    EXPECT_EQ(stoppedInRead, Lines{"CM_STOP"});
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csStop); }));
+    EXPECT_LT(boardSteps()[0], 472000) << "the board stopped before the end of the move";
+}
+
+// Stop clicked while a program opened during the card run compiles ends the
+// compile and stops the board too: the board's motion never goes on because
+// a compile took the click.
+TEST_F(TracedCardRunTest, StopDuringACompileStopsTheCardRunToo) {
+    openProgram("G21 G90\nG1 X590 F150\nG1 Y50\nM30\n");
+    ASSERT_TRUE(startCardRun(*window, dialogs, "part.spv")) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > 800; }));
+    const auto program = folder.path() / "next.nc";
+    {
+        std::ofstream out(program);
+        out << "G21 G90 F1000\n";
+        for (int i = 0; i < 200000; ++i)
+            out << "G1 X" << (i % 500) * 0.2 << " Y" << (i % 377) * 0.3 << "\n";
+        out << "M30\n";
+    }
+    QToolButton* stop = buttonFor("StopP");
+    ASSERT_NE(stop, nullptr);
+    const size_t from = trace.mark();
+    bool clickedInCompile = false;
+    test_support::ActWhenReady click([&] { return window->compiling(); },
+                                     [&] {
+                                         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                                           stop->mapTo(window.get(), stop->rect().center()));
+                                         clickedInCompile = true;
+                                     });
+    dialogs.fileNames = {QString::fromStdString(program.string())};
+    window->action("OpenNC")->trigger();
+    ASSERT_TRUE(clickedInCompile);
+    EXPECT_FALSE(window->session().CompiledOK) << "the compile was ended";
+    EXPECT_EQ(trace.named("CM_STOP", from), Lines{"CM_STOP"});
+    ASSERT_TRUE(eventuallyWithEvents([&] { return boardState(TControllerStatus::csStop); }));
 }
 
 TEST_F(TracedRunTest, MdiLinesMoveTheBoardAndStayInTheHistory) {

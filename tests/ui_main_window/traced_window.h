@@ -85,9 +85,9 @@ protected:
     }
     // Waits until the board stands idle and the window has shown what it
     // reported: it shows a position once two polls agree on it (a moving
-    // board's figures are paced), and shows each poll before it makes the
-    // next, so three status reads after the board came to rest, and what
-    // their display posted.
+    // board's figures are paced), and the polling thread posts each poll's
+    // showing before it makes the next, so three status reads after the
+    // board came to rest, and then what was posted to the window.
     ::testing::AssertionResult settle() {
         if (!test_support::eventuallyWithEvents([&] { return boardIdle(); }))
             return ::testing::AssertionFailure() << "the board never came to rest";

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,6 +62,13 @@ protected:
             return firmwareUpdate(found, required);
         };
         window = std::make_unique<MainWindow>(options);
+    }
+    // The button on the window that carries the command `action`.
+    QToolButton* buttonFor(const char* action) const {
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->defaultAction() == window->action(action))
+                return b;
+        return nullptr;
     }
     void TearDown() override {
         if (window && window->isVisible())

@@ -44,6 +44,8 @@ const char* const kStoppedText = "The board stopped answering while the machine 
                                  "it answered again it was stopped.";
 const char* const kCameToRestText = "The board stopped answering while the machine was moving; "
                                     "when it answered again it had already come to rest.";
+const char* const kStoppedByStopText = "The board stopped answering while the machine was "
+                                      "moving; when it answered again Stop had stopped it.";
 const char* const kUpdateFailedText = "Firmware update failed. The application must be closed.";
 
 // In the language the settings chose, as the operator reads it.
@@ -168,29 +170,42 @@ TEST_F(ConnectionActsTest, ASilentBoardIsDroppedAndWatchedForUntilItAnswers) {
 }
 
 // What a board that answers again is found doing: one still moving is
-// stopped first, one that came to rest meanwhile is left alone; either way
-// the operator is told, without waiting for an OK. One that was at rest is
-// simply taken up: no news.
+// stopped first, one that came to rest meanwhile is left alone, one the
+// operator's Stop reached before it was dropped is said to be stopped by it;
+// either way the operator is told, without waiting for an OK. One that was at
+// rest is simply taken up: no news.
 TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDoing) {
     connectWatchedBoard();
     struct Case {
         const char* name;
         double jogMm;      // none, or how far
         bool awayTillRest; // unplugged until the step jog has ended
+        bool stopped;      // the operator's Stop reached it before the drop
         const char* text;  // what the operator is told; none for a board at rest
     };
     const Case cases[] = {
-        {"not moving before", -1, false, nullptr},
-        {"a step jog that ended meanwhile", 4, true, kCameToRestText},
-        {"a jog still under way", 500, false, kStoppedText},
+        {"not moving before", -1, false, false, nullptr},
+        {"a step jog that ended meanwhile", 4, true, false, kCameToRestText},
+        {"a jog still under way", 500, false, false, kStoppedText},
+        {"a jog the operator's Stop stopped", 500, false, true, kStoppedByStopText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window_.told.clear();
         dialogs_.shown.clear();
+        {
+            // Stop again releases a board the case before left stopped.
+            BoardCall call(state_);
+            if (runtime_->CCom().InStop())
+                runtime_->CCom().DoStop();
+        }
         if (c.jogMm >= 0) {
             jogX(c.jogMm);
             session_.Jogging = true;
+        }
+        if (c.stopped) {
+            BoardCall call(state_);
+            runtime_->CCom().DoStop();
         }
         if (c.awayTillRest)
             rig_.unplug();

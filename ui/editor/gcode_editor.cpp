@@ -166,6 +166,10 @@ void GCodeEditor::useDocument(bool styles) {
 }
 
 bool GCodeEditor::loadUtf8(std::string_view text) {
+    return loadUtf8(text, {});
+}
+
+bool GCodeEditor::loadUtf8(std::string_view text, const std::function<void()>& between) {
     if (held())
         return false;
     useDocument(text.size() <= kStyledBytesLimit);
@@ -180,7 +184,19 @@ bool GCodeEditor::loadUtf8(std::string_view text) {
     // Undo would keep a second copy of the whole text until it is emptied.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+    // Pieces end at a line's end, so that no piece splits a character.
+    constexpr size_t kLoadPieceBytes = size_t{2} << 20;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.size();
+        if (between && end - at > kLoadPieceBytes) {
+            const size_t lineEnd = text.find('\n', at + kLoadPieceBytes);
+            end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+        }
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - at), text.data() + at);
+        at = end;
+        if (between && at < text.size())
+            between();
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(notices));

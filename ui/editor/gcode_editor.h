@@ -69,6 +69,11 @@ public:
     // The same from UTF-8 bytes, taken as they are: a large program passes
     // through no wide copy on its way in.
     bool loadUtf8(std::string_view text);
+    // The same a piece of some megabytes at a time, `between` called after
+    // each piece: the window may serve what must not wait (Stop) while a
+    // large program goes in. Nothing of the load is undone meanwhile, and the
+    // document counts as changed once, at the end.
+    bool loadUtf8(std::string_view text, const std::function<void()>& between);
     // False for a program loaded too large to keep a style byte a character:
     // its colours are put on the lines in view only, in the plain font.
     bool keepsStyles() const;

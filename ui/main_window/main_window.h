@@ -77,6 +77,7 @@ class StatusLight;
 class TComponentUSB;
 class PollingThread;
 struct TMainWindowLayout;
+struct ProgramFileText;
 
 struct MainWindowOptions {
     // The program folder, with its trailing separator.
@@ -220,9 +221,13 @@ private:
     void dropToolpath();
     bool writeProgram(const std::string& fileName);
     std::string dialogFolder(const std::string& remembered) const;
-    // A program file's bytes (refused at a NUL byte); a large one on a thread
-    // of its own while the window shows how far the read has come.
-    RegularFileRead readProgramFile(const std::string& fileName);
+    // A program file read (refused at a NUL byte) and its text decoded into
+    // `file`; a large one on a thread of its own while the window shows how
+    // far the read has come.
+    RegularFileRead readProgramFile(const std::string& fileName, ProgramFileText& file);
+    // While a large program is read and put into the editor, the operator's
+    // input reaches Stop alone (and the read's box).
+    bool takesInputWhileReading(QObject* target) const;
     void rebuildRecentMenu();
 
     // Window layout to and from "Sparvel.ini".

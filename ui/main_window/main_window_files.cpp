@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/operator_input_gate.h"
 #include "ui_base/kit/widget_style.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/operator_acts/operator_runtime.h"
@@ -31,6 +32,7 @@
 #include <QMimeData>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,12 +49,21 @@ QString shownName(const std::string& path) {
     return QString::fromStdString(fileNameText(path));
 }
 
+// `target` is `outer` or a widget inside it.
+bool within(const QObject* target, const QWidget* outer) {
+    for (const auto* w = qobject_cast<const QWidget*>(target); w != nullptr; w = w->parentWidget())
+        if (w == outer)
+            return true;
+    return false;
+}
+
 QString shortName(const std::string& path) {
     return shownName(std::filesystem::path(path).filename().native());
 }
 
 // A program larger than this is read on a thread of its own, the window
-// showing the read's progress and able to stop it.
+// showing the read's progress and able to stop it, and goes into the editor
+// a piece at a time; the window meanwhile takes Stop and nothing else.
 constexpr uint64_t kReadOnWindowThreadBytes = uint64_t{16} << 20;
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressPollMs = 50;
@@ -91,19 +102,38 @@ std::string MainWindow::dialogFolder(const std::string& remembered) const {
     return remembered.empty() ? runtime_->ProgramPath() : remembered;
 }
 
-RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
+bool MainWindow::takesInputWhileReading(QObject* target) const {
+    // The Stop button, and the Stop command's shortcut.
+    return target == action("StopP") || within(target, lightsPanel_.stopButton_);
+}
+
+RegularFileRead MainWindow::readProgramFile(const std::string& fileName, ProgramFileText& file) {
     // The type and the size first: a pipe or a device named like a program
     // is refused before anything is read.
     const RegularFileRead looked = readRegularFile(fileName, RegularFileReading::nothing());
     if (looked.outcome != RegularFileRead::Outcome::Read)
         return looked;
     RegularFileReading how = RegularFileReading::text();
+    // (A NUL byte refuses the file: the editor would cut the text there, and
+    // a save would then write the shortened program over the whole one.)
+    const auto decoded = [&file](RegularFileRead read) {
+        if (read.outcome == RegularFileRead::Outcome::Read)
+            file = decodeProgramFileInPlace(std::move(read.bytes));
+        return read;
+    };
     if (looked.size <= kReadOnWindowThreadBytes)
-        return readRegularFile(fileName, how);
+        return decoded(readRegularFile(fileName, how));
 
     QProgressDialog progress(tr("Reading %1").arg(shortName(fileName)), tr("Cancel"), 0, kProgressSteps, this);
     progress.setObjectName(QStringLiteral("ReadProgress"));
-    progress.setWindowModality(Qt::WindowModal);
+    // The board may be running a program from its card meanwhile: the box
+    // holds off everything the window offers but Stop, which must reach the
+    // board as at any other time.
+    progress.setWindowModality(Qt::NonModal);
+    OperatorInputGate onlyStop([this, &progress](QObject* target) {
+        return takesInputWhileReading(target) || within(target, &progress);
+    });
+    const OperatorInputGate::Opened gated(onlyStop);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     std::atomic<int> step{0};
@@ -114,8 +144,9 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
     };
     RegularFileRead read;
     std::atomic<bool> finished{false};
+    // Decoded there too: a large program's text is gone through once more.
     std::thread reader([&] {
-        read = readRegularFile(fileName, how);
+        read = decoded(readRegularFile(fileName, how));
         finished = true;
     });
     QEventLoop waiting;
@@ -136,24 +167,21 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName) {
 
 bool MainWindow::OpenFile(std::string fileName) {
     // The compile's or the run's thread reads the open program meanwhile; a
-    // read under way answers no second one.
+    // read under way, up to the program in the editor, answers no second one.
     if (compiling() || programEditor->held() || life_.readingProgram_)
         return false;
+    const QScopedValueRollback<bool> reading(life_.readingProgram_, true);
     // The file is read whole and checked before anything of the open program
     // goes, so a file that is refused leaves the editor and its toolpath as
     // they were.
-    life_.readingProgram_ = true;
-    RegularFileRead read = readProgramFile(fileName);
-    life_.readingProgram_ = false;
+    ProgramFileText file;
+    const RegularFileRead read = readProgramFile(fileName, file);
     if (read.outcome == RegularFileRead::Outcome::Stopped)
         return false; // the operator stopped the read
     if (read.outcome != RegularFileRead::Outcome::Read) {
         dialogs_->warning(tr("Open NC"), QString::fromStdString(readRefusalText(read, fileNameText(fileName))));
         return false;
     }
-    // (A NUL byte refused the file above: the editor would cut the text there,
-    // and a save would then write the shortened program over the whole one.)
-    ProgramFileText file = decodeProgramFileInPlace(std::move(read.bytes));
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
     // A save into this folder that was killed half way left its temporary
     // there; it goes now rather than at the next save into the same folder.
@@ -163,7 +191,15 @@ bool MainWindow::OpenFile(std::string fileName) {
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
     ClearWork();
-    programEditor->loadUtf8(file.utf8);
+    // A large program goes into the editor a piece at a time, Stop served
+    // between the pieces as during its read.
+    if (file.utf8.size() > kReadOnWindowThreadBytes) {
+        OperatorInputGate onlyStop([this](QObject* target) { return takesInputWhileReading(target); });
+        const OperatorInputGate::Opened gated(onlyStop);
+        programEditor->loadUtf8(file.utf8, [] { QCoreApplication::processEvents(); });
+    } else {
+        programEditor->loadUtf8(file.utf8);
+    }
     // The compile reads the editor's own bytes: the decoded ones go now.
     std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;

@@ -172,7 +172,8 @@ struct WindowLife {
     bool pollingLeft_ = false;
     // The saved layout is being applied: the docks' moves are not the operator's.
     bool layoutRestoring_ = false;
-    // A program file is being read, the window waiting on its progress.
+    // A program file is being read and put into the editor, the window
+    // taking Stop and nothing else meanwhile.
     bool readingProgram_ = false;
 };
 

@@ -150,7 +150,10 @@ RunRequest ProgramRun::request() const {
 void MainWindow::StopPExecute() {
     if (compiling()) {
         cancelCompile();
-        return;
+        // A compile of a program opened while the board works (a card run,
+        // a jog) ends with the board's motion, never in its place.
+        if (!run_.acts_->boardAtWork())
+            return;
     }
     run_.acts_->stop();
     if (st_.ScannerStatus == TScannerStatus::scsScanning)

@@ -127,6 +127,8 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
     const QString text =
         how == BoardReturn::Stopped
             ? qtr("The board stopped answering while the machine was moving; when it answered again it was stopped.")
+        : how == BoardReturn::StoppedByStop
+            ? qtr("The board stopped answering while the machine was moving; when it answered again Stop had stopped it.")
             : qtr("The board stopped answering while the machine was moving; when it answered again it had already come to rest.");
     window_.showBoardError(text);
     // Never waits for an OK: Stop and the watch stay within reach.

@@ -1,5 +1,6 @@
 #include "ui/operator_acts/run_acts.h"
 
+#include "machine/connection_handler.h"
 #include "platform/qt/catalogue_translator.h"
 #include "platform/translation.h"
 #include "run/interpreter_session.h"
@@ -500,6 +501,11 @@ void RunActs::pause() {
 void RunActs::stop() {
     BoardCall lock(runtime_.state());
     runtime_.CCom().DoStop();
+}
+
+bool RunActs::boardAtWork() const {
+    return session_.Running || session_.RunningSD || session_.Homing || session_.Jogging ||
+           boardStateMoves(runtime_.state().CInfo().MStatus);
 }
 
 void RunActs::sendOverrides() {

@@ -100,6 +100,9 @@ public:
     HomingEnd home(int axis);
     void pause();
     void stop();
+    // The board works on something a Stop must end: a run, a card run, a
+    // homing, a jog, or a state of motion whoever started it.
+    bool boardAtWork() const;
     // The overrides to the board, where no run thread sends them (a scan, a
     // program the board runs from its card).
     void sendOverrides();

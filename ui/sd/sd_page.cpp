@@ -5,6 +5,7 @@
 #include "platform/qt/local_file_url.h"
 #include "platform/update_pacer.h"
 #include "ui_base/kit/dialog_service.h"
+#include "ui_base/kit/operator_input_gate.h"
 #include "ui/sd/card_program_compile.h"
 #include "ui/sd/sd_tree_model.h"
 
@@ -43,56 +44,14 @@ QDateTime fatDateTime(uint16_t date, uint16_t time) {
 
 } // namespace
 
-// While a copy holds the window: the operator's input goes only where the
-// host lets it (Stop), the rest of it is dropped.
-class CardCopyInputGate final : public QObject {
-public:
-    explicit CardCopyInputGate(SdPageHost& host) : host_(host) {}
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        // A click on a window's close box too (not a close the program makes).
-        case QEvent::Close:
-            if (event->type() == QEvent::Close && !event->spontaneous())
-                return false;
-            // A box opened meanwhile (a notice from another thread) is
-            // answered as ever: its modality keeps the rest out.
-            if (QApplication::activeModalWidget() != nullptr ||
-                host_.takesInputDuringCardCopy(target))
-                return false;
-            event->ignore(); // a close refused, not done
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    SdPageHost& host_;
-};
-
 // PbSD as the file manager's transfer observer: shown for a transfer, in
 // thousandths so that any file size fits the bar's range.
 class SdPage::ProgressBar final : public SdTransferObserver {
 public:
-    ProgressBar(QProgressBar* bar, SdPageHost& host) : bar_(bar), gate_(host) {}
+    // While a copy holds the window the operator's input goes only where the
+    // host lets it (Stop), the rest of it is dropped.
+    ProgressBar(QProgressBar* bar, SdPageHost& host)
+        : bar_(bar), gate_([&host](QObject* target) { return host.takesInputDuringCardCopy(target); }) {}
     void transferStarted(uint64_t totalBytes) override {
         total_ = totalBytes;
         done_ = 0;
@@ -118,15 +77,14 @@ private:
     // and lets the operator stop the board. Nothing else the operator does
     // gets through, so nothing starts on the board or the card meanwhile.
     void pump() {
-        qApp->installEventFilter(&gate_);
+        const OperatorInputGate::Opened gated(gate_);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        qApp->removeEventFilter(&gate_);
     }
 
     QProgressBar* bar_;
     uint64_t total_ = 0, done_ = 0;
     UpdatePacer pacer_{kTransferPaintIntervalMs};
-    CardCopyInputGate gate_;
+    OperatorInputGate gate_;
 };
 
 // --- the tree view ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -159,7 +160,6 @@ struct GLRenderer::Impl {
 };
 
 GLRenderer::GLRenderer() : d_(std::make_unique<Impl>()) {}
-GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::initialize() {
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -218,50 +218,159 @@ void GLRenderer::release() {
     gl_->glDeleteBuffers(4, buffers);
     // The shader programs belong to this context; a new context gets new ones.
     d_ = std::make_unique<Impl>();
+    job_.reset();
     stats_ = {};
     initialized_ = false;
 }
 
-void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
-    if (!initialized_)
-        return;
-    const auto started = std::chrono::steady_clock::now();
-    d_->sets.clear();
+// A toolpath's upload under way: each set's strips planned, the vertex
+// buffers filled, then the coarser copies made, each a stretch at a time.
+struct GLRenderer::PathJob {
+    enum class Stage { Plan, Place, Fill, Coarsen, Done };
+    std::vector<PathSetInput> inputs;
+    std::vector<int32_t> counts; // each set's nodes, taken two by two
+    Stage stage = Stage::Plan;
+    size_t set = 0; // the set worked on
+    std::vector<Impl::PathSet> sets;
     std::vector<PathStrips> plans;
-    // Sets of mixed colours first, so that the colour buffer covers them alone:
-    // a toolpath of one colour a set (as a compile leaves it) then keeps four
-    // bytes a node fewer. The drawing keeps the order of `inputs`.
+    std::optional<StripPlanner> planner;
     size_t total = 0, coloured = 0, segments = 0;
-    for (const PathSetInput& in : inputs) {
-        const LineSet& lines = *in.set;
-        const auto& nodes = lines.nodes();
-        const int32_t count = lines.nodeCount() / 2 * 2;
-        const std::optional<TColor> one = lines.singleColour(count);
-        plans.push_back(planStrips(static_cast<size_t>(count / 2), [&](size_t s) {
-            const auto end = static_cast<int32_t>(2 * s - 1);
-            return nodes[static_cast<size_t>(end)] == nodes[static_cast<size_t>(end + 1)] &&
-                   (one || lines.nodeColour(end) == lines.nodeColour(end + 1));
-        }));
+    // Filling: where the set's next vertex goes, and the piece gathered.
+    VertexWalk walk;
+    size_t at = 0;
+    std::vector<TVector3f> positions;
+    std::vector<uint32_t> colours;
+    TExtent box;
+    // Coarsening: the tolerance tried, the copy it starts from (empty: the
+    // full path) and the copy being made, up to the segment reached.
+    std::vector<float> tolerances;
+    size_t tolerance = 0;
+    std::vector<uint32_t> previous, level;
+    size_t previousSize = 0, levelFrom = 0;
+    std::vector<uint32_t> indices;
+    double workMs = 0;
+
+    bool sameInputs(const std::vector<PathSetInput>& other) const {
+        if (other.size() != inputs.size())
+            return false;
+        for (size_t i = 0; i < other.size(); ++i)
+            if (other[i].set != inputs[i].set || other[i].tool != inputs[i].tool ||
+                other[i].dashed != inputs[i].dashed || other[i].set->nodeCount() / 2 * 2 != counts[i])
+                return false;
+        return true;
+    }
+};
+
+GLRenderer::~GLRenderer() = default;
+
+void GLRenderer::startPathUpload(const std::vector<PathSetInput>& inputs) {
+    job_ = std::make_unique<PathJob>();
+    job_->inputs = inputs;
+    for (const PathSetInput& in : inputs)
+        job_->counts.push_back(in.set->nodeCount() / 2 * 2);
+    // The path uploaded before goes now; nothing of it is drawn meanwhile.
+    d_->sets.clear();
+    stats_.pathSegments = 0;
+}
+
+void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
+    startPathUpload(inputs);
+    continuePathUpload(inputs, std::numeric_limits<double>::infinity());
+}
+
+bool GLRenderer::continuePathUpload(const std::vector<PathSetInput>& inputs, double budgetMs) {
+    if (!initialized_)
+        return true;
+    if (!job_ || !job_->sameInputs(inputs))
+        startPathUpload(inputs);
+    PathJob& job = *job_;
+    if (job.stage == PathJob::Stage::Done)
+        return true;
+    const auto started = std::chrono::steady_clock::now();
+    const auto spentMs = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    // Items (segments, vertices) of one stretch between looks at the clock.
+    constexpr size_t kStretch = 65536;
+    // At least one stretch a call, however small the budget.
+    while (job.stage != PathJob::Stage::Done) {
+        switch (job.stage) {
+        case PathJob::Stage::Plan:
+            planStep(job, kStretch);
+            break;
+        case PathJob::Stage::Place:
+            placeSets(job);
+            break;
+        case PathJob::Stage::Fill:
+            fillStep(job, kStretch);
+            break;
+        case PathJob::Stage::Coarsen:
+            coarsenStep(job, kStretch);
+            break;
+        case PathJob::Stage::Done:
+            break;
+        }
+        if (job.stage != PathJob::Stage::Done && spentMs() >= budgetMs) {
+            job.workMs += spentMs();
+            return false;
+        }
+    }
+    job.workMs += spentMs();
+    stats_.uploadMs = job.workMs;
+    return true;
+}
+
+void GLRenderer::planStep(PathJob& job, size_t stretch) {
+    if (job.set == job.inputs.size()) {
+        job.stage = PathJob::Stage::Place;
+        return;
+    }
+    const PathSetInput& in = job.inputs[job.set];
+    const LineSet& lines = *in.set;
+    const int32_t count = job.counts[job.set];
+    if (!job.planner) {
+        job.planner.emplace(static_cast<size_t>(count / 2));
         Impl::PathSet set;
         set.tool = in.tool;
         set.dashed = in.dashed;
-        if (one)
+        if (const std::optional<TColor> one = lines.singleColour(count))
             set.colour = rgba(*one);
         set.segments = static_cast<GLsizei>(count / 2);
-        set.vertices = static_cast<GLsizei>(plans.back().vertexCount());
-        d_->sets.push_back(std::move(set));
-        total += plans.back().vertexCount();
-        segments += static_cast<size_t>(count / 2);
-        if (!one)
-            coloured += plans.back().vertexCount();
+        job.sets.push_back(std::move(set));
     }
-    size_t atColoured = 0, atSingle = coloured;
-    for (size_t s = 0; s < d_->sets.size(); ++s) {
-        Impl::PathSet& set = d_->sets[s];
+    const bool one = job.sets.back().colour.has_value();
+    const auto& nodes = lines.nodes();
+    const bool planned = job.planner->step(
+        [&](size_t s) {
+            const auto end = static_cast<int32_t>(2 * s - 1);
+            return nodes[static_cast<size_t>(end)] == nodes[static_cast<size_t>(end + 1)] &&
+                   (one || lines.nodeColour(end) == lines.nodeColour(end + 1));
+        },
+        stretch);
+    if (!planned)
+        return;
+    job.plans.push_back(job.planner->take());
+    job.planner.reset();
+    Impl::PathSet& set = job.sets.back();
+    set.vertices = static_cast<GLsizei>(job.plans.back().vertexCount());
+    job.total += job.plans.back().vertexCount();
+    job.segments += static_cast<size_t>(set.segments);
+    if (!set.colour)
+        job.coloured += job.plans.back().vertexCount();
+    ++job.set;
+}
+
+void GLRenderer::placeSets(PathJob& job) {
+    // Sets of mixed colours first, so that the colour buffer covers them alone:
+    // a toolpath of one colour a set (as a compile leaves it) then keeps four
+    // bytes a node fewer. The drawing keeps the order of the inputs.
+    size_t atColoured = 0, atSingle = job.coloured;
+    for (size_t s = 0; s < job.sets.size(); ++s) {
+        Impl::PathSet& set = job.sets[s];
         size_t& at = set.colour ? atSingle : atColoured;
         set.first = static_cast<GLint>(at);
         at += static_cast<size_t>(set.vertices);
-        const PathStrips& plan = plans[s];
+        const PathStrips& plan = job.plans[s];
         for (size_t r = 0; r < plan.runStarts.size(); ++r) {
             set.stripFirst.push_back(set.first + static_cast<GLint>(plan.runStarts[r] + r));
             set.stripCount.push_back(static_cast<GLsizei>(plan.runLength(r) + 1));
@@ -269,90 +378,110 @@ void GLRenderer::uploadPath(const std::vector<PathSetInput>& inputs) {
     }
     gl_->glBindVertexArray(0);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(TVector3f)), nullptr,
-                 GL_STATIC_DRAW);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(job.total * sizeof(TVector3f)), nullptr,
+                      GL_STATIC_DRAW);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(coloured * 4), nullptr,
-                 GL_STATIC_DRAW);
-    // Filled a piece at a time, so that no second copy of the path is made.
-    constexpr size_t kPiece = 65536;
-    std::vector<TVector3f> positions;
-    std::vector<uint32_t> colours;
-    positions.reserve(kPiece);
-    colours.reserve(kPiece);
-    TExtent box;
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        const LineSet& lines = *inputs[s].set;
-        const auto& nodes = lines.nodes();
-        const Impl::PathSet& set = d_->sets[s];
-        size_t at = static_cast<size_t>(set.first);
-        const auto flush = [&] {
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
-            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(TVector3f)),
-                            static_cast<GLsizeiptr>(positions.size() * sizeof(TVector3f)),
-                            positions.data());
-            if (!set.colour) {
-                gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
-                gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * 4),
-                                static_cast<GLsizeiptr>(colours.size() * 4), colours.data());
-            }
-            at += positions.size();
-            positions.clear();
-            colours.clear();
-        };
-        forEachVertexNode(plans[s], [&](uint32_t n) {
-            const TVector3f p = nodes[n];
-            box.add(p);
-            positions.push_back(p);
-            if (!set.colour)
-                colours.push_back(rgba(lines.nodeColour(static_cast<int32_t>(n))));
-            if (positions.size() == kPiece)
-                flush();
-        });
-        if (!positions.empty())
-            flush();
-    }
-    stats_.pathSegments = static_cast<int64_t>(segments);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(job.coloured * 4), nullptr,
+                      GL_STATIC_DRAW);
+    stats_.pathSegments = static_cast<int64_t>(job.segments);
+    job.set = 0;
+    job.at = job.sets.empty() ? 0 : static_cast<size_t>(job.sets.front().first);
+    job.stage = PathJob::Stage::Fill;
+}
 
-    // Coarser copies of the solid sets; the dashed rapids are few and their
-    // pattern needs the real segment starts.
-    const TVector3f size = box.empty() ? TVector3f{} : box.max - box.min;
-    const std::vector<float> tolerances = lodTolerances(std::max({size.x, size.y, size.z}));
-    std::vector<uint32_t> indices;
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        Impl::PathSet& set = d_->sets[s];
-        if (set.dashed)
-            continue;
-        const LineSet* lines = inputs[s].set;
-        const auto& nodes = lines->nodes();
-        const auto nodeAt = [&nodes](uint32_t i) { return nodes[i]; };
-        const auto colourAt = [lines](uint32_t i) {
-            return rgba(lines->nodeColour(static_cast<int32_t>(i)));
-        };
-        const size_t nodeCount = 2 * static_cast<size_t>(set.segments);
-        std::vector<uint32_t> previous; // empty: the full path
-        size_t previousSize = nodeCount;
-        for (float tolerance : tolerances) {
-            std::vector<uint32_t> level =
-                coarseSegments(nodeAt, colourAt, nodeCount, previous, tolerance);
-            if (static_cast<double>(level.size()) > kLodKeepRatio * static_cast<double>(previousSize))
-                continue;
-            set.lod.push_back({tolerance, indices.size(), static_cast<GLsizei>(level.size())});
-            const auto base = static_cast<uint32_t>(set.first);
-            for (uint32_t i : level)
-                indices.push_back(base + plans[s].vertexOf(i));
-            previousSize = level.size();
-            previous = std::move(level);
-        }
+// Filled a piece at a time, so that no second copy of the path is made.
+void GLRenderer::fillStep(PathJob& job, size_t stretch) {
+    if (job.set == job.sets.size()) {
+        // Coarser copies of the solid sets; the dashed rapids are few and
+        // their pattern needs the real segment starts.
+        const TVector3f size = job.box.empty() ? TVector3f{} : job.box.max - job.box.min;
+        job.tolerances = lodTolerances(std::max({size.x, size.y, size.z}));
+        job.set = 0;
+        job.previousSize = static_cast<size_t>(job.counts.empty() ? 0 : job.counts.front());
+        job.stage = PathJob::Stage::Coarsen;
+        return;
     }
-    gl_->glBindVertexArray(d_->pathVao);
-    gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
-                 indices.data(), GL_STATIC_DRAW);
-    gl_->glBindVertexArray(0);
-    gl_->glFinish();
-    stats_.uploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                started)
-                          .count();
+    const LineSet& lines = *job.inputs[job.set].set;
+    const auto& nodes = lines.nodes();
+    const Impl::PathSet& set = job.sets[job.set];
+    const auto flush = [&] {
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathPos);
+        gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(job.at * sizeof(TVector3f)),
+                             static_cast<GLsizeiptr>(job.positions.size() * sizeof(TVector3f)),
+                             job.positions.data());
+        if (!set.colour) {
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, d_->pathColour);
+            gl_->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(job.at * 4),
+                                 static_cast<GLsizeiptr>(job.colours.size() * 4), job.colours.data());
+        }
+        job.at += job.positions.size();
+        job.positions.clear();
+        job.colours.clear();
+    };
+    const bool filled = job.walk.step(job.plans[job.set], stretch - job.positions.size(), [&](uint32_t n) {
+        const TVector3f p = nodes[n];
+        job.box.add(p);
+        job.positions.push_back(p);
+        if (!set.colour)
+            job.colours.push_back(rgba(lines.nodeColour(static_cast<int32_t>(n))));
+    });
+    if (job.positions.size() == stretch || (filled && !job.positions.empty()))
+        flush();
+    if (!filled)
+        return;
+    job.walk = {};
+    if (++job.set < job.sets.size())
+        job.at = static_cast<size_t>(job.sets[job.set].first);
+}
+
+void GLRenderer::coarsenStep(PathJob& job, size_t stretch) {
+    const auto nextSet = [&] {
+        ++job.set;
+        job.tolerance = 0;
+        job.previous.clear();
+        job.level.clear();
+        job.levelFrom = 0;
+        job.previousSize = job.set < job.counts.size() ? static_cast<size_t>(job.counts[job.set]) : 0;
+    };
+    if (job.set == job.sets.size()) {
+        gl_->glBindVertexArray(d_->pathVao);
+        gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(job.indices.size() * 4),
+                          job.indices.data(), GL_STATIC_DRAW);
+        gl_->glBindVertexArray(0);
+        gl_->glFinish();
+        d_->sets = std::move(job.sets);
+        job.stage = PathJob::Stage::Done;
+        return;
+    }
+    Impl::PathSet& set = job.sets[job.set];
+    if (set.dashed || job.tolerance == job.tolerances.size()) {
+        nextSet();
+        return;
+    }
+    const LineSet* lines = job.inputs[job.set].set;
+    const auto& nodes = lines->nodes();
+    const auto nodeAt = [&nodes](uint32_t i) { return nodes[i]; };
+    const auto colourAt = [lines](uint32_t i) { return rgba(lines->nodeColour(static_cast<int32_t>(i))); };
+    const auto nodeCount = static_cast<size_t>(job.counts[job.set]);
+    const size_t inputs = lodInputSegments(nodeCount, job.previous);
+    const size_t to = std::min(inputs, job.levelFrom + stretch);
+    const float tolerance = job.tolerances[job.tolerance];
+    coarseSegmentsOf(nodeAt, colourAt, job.previous, tolerance, job.levelFrom, to, job.level);
+    job.levelFrom = to;
+    if (to < inputs)
+        return;
+    // A copy is kept only where it draws clearly less than the one before.
+    ++job.tolerance;
+    std::vector<uint32_t> level = std::exchange(job.level, {});
+    job.levelFrom = 0;
+    if (static_cast<double>(level.size()) > kLodKeepRatio * static_cast<double>(job.previousSize))
+        return;
+    set.lod.push_back({tolerance, job.indices.size(), static_cast<GLsizei>(level.size())});
+    const auto base = static_cast<uint32_t>(set.first);
+    for (uint32_t i : level)
+        job.indices.push_back(base + job.plans[job.set].vertexOf(i));
+    job.previousSize = level.size();
+    job.previous = std::move(level);
 }
 
 void GLRenderer::uploadMesh(int id, const TMeshObject& mesh) {

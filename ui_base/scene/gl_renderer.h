@@ -85,9 +85,17 @@ public:
     void release();
     bool initialized() const { return initialized_; }
 
-    // The toolpath of a compile: replaces what was uploaded before.
+    // The toolpath of a compile: replaces what was uploaded before, at once.
     void uploadPath(const std::vector<PathSetInput>& sets);
     void clearPath() { uploadPath({}); }
+    // The same in steps, so that no frame holds the window for long with a
+    // path of millions of segments: the path uploaded before goes now, and
+    // each call to continue works on the upload for about `budgetMs`. True
+    // once the path is all uploaded (and drawn from then on). Every call
+    // names the same sets, read again each time (the model may have moved
+    // them); sets that differ from the ones started with start it anew.
+    void startPathUpload(const std::vector<PathSetInput>& sets);
+    bool continuePathUpload(const std::vector<PathSetInput>& sets, double budgetMs);
     // A mesh for MeshDraw; the same id replaces it.
     void uploadMesh(int id, const TMeshObject& mesh);
 
@@ -96,13 +104,20 @@ public:
 
 private:
     struct Impl;
+    struct PathJob;
     std::unique_ptr<Impl> d_;
+    std::unique_ptr<PathJob> job_;
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
     bool initialized_ = false;
     RenderStats stats_;
 
     void drawLines(const RenderFrame& f, const LineBatch& b);
     void drawPath(const RenderFrame& f);
+    // The upload's stages, each at most `stretch` segments or vertices a call.
+    void planStep(PathJob& job, size_t stretch);
+    void placeSets(PathJob& job);
+    void fillStep(PathJob& job, size_t stretch);
+    void coarsenStep(PathJob& job, size_t stretch);
 };
 
 } // namespace sparvel::scene

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sparvel::scene {
 
@@ -22,6 +23,8 @@ constexpr double kToolLength = 50;   // the drawn tool, mm
 constexpr float kToolRadius = 2.5f;  // mm
 constexpr float kRotaryPartRadius = 20;
 constexpr double kAxisCrossLength = 10; // times OrgScale
+// The share of a frame's time that goes on uploading a long toolpath.
+constexpr double kPathUploadShareMs = 20;
 
 enum MeshId { kToolBody = 1, kToolTipMesh, kOriginDisk, kRotaryPart, kScanMesh };
 
@@ -68,7 +71,7 @@ WorkFrame MainView3D::workFrame() const {
 
 bool MainView3D::SetContainer() {
     TGCodeLines* m = host_.model();
-    pathDirty_ = true;
+    markPathChanged();
     if (!m) {
         container_.reset();
         requestFrame();
@@ -82,7 +85,7 @@ bool MainView3D::SetContainer() {
 void MainView3D::ClearGraphics() {
     container_.reset();
     releasePath();
-    pathDirty_ = true;
+    markPathChanged();
     requestFrame();
 }
 
@@ -225,7 +228,7 @@ void MainView3D::uploadMeshes(GLRenderer& renderer) {
 
 void MainView3D::glInitialized(GLRenderer& renderer) {
     uploadMeshes(renderer);
-    pathDirty_ = true;
+    markPathChanged();
     scanMeshDirty_ = true;
 }
 
@@ -238,7 +241,7 @@ void MainView3D::beforeFrame(GLRenderer& renderer) {
     }
     if (!pathDirty_)
         return;
-    pathDirty_ = false;
+    // Read from the model afresh each frame: the upload takes several.
     std::vector<PathSetInput> sets;
     if (TGCodeLines* m = host_.model()) {
         for (int32_t i = 0; i < m->ToolCount(); ++i) {
@@ -248,7 +251,15 @@ void MainView3D::beforeFrame(GLRenderer& renderer) {
             sets.push_back({&t->ArcFeed(), i, false});
         }
     }
-    renderer.uploadPath(sets);
+    if (std::exchange(pathRestart_, false))
+        renderer.startPathUpload(sets);
+    // A frame uploads a share of a long path and asks for the next: the
+    // window's thread is never held for the whole of it, and Stop, the polls
+    // and the moving tool are served between the shares.
+    if (renderer.continuePathUpload(sets, kPathUploadShareMs))
+        pathDirty_ = false;
+    else
+        requestFrame();
 }
 
 void MainView3D::buildFrame(RenderFrame& f) {

@@ -72,7 +72,10 @@ public:
     // A tool's lines were hidden or shown, the contour nodes toggled.
     void refreshToolVisibility() { requestFrame(); }
     // Node colours changed (the replay greys and colours moves): re-upload.
-    void refreshPathColours() { pathDirty_ = true; requestFrame(); }
+    void refreshPathColours() {
+        markPathChanged();
+        requestFrame();
+    }
     // What the overlays show changed (a working cycle began or ended).
     void refreshOverlays() { requestFrame(); }
     // A frame is asked for, or one waits for the tool's positions to stop
@@ -151,7 +154,14 @@ private:
     bool followChecked_ = false;
     bool following_ = false;
     bool showExtents_ = false;
+    // The path is to be uploaded again from the start (`pathRestart_`), and
+    // its upload, done a share a frame, is not complete (`pathDirty_`).
+    void markPathChanged() {
+        pathDirty_ = true;
+        pathRestart_ = true;
+    }
     bool pathDirty_ = false;
+    bool pathRestart_ = false;
     bool meshesDirty_ = true;
     std::vector<TVector3f> grid_;
     std::vector<TVector3f> scanPoints_;

@@ -30,24 +30,22 @@ inline float distanceToChord(TVector3f p, TVector3f a, TVector3f b) {
 inline constexpr size_t kMaxLodRun = 16;
 
 // `segments`: index pairs into the nodes, each a drawn segment (empty: the
-// nodes taken two by two, `nodeCount` of them). `node(i)` and `colour(i)` read
-// node i. The result holds the index pairs of the coarser copy.
+// nodes taken two by two). `node(i)` and `colour(i)` read node i. Appends to
+// `out` the index pairs of the coarser copy of the input segments [from, to),
+// no run reaching past `to`: a long path is made coarser a stretch at a time.
 template <class NodeAt, class ColourAt>
-std::vector<uint32_t> coarseSegments(NodeAt node, ColourAt colour, size_t nodeCount,
-                                     std::span<const uint32_t> segments, float tolerance) {
+void coarseSegmentsOf(NodeAt node, ColourAt colour, std::span<const uint32_t> segments,
+                      float tolerance, size_t from, size_t to, std::vector<uint32_t>& out) {
     const bool identity = segments.empty();
-    const size_t count = identity ? nodeCount / 2 : segments.size() / 2;
     const auto first = [&](size_t s) { return identity ? uint32_t(2 * s) : segments[2 * s]; };
     const auto last = [&](size_t s) { return identity ? uint32_t(2 * s + 1) : segments[2 * s + 1]; };
-    std::vector<uint32_t> out;
-    out.reserve(count);
-    size_t s = 0;
-    while (s < count) {
+    size_t s = from;
+    while (s < to) {
         const uint32_t start = first(s);
         const TVector3f a = node(start);
         const uint32_t c = colour(start);
         size_t end = s; // last input segment of the run
-        while (end + 1 < count && end + 1 - s < kMaxLodRun) {
+        while (end + 1 < to && end + 1 - s < kMaxLodRun) {
             const size_t next = end + 1;
             if (!(node(first(next)) == node(last(end))) || colour(first(next)) != c ||
                 colour(last(next)) != c || colour(last(end)) != c)
@@ -64,6 +62,22 @@ std::vector<uint32_t> coarseSegments(NodeAt node, ColourAt colour, size_t nodeCo
         out.push_back(last(end));
         s = end + 1;
     }
+}
+
+// How many segments a coarser copy is made from: `nodeCount` nodes taken two
+// by two, or the index pairs of the copy before.
+inline size_t lodInputSegments(size_t nodeCount, std::span<const uint32_t> segments) {
+    return segments.empty() ? nodeCount / 2 : segments.size() / 2;
+}
+
+// The whole coarser copy at once.
+template <class NodeAt, class ColourAt>
+std::vector<uint32_t> coarseSegments(NodeAt node, ColourAt colour, size_t nodeCount,
+                                     std::span<const uint32_t> segments, float tolerance) {
+    const size_t count = lodInputSegments(nodeCount, segments);
+    std::vector<uint32_t> out;
+    out.reserve(count);
+    coarseSegmentsOf(node, colour, segments, tolerance, 0, count, out);
     return out;
 }
 

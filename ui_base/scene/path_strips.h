@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sparvel::scene {
@@ -38,41 +39,79 @@ struct PathStrips {
     }
 };
 
-// `joins(s)`: segment s starts on the node (and in the colour) segment s - 1
-// ends with, for s from 1 on.
-template <class Joins> PathStrips planStrips(size_t segments, Joins joins) {
-    PathStrips plan;
-    plan.segments = segments;
-    if (segments == 0)
-        return plan;
-    plan.runStarts.push_back(0);
-    for (size_t s = 1; s < segments; ++s) {
-        if (!joins(s)) {
-            // Too many strips already: separate segments cost less.
-            if ((plan.runStarts.size() + 1) * kMinStripSegments > segments) {
-                plan.runStarts.clear();
-                plan.runStarts.shrink_to_fit();
-                return plan;
-            }
-            plan.runStarts.push_back(static_cast<uint32_t>(s));
-        }
+// Plans the strips of a set a stretch of segments at a time, so that a long
+// path is planned over several frames. `joins(s)`: segment s starts on the
+// node (and in the colour) segment s - 1 ends with, for s from 1 on.
+class StripPlanner {
+public:
+    explicit StripPlanner(size_t segments) : next_(segments == 0 ? 0 : 1) {
+        plan_.segments = segments;
+        if (segments > 0)
+            plan_.runStarts.push_back(0);
     }
-    return plan;
+    // Looks at up to `count` more segments; true once the plan is complete.
+    template <class Joins> bool step(Joins joins, size_t count) {
+        const size_t segments = plan_.segments;
+        for (const size_t end = std::min(segments, next_ + count); next_ < end; ++next_) {
+            if (joins(next_))
+                continue;
+            // Too many strips already: separate segments cost less.
+            if ((plan_.runStarts.size() + 1) * kMinStripSegments > segments) {
+                plan_.runStarts.clear();
+                plan_.runStarts.shrink_to_fit();
+                next_ = segments;
+                return true;
+            }
+            plan_.runStarts.push_back(static_cast<uint32_t>(next_));
+        }
+        return next_ >= segments;
+    }
+    PathStrips take() { return std::move(plan_); }
+
+private:
+    PathStrips plan_;
+    size_t next_; // the next segment to look at
+};
+
+template <class Joins> PathStrips planStrips(size_t segments, Joins joins) {
+    StripPlanner planner(segments);
+    planner.step(joins, segments);
+    return planner.take();
 }
+
+// Walks the nodes whose positions and colours fill the buffer, in its order,
+// a stretch at a time.
+class VertexWalk {
+public:
+    // Hands up to `count` more nodes to `take`; true once all were handed.
+    template <class Take> bool step(const PathStrips& plan, size_t count, Take take) {
+        if (!plan.strips()) {
+            const size_t end = std::min(2 * plan.segments, vertex_ + count);
+            for (; vertex_ < end; ++vertex_)
+                take(static_cast<uint32_t>(vertex_));
+            return vertex_ >= 2 * plan.segments;
+        }
+        // In strip r: its first segment's start, then every segment's end.
+        for (; count > 0 && run_ < plan.runStarts.size(); --count) {
+            const size_t first = plan.runStarts[run_];
+            take(static_cast<uint32_t>(inRun_ == 0 ? 2 * first : 2 * (first + inRun_ - 1) + 1));
+            if (++inRun_ > plan.runLength(run_)) {
+                ++run_;
+                inRun_ = 0;
+            }
+        }
+        return run_ >= plan.runStarts.size();
+    }
+
+private:
+    size_t vertex_ = 0; // without strips
+    size_t run_ = 0, inRun_ = 0;
+};
 
 // The nodes whose positions and colours fill the buffer, in its order.
 template <class Take> void forEachVertexNode(const PathStrips& plan, Take take) {
-    if (!plan.strips()) {
-        for (size_t n = 0; n < 2 * plan.segments; ++n)
-            take(static_cast<uint32_t>(n));
-        return;
-    }
-    for (size_t r = 0; r < plan.runStarts.size(); ++r) {
-        const size_t first = plan.runStarts[r];
-        take(static_cast<uint32_t>(2 * first));
-        for (size_t s = first; s < first + plan.runLength(r); ++s)
-            take(static_cast<uint32_t>(2 * s + 1));
-    }
+    VertexWalk walk;
+    walk.step(plan, plan.vertexCount(), take);
 }
 
 // A path of millions of segments is drawn a piece at a time, each piece
