@@ -14,6 +14,7 @@
 # the board served on a thread of its own). Everything else runs on one thread
 # and would only add to the build, which is the cost of this pass.
 option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
+option(SPARVEL_SKIP_SANITIZED_TESTS "Leave out the tests that the sanitizer tree runs" OFF)
 #
 # SPARVEL_SKIP_SANITIZED_TESTS=ON leaves out, the other way round, the test
 # programs that a tree with SPARVEL_WINDOW_TESTS=OFF builds and runs: scripts/test
@@ -21,15 +22,9 @@ option(SPARVEL_WINDOW_TESTS "Build and run the tests of windows" ON)
 # each is built and run once. A test marked SHIPPED_BUILD_TOO stays: it checks
 # results that must come out the same, step for step, from the compiler and
 # optimiser the program ships with (GCC at the tree's level), which the
-# sanitizer trees do not use. It is not kept in the cache: a tree configured
-# again without it (by hand, or by the build itself after a CMakeLists.txt
-# changed) builds every test.
-set(_sparvel_skip_sanitized_tests OFF)
-if(SPARVEL_SKIP_SANITIZED_TESTS)
-  set(_sparvel_skip_sanitized_tests ON)
-endif()
-unset(SPARVEL_SKIP_SANITIZED_TESTS CACHE)
-set(SPARVEL_SKIP_SANITIZED_TESTS ${_sparvel_skip_sanitized_tests})
+# sanitizer trees do not use. scripts/build turns it off again unless it is
+# asked for.
+
 # The test programs' own sources are compiled unoptimised, in the normal build as
 # under AddressSanitizer: the optimiser took half of each compile of a test
 # program, which is most of the build, and a test's own code is glue around the
