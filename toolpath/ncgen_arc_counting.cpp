@@ -230,7 +230,8 @@ NCGenerator::OnlyCounted NCGenerator::halvingOnlyCounts(ArcPiece& arc, const TVe
         }
     }
     ArcProgress::Halving& halving =
-        arc.pending.emplace(p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt);
+        arc.pending.emplace(
+        ArcProgress::Halving{p0, p1, sagitta, chord, arc.clockwise, levels, error, std::nullopt});
     if (turned) {
         halving.last = {along1 - across1, along2 - across2};
         halving.error = error + slack;
@@ -448,8 +449,9 @@ NCGenerator::countFromBounds(ArcPiece& arc, const ArcCut& cut, const HalvingBoun
 
     const int last = pieces - 1;
     ArcProgress::Halving& halving =
-        arc.pending.emplace(cut.ends[last], cut.ends[pieces], cut.lastSagitta, bounds.lastChord,
-                            arc.clockwise, bounds.levels, lastError, std::nullopt);
+        arc.pending.emplace(ArcProgress::Halving{cut.ends[last], cut.ends[pieces], cut.lastSagitta,
+                                                 bounds.lastChord, arc.clockwise, bounds.levels,
+                                                 lastError, std::nullopt});
     halving.last = {bounds.last1, bounds.last2};
     return countWhole(arc, int64_t{pieces} << bounds.levels, stops);
 }

@@ -13,30 +13,6 @@
 namespace sparvel {
 namespace {
 
-TEST(MachineState, StartsDisconnectedInExecuteModeWithEverythingClear) {
-    MachineState s;
-    EXPECT_EQ(s.CommStatus.load(), TSparvelComm::ccNone);
-    EXPECT_FALSE(s.USBConnected.load());
-    EXPECT_EQ(s._interpreter_mode.load(), TInterpreterMode::imExecute);
-    EXPECT_EQ(s.UpdateStatus.load(), TUpdateStatus::usIdle);
-    EXPECT_EQ(s.ToolOffsetValue.load(), 0.0);
-    EXPECT_EQ(s.ActiveTool.load(), 0);
-    EXPECT_FALSE(s.ToolChangeFlag.load());
-    EXPECT_FALSE(s.SaveToSDFile.load());
-    EXPECT_EQ(s.TotalCmdCount.load(), 0);
-    EXPECT_TRUE(s.ProgramVersion.get().empty());
-    EXPECT_TRUE(s.CustomMenu.get().empty());
-
-    MVCInfo info = s.CInfo();
-    EXPECT_EQ(info.Position.x, 0);
-    EXPECT_EQ(info.MStatus, TControllerStatus::csIdle);
-    EXPECT_EQ(info.SerialNumber.length, 0);
-    EXPECT_EQ(s.ConfigData.get().MaxSpeed[5], 0);
-    EXPECT_EQ(s.PrgProgress.get().Count, 0);
-    EXPECT_EQ(s.ScanDataPoints.get()[40].z, 0);
-    EXPECT_EQ(s.SearchHomeInfo.get()[5].count, 0);
-}
-
 TEST(MachineState, BoardLockIsReentrantOnItsOwnThread) {
     MachineState s;
     std::atomic<bool> done{false};

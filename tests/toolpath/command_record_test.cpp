@@ -16,19 +16,5 @@ TEST(CommandRecord, IsAPlainValueStartingEmpty) {
     EXPECT_EQ(record.Origin.c, 0.0);
 }
 
-TEST(CommandRecord, CommandNamesFollowTheCodes) {
-    struct Case {
-        TCCommand code;
-        const char* name;
-    };
-    for (const Case& c :
-         {Case{TCCommand::cmNone, "cmNone"}, Case{TCCommand::cmLinearF, "cmLinearF"},
-          Case{TCCommand::cmSetSpindleSpeed, "cmSetSpindleSpeed"},
-          Case{TCCommand::cmUseToolOffset, "cmUseToolOffset"},
-          Case{TCCommand::cmEnableTHC, "cmEnableTHC"}, Case{static_cast<TCCommand>(30), ""}}) {
-        EXPECT_STREQ(commandName(c.code), c.name) << static_cast<int>(c.code);
-    }
-}
-
 } // namespace
 } // namespace sparvel

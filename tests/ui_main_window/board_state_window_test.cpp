@@ -73,13 +73,15 @@ TEST_F(BoardStateTest, AfterM5TheSpindleButtonLooksAsBeforeM3) {
         return (board_->withMachine([](board::BoardMachine& m) { return m.status().outputs; }) &
                 0x0C) == 0;
     }));
+    // Each poll of the board's status is one blink step of the window.
     for (int step = 0; step < 8; ++step) {
-        QTest::qWait(130); // about two blink steps of the window's timer
+        const size_t reads = trace.statusReads();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return trace.statusReads() >= reads + 2; }));
         const QImage shown = picture();
         if (shown != before) {
             screenshot(*cw, "spindle_after_m5_step_" + QString::number(step));
-            ADD_FAILURE() << "the spindle button changed its picture " << step * 130
-                          << " ms after M5 ended";
+            ADD_FAILURE() << "the spindle button changed its picture " << 2 * (step + 1)
+                          << " polls after M5 ended";
             break;
         }
     }

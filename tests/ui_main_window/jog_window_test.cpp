@@ -61,7 +61,10 @@ TEST_F(JogWindowTest, AKeyHeldUnderTheDesktopsRepeatStartsOneJogAndStopsOnce) {
     ASSERT_TRUE(window->isJogging());
     quint64 at = 1660;
     for (int i = 0; i < 24; ++i, at += 40) {
-        QTest::qWait(40);
+        // Each repeat comes while the axis runs on, further than at the last.
+        const int32_t reached = boardSteps()[0];
+        ASSERT_TRUE(eventuallyWithEvents([&] { return boardSteps()[0] > reached; }))
+            << "the axis stopped before repeat " << i;
         const bool marked = i % 3 == 0;
         send(QEvent::KeyRelease, at, marked);
         send(QEvent::KeyPress, at, marked);

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <functional>
@@ -16,16 +16,6 @@
 using namespace sparvel;
 
 namespace {
-
-// Time itself is what is looked at here: a tool tip leaves on a timer of the
-// toolkit's, which no clock of ours drives, so the hint has to outlast one on
-// the wall clock while the events come as they would.
-void pumpFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 TEST(MessageHint, StaysWhereItIsPutUntilTheOperatorActs) {
     QWidget window;
@@ -47,7 +37,12 @@ TEST(MessageHint, StaysWhereItIsPutUntilTheOperatorActs) {
         // A second hint for the same window takes the place of the first.
         EXPECT_EQ(showMessageHint(&window, QPoint(320, 160), "Again"), hint.data());
         EXPECT_EQ(hint->pos(), QPoint(320, 160));
-        pumpFor(3300);
+        // A tool tip leaves on a timer of the toolkit's, which no clock of ours
+        // drives: the hint outlasts one shown beside it, its events coming as
+        // they would.
+        QToolTip::showText(window.mapToGlobal(QPoint(20, 20)), "A tip", &window, {}, 3000);
+        ASSERT_TRUE(QToolTip::isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 15000));
         ASSERT_TRUE(hint) << "still there after a tooltip's time";
         EXPECT_TRUE(hint->isVisible());
         a.perform();

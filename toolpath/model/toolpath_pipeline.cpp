@@ -777,13 +777,22 @@ void ToolpathPipeline::draw() {
     // threads.
     const auto upstream = [this](uint64_t wanted) { return waitFor(generated_, wanted); };
     bool stopped = false;
-    readOn<false>(0, upstream, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t) {
+    readOn<false>(0, upstream, drawn_, [&](const Entry& entry, uint64_t pos, uint64_t end) {
         // The generator stopped the path before this entry.
         stopped = stopped || pos >= stopAt_.load(std::memory_order_acquire);
         if (stopped) {
-            // The arcs' threads go on to the end, and wait for room.
-            if (entry.call == Call::AddArc && shapedFrom(pos))
+            // The arcs' threads go on to the end, and wait for room. The
+            // generator waited for none of these arcs: the drawing waits for
+            // each itself, or it would read a ring its thread has not yet
+            // written and free the wrong room.
+            if (entry.call == Call::AddArc && shapedFrom(pos)) {
+                Shaper& shaper = shaperAt_[drawnArcs_ % shapers_];
+                if (shaper.shaped.load(std::memory_order_acquire) < end) {
+                    raise(writtenForShapers_, written_.load(std::memory_order_acquire));
+                    waitFor(shaper.shaped, end);
+                }
                 takeShapedArc();
+            }
             return;
         }
         try {

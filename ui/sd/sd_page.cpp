@@ -44,7 +44,7 @@ QDateTime fatDateTime(uint16_t date, uint16_t time) {
 
 } // namespace
 
-// PbSD as the file manager's transfer observer: shown for a transfer, in
+// The transfer bar as the file manager's transfer observer: shown for a transfer, in
 // thousandths so that any file size fits the bar's range.
 class SdPage::ProgressBar final : public SdTransferObserver {
 public:
@@ -175,25 +175,25 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    SDTv = new SdTreeView(*this, this);
+    cardTree = new SdTreeView(*this, this);
     model_ = new SdTreeModel(*files_, this);
-    SDTv->setModel(model_);
-    layout->addWidget(SDTv, 1);
+    cardTree->setModel(model_);
+    layout->addWidget(cardTree, 1);
     dateLabel = new QLabel(this);
     dateLabel->setObjectName("SDLabel1");
     sizeLabel = new QLabel(this);
     sizeLabel->setObjectName("SDLabel2");
     layout->addWidget(dateLabel);
     layout->addWidget(sizeLabel);
-    PbSD = new QProgressBar(this);
-    PbSD->setObjectName("PbSD");
-    PbSD->hide();
-    layout->addWidget(PbSD);
-    progress_ = std::make_unique<ProgressBar>(PbSD, ctx_.host);
+    transferBar = new QProgressBar(this);
+    transferBar->setObjectName("PbSD");
+    transferBar->hide();
+    layout->addWidget(transferBar);
+    progress_ = std::make_unique<ProgressBar>(transferBar, ctx_.host);
     files_->setObserver(progress_.get());
 
     connect(model_, &SdTreeModel::treeRebuilt, this, &SdPage::restoreExpansion);
-    connect(SDTv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(cardTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         ShowFileInfo();
         emit selectionChanged();
     });
@@ -204,13 +204,13 @@ SdPage::SdPage(SdPageContext context, QWidget* parent)
 SdPage::~SdPage() {
     // The model and the view point into the file manager's tree, which goes
     // with the members, before Qt deletes the children.
-    SDTv->setModel(nullptr);
+    cardTree->setModel(nullptr);
     delete model_;
     files_->setObserver(nullptr);
 }
 
 void SdPage::restoreExpansion() {
-    SDTv->expand(model_->rootIndex());
+    cardTree->expand(model_->rootIndex());
 }
 
 void SdPage::retranslateUi() {
@@ -220,8 +220,8 @@ void SdPage::retranslateUi() {
 
 std::vector<SdNode*> SdPage::selectedNodes() const {
     std::vector<SdNode*> nodes;
-    const QModelIndex current = SDTv->currentIndex();
-    const QModelIndexList selected = SDTv->selectionModel()->selectedIndexes();
+    const QModelIndex current = cardTree->currentIndex();
+    const QModelIndexList selected = cardTree->selectionModel()->selectedIndexes();
     if (current.isValid() && selected.contains(current))
         nodes.push_back(model_->node(current));
     for (const QModelIndex& i : selected)
@@ -325,7 +325,7 @@ void SdPage::NewFolderSDExecute() {
     SdNode* made = files_->AddNewFolder(name->toStdString(), target);
     showMessages(files_->takeMessages());
     if (made)
-        SDTv->setCurrentIndex(model_->indexOf(made));
+        cardTree->setCurrentIndex(model_->indexOf(made));
 }
 
 void SdPage::DeleteSDExecute() {
@@ -407,7 +407,7 @@ bool SdPage::SaveToSDMemory(const std::string& filename) {
     const bool copied = files_->CopyFileToDisk(filename, *work);
     showMessages(files_->takeMessages());
     if (SdNode* folder = files_->GetFolderNode("Sparvel", files_->root()))
-        SDTv->expand(model_->indexOf(folder));
+        cardTree->expand(model_->indexOf(folder));
     return copied;
 }
 

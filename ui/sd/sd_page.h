@@ -1,9 +1,9 @@
 #pragma once
-// The "SD Disk" page of the main window: the card's tree SDTv, the date and
-// size labels dateLabel and sizeLabel and the progress bar PbSD, and what the
-// page's commands do: update, new folder, delete, start a card program, save
-// the open program on the card, and files dragged out of the tree to the
-// desktop or dropped onto it.
+// The "SD Disk" page of the main window: the card's tree cardTree, the date and
+// size labels dateLabel and sizeLabel and the transfer's progress bar
+// transferBar, and what the page's commands do: update, new folder, delete,
+// start a card program, save the open program on the card, and files dragged
+// out of the tree to the desktop or dropped onto it.
 //
 // The main window keeps the commands (its actions RefreshSD, NewFolderSD,
 // DeleteSD, StartSD and SaveSD) and calls the ...Execute functions; it asks
@@ -87,8 +87,8 @@ public:
 
     SdFileManager& files() { return *files_; }
     SdTreeModel& model() { return *model_; }
-    QTreeView* tree() const { return SDTv; }
-    QProgressBar* progressBar() const { return PbSD; }
+    QTreeView* tree() const { return cardTree; }
+    QProgressBar* progressBar() const { return transferBar; }
 
     // The commands.
     void RefreshSDExecute();
@@ -136,10 +136,10 @@ private:
     std::unique_ptr<SdFileManager> files_;
     std::unique_ptr<ProgressBar> progress_;
     SdTreeModel* model_ = nullptr;
-    SdTreeView* SDTv = nullptr;
+    SdTreeView* cardTree = nullptr;
     QLabel* dateLabel = nullptr;
     QLabel* sizeLabel = nullptr;
-    QProgressBar* PbSD = nullptr;
+    QProgressBar* transferBar = nullptr;
 };
 
 } // namespace sparvel

@@ -1,5 +1,5 @@
 #pragma once
-// The card's tree (SdFileManager) as a Qt item model for the tree view SDTv.
+// The card's tree (SdFileManager) as a Qt item model for the page's tree view.
 // The model resets whenever the file manager changes the tree.
 
 #include "machine/sd_file_manager.h"
