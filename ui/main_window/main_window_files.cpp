@@ -135,6 +135,10 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName, Program
     });
     const OperatorInputGate::Opened gated(onlyStop);
     progress.setMinimumDuration(0);
+    // The box stays up until the text is decoded too, not only read: the gate
+    // holds as long as the box says the window is busy.
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
     progress.setValue(0);
     std::atomic<int> step{0};
     std::atomic<bool> stopped{false};
