@@ -411,7 +411,7 @@ QWidget* ConfigWindow::buildAxisFrame() {
     limits->addStretch();
     f->addRow(label(QT_TR_NOOP("Limits")), limits);
     for (const auto& [edit, end] : {std::pair{MinLim, QT_TR_NOOP("Min")}, std::pair{MaxLim, QT_TR_NOOP("Max")}}) {
-        nameField(edit, QT_TR_NOOP("Limits"), [end](const QString& limits) {
+        nameField(edit, QT_TR_NOOP("Limits"), [end = end](const QString& limits) {
             return limits + QLatin1Char(' ') + qtr(end);
         });
     }
