@@ -499,13 +499,13 @@ void MainWindow::UpdatePosition(bool paced) {
         if (runShown || progress == 100)
             ProgProgress->setValue(progress);
         if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
-            LTimeToEnd->setText(QString::fromStdString(*left));
+            timeToEndLabel->setText(QString::fromStdString(*left));
             runTimeLeftShown_ = true;
         }
     }
     // A run the board's loss cut short has no time left to show.
     if (!connected && runTimeLeftShown_) {
-        LTimeToEnd->clear();
+        timeToEndLabel->clear();
         runTimeLeftShown_ = false;
     }
     if (st_.Running && !st_.RunningMDI) {

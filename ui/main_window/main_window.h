@@ -362,7 +362,7 @@ private:
     ToolWindows windows_;
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    QLabel* LTimeToEnd = nullptr;
+    QLabel* timeToEndLabel = nullptr;
     QProgressBar* compileProgress = nullptr;
 
     // The operator panel.

@@ -290,18 +290,18 @@ void MainWindow::buildPanels() {
     addOverride("SOVPanel", overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel, overrides_.spindleOverrideFocus, "LEDSOVR");
     overrides_.spindleOverrideSlider->setObjectName("TBSOV");
     overrides_.spindleOverrideLabel->setObjectName("LSOV");
-    LTimeToEnd = new QLabel(WorkPage);
-    LTimeToEnd->setObjectName("LTimeToEnd");
-    QFont timeFont = LTimeToEnd->font();
+    timeToEndLabel = new QLabel(WorkPage);
+    timeToEndLabel->setObjectName("LTimeToEnd");
+    QFont timeFont = timeToEndLabel->font();
     timeFont.setPixelSize(20);
-    LTimeToEnd->setFont(timeFont);
-    LTimeToEnd->setAlignment(Qt::AlignCenter);
+    timeToEndLabel->setFont(timeFont);
+    timeToEndLabel->setAlignment(Qt::AlignCenter);
     // Of fixed size, the label takes each new second without asking the Work
     // page for a new layout; it holds up to 999 hours.
-    LTimeToEnd->setText(QStringLiteral("000:00:00"));
-    LTimeToEnd->setFixedSize(LTimeToEnd->sizeHint());
-    LTimeToEnd->clear();
-    workLayout->addWidget(LTimeToEnd, 0, Qt::AlignHCenter);
+    timeToEndLabel->setText(QStringLiteral("000:00:00"));
+    timeToEndLabel->setFixedSize(timeToEndLabel->sizeHint());
+    timeToEndLabel->clear();
+    workLayout->addWidget(timeToEndLabel, 0, Qt::AlignHCenter);
     // The program's time and distance, each under its caption: the panel is
     // too narrow for the longer captions and a value side by side.
     const struct {
@@ -309,8 +309,10 @@ void MainWindow::buildPanels() {
         const char* captionName;
         QLabel** value;
         const char* valueName;
-    } figures[] = {{&codes_.LEstTimeCaption, "LEstTimeCaption", &codes_.LEstTime, "LEstTime"},
-                   {&codes_.LTotalLengthCaption, "LTotalLengthCaption", &codes_.LTotalLength, "LTotalLength"}};
+    } figures[] = {
+        {&codes_.estimatedTimeCaption, "LEstTimeCaption", &codes_.estimatedTimeLabel, "LEstTime"},
+        {&codes_.pathLengthCaption, "LTotalLengthCaption", &codes_.pathLengthLabel,
+         "LTotalLength"}};
     for (const auto& f : figures) {
         *f.caption = new QLabel(WorkPage);
         (*f.caption)->setObjectName(f.captionName);

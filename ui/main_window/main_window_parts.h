@@ -194,10 +194,10 @@ struct CodeLabels {
     QLabel* gCodesSecondLine = nullptr;
     QLabel* LMCode = nullptr;
     QLabel* LFS = nullptr;
-    QLabel* LEstTime = nullptr;
-    QLabel* LTotalLength = nullptr;
-    QLabel* LEstTimeCaption = nullptr;
-    QLabel* LTotalLengthCaption = nullptr;
+    QLabel* estimatedTimeLabel = nullptr;
+    QLabel* pathLengthLabel = nullptr;
+    QLabel* estimatedTimeCaption = nullptr;
+    QLabel* pathLengthCaption = nullptr;
 };
 
 } // namespace sparvel

@@ -116,8 +116,8 @@ void MainWindow::retranslateView() {
                            QT_TR_NOOP("Isometric")};
     for (int v = 0; v < 4; ++v)
         ownMenus_.viewsMenu_->actions()[v]->setText(tr(names[v]));
-    codes_.LEstTimeCaption->setText(tr("Estimated time:"));
-    codes_.LTotalLengthCaption->setText(tr("Path distance:"));
+    codes_.estimatedTimeCaption->setText(tr("Estimated time:"));
+    codes_.pathLengthCaption->setText(tr("Path distance:"));
     WrkTree->retranslate();
 }
 
@@ -129,8 +129,8 @@ void MainWindow::afterCompile() {
     if (const auto dt = scene::ShowDistanceTime(model.TotalTime(), model.FixedTime(),
                                                 model.TotalDistance())) {
         EstimatedTime = dt->EstimatedTime;
-        codes_.LEstTime->setText(QString::fromStdString(dt->LEstTime));
-        codes_.LTotalLength->setText(QString::fromStdString(dt->LTotalLength));
+        codes_.estimatedTimeLabel->setText(QString::fromStdString(dt->estimatedTimeText));
+        codes_.pathLengthLabel->setText(QString::fromStdString(dt->pathLengthText));
     }
 }
 

@@ -84,7 +84,7 @@ void RunWindowAdapter::fileRunEnded(std::optional<int32_t> lastRow) {
     // Nothing is left to run. A run carried out to its end shows its last
     // line and all of its progress, which the updates paced during the run
     // may have left behind.
-    window_.LTimeToEnd->clear();
+    window_.timeToEndLabel->clear();
     window_.runTimeLeftShown_ = false;
     if (lastRow) {
         window_.ProgProgress->setValue(100);

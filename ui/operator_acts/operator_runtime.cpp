@@ -83,7 +83,7 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
 }
 
 int32_t OperatorRuntime::languageIndex() const {
-    return config_.snapshot()->CBLang;
+    return config_.snapshot()->language;
 }
 
 void OperatorRuntime::applyLanguage(int32_t index) {
