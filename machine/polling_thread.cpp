@@ -24,7 +24,7 @@ PollingThread::~PollingThread() {
 }
 
 std::optional<fs::file_time_type> PollingThread::fileTime() const {
-    const std::string name = ctx_.host.IsoFileName();
+    const std::string name = ctx_.host.programFileName();
     if (name.empty())
         return std::nullopt;
     std::error_code ec;

@@ -176,7 +176,7 @@ TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     window->action("NewFile")->trigger();
     EXPECT_EQ(read(second), "G0 Z3\nG0 X2\n");
     EXPECT_EQ(editor().text(), "");
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
 }
 
 TEST_F(FileFlows, SavingANewProgramAsksForANameAndCancelWritesNothing) {
@@ -668,9 +668,9 @@ TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
     const std::string a = file("a.nc", "G0 X1\n");
     const std::string b = file("b.nc", "G0 X2\n");
     drop(view, {a, b});
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
     drop(view, {folder.path().string()});
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
     drop(view, {b});
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
     drop(window.get(), {a});
@@ -700,7 +700,7 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     QCoreApplication::sendEvent(top, &again);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(top, &leave);
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
 
     // Where the window system hands the drag to the view's own native window.
     scene::SceneSurface* surface = nullptr;

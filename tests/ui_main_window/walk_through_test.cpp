@@ -309,7 +309,8 @@ TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     settings.pipe.Feed = settings.pipe.FeedSF = 500;
     settings.pipe.PipeCutUseAAxis = true;
     const auto ring = folder.path() / "ring.nc";
-    std::ofstream(ring) << "G10 L2 P1 Z-100\n" << tube::GeneraExecuteText(cuts, settings) << "M2\n";
+    std::ofstream(ring) << "G10 L2 P1 Z-100\n"
+                        << tube::generateTubeProgramText(cuts, settings) << "M2\n";
     dialogs.fileNames = {QString::fromStdString(ring.string())};
     window->action("OpenNC")->trigger();
     ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();

@@ -90,8 +90,8 @@ public:
     bool RunningSD() override { return false; }
     bool ScannerStatus() override { return false; }
     bool MachineEnabled() override { return enabled; }
-    std::string IsoFileName() override { return isoFileName; }
-    bool IsoEmpty() override { return false; }
+    std::string programFileName() override { return isoFileName; }
+    bool programEmpty() override { return false; }
     bool compileProgram() override { return compile(); }
     void showSdPage() override { ++sdPageShown; }
     void showWorkPage() override { ++workPageShown; }

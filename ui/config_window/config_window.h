@@ -296,7 +296,7 @@ private:
     QPushButton* RevertPID = nullptr;
     std::array<QLineEdit*, kKeypadKeys> keypadFields_{};
     std::array<QCheckBox*, kKeypadKeys> auxBoxes_{};
-    QLineEdit* EditVant3Dfolder = nullptr;
+    QLineEdit* jobFolderEdit = nullptr;
     PidDisplay pid_;
 };
 

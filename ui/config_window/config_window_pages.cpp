@@ -260,13 +260,13 @@ QWidget* ConfigWindow::buildOptions() {
     addText(QT_TR_NOOP("Avvio automatico file Vant3D"),
             [job](const QString& t) { job->setTitle(t); });
     auto* jobRow = new QHBoxLayout(job);
-    EditVant3Dfolder = new QLineEdit;
-    EditVant3Dfolder->setObjectName(QStringLiteral("EditVant3Dfolder"));
-    EditVant3Dfolder->setReadOnly(true);
-    EditVant3Dfolder->setMinimumWidth(260);
+    jobFolderEdit = new QLineEdit;
+    jobFolderEdit->setObjectName(QStringLiteral("EditVant3Dfolder"));
+    jobFolderEdit->setReadOnly(true);
+    jobFolderEdit->setMinimumWidth(260);
     auto* select = button(QT_TR_NOOP("Select"), "SpeedButton3");
     auto* disable = button(QT_TR_NOOP("Disable"), "SpeedButton4");
-    jobRow->addWidget(EditVant3Dfolder, 1);
+    jobRow->addWidget(jobFolderEdit, 1);
     jobRow->addWidget(select);
     jobRow->addWidget(disable);
     connect(select, &QPushButton::clicked, this, &ConfigWindow::chooseJobFolder);

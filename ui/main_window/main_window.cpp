@@ -156,7 +156,7 @@ void MainWindow::buildWindow() {
 
     runtime_->CheckINI();
     st_.OverrideValue = 100;
-    st_.IsoEmpty = true;
+    st_.programEmpty = true;
     setAcceptDrops(true);
 
     // The last log line goes to the first panel of the status bar.
@@ -203,7 +203,7 @@ void MainWindow::buildWindow() {
     for (const FileRefusal& refused : options_.startRefusals)
         dialogs_->warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(refused.text()));
     // Named and logged in the operator's language, now that it is known.
-    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
     runtime_->log().LogSessionStart();
     loadPanelSettings();
     buildServices();
@@ -250,7 +250,8 @@ void MainWindow::showLogLine() {
 
 void MainWindow::SetProgramCaption() {
     // A name in the Windows code page shows as its letters, not as unreadable bytes.
-    const std::string name = fileNameText(std::filesystem::path(st_.IsoFileName).filename().native());
+    const std::string name =
+        fileNameText(std::filesystem::path(st_.programFileName).filename().native());
     setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }
@@ -266,11 +267,11 @@ void MainWindow::changeEvent(QEvent* event) {
             sdPage_->retranslateUi();
         if (windows_.firmwareUpdateDialog)
             windows_.firmwareUpdateDialog->retranslateUi();
-        if (WrkTree)
+        if (toolTree)
             retranslateView();
         // A program not yet saved is named in the operator's language.
         if (st_.IsNewFile)
-            st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+            st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
         SetProgramCaption();
         ShowStartBlock();
         showLogLine();
@@ -398,8 +399,8 @@ void MainWindow::onShow() {
     originActs_->update();
 
     // The empty work area is shown from the configured side, as a program will be.
-    GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
-                                              : scene::StandardView::Top);
+    mainView->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
+                                               : scene::StandardView::Top);
     overrides_.feedOverrideSlider->parentWidget()->setVisible(!config->HideFeedOverride);
     overrides_.spindleOverrideSlider->parentWidget()->setVisible(!config->HideSpindleOvr);
     overrides_.feedOverrideSlider->setEnabled(!config->UseADFOverride);
@@ -485,11 +486,11 @@ void MainWindow::UpdatePosition(bool paced) {
     // output: a click, a program, an MDI line or the board itself.
     outputButtons_->showBoardState(outputPort_->outputs());
     if (frame.cardRun == CardRunChange::Started)
-        GLScene->Followtool();
+        mainView->Followtool();
     else if (frame.cardRun == CardRunChange::Ended)
-        GLScene->StopFollowTool();
+        mainView->StopFollowTool();
     if (figuresShown)
-        BufProgress->setValue(bufferPercent(info.CMDInBuffer));
+        bufferMeter->setValue(bufferPercent(info.CMDInBuffer));
     const auto now = std::chrono::steady_clock::now();
     workTime_.poll(now, info.MStatus);
     if (const std::optional<int32_t> shown = run_.acts_->progress()) {
@@ -497,7 +498,7 @@ void MainWindow::UpdatePosition(bool paced) {
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
-            ProgProgress->setValue(progress);
+            programProgress->setValue(progress);
         if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
             timeToEndLabel->setText(QString::fromStdString(*left));
             runTimeLeftShown_ = true;
@@ -529,9 +530,8 @@ void MainWindow::UpdatePosition(bool paced) {
     // so that both are composed in one pass.
     const std::array<float, 6>& machine = frame.machine;
     if (!st_.SimON && figuresShown)
-        GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
-                                     machine[5]},
-                                    tlo);
+        mainView->UpdateToolPosition(
+            {machine[0], machine[1], machine[2], machine[3], machine[4], machine[5]}, tlo);
     statusPanels[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     static const QString offsetStyle = QStringLiteral("color: red;");
     setStyleOnChange(*statusPanels[5], tlo != 0.0 ? offsetStyle : QString());

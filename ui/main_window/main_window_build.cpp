@@ -450,7 +450,7 @@ void MainWindow::buildPanels() {
             return;
         // An edited program must be compiled again before it runs.
         st_.CompiledOK = false;
-        st_.IsoEmpty = false;
+        st_.programEmpty = false;
         updateActions();
     });
     connect(programEditor, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
@@ -526,11 +526,12 @@ void MainWindow::buildStatusBars() {
     tick();
     clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
-    BufProgress = new QProgressBar(statusPanels[3]);
-    BufProgress->setObjectName("BufProgress");
-    ProgProgress = new QProgressBar(statusPanels[4]);
-    ProgProgress->setObjectName("ProgProgress");
-    for (auto [meter, host] : {std::pair{BufProgress, statusPanels[3]}, std::pair{ProgProgress, statusPanels[4]}}) {
+    bufferMeter = new QProgressBar(statusPanels[3]);
+    bufferMeter->setObjectName("BufProgress");
+    programProgress = new QProgressBar(statusPanels[4]);
+    programProgress->setObjectName("ProgProgress");
+    for (auto [meter, host] :
+         {std::pair{bufferMeter, statusPanels[3]}, std::pair{programProgress, statusPanels[4]}}) {
         auto* l = new QHBoxLayout(host);
         l->setContentsMargins(2, 2, 2, 2);
         meter->setRange(0, 100);

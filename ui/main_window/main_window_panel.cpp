@@ -182,7 +182,7 @@ void MainWindow::updateActions() {
     in.RunningSD = st_.RunningSD;
     in.MachineEnabled = st_.MachineEnabled;
     in.CompiledOK = st_.CompiledOK;
-    in.IsoEmpty = st_.IsoEmpty;
+    in.programEmpty = st_.programEmpty;
     in.SimON = st_.SimON;
     in.ScannerStatus = scanPhase(st_.ScannerStatus);
     in.boardState = state.CInfo().MStatus;

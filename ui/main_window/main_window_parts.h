@@ -101,7 +101,7 @@ struct ProgramRun {
     // the two, so that no pointer into the editor outlives its hold. Declared
     // before the threads, so that the window's end stops the run's reader
     // before its hold goes.
-    std::shared_ptr<const interp::ProgramText> IsoFile;
+    std::shared_ptr<const interp::ProgramText> compiledText;
     GCodeEditor::TextHold runHold_;
     // The editor's text version the last compile read; a run reads the
     // same text or none.

@@ -70,7 +70,8 @@ void MainWindow::buildServices() {
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
     viewActs.setCaption = [this] { SetProgramCaption(); };
-    a.configViews->bind({GLScene, operatorPages, mainPages, programEditor, overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
+    a.configViews->bind({mainView, operatorPages, mainPages, programEditor,
+                         overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
                          readoutDock_, messageBar},
                         std::move(viewActs));
     a.configLayout = std::make_unique<ConfigLayoutAdapter>();
@@ -139,7 +140,8 @@ void MainWindow::buildServices() {
     connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.maintenanceWindow->exec(); });
 
     a.scanner = std::make_unique<ScannerAdapter>(
-        rt, st_, *a.view, ScannerAdapter::Widgets{programEditor, GLScene, operatorPages, WorkPage, messageBar},
+        rt, st_, *a.view,
+        ScannerAdapter::Widgets{programEditor, mainView, operatorPages, WorkPage, messageBar},
         [this] { updateActions(); });
     windows_.scannerWindow = new scanner::ScannerWindow(
         scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),
@@ -197,7 +199,7 @@ void MainWindow::startWorkingCycle(int32_t cycles) {
                              this,
                              [this] {
                                  updateActions();
-                                 GLScene->refreshOverlays();
+                                 mainView->refreshOverlays();
                              },
                              Qt::QueuedConnection);
                      },

@@ -353,9 +353,9 @@ bool SdPage::StartSDExecute() {
 }
 
 bool SdPage::SaveSDExecute() {
-    if (ctx_.host.IsoEmpty())
+    if (ctx_.host.programEmpty())
         return false;
-    const std::string program = ctx_.host.IsoFileName();
+    const std::string program = ctx_.host.programFileName();
     if (isSdProgramName(program)) {
         ctx_.dialogs.message(DialogService::Icon::Warning, QString(),
                              tr("The extention must not be .SPV"));
