@@ -219,7 +219,7 @@ void MainWindow::buildWindow() {
     SetProgramCaption();
     FillHomeMenu();
     ShowStartBlock();
-    runtime_->MRUI().onChanged = [this] { rebuildRecentMenu(); };
+    runtime_->recentFiles().onChanged = [this] { rebuildRecentMenu(); };
     rebuildRecentMenu();
     resize(1280, 860);
 
@@ -651,7 +651,7 @@ void MainWindow::onClose() {
         return;
     windows_.jobs_.reset();
     for (const std::string& failed : runtime_->registry().WriteExitState(
-             currentLayout(), runtime_->state().ActiveTool, &runtime_->MRUI()))
+             currentLayout(), runtime_->state().ActiveTool, &runtime_->recentFiles()))
         dialogs_->warning(tr("Settings"), QString::fromStdString(failed));
 }
 
@@ -659,10 +659,10 @@ void MainWindow::onClose() {
 
 void MainWindow::buildCardPage() {
     auto* page = findChild<QWidget*>("TabSheet6");
-    sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
-                                       runtime_->log(), runtime_->session().generator(),
-                                       runtime_->config(), *dialogs_, *adapters_->cardPage,
-                                       runtime_->TempDir()},
+    sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->controller(),
+                                       runtime_->sdCard(), runtime_->log(),
+                                       runtime_->session().generator(), runtime_->config(),
+                                       *dialogs_, *adapters_->cardPage, runtime_->TempDir()},
                          page);
     sdPage_->setObjectName("SDPage");
     page->layout()->addWidget(sdPage_);
@@ -672,11 +672,10 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    windows_.firmwareUpdateDialog = new FirmwareUpdateDialog(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
-                                                     sdPage_->files(), runtime_->log(),
-                                                     runtime_->clock(), *dialogs_,
-                                                     runtime_->TempDir()},
-                               this);
+    windows_.firmwareUpdateDialog = new FirmwareUpdateDialog(
+        FirmwareDialogContext{runtime_->state(), runtime_->controller(), sdPage_->files(),
+                              runtime_->log(), runtime_->clock(), *dialogs_, runtime_->TempDir()},
+        this);
 }
 
 void MainWindow::showAbout() {

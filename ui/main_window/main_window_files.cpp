@@ -219,7 +219,7 @@ bool MainWindow::OpenFile(std::string fileName) {
                           ? scene::StandardView::Isometric
                           : scene::StandardView::Top);
     if (fileName.size() <= 255)
-        runtime_->MRUI().Add(fileName);
+        runtime_->recentFiles().Add(fileName);
     return true;
 }
 
@@ -322,13 +322,13 @@ bool MainWindow::CheckFileSave(bool mayStay) {
 }
 
 void MainWindow::MRUClick(int index) {
-    const auto& items = runtime_->MRUI().Items();
+    const auto& items = runtime_->recentFiles().Items();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
     const std::string fileName = items[static_cast<size_t>(index)];
     if (!std::filesystem::exists(fileName)) {
         dialogs_->information(QString(), tr("Impossible to find ") + shortName(fileName));
-        runtime_->MRUI().Remove(index);
+        runtime_->recentFiles().Remove(index);
         return;
     }
     if (CheckFileSave())
@@ -339,7 +339,7 @@ void MainWindow::rebuildRecentMenu() {
     ownMenus_.reopenMenu_->clear();
     // Each name fits 200 pixels of the menu's font, as the entries always had.
     const QFontMetrics metrics(ownMenus_.reopenMenu_->font());
-    const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
+    const auto captions = runtime_->recentFiles().captions([&metrics](const std::string& name) {
         return MinimizeName(fileNameText(name), 200, [&metrics](std::string_view text) {
             return metrics.horizontalAdvance(
                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

@@ -74,7 +74,7 @@ bool takesText(const QWidget* focus) {
 } // namespace
 
 void MainWindow::buildOperatorPanel() {
-    outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->CCom(), runtime_->state());
+    outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->controller(), runtime_->state());
     outputButtons_ = new ControlButtonsPanel(*outputPort_, this);
     outputButtons_->hide(); // the machine tool bar shows them through their commands
     for (std::size_t b = 0; b < kOutputButtonCount; ++b) {

@@ -84,9 +84,10 @@ void MainWindow::buildServices() {
     exitActs.showUserVariables = [this] { windows_.variableDefinitionsWindow->exec(); };
     exitActs.close = [this] { close(); };
     a.configExit->bind(this, overrides_.feedOverrideSlider, std::move(exitActs));
-    windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
+    windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.controller());
     windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
-    windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
+    windows_.keypadCard_ =
+        std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.controller());
     windows_.configWindow_ = new ConfigWindow(ConfigWindowServices{rt.config(), rt.registry(), *a.configProgram, *a.configViews,
                                                 *a.configLayout, *a.configJobFolder, *a.configExit,
                                                 *windows_.boardConfig_, *windows_.usbPid_, *windows_.keypadCard_, *dialogs_},
@@ -144,7 +145,7 @@ void MainWindow::buildServices() {
         ScannerAdapter::Widgets{programEditor, mainView, operatorPages, WorkPage, messageBar},
         [this] { updateActions(); });
     windows_.scannerWindow = new scanner::ScannerWindow(
-        scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),
+        scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.controller(),
                                 rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
         this);
     connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.scannerWindow->show(); });
