@@ -109,7 +109,7 @@ public:
 
 struct PollingContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     const ConfigurationStore& config;
     PollingHost& host;
     Clock& clock;
