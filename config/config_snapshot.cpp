@@ -71,13 +71,13 @@ void SetupOutputBits(ConfigSnapshot& s) {
 void GetOutputBits(ConfigSnapshot& s) {
     for (int i = 0; i < kOutputFunctions; ++i)
         s.OutputBits[i] = s.OutBitsCombo[i] - 1;
-    s.AccelOutputBit = s.CBOutAccel() - 1;
+    s.AccelOutputBit = s.accelOutputChoice() - 1;
 }
 
 void SetFilterValues(ConfigSnapshot& s) {
-    s.HomeFilterValue = s.CBHomeFilter * 4;
-    s.CtrlFilterValue = s.CBCTrlFilter * 4;
-    s.UserFilterValue = s.CBUserFilter * 4;
+    s.HomeFilterValue = s.homeFilterStep * 4;
+    s.CtrlFilterValue = s.controlFilterStep * 4;
+    s.UserFilterValue = s.userFilterStep * 4;
 }
 
 void GetFilterValues(ConfigSnapshot& s) {
@@ -85,30 +85,30 @@ void GetFilterValues(ConfigSnapshot& s) {
     auto step = [](int32_t ms, int factoryStep) {
         return ms < 0 ? factoryStep : fields::FilterChoice.withFallback(factoryStep).load(ms / 4);
     };
-    s.CBHomeFilter = step(s.HomeFilterValue, 8);
-    s.CBCTrlFilter = step(s.CtrlFilterValue, 8);
-    s.CBUserFilter = step(s.UserFilterValue, 12);
+    s.homeFilterStep = step(s.HomeFilterValue, 8);
+    s.controlFilterStep = step(s.CtrlFilterValue, 8);
+    s.userFilterStep = step(s.UserFilterValue, 12);
 }
 
 void SetRotationBoxes(ConfigSnapshot& s) {
-    s.CBARot = s.AAxisRotation == -1;
-    s.CBBRot = s.BAxisRotation == -1;
-    s.CBCRot = s.CAxisRotation == -1;
+    s.invertRotationA = s.AAxisRotation == -1;
+    s.invertRotationB = s.BAxisRotation == -1;
+    s.invertRotationC = s.CAxisRotation == -1;
 }
 
 void SetRotationInverted(ConfigSnapshot& s, int rotaryAxis, bool inverted) {
     int32_t rotation = inverted ? -1 : 1;
     switch (rotaryAxis) {
     case 0:
-        s.CBARot = inverted;
+        s.invertRotationA = inverted;
         s.AAxisRotation = rotation;
         break;
     case 1:
-        s.CBBRot = inverted;
+        s.invertRotationB = inverted;
         s.BAxisRotation = rotation;
         break;
     case 2:
-        s.CBCRot = inverted;
+        s.invertRotationC = inverted;
         s.CAxisRotation = rotation;
         break;
     default:

@@ -48,7 +48,7 @@ std::array<TAxis, kAxisCount + 1> factoryAxes();
 
 struct ConfigSnapshot {
     // Program, page "General"
-    int CBLang = 0;
+    int language = 0;
     bool WarnOffLimits = false;
     double GridStep = 10;
     double GridZPos = 0;
@@ -100,7 +100,7 @@ struct ConfigSnapshot {
     bool ShowFSScene = false;
 
     // Machine profiles: the names in file order and the selected profile
-    std::vector<std::string> CBMach;
+    std::vector<std::string> machineNames;
     std::string CurrentMachine{DefaultMachine};
 
     // Axes, tab "Machine"
@@ -118,7 +118,8 @@ struct ConfigSnapshot {
     double BAxisOriginX = 0, BAxisOriginY = 0, BAxisOriginZ = 0;
     double CAxisOriginX = 0, CAxisOriginY = 0, CAxisOriginZ = 0;
     int AAxisAlong = 0, BAxisAlong = 1, CAxisAlong = 2;  // "Parallel to": 0 X, 1 Y, 2 Z
-    bool CBARot = false, CBBRot = false, CBCRot = false; // "Invert rotation"
+    // "Invert rotation"
+    bool invertRotationA = false, invertRotationB = false, invertRotationC = false;
     bool DisableRotationA = false, DisableRotationB = false, DisableRotationC = false;
     bool AisRTCP = false, BisRTCP = false, CisRTCP = false;
     bool HomeBWithAll = false;
@@ -141,7 +142,7 @@ struct ConfigSnapshot {
     int ManualTCOutput = 0;
     int SpindleWaitInput = 0;
     bool SpindleWaitInactive = false;
-    bool CBRememberTool = false;
+    bool rememberTool = false;
     bool EnableModbus = false;
 
     // Digitizer
@@ -158,7 +159,7 @@ struct ConfigSnapshot {
     bool cbENAPCKeyJog = false;
 
     // Inputs and outputs
-    int CBCTrlFilter = 8, CBHomeFilter = 8, CBUserFilter = 12;
+    int controlFilterStep = 8, homeFilterStep = 8, userFilterStep = 12;
     bool UseADFOverride = false;
     int EStopIT = 0, LIMITIT = 0, PauseIT = 0, ProbeIT = 0; // 0 "NO", 1 "NC"
     int HomeXIT = 0, HomeYIT = 0, HomeZIT = 0, HomeAIT = 0, HomeBIT = 0, HomeCIT = 0;
@@ -216,7 +217,7 @@ struct ConfigSnapshot {
     int numberOfAxes() const { return AxisNumber + 2; }
     // Output number 0..7 of output function i, -1 for none, as the choice shows it.
     int32_t outputOf(int function) const { return OutBitsCombo[function] - 1; }
-    int CBOutAccel() const { return OutBitsCombo[8]; }
+    int accelOutputChoice() const { return OutBitsCombo[8]; }
     bool operator==(const ConfigSnapshot&) const = default;
 
     TToolEntry GetToolByID(int32_t index) const;

@@ -56,7 +56,7 @@ MachineList ConfigurationStore::FillMachines() {
     MachineList list;
     edit([&](ConfigSnapshot& s) {
         list = sparvel::FillMachines(machines, s.CurrentMachine);
-        s.CBMach = list.names;
+        s.machineNames = list.names;
         s.CurrentMachine = list.currentMachine;
         if (list.fellBack)
             ruReadMachineData(machines, s.CurrentMachine, s);

@@ -154,7 +154,7 @@ void addMachineKeys(KeyTable& t) {
     t.flag("EnableModbus", false, SPARVEL_SLOT(s.EnableModbus));
     t.wholeNumber("HomeDecelerationDist", HomeDecDist, 1, SPARVEL_SLOT(s.HomeDecDist));
     t.add("CurrentTool", Kind::ActiveTool, 0, SPARVEL_SLOT(s.LastActiveTool));
-    t.flag("RememberLastTool", false, SPARVEL_SLOT(s.CBRememberTool));
+    t.flag("RememberLastTool", false, SPARVEL_SLOT(s.rememberTool));
     t.flag("EnableKeypadStart", false, SPARVEL_SLOT(s.EnableKeypadStart));
     t.flag("EnableKeypadZero", false, SPARVEL_SLOT(s.EnableKeypadZero));
     t.flag("EnableKeypadF1", false, SPARVEL_SLOT(s.EnableKeypadF1));

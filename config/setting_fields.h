@@ -53,7 +53,7 @@ struct TrackBarField {
 // sees; named as the controls are.
 namespace fields {
 // Program options
-inline constexpr ChoiceField CBLang{3, 0};
+inline constexpr ChoiceField Language{3, 0};
 inline constexpr NumberField GridStep{2, 0, 0};
 inline constexpr NumberField GridZPos{2, 0, 0};
 inline constexpr NumberField TipSize{0, 0, 16};
@@ -102,7 +102,7 @@ inline constexpr NumberField JogSpeed{2, 0, 0};    // JS1 .. JS5
 inline constexpr NumberField JogDistance{3, 0, 0}; // JD1 .. JD5
 inline constexpr NumberField MaxJogDist{3, 0, 0};
 // Inputs and outputs
-inline constexpr ChoiceField FilterChoice{16, 0}; // CBCTrlFilter, CBHomeFilter, CBUserFilter
+inline constexpr ChoiceField FilterChoice{16, 0}; // the input filters' steps
 inline constexpr ChoiceField ContactType{2, 0};   // "NO", "NC"
 inline constexpr ChoiceField OutputChoice{9, 0};  // "None", "0" .. "7"
 inline constexpr ChoiceField InputChoice{9, 0};   // "None", "0" .. "7"

@@ -124,7 +124,7 @@ TConfigData BuildConfigData(const ConfigSnapshot& config, uint8_t homeDelay) {
     block.HomeDelay = homeDelay;
     block.StartInputBit = byteField(
         int64_t{config.cbStartInput} + (config.EmulateF3F5Start ? 128 : 0), "StartInputBit");
-    block.AccelOutput = outputBitField(config.CBOutAccel(), 0, "AccelOutput");
+    block.AccelOutput = outputBitField(config.accelOutputChoice(), 0, "AccelOutput");
     block.THCMaxVel =
         static_cast<int32_t>(truncatedField(config.THCZMaxVel, std::numeric_limits<int32_t>::min(),
                                             std::numeric_limits<int32_t>::max(), "THCMaxVel"));

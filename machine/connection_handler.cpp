@@ -9,7 +9,7 @@ namespace {
 // The firmware version logged and the configuration checked: the last of a
 // new connection's checks.
 void configureNewBoard(ConnectionContext& ctx) {
-    ctx.log.LogFirmwareVersion(ctx.CCom.FirmwareVersion());
+    ctx.log.LogFirmwareVersion(ctx.controller.FirmwareVersion());
     ctx.host.CheckConfiguration();
 }
 
@@ -66,10 +66,10 @@ bool USBConnect(ConnectionContext& ctx) {
     {
         BoardCall call(ctx.state);
         if (!ctx.state.USBConnected) {
-            if (!ctx.CCom.ConnectBoard())
+            if (!ctx.controller.ConnectBoard())
                 return true;
             due = USBHandleConnection(ctx, true);
-        } else if (ctx.CCom.DropDetachedBoard()) {
+        } else if (ctx.controller.DropDetachedBoard()) {
             due = USBHandleConnection(ctx, false);
         }
     }
@@ -95,7 +95,7 @@ bool USBDropSilentBoard(ConnectionContext& ctx) {
         return false;
     const bool moving = boardStateMoves(call->MStatus);
     ctx.state.USBConnected = false;
-    ctx.CCom.CloseUSB();
+    ctx.controller.CloseUSB();
     (void)USBHandleConnection(ctx, false); // a board that is gone is due no update
     return moving;
 }

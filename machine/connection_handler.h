@@ -45,7 +45,7 @@ public:
 
 struct ConnectionContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     ConnectionHost& host;
     EventLog& log;
 };

@@ -60,7 +60,7 @@ bool FirmwareUpdater::run() {
     bool ok = false;
     {
         BoardCall call(ctx_.state);
-        UsbBusyScope busy(ctx_.CCom);
+        UsbBusyScope busy(ctx_.controller);
         ok = runLocked();
     }
     for (SdMessage& m : ctx_.files.takeMessages())
@@ -124,7 +124,7 @@ bool FirmwareUpdater::runLocked() {
     int32_t VerStatus = -1;
     std::string found;
     for (int i = 0; i < kVersionChecks && VerStatus != 0; ++i) {
-        if (!ctx_.CCom.CheckVersion(VerStatus, found))
+        if (!ctx_.controller.CheckVersion(VerStatus, found))
             VerStatus = -1;
         ctx_.clock.sleepMs(1000);
         ctx_.observer.processMessages();
@@ -135,8 +135,8 @@ bool FirmwareUpdater::runLocked() {
         return false;
     }
     try {
-        if (!ctx_.CCom.CheckConfig())
-            ctx_.CCom.StoreConfig(false);
+        if (!ctx_.controller.CheckConfig())
+            ctx_.controller.StoreConfig(false);
     } catch (const std::exception& e) {
         // The firmware is in place; the configuration is checked again at the
         // next connection.

@@ -48,7 +48,7 @@ public:
 
 struct FirmwareUpdateContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     SdFileManager& files;
     EventLog& log;
     Clock& clock;

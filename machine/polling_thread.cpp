@@ -24,7 +24,7 @@ PollingThread::~PollingThread() {
 }
 
 std::optional<fs::file_time_type> PollingThread::fileTime() const {
-    const std::string name = ctx_.host.IsoFileName();
+    const std::string name = ctx_.host.programFileName();
     if (name.empty())
         return std::nullopt;
     std::error_code ec;
@@ -80,7 +80,7 @@ void PollingThread::takeWindowUpdate() {
 }
 
 bool PollingThread::boardInExclusiveUse() {
-    return ctx_.host.Running() || ctx_.host.Homing() || ctx_.CCom.USBBusy();
+    return ctx_.host.Running() || ctx_.host.Homing() || ctx_.controller.USBBusy();
 }
 
 void PollingThread::UpdateLedandButtons() {
@@ -98,7 +98,7 @@ void PollingThread::UpdateLedandButtons() {
         BoardCall call(ctx_.state);
         uint8_t dac = 0;
         uint8_t soverride = 0;
-        if (ctx_.state.USBConnected && ctx_.CCom.ReadSpindleVal(dac, soverride))
+        if (ctx_.state.USBConnected && ctx_.controller.ReadSpindleVal(dac, soverride))
             pass.spindleOverride = soverride;
     }
     postWindowUpdate(pass);
@@ -119,10 +119,10 @@ void PollingThread::drawLights(std::optional<uint8_t> spindleOverride) {
     // while the record still holds the board's answer from before it: a
     // send under way, or made between these reads, leaves the slider to
     // the next drawing, lest the operator's setting give way to the old one.
-    const uint32_t sends = ctx_.CCom.feedOverrideSends();
+    const uint32_t sends = ctx_.controller.feedOverrideSends();
     const bool changed = host.OverrideChanged();
     const int32_t ovr = ctx_.state.CInfo().OvrVal;
-    const bool noSendBetween = sends % 2 == 0 && ctx_.CCom.feedOverrideSends() == sends;
+    const bool noSendBetween = sends % 2 == 0 && ctx_.controller.feedOverrideSends() == sends;
     if (fromBoard && ovr != host.OverrideValue() && !changed) {
         if (noSendBetween)
             host.setOverrideValue(ovr, true);
@@ -148,12 +148,12 @@ void PollingThread::CheckUpdatePosition() {
         // not made (board unplugged) leaves the last event in the record, and
         // taking it again would repeat it every pass, marking an axis homed or
         // adding the same scan points once more.
-        const bool answered = ctx_.CCom.GetUpdatePosition();
+        const bool answered = ctx_.controller.GetUpdatePosition();
         if (answered)
             LastEvent = call->Event;
         if (answered && linked)
             statusSeen_ = true;
-        ctx_.CCom.ProcSpindleOvr();
+        ctx_.controller.ProcSpindleOvr();
         // A board nobody is connected to is not silent, only absent.
         if (linked)
             silent = silentWatch_.statusRead(answered, ctx_.clock.tickCountMs());
@@ -265,17 +265,17 @@ void PollingThread::checkBoardReturn() {
             endReturnWatch();
             return;
         }
-        if (!ctx_.CCom.ConnectBoard())
+        if (!ctx_.controller.ConnectBoard())
             return;
-        if (!ctx_.CCom.GetUpdatePosition()) {
+        if (!ctx_.controller.GetUpdatePosition()) {
             ctx_.state.USBConnected = false;
-            ctx_.CCom.CloseUSB();
+            ctx_.controller.CloseUSB();
             return;
         }
         how = boardReturnFor(movingAtDrop_, call->MStatus);
         if (how == BoardReturn::Stopped) {
-            ctx_.CCom.DoStop();
-            ctx_.CCom.GetUpdatePosition();
+            ctx_.controller.DoStop();
+            ctx_.controller.GetUpdatePosition();
             stoppedOnReturn_ = true;
         } else if (stoppedOnReturn_) {
             // At rest because an earlier hand-over stopped it.
@@ -332,7 +332,7 @@ void PollingThread::HandleEvent(uint8_t event) {
     case EV_SCAN_DATA_AV: {
         {
             BoardCall call(ctx_.state);
-            ctx_.CCom.ReadScanData();
+            ctx_.controller.ReadScanData();
         }
         const int32_t added = host.AddPointsToScan();
         host.NewAcquiredSample(added);
@@ -341,7 +341,7 @@ void PollingThread::HandleEvent(uint8_t event) {
     case EV_END_SCAN: {
         {
             BoardCall call(ctx_.state);
-            ctx_.CCom.ReadScanData();
+            ctx_.controller.ReadScanData();
         }
         host.AddPointsToScan();
         host.SaveScan();

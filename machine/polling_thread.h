@@ -66,7 +66,7 @@ public:
     // The toolpath simulation runs.
     virtual bool SimON() = 0;
     // The open program file, empty when none.
-    virtual std::string IsoFileName() = 0;
+    virtual std::string programFileName() = 0;
 
     // Main thread: indicators and sliders.
     virtual void DrawLedAndButtons() = 0;
@@ -109,7 +109,7 @@ public:
 
 struct PollingContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     const ConfigurationStore& config;
     PollingHost& host;
     Clock& clock;

@@ -82,7 +82,7 @@ void TExecuteThread::readStatus(bool withOverrides) {
         BoardCall call(ctx_.state);
         answered = ctx_.board.MVGetPosition(call.info());
         if (withOverrides)
-            ctx_.CCom.ProcessOverride();
+            ctx_.controller.ProcessOverride();
     }
     noteStatusRead(answered);
 }
@@ -151,7 +151,7 @@ std::optional<bool> TExecuteThread::dispatch(const TSparvelCommand& r, MVCInfo* 
     case TCCommand::cmPauseProg:
         return ctx_.runBoard.MVPrgPause(info);
     case TCCommand::cmSetSpindleSpeed: {
-        const uint8_t value = ctx_.CCom.CalculateSpindleSpeed(static_cast<float>(r.speed));
+        const uint8_t value = ctx_.controller.CalculateSpindleSpeed(static_cast<float>(r.speed));
         if (ctx_.board.MVSetDAC(value, *info))
             return true;
         // The status goes in by value, so a refusal says neither why nor what
@@ -188,7 +188,7 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
         MVCInfo answer;
         {
             BoardCall call(ctx_.state);
-            ctx_.CCom.ProcessOverride();
+            ctx_.controller.ProcessOverride();
             call->ErrNo = ER_NONE; // what is left here is this command's answer
             sent = dispatch(record, call.info());
             answer = *call;
@@ -201,7 +201,7 @@ TExecuteThread::SendResult TExecuteThread::SendCMD(const TSparvelCommand& record
                 return SendResult::Halted;
             BoardCall call(ctx_.state);
             ctx_.state.PrgProgress.update([](TProgramProgress& p) { ++p.CMDSent; });
-            ctx_.CCom.AddCMD(record);
+            ctx_.controller.AddCMD(record);
             return SendResult::Sent;
         }
         if (answer.ErrNo == ER_BUFFER_FULL) {
@@ -414,19 +414,19 @@ void TExecuteThread::Execute() {
     // the records the window's last poll did not reach retire now, so the run
     // ends on its last line, tool and origin.
     if (ctx_.state.CInfo().MStatus == CS::csIdle && connected() && !FCommandFailed)
-        ctx_.CCom.RetireAllSent();
+        ctx_.controller.RetireAllSent();
     // A stopped board dropped what it held: nothing more is carried out to retire.
-    for (int i = 0; i < kRunRetireWaits && !boardStopped() && ctx_.CCom.CommandsInBuffer() > 0;
-         ++i)
+    for (int i = 0;
+         i < kRunRetireWaits && !boardStopped() && ctx_.controller.CommandsInBuffer() > 0; ++i)
         ctx_.clock.sleepMs(kRunPollMs);
-    if (const int32_t left = ctx_.CCom.CommandsInBuffer(); left > 0)
-        ctx_.log.LogQueueNotEmptyExit(left, ctx_.CCom.CurrentRow());
+    if (const int32_t left = ctx_.controller.CommandsInBuffer(); left > 0)
+        ctx_.log.LogQueueNotEmptyExit(left, ctx_.controller.CurrentRow());
     if (ctx_.maintenance)
         ctx_.maintenance->Endwork(mdi);
     {
         BoardCall call(ctx_.state);
         ctx_.state.PrgProgress.update([](TProgramProgress& p) { p.Count = 0; });
-        ctx_.CCom.ClearCMDQueue();
+        ctx_.controller.ClearCMDQueue();
         ctx_.host.ProbeEnd();
     }
     ctx_.host.runEnded();

@@ -64,7 +64,7 @@ struct RunThreadContext {
     CommandQueue& queue;
     BoardPort& board;
     RunBoardPort& runBoard;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     const ConfigurationStore& config;
     RunThreadHost& host;
     EventLog& log;

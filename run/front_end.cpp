@@ -184,7 +184,7 @@ void InterpreterFrontEnd::SetToolInSpindle(int32_t tool) {
 
 void InterpreterFrontEnd::SetLastToolUsed() {
     const auto config = ctx_.config.snapshot();
-    if (config->toolChangeMode != 2 || !config->CBRememberTool)
+    if (config->toolChangeMode != 2 || !config->rememberTool)
         return;
     const int32_t tool = ctx_.state.LastActiveTool;
     ctx_.canon.SET_CURRENT_TOOL(tool);

@@ -88,7 +88,7 @@ void RegistryUnit::SelectMachine() {
 void RegistryUnit::readSettingsKeys(ConfigSnapshot& s) {
     using namespace fields;
     SettingsReader r(programIni_);
-    s.CBLang = r.choice("Language", CBLang, 0);
+    s.language = r.choice("Language", Language, 0);
     s.ConfPass = r.text("Password");
     s.AAxisRotation = rotationSense(r.int32("AAxisRotation", 1));
     s.BAxisRotation = rotationSense(r.int32("BAxisRotation", 1));
@@ -175,7 +175,7 @@ void RegistryUnit::ReadMRU(TMRUList& mru) const {
 void RegistryUnit::writeSettingsKeys(const ConfigSnapshot& s) {
     IniFile& w = programIni_;
     w.WriteBool(S, "OverrideWheel", s.OverrideWheel);
-    w.WriteInteger(S, "Language", s.CBLang);
+    w.WriteInteger(S, "Language", s.language);
     w.WriteFloat(S, "GridStep", s.GridStep);
     w.WriteString(S, "Extension", s.DefFileExt);
     w.WriteString(S, "Password", s.ConfPass);

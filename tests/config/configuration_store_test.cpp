@@ -59,7 +59,7 @@ TEST(ConfigurationStore, SaveTakesTheChoicesIntoTheirFields) {
     ConfigurationStore config(folder.path());
     config.edit([](ConfigSnapshot& s) {
         s.OutBitsCombo[8] = 4; // acceleration on output 3
-        s.CBHomeFilter = 3;
+        s.homeFilterStep = 3;
         s.EnableCarriage = true;
     });
     config.WriteMachineData(0);
@@ -74,7 +74,7 @@ TEST(ConfigurationStore, SaveTakesTheChoicesIntoTheirFields) {
     config.ReadMachineData();
     EXPECT_TRUE(config.snapshot()->EnableCarriage);
     EXPECT_EQ(config.snapshot()->AccelOutputBit, 3);
-    EXPECT_EQ(config.snapshot()->CBOutAccel(), 4);
+    EXPECT_EQ(config.snapshot()->accelOutputChoice(), 4);
 }
 
 TEST(ConfigurationStore, AFailedProfileWriteIsReported) {

@@ -36,7 +36,7 @@ TEST(DerivedValues, AccelerationOutputLandsInBothFieldsAfterASave) {
     s.AccelOutputBit = 2;
     SetupOutputBits(s);
     // The control shows the acceleration output, entry 8 keeps its own value.
-    EXPECT_EQ(s.CBOutAccel(), 3);
+    EXPECT_EQ(s.accelOutputChoice(), 3);
     EXPECT_EQ(s.OutputBits[8], 5);
     EXPECT_EQ(s.outputOf(0), 0);
 
@@ -52,9 +52,9 @@ TEST(DerivedValues, FilterValuesShowTheLowerStep) {
     s.CtrlFilterValue = 60;
     s.UserFilterValue = 1000; // beyond the list: the factory step
     GetFilterValues(s);
-    EXPECT_EQ(s.CBHomeFilter, 2);
-    EXPECT_EQ(s.CBCTrlFilter, 15);
-    EXPECT_EQ(s.CBUserFilter, 12);
+    EXPECT_EQ(s.homeFilterStep, 2);
+    EXPECT_EQ(s.controlFilterStep, 15);
+    EXPECT_EQ(s.userFilterStep, 12);
     SetFilterValues(s);
     EXPECT_EQ(s.HomeFilterValue, 8);
     EXPECT_EQ(s.CtrlFilterValue, 60);
@@ -65,13 +65,13 @@ TEST(DerivedValues, RotationBoxesMirrorTheRotationFields) {
     ConfigSnapshot s;
     s.BAxisRotation = -1;
     SetRotationBoxes(s);
-    EXPECT_FALSE(s.CBARot);
-    EXPECT_TRUE(s.CBBRot);
+    EXPECT_FALSE(s.invertRotationA);
+    EXPECT_TRUE(s.invertRotationB);
     SetRotationInverted(s, 2, true);
     EXPECT_EQ(s.CAxisRotation, -1);
     SetRotationInverted(s, 1, false);
     EXPECT_EQ(s.BAxisRotation, 1);
-    EXPECT_FALSE(s.CBBRot);
+    EXPECT_FALSE(s.invertRotationB);
 }
 
 TEST(DerivedValues, AnalogTextAndLineColours) {

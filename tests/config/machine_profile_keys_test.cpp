@@ -69,7 +69,7 @@ ConfigSnapshot variedProfile() {
     s.cbOrientSpindleOut = 6, s.cbOrientSpindleInput = 7;
     s.EnableModbus = true;
     s.HomeDecDist = 7;
-    s.CBRememberTool = true;
+    s.rememberTool = true;
     s.EnableKeypadStart = true, s.EnableKeypadZero = false;
     s.EnableKeypadF1 = true, s.EnableKeypadF2 = true;
     s.DisableToolMeasurement = true;

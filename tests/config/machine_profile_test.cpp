@@ -33,7 +33,7 @@ TEST_F(MachineProfileTest, AFreshProfileHasTheFactoryValues) {
     EXPECT_EQ(s.HomeFilterValue, 32);
     EXPECT_EQ(s.CtrlFilterValue, 32);
     EXPECT_EQ(s.UserFilterValue, 48);
-    EXPECT_EQ(s.CBUserFilter, 12);
+    EXPECT_EQ(s.userFilterStep, 12);
     EXPECT_EQ(s.MaxJogDist, 100);
     EXPECT_TRUE(s.HomeZLim);
     EXPECT_FALSE(s.HomeALim);
@@ -77,7 +77,7 @@ TEST_F(MachineProfileTest, AFreshProfileHasTheFactoryValues) {
 TEST_F(MachineProfileTest, TheWriterUsesItsOwnSpellingsAndTheyReadBack) {
     ConfigSnapshot s = read("Default");
     s.UserFilterValue = 16;
-    s.CBUserFilter = 4;
+    s.userFilterStep = 4;
     s.Axis[0].HomePosition = -12.5;
     s.Axis[0].HomeOffset = 3;
     s.Axis[3].HomeVelocity1 = 55;
@@ -172,7 +172,7 @@ TEST_F(MachineProfileTest, LoadedValuesAreCheckedAsTheirControlsWould) {
     EXPECT_EQ(s.HomeDelayValue, 255);
     EXPECT_EQ(s.ScanAccelOvr, 20);
     EXPECT_EQ(s.THCAccel, 5);
-    EXPECT_EQ(s.CBUserFilter, 2);
+    EXPECT_EQ(s.userFilterStep, 2);
     EXPECT_EQ(s.SpindleStartTime, 3.1);
     EXPECT_EQ(s.Contouring, 26);
     EXPECT_TRUE(s.Axis[0].ReverseHome);
@@ -227,7 +227,7 @@ TEST_F(MachineProfileTest, AMissingProfileFallsBackToDefaultWithoutOverwritingIt
     EXPECT_TRUE(list.fellBack);
     auto s = config.snapshot();
     EXPECT_EQ(s->CurrentMachine, "Default");
-    EXPECT_EQ(s->CBMach, std::vector<std::string>{"Default"});
+    EXPECT_EQ(s->machineNames, std::vector<std::string>{"Default"});
     EXPECT_EQ(s->Axis[0].resolution, 1234);
     EXPECT_EQ(s->AxisNumber, 3);
 

@@ -50,7 +50,7 @@ TEST(ChoiceAndTrackBar, OutOfRangeNeverSurvivesALoad) {
     EXPECT_EQ(fields::OutputChoice.load(8), 8);
     EXPECT_EQ(fields::OutputChoice.load(9), 0); // "None"
     EXPECT_EQ(fields::OutputChoice.load(-1), 0);
-    EXPECT_EQ(fields::CBLang.load(3), 0);
+    EXPECT_EQ(fields::Language.load(3), 0);
     EXPECT_EQ(fields::InitialView.load(7), 1); // the setting's default
     EXPECT_EQ(fields::ScanAccelOvr.load(100), 20);
     EXPECT_EQ(fields::ScanAccelOvr.load(0), 5);

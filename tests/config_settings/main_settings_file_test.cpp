@@ -96,7 +96,7 @@ TEST(MainSettingsFile, MissingFilesGiveTheDefaultsOfAFreshInstall) {
     p.settings.ReadINI();
     auto s = p.config.snapshot();
     EXPECT_EQ(s->CurrentMachine, "Default");
-    EXPECT_EQ(s->CBLang, 0);
+    EXPECT_EQ(s->language, 0);
     EXPECT_TRUE(s->CheckForUpdates);
     EXPECT_EQ(s->InitialView, 1);
     EXPECT_EQ(s->GridStep, 10);
@@ -144,7 +144,7 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     EXPECT_EQ(s->RadiusTolerance, 0.012); // the field's three decimals
     EXPECT_EQ(p.settings.RadiusTolerance_MM(), 0.012);
     EXPECT_TRUE(p.settings.globals.DebugButton);
-    EXPECT_EQ(s->CBLang, 0); // no such language
+    EXPECT_EQ(s->language, 0); // no such language
     EXPECT_EQ(s->InitialView, 1);
     EXPECT_EQ(s->TipSize, 8);
     EXPECT_EQ(p.settings.globals.Vant3DFileFolder, "/srv/jobs");
@@ -160,9 +160,9 @@ TEST(MainSettingsFile, HandEditedValuesAndOtherSpellingsReadBack) {
     // A rotation sense is +1 or -1 whatever the file holds; the box follows it.
     EXPECT_EQ(s->AAxisRotation, 1);
     EXPECT_EQ(s->BAxisRotation, -1);
-    EXPECT_TRUE(s->CBBRot);
+    EXPECT_TRUE(s->invertRotationB);
     EXPECT_EQ(s->CAxisRotation, 1);
-    EXPECT_FALSE(s->CBCRot);
+    EXPECT_FALSE(s->invertRotationC);
 
     p.settings.WriteINI(3);
     std::string text = test_support::readFile(p.file("Sparvel.ini"));
@@ -177,7 +177,7 @@ TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
     Program p;
     p.settings.CheckINI();
     p.config.edit([](ConfigSnapshot& s) {
-        s.CBLang = 2;
+        s.language = 2;
         s.ConfPass = "secret";
         s.GridStep = 12.5;
         s.DROFontSize = 32;
@@ -198,7 +198,7 @@ TEST(MainSettingsFile, EditsReachTheFileAndComeBack) {
     again.settings.CheckINI();
     again.settings.ReadINI();
     auto s = again.config.snapshot();
-    EXPECT_EQ(s->CBLang, 2);
+    EXPECT_EQ(s->language, 2);
     EXPECT_EQ(s->ConfPass, "secret");
     EXPECT_EQ(s->GridStep, 12.5);
     EXPECT_EQ(s->DROFontSize, 32);

@@ -27,7 +27,7 @@ In its code a fault is reported with its file and line for:
 - the board lock: the names BoardCall and coCCom;
 - the board's objects by their types: TControllerCom, BoardPort, RunBoardPort,
   SdCardPort (a class that keeps one, or a name bound to one, can call it);
-- the runtime's accessors of those objects, CCom(), boardPort(), runBoardPort()
+- the runtime's accessors of those objects, controller(), boardPort(), runBoardPort()
   and sdCard(), read through a "." or "->" and not handed on whole as an
   argument, that is, followed by anything but ",", ")" or "}";
 - the connection handler's functions, which take the board lock and talk to
@@ -84,7 +84,7 @@ NOT_QT = {"quadmath.h", "quadmath_weak.h"}
 BINDING_ONLY = "ui/main_window/"
 BOARD_LOCK = re.compile(r"\b(BoardCall|coCCom)\b")
 BOARD_TYPE = re.compile(r"\b(TControllerCom|BoardPort|RunBoardPort|SdCardPort)\b")
-BOARD_ACCESSOR_USED = re.compile(r"(?:\.|->)\s*(CCom|boardPort|runBoardPort|sdCard)\s*\(\s*\)(?!\s*[,)}])")
+BOARD_ACCESSOR_USED = re.compile(r"(?:\.|->)\s*(controller|boardPort|runBoardPort|sdCard)\s*\(\s*\)(?!\s*[,)}])")
 READING_HOME = "platform/text_file.cpp"
 READING_STREAM = re.compile(r"\b((?:w|basic_)?i?fstream)\b")
 INCLUDE_LINE = re.compile(r"^[ \t]*#[ \t]*include[^\n]*", re.M)

@@ -68,7 +68,7 @@ class CheckLayersTest(unittest.TestCase):
             f"ui/main_window/window.cpp:{line}: {why}; ui/main_window/ binds the widgets "
             "to the acts, which alone call the board"
             for line, why in [
-                (7, "calls into the board's object instead of handing it on (CCom())"),
+                (7, "calls into the board's object instead of handing it on (controller())"),
                 (8, "takes the board lock (BoardCall)"),
                 (9, "calls into the board's object instead of handing it on (boardPort())"),
                 (10, "takes the board lock (coCCom)"),

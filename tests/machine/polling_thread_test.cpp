@@ -33,7 +33,7 @@ public:
     bool Homing() override { return homing; }
     bool Scanning() override { return scanning; }
     bool SimON() override { return simOn; }
-    std::string IsoFileName() override { return isoFileName; }
+    std::string programFileName() override { return isoFileName; }
     void DrawLedAndButtons() override { calls.push_back("DrawLedAndButtons"); }
     int32_t OverrideValue() override { return overrideValue; }
     bool OverrideChanged() override { return overrideChanged; }

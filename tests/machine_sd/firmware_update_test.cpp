@@ -39,14 +39,14 @@ protected:
         return texts;
     }
     FirmwareUpdater updater(std::vector<uint8_t> image) {
-        return FirmwareUpdater(FirmwareUpdateContext{rig.state, rig.CCom, rig.files, rig.log,
+        return FirmwareUpdater(FirmwareUpdateContext{rig.state, rig.controller, rig.files, rig.log,
                                                      rig.clock, rig.tempDir(), std::move(image),
                                                      observer});
     }
     std::string boardVersion() {
         int32_t status = 0;
         std::string found;
-        rig.CCom.CheckVersion(status, found);
+        rig.controller.CheckVersion(status, found);
         return found;
     }
 
@@ -72,7 +72,7 @@ TEST_F(FirmwareUpdate, TheBoardComesBackWithTheRequiredVersionAndOldImagesAreGon
                                         "Updating to new firmware. Please wait."}));
     EXPECT_EQ(observer.maximum, 26);
     EXPECT_EQ(observer.position, 26);
-    EXPECT_FALSE(rig.CCom.USBBusy());
+    EXPECT_FALSE(rig.controller.USBBusy());
     EXPECT_EQ(logTexts(rig.log).back(), " Firmware aggiornato con successo.");
     EXPECT_EQ(rig.state.coCCom.RecursionCount(), 0);
 }

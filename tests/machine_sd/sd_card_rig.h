@@ -156,7 +156,7 @@ public:
     ConfigurationStore& config = controller_.config_;
     EventLog& log = controller_.log_;
     VirtualClock& clock = controller_.clock_;
-    TControllerCom& CCom = controller_.com_;
+    TControllerCom& controller = controller_.com_;
     RecordingCardPort cardPort;
     SdFileManager files{SdFileManagerContext{state, cardPort, log, fixedPcTime, {}}};
 };

@@ -255,7 +255,7 @@ TEST_F(FrontEnd, LastToolUsedOnlyWithAutomaticChangeAndRemembering) {
         canon().SET_CURRENT_TOOL(0);
         config.edit([&, t = type, r = remember](ConfigSnapshot& s) {
             s.toolChangeMode = t;
-            s.CBRememberTool = r;
+            s.rememberTool = r;
         });
         frontEnd().SetLastToolUsed();
         EXPECT_EQ(state.ActiveTool.load(), expected);

@@ -15,7 +15,7 @@ public:
     bool Homing() override { return false; }
     bool Scanning() override { return false; }
     bool SimON() override { return false; }
-    std::string IsoFileName() override { return {}; }
+    std::string programFileName() override { return {}; }
     void DrawLedAndButtons() override {}
     int32_t OverrideValue() override { return 100; }
     bool OverrideChanged() override { return false; }

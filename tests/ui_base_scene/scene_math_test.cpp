@@ -245,10 +245,10 @@ TEST(ExtentsTest, BoxAndTextsShowOnlyTheFeedMoves) {
 TEST(ExtentsTest, DistanceAndTimeTexts) {
     const auto d = ShowDistanceTime(3600 + 120 + 5.9, 0.5, 1234.56);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->LEstTime, "01:02:06");
+    EXPECT_EQ(d->estimatedTimeText, "01:02:06");
     EXPECT_NEAR(d->EstimatedTime, 3726.4, 1e-9);
-    EXPECT_EQ(d->LTotalLength, "1234.6 mm");
-    EXPECT_EQ(ShowDistanceTime(-5, 1, 0)->LEstTime, "00:00:00");
+    EXPECT_EQ(d->pathLengthText, "1234.6 mm");
+    EXPECT_EQ(ShowDistanceTime(-5, 1, 0)->estimatedTimeText, "00:00:00");
     EXPECT_FALSE(ShowDistanceTime(std::numeric_limits<double>::infinity(), 0, 10));
 }
 

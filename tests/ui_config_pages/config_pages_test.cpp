@@ -238,8 +238,8 @@ TEST_F(ConfigPagesTest, ChoosingAnotherMacroAsksAboutTheEdits) {
     // Yes: the edits become M100, then M101 is shown.
     typeLines(*m.MacroEdit, {"G0 Z5"});
     dialogs_.answers = {QMessageBox::Yes};
-    m.CBMacroM->setCurrentIndex(1);
-    m.CBMacroMChange(1);
+    m.macroBox->setCurrentIndex(1);
+    m.macroChange(1);
     EXPECT_TRUE(said(qtr("Macro has changed. Do you want to save it?")));
     std::vector<std::string> lines;
     config_.macros().ReadMacroFromFile(lines, 0);
@@ -250,8 +250,8 @@ TEST_F(ConfigPagesTest, ChoosingAnotherMacroAsksAboutTheEdits) {
     // No: M101 keeps its file, M100 is shown.
     typeLines(*m.MacroEdit, {"G0 Z9"});
     dialogs_.answers = {QMessageBox::No};
-    m.CBMacroM->setCurrentIndex(0);
-    m.CBMacroMChange(0);
+    m.macroBox->setCurrentIndex(0);
+    m.macroChange(0);
     config_.macros().ReadMacroFromFile(lines, 1);
     EXPECT_EQ(lines, std::vector<std::string>{"M3"});
     EXPECT_EQ(m.CurrentMacro, 0);
@@ -259,9 +259,9 @@ TEST_F(ConfigPagesTest, ChoosingAnotherMacroAsksAboutTheEdits) {
     // Yes with a faulty line: the list stays on the macro being edited.
     typeLines(*m.MacroEdit, {"Q"});
     dialogs_.answers = {QMessageBox::Yes};
-    m.CBMacroM->setCurrentIndex(5);
-    m.CBMacroMChange(5);
-    EXPECT_EQ(m.CBMacroM->currentIndex(), 0);
+    m.macroBox->setCurrentIndex(5);
+    m.macroChange(5);
+    EXPECT_EQ(m.macroBox->currentIndex(), 0);
     EXPECT_EQ(m.CurrentMacro, 0);
     EXPECT_FALSE(m.MacroErLab->text().isEmpty());
 }
@@ -305,11 +305,11 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
     config_.WriteMachineData(0); // "Default", as the first save writes it
     window_->onShow();
     MachinePage& m = *pages_->machine;
-    ASSERT_GE(m.CBMach->count(), 1);
+    ASSERT_GE(m.machineBox->count(), 1);
     pagesHost_.typed = {QStringLiteral("  Shop  ")};
     m.newMachineClick();
     EXPECT_EQ(config_.snapshot()->CurrentMachine, "Shop");
-    EXPECT_EQ(m.CBMach->currentText(), QStringLiteral("Shop"));
+    EXPECT_EQ(m.machineBox->currentText(), QStringLiteral("Shop"));
     EXPECT_TRUE(config_.MachineNameExists("Shop"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.str() + "Sparvel.ini")))
         << "a new profile commits nothing of the other files";
@@ -320,22 +320,22 @@ TEST_F(ConfigPagesTest, NewAndDeleteProfiles) {
         qtr("The machine \"%s\" exists").replace(QStringLiteral("%s"), QStringLiteral("shop"))));
     pagesHost_.typed = {std::nullopt};
     m.newMachineClick();
-    EXPECT_EQ(m.CBMach->count(), 2);
+    EXPECT_EQ(m.machineBox->count(), 2);
 
-    m.CBMach->setCurrentIndex(0);
+    m.machineBox->setCurrentIndex(0);
     m.deleteMachineClick();
     EXPECT_TRUE(said(qtr("Cannot delete the Default machine")));
     EXPECT_EQ(dialogs_.shown.back().icon, DialogService::Icon::Warning) << "a refusal warns";
 
-    m.CBMach->setCurrentIndex(1);
-    m.CBMachChange(1);
+    m.machineBox->setCurrentIndex(1);
+    m.machineChange(1);
     dialogs_.answers = {QMessageBox::Yes};
     m.deleteMachineClick();
     EXPECT_TRUE(said(qtr("Are you sure you want to delete the machine \"%s\"?")
                          .replace(QStringLiteral("%s"), QStringLiteral("Shop"))));
     EXPECT_FALSE(config_.MachineNameExists("Shop"));
-    EXPECT_EQ(m.CBMach->count(), 1);
-    EXPECT_EQ(config_.snapshot()->CurrentMachine, m.CBMach->itemText(0).toStdString());
+    EXPECT_EQ(m.machineBox->count(), 1);
+    EXPECT_EQ(config_.snapshot()->CurrentMachine, m.machineBox->itemText(0).toStdString());
 }
 
 // Choosing a profile that holds a value the board cannot take says so, naming
@@ -345,10 +345,10 @@ TEST_F(ConfigPagesTest, ChoosingAProfileTheBoardCannotTakeSaysWhy) {
     IniFile(config_.machinesFile()).WriteString("Bad", "YMax Velocity", "0");
     MachinePage& m = *pages_->machine;
     m.fill();
-    ASSERT_EQ(m.CBMach->count(), 2);
+    ASSERT_EQ(m.machineBox->count(), 2);
 
-    m.CBMach->setCurrentIndex(1);
-    m.CBMachChange(1);
+    m.machineBox->setCurrentIndex(1);
+    m.machineChange(1);
     ASSERT_FALSE(dialogs_.shown.empty());
     EXPECT_EQ(dialogs_.shown.back().icon, DialogService::Icon::Warning);
     const QString text = dialogs_.texts().back();
@@ -357,8 +357,8 @@ TEST_F(ConfigPagesTest, ChoosingAProfileTheBoardCannotTakeSaysWhy) {
     EXPECT_EQ(config_.snapshot()->Axis[1].MaxVelocity, 3000);
 
     const size_t told = dialogs_.shown.size();
-    m.CBMach->setCurrentIndex(0);
-    m.CBMachChange(0);
+    m.machineBox->setCurrentIndex(0);
+    m.machineChange(0);
     EXPECT_EQ(dialogs_.shown.size(), told) << "a profile the board can take says nothing";
 }
 
@@ -405,7 +405,7 @@ TEST_F(ConfigPagesTest, ToolGridGatesRemovalAndSave) {
     // Remove the middle row, then save: two tools in grid order.
     t.ToolLib->setCurrentCell(1, 1);
     dialogs_.answers = {QMessageBox::Yes};
-    t.btRemToolClick();
+    t.removeToolClick();
     EXPECT_EQ(t.ToolLib->rowCount(), 2);
     setCell(t.ToolLib, 0, 2, "12.5");
     window_->ConfirmBtClick();

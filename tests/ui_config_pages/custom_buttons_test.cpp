@@ -69,11 +69,12 @@ TEST_F(CustomButtonsTest, DefaultsInstalledThenHideAndMacroTakenByOK) {
 
     window.hideBoxes[6]->setChecked(true); // M90: Aux1
     window.MacroButtonClick(4);
-    EXPECT_EQ(window.CBMacroB->currentText(), QStringLiteral("M120"));
+    EXPECT_EQ(window.macroChoiceBox->currentText(), QStringLiteral("M120"));
     const QPoint under = window.macroButtonWidgets[3]->mapTo(&window, QPoint(0, 0));
-    EXPECT_EQ(window.CBMacroB->pos().x(), under.x());
-    EXPECT_EQ(window.CBMacroB->pos().y(), under.y() + window.macroButtonWidgets[3]->height() + 6);
-    window.CBMacroBCloseUp(51);
+    EXPECT_EQ(window.macroChoiceBox->pos().x(), under.x());
+    EXPECT_EQ(window.macroChoiceBox->pos().y(),
+              under.y() + window.macroButtonWidgets[3]->height() + 6);
+    window.macroChosen(51);
     EXPECT_EQ(window.macroButtonWidgets[3]->text(), QStringLiteral("M150"));
 
     window.resize(900, 300);

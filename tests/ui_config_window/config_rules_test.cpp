@@ -140,9 +140,9 @@ TEST(AxisFrame, ThreeAxesGiveThreeHomeItemsAndAStoredFourShowsTheFirst) {
     EXPECT_EQ(homeSequenceItems(3), (std::vector<std::string>{"1", "2", "3"}));
     TAxis axis;
     axis.HomeSequence = 3;
-    EXPECT_EQ(GetAxisConfig(axis, 3).CBHomeSeq, 0);
+    EXPECT_EQ(GetAxisConfig(axis, 3).homeSequence, 0);
     axis.HomeSequence = 2;
-    EXPECT_EQ(GetAxisConfig(axis, 3).CBHomeSeq, 2);
+    EXPECT_EQ(GetAxisConfig(axis, 3).homeSequence, 2);
     EXPECT_EQ(axisFrameUnits(2).resolution, "Step/mm");
     EXPECT_EQ(axisFrameUnits(3).length, "\u00B0");
 }

@@ -39,7 +39,7 @@ protected:
         window_ = std::make_unique<ConfigWindow>(
             ConfigWindowServices{config_, registry_, host_, host_, host_, host_, host_,
                                  boardConfig_, usb_, card_, dialogs_});
-        window_->CBLangChange(1);
+        window_->languageChange(1);
     }
     void TearDown() override {
         window_.reset();

@@ -249,13 +249,13 @@ struct LanguageListener final : QWidget {
 
 TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
     LanguageListener mainWindow;
-    window_->CBLangChange(2);
+    window_->languageChange(2);
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), qtr("Save to Flash memory"));
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Im Flash-Speicher sichern");
     EXPECT_EQ(window_->currentPage(), pgOptions);
     EXPECT_GT(mainWindow.changes, 0);
-    window_->CBLangChange(1);
+    window_->languageChange(1);
     ASSERT_TRUE(test_support::postedEventsHandled());
     EXPECT_EQ(find<QCheckBox>("StoreOnFlash")->text(), "Save to Flash memory");
 }
@@ -263,7 +263,7 @@ TEST_F(ConfigWindowTest, TheLanguageSwitchRetranslatesTheWindow) {
 TEST_F(ConfigWindowTest, ALanguageTriedAndCancelledGoesBack) {
     window_->onShow();
     auto* language = find<QComboBox>("CBLang");
-    const int saved = config_.snapshot()->CBLang;
+    const int saved = config_.snapshot()->language;
     const QString savedText = find<QCheckBox>("StoreOnFlash")->text();
     const QString savedName = language->currentText();
     language->setCurrentIndex(saved == 2 ? 1 : 2);

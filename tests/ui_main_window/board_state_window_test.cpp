@@ -193,7 +193,7 @@ TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     EXPECT_FALSE(axisMenu->isVisible());
     EXPECT_TRUE(window->statusPanelText(2, 0).contains("X:12.500")) << "the origin stays";
 
-    window->configWindow()->CBLangChange(0);
+    window->configWindow()->languageChange(0);
     eventuallyWithEvents(
         [&] { return window->findChild<QRadioButton*>("RBMachine")->text() == "Macchina"; }, 5000);
     EXPECT_EQ(window->findChild<QRadioButton*>("RBMachine")->text(), "Macchina");
@@ -201,7 +201,7 @@ TEST_F(BoardStateTest, MachineCoordinatesAreShownAndRefuseZeroing) {
     QTest::mouseClick(window->findChild<QRadioButton*>("RBProgram"), Qt::LeftButton);
     EXPECT_EQ(readout("drux"), "0.000");
     screenshot(panel(), "readouts_program_it");
-    window->configWindow()->CBLangChange(1);
+    window->configWindow()->languageChange(1);
 }
 
 } // namespace

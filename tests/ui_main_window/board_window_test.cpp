@@ -18,7 +18,7 @@ TEST_F(BoardWindowTest, ConnectsLightsUpAndClosesWithTheSettingsWritten) {
     makeWindow("[Settings]\nLanguage=1\nCheckForUpdates=0\n", /*connectBoard=*/true);
     window->show();
     ASSERT_TRUE(eventuallyWithEvents([&] { return state.CommStatus == TSparvelComm::ccConnected; }));
-    EXPECT_EQ(window->runtime().CCom().FirmwareVersion(), "0.049");
+    EXPECT_EQ(window->runtime().controller().FirmwareVersion(), "0.049");
     // The polling thread draws the lights: the idle board shows orange and red
     // off and green blinking, never the grey of no board.
     ASSERT_TRUE(eventuallyWithEvents([&] { return window->session().OrangeLED == 2; }));

@@ -106,7 +106,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     window->action("Save")->trigger();
     EXPECT_EQ(read(path), "(edited)\nG0 X1\nG1 X2 F100\nM30\n") << "the file's line ends kept";
     EXPECT_FALSE(editor().isModified());
-    EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+    EXPECT_EQ(window->runtime().recentFiles().Items().front(), path);
     // Reopened from the recent files, it compiles as saved.
     window->action("NewFile")->trigger();
     window->MRUClick(0);
@@ -176,7 +176,7 @@ TEST_F(FileFlows, TheSavePromptsThreeAnswers) {
     window->action("NewFile")->trigger();
     EXPECT_EQ(read(second), "G0 Z3\nG0 X2\n");
     EXPECT_EQ(editor().text(), "");
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
 }
 
 TEST_F(FileFlows, SavingANewProgramAsksForANameAndCancelWritesNothing) {
@@ -419,7 +419,7 @@ TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {
     std::filesystem::remove(gone);
     window->MRUClick(0);
     EXPECT_EQ(dialogs.shown.back().text, "Impossible to find gone.nc");
-    ASSERT_EQ(window->runtime().MRUI().Count(), 1);
+    ASSERT_EQ(window->runtime().recentFiles().Count(), 1);
     window->MRUClick(0);
     EXPECT_TRUE(window->windowTitle().endsWith("kept.nc"));
 }
@@ -514,7 +514,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
         {"drop", [&](const std::string& path) { window->dropFiles({path}); }},
         {"recent file",
          [&](const std::string& path) {
-             window->runtime().MRUI().Add(path);
+             window->runtime().recentFiles().Add(path);
              window->MRUClick(0);
          }},
     };
@@ -586,7 +586,7 @@ TEST_F(FileFlows, AProgramNamedInTheWindowsCodePageIsListedChosenAndOpened) {
     EXPECT_TRUE(window->session().CompiledOK);
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(") pièce.nc")))
         << window->windowTitle().toStdString();
-    EXPECT_EQ(window->runtime().MRUI().Items().front(), path);
+    EXPECT_EQ(window->runtime().recentFiles().Items().front(), path);
     EXPECT_EQ(window->runtime().registry().globals.OpenDialogMainID, programs.string());
 
     QMenu* reopen = nullptr;
@@ -668,9 +668,9 @@ TEST_F(FileFlows, OnlyOneDroppedFileOpensWhereverItIsDropped) {
     const std::string a = file("a.nc", "G0 X1\n");
     const std::string b = file("b.nc", "G0 X2\n");
     drop(view, {a, b});
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
     drop(view, {folder.path().string()});
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
     drop(view, {b});
     EXPECT_TRUE(editor().text().startsWith("G0 X2"));
     drop(window.get(), {a});
@@ -700,7 +700,7 @@ TEST_F(FileFlows, AFileDraggedAcrossTheViewAndDroppedThereOpens) {
     QCoreApplication::sendEvent(top, &again);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(top, &leave);
-    EXPECT_TRUE(window->session().IsoEmpty);
+    EXPECT_TRUE(window->session().programEmpty);
 
     // Where the window system hands the drag to the view's own native window.
     scene::SceneSurface* surface = nullptr;

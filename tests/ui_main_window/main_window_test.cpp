@@ -469,7 +469,7 @@ TEST_F(MainWindowTest, TheWheelOverAComboNobodyClickedLeavesItsValue) {
         EXPECT_FALSE(s.focused) << s.combo << " took the focus from the wheel";
     }
     EXPECT_NE(seen.back().focusedAfter, seen.back().before);
-    EXPECT_EQ(window->runtime().config().snapshot()->CBLang, 1) << "the language stays English";
+    EXPECT_EQ(window->runtime().config().snapshot()->language, 1) << "the language stays English";
 }
 
 // The CAM job folder is written the moment it is chosen or disabled, so that

@@ -135,7 +135,7 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
     // The card: a file dropped on its tree, and the keypad file on it.
     test_support::SdCardRig rig;
     ASSERT_TRUE(rig.opened);
-    SdKeypadCard keypad(rig.files, rig.state, rig.CCom);
+    SdKeypadCard keypad(rig.files, rig.state, rig.controller);
     const auto noQuestion = [](ReplaceKind, const std::string&) { return ReplaceAnswer::Cancel; };
     for (const Planted kind : {Planted::Pipe, Planted::Device, Planted::Unreadable}) {
         SCOPED_TRACE(nameOf(kind));

@@ -170,7 +170,7 @@ TEST(RunOffered, ExactlyInTheBoardStatesThatTakeARun) {
         ActionInputs window;
         window.MachineEnabled = true;
         window.CompiledOK = true;
-        window.IsoEmpty = false;
+        window.programEmpty = false;
         window.CommStatus = TSparvelComm::ccConnected;
         window.workPageShown = true;
         window.boardState = board;

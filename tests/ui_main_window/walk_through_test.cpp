@@ -131,7 +131,7 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     };
     ConfigWindow* config = window->configWindow();
     for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
-        config->CBLangChange(language);
+        config->languageChange(language);
         shots(QStringLiteral("idle_%1").arg(name));
 
         config->onShow();
@@ -159,10 +159,10 @@ TEST_F(WalkThroughTest, TheWindowsShowTheirTextsInBothLanguagesAndSizes) {
     EXPECT_NE(zeroX->palette().color(QPalette::Disabled, QPalette::ButtonText),
               zeroX->palette().color(QPalette::Active, QPalette::ButtonText));
     for (const auto& [language, name] : {std::pair{1, "en"}, std::pair{0, "it"}}) {
-        config->CBLangChange(language);
+        config->languageChange(language);
         shots(QStringLiteral("running_%1").arg(name));
     }
-    config->CBLangChange(1);
+    config->languageChange(1);
     window->action("StopP")->trigger();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !window->session().Running; }));
 }
@@ -309,7 +309,8 @@ TEST_F(WalkThroughTest, TheTubeWizardsRotaryProgramIsNotRefusedForItsDrawing) {
     settings.pipe.Feed = settings.pipe.FeedSF = 500;
     settings.pipe.PipeCutUseAAxis = true;
     const auto ring = folder.path() / "ring.nc";
-    std::ofstream(ring) << "G10 L2 P1 Z-100\n" << tube::GeneraExecuteText(cuts, settings) << "M2\n";
+    std::ofstream(ring) << "G10 L2 P1 Z-100\n"
+                        << tube::generateTubeProgramText(cuts, settings) << "M2\n";
     dialogs.fileNames = {QString::fromStdString(ring.string())};
     window->action("OpenNC")->trigger();
     ASSERT_TRUE(window->session().CompiledOK) << window->statusPanelText(2, 2).toStdString();

@@ -57,13 +57,13 @@ protected:
         board_.startRunning(realClock(), boardSpeed_);
         runtime_->loadSettings();
         runtime_->frontEnd().rs274InitInterpreter();
-        ConnectionContext connection{state_, runtime_->CCom(), checks_, runtime_->log()};
+        ConnectionContext connection{state_, runtime_->controller(), checks_, runtime_->log()};
         ASSERT_TRUE(USBConnect(connection));
         ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
         session_.MachineEnabled = true;
     }
     void TearDown() override {
-        runtime_->CCom().CloseUSB();
+        runtime_->controller().CloseUSB();
         board_.stopRunning();
         server_.reset();
     }
@@ -91,7 +91,7 @@ protected:
     test_support::TemporaryBoardFolder boards_{"acts"};
     board::SimulatedBoard board_{board::BoardOptions{}};
     std::optional<board::BoardFolderServer> server_;
-    ConnHost checks_{runtime_->CCom()};
+    ConnHost checks_{runtime_->controller()};
 };
 
 } // namespace sparvel::test

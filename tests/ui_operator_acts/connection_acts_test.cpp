@@ -104,7 +104,7 @@ protected:
         EXPECT_TRUE(connection->endPolling([this] { mainThread_.pump(); }));
         BoardCall call(state_);
         if (state_.USBConnected)
-            runtime_->CCom().CloseUSB();
+            runtime_->controller().CloseUSB();
         state_.USBConnected = false;
     }
 
@@ -129,9 +129,9 @@ protected:
     void jogX(double mm) {
         const double resolution = runtime_->config().snapshot()->Axis[0].resolution;
         BoardCall call(state_);
-        ASSERT_TRUE(runtime_->CCom().JOGAxis(0, static_cast<int32_t>(resolution),
-                                             static_cast<int32_t>(mm * resolution)));
-        runtime_->CCom().GetUpdatePosition();
+        ASSERT_TRUE(runtime_->controller().JOGAxis(0, static_cast<int32_t>(resolution),
+                                                   static_cast<int32_t>(mm * resolution)));
+        runtime_->controller().GetUpdatePosition();
     }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
@@ -196,8 +196,8 @@ TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDo
         {
             // Stop again releases a board the case before left stopped.
             BoardCall call(state_);
-            if (runtime_->CCom().InStop())
-                runtime_->CCom().DoStop();
+            if (runtime_->controller().InStop())
+                runtime_->controller().DoStop();
         }
         if (c.jogMm >= 0) {
             jogX(c.jogMm);
@@ -205,7 +205,7 @@ TEST_F(ConnectionActsTest, AReturningBoardIsTakenUpAndTheOperatorToldWhatItWasDo
         }
         if (c.stopped) {
             BoardCall call(state_);
-            runtime_->CCom().DoStop();
+            runtime_->controller().DoStop();
         }
         if (c.awayTillRest)
             rig_.unplug();

@@ -143,7 +143,7 @@ TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
     dialogs_.answers = {QMessageBox::Yes};
     window.entered = std::array<double, 6>{1, 2, 3, 0, 0, 0};
     session_.HomeStatus.set({{true, false, false, false, false, false}});
-    session_.IsoEmpty = false;
+    session_.programEmpty = false;
     origin->zero(0);
     origin->zeroAll();
     origin->setPosition(0);
@@ -164,7 +164,7 @@ TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
 
 TEST_F(OriginActsTest, TheBoardsZeroInputZeroesAHomedAxisAndCompilesTheProgramAgain) {
     session_.HomeStatus.set({{false, true, false, false, false, false}});
-    session_.IsoEmpty = false;
+    session_.programEmpty = false;
     origin->externalZero(1);
     EXPECT_EQ(parameter(workOffsetParameter(1, 1)), -4);
     EXPECT_EQ(window.calls.back(), "compile");

@@ -47,7 +47,7 @@ protected:
         // Retires what the board executed, as the window's progress reads do.
         retirer_ = std::thread([this] {
             while (!quit_) {
-                runtime_->CCom().GetProgramProgress();
+                runtime_->controller().GetProgramProgress();
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });

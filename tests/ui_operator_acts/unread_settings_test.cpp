@@ -63,21 +63,21 @@ protected:
     bool start() {
         runtime_ = std::make_unique<OperatorRuntime>(folder_.str(),
                                                      RuntimeHosts{controller_, frontEnd_}, state_);
-        checks_ = std::make_unique<ConnHost>(runtime_->CCom());
+        checks_ = std::make_unique<ConnHost>(runtime_->controller());
         runtime_->CheckINI();
         runtime_->loadSettings();
         const int32_t parameterInit = runtime_->frontEnd().rs274InitInterpreter();
         return confirmUnreadSettings(*runtime_, dialogs_, parameterInit);
     }
     void connect() {
-        ConnectionContext connection{state_, runtime_->CCom(), *checks_, runtime_->log()};
+        ConnectionContext connection{state_, runtime_->controller(), *checks_, runtime_->log()};
         ASSERT_TRUE(USBConnect(connection));
         ASSERT_EQ(state_.CommStatus, TSparvelComm::ccConnected);
     }
     void TearDown() override {
         BoardCall call(state_);
         if (state_.USBConnected)
-            runtime_->CCom().CloseUSB();
+            runtime_->controller().CloseUSB();
         state_.USBConnected = false;
     }
 
@@ -127,7 +127,7 @@ TEST_F(UnreadSettingsTest, NothingIsConfiguredNorMovedUntilTheOperatorChoosesAnd
             session_.MachineEnabled = false;
             {
                 BoardCall call(state_);
-                runtime_->CCom().CloseUSB();
+                runtime_->controller().CloseUSB();
                 state_.USBConnected = false;
                 state_.CommStatus = TSparvelComm::ccNone;
             }
@@ -160,7 +160,7 @@ TEST_F(UnreadSettingsTest, NothingIsConfiguredNorMovedUntilTheOperatorChoosesAnd
         }
         {
             BoardCall call(state_);
-            runtime_->CCom().CloseUSB();
+            runtime_->controller().CloseUSB();
             state_.USBConnected = false;
             state_.CommStatus = TSparvelComm::ccNone;
         }

@@ -19,7 +19,7 @@ ActionInputs readyMachine() {
     ActionInputs in;
     in.MachineEnabled = true;
     in.CompiledOK = true;
-    in.IsoEmpty = false;
+    in.programEmpty = false;
     in.CommStatus = TSparvelComm::ccConnected;
     in.boardState = csIdle;
     in.workPageShown = true;
@@ -83,7 +83,7 @@ TEST(ActionRules, TableOverTheWindowStates) {
          {"RunP", "CycleA", "Simulate", "StartHere", "SaveSD"}},
         {"empty program",
          [](ActionInputs& in) {
-             in.IsoEmpty = true;
+             in.programEmpty = true;
              in.CompiledOK = false;
          },
          {},

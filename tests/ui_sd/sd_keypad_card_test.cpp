@@ -22,7 +22,7 @@ std::string fileText(const fs::path& path) {
 TEST(SdKeypadCardTest, TheFileIsWrittenIntoANewWorkFolderReplacedAndReadBack) {
     SdCardRig rig;
     ASSERT_TRUE(rig.opened);
-    SdKeypadCard card(rig.files, rig.state, rig.CCom);
+    SdKeypadCard card(rig.files, rig.state, rig.controller);
     EXPECT_EQ(readKeypadFile(card).status, KeypadStatus::NotFound);
 
     ASSERT_EQ(writeKeypadFile(card, {"JOB1", "", "AUX3_5", ""}), KeypadStatus::Saved);
@@ -41,24 +41,24 @@ TEST(SdKeypadCardTest, TheFileIsWrittenIntoANewWorkFolderReplacedAndReadBack) {
 TEST(SdKeypadCardTest, ASessionHoldsTheBoardUntilItEnds) {
     SdCardRig rig;
     ASSERT_TRUE(rig.opened);
-    SdKeypadCard card(rig.files, rig.state, rig.CCom);
+    SdKeypadCard card(rig.files, rig.state, rig.controller);
     {
         const auto session = card.open();
         EXPECT_GT(rig.state.coCCom.RecursionCount(), 0);
-        EXPECT_TRUE(rig.CCom.USBBusy());
+        EXPECT_TRUE(rig.controller.USBBusy());
         EXPECT_TRUE(session->readTree());
     }
     EXPECT_EQ(rig.state.coCCom.RecursionCount(), 0);
-    EXPECT_FALSE(rig.CCom.USBBusy());
+    EXPECT_FALSE(rig.controller.USBBusy());
 }
 
 TEST(SdKeypadCardTest, ABoardWithoutACardIsToldAsSuch) {
     SdCardRig rig("0049", false);
     ASSERT_TRUE(rig.opened);
-    SdKeypadCard card(rig.files, rig.state, rig.CCom);
+    SdKeypadCard card(rig.files, rig.state, rig.controller);
     EXPECT_EQ(readKeypadFile(card).status, KeypadStatus::NoCard);
     EXPECT_EQ(writeKeypadFile(card, {"JOB1", "", "", ""}), KeypadStatus::NoCard);
-    EXPECT_FALSE(rig.CCom.USBBusy());
+    EXPECT_FALSE(rig.controller.USBBusy());
 }
 
 } // namespace

@@ -90,8 +90,8 @@ public:
     bool RunningSD() override { return false; }
     bool ScannerStatus() override { return false; }
     bool MachineEnabled() override { return enabled; }
-    std::string IsoFileName() override { return isoFileName; }
-    bool IsoEmpty() override { return false; }
+    std::string programFileName() override { return isoFileName; }
+    bool programEmpty() override { return false; }
     bool compileProgram() override { return compile(); }
     void showSdPage() override { ++sdPageShown; }
     void showWorkPage() override { ++workPageShown; }
@@ -127,7 +127,7 @@ protected:
     FrontEndHost frontEndHost;
     InterpreterSession session{{rig.state, rig.config, frontEndHost, rig.log, rig.clock}};
     std::vector<std::string> program;
-    SdPage page{SdPageContext{rig.state, rig.CCom, rig.cardPort, rig.log, session.generator(),
+    SdPage page{SdPageContext{rig.state, rig.controller, rig.cardPort, rig.log, session.generator(),
                               rig.config, dialogs, host, rig.tempDir()}};
 };
 
@@ -193,7 +193,7 @@ TEST_F(SdPageTest, AFailedCompileLeavesNoProgramFileOnThePcOrTheCard) {
 TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     writeBytes(rig.cardFolder() / "a.nc", bytePattern(10));
     writeBytes(rig.cardFolder() / "b.nc", bytePattern(10));
-    rig.CCom.setUSBBusy(false);
+    rig.controller.setUSBBusy(false);
     page.RefreshSDExecute();
     writeBytes(rig.pcFolder() / "a.nc", bytePattern(2000, 2));
     writeBytes(rig.pcFolder() / "b.nc", bytePattern(3000, 3));
@@ -210,7 +210,7 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
     EXPECT_EQ(readBytes(rig.cardFolder() / "b.nc"), bytePattern(3000, 3));
     EXPECT_EQ(readBytes(rig.cardFolder() / "c.nc"), bytePattern(4000, 4));
     EXPECT_EQ(dialogs.askedUnderLock, 0);
-    EXPECT_FALSE(rig.CCom.USBBusy());
+    EXPECT_FALSE(rig.controller.USBBusy());
     EXPECT_TRUE(page.progressBar()->isHidden());
 }
 
@@ -218,7 +218,7 @@ TEST_F(SdPageTest, DroppedFilesAskBeforeReplacingWithTheBoardUnlocked) {
 // (bytes that are not UTF-8) reaches the card under its own bytes, and the
 // tree shows it as its letters.
 TEST_F(SdPageTest, AFileNamedOnWindowsIsDroppedOntoTheCardByItsBytes) {
-    rig.CCom.setUSBBusy(false);
+    rig.controller.setUSBBusy(false);
     page.RefreshSDExecute();
     const std::string name = "pi\350ce.nc";
     writeBytes(rig.pcFolder() / name, bytePattern(700, 6));
@@ -248,7 +248,7 @@ TEST_F(SdPageTest, AFileNamedOnWindowsIsDroppedOntoTheCardByItsBytes) {
 // file goes to the card: a call queued before the copy runs during it. Of
 // the operator's clicks only Stop's get through; the others are dropped.
 TEST_F(SdPageTest, TheWindowIsServedWhileAFileGoesToTheCardAndStopAnswers) {
-    rig.CCom.setUSBBusy(false);
+    rig.controller.setUSBBusy(false);
     page.RefreshSDExecute();
     writeBytes(rig.pcFolder() / "big.nc", bytePattern(600000, 5));
     select(&page.files().root());
@@ -346,7 +346,7 @@ TEST_F(SdPageTest, DraggingOutCopiesTheSelectionIntoTheTempFolder) {
     EXPECT_TRUE(paths.contains(QString::fromStdString(rig.tempDir() + "top.nc")));
     EXPECT_EQ(readBytes(rig.tempFolder() / "Jobs/Sub/two.nc"), bytePattern(20000, 2));
     EXPECT_EQ(readBytes(rig.tempFolder() / "top.nc"), bytePattern(40, 3));
-    EXPECT_FALSE(rig.CCom.USBBusy());
+    EXPECT_FALSE(rig.controller.USBBusy());
 
     for (auto [dx, dy, drags] : {std::tuple{9, 9, false}, std::tuple{10, 0, true},
                                  std::tuple{0, -10, true}, std::tuple{-9, 3, false}})
@@ -395,8 +395,8 @@ protected:
     SdCardRig rig;
     LockWatchingDialogs dialogs{rig.state};
     SdFileManager files{SdFileManagerContext{rig.state, rig.cardPort, rig.log, fixedPcTime, {}}};
-    FirmwareUpdateDialog dialog{FirmwareDialogContext{rig.state, rig.CCom, files, rig.log, rig.clock, dialogs,
-                                            rig.tempDir()}};
+    FirmwareUpdateDialog dialog{FirmwareDialogContext{rig.state, rig.controller, files, rig.log,
+                                                      rig.clock, dialogs, rig.tempDir()}};
 
     // "Ok" in the shown window; afterwards every status it showed can be read
     // whole, the longest included.
@@ -430,7 +430,7 @@ TEST_F(FirmwareDialogTest, OkUpdatesTheBoardToTheRequiredVersion) {
     EXPECT_EQ(FirmwareUpdateDialog::firmwareImage().size(), 458772u) << "the full image, not a stand-in";
     int32_t status = 1;
     std::string found;
-    ASSERT_TRUE(rig.CCom.CheckVersion(status, found));
+    ASSERT_TRUE(rig.controller.CheckVersion(status, found));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogs.askedUnderLock, 0);
     EXPECT_TRUE(dialog.okButton->isEnabled());

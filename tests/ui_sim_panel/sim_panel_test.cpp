@@ -286,7 +286,7 @@ TEST_F(SimPanelTest, ToTheEndToHereAndReset) {
     EXPECT_EQ(w.rows.back(), 7);
 
     // Reset while animating: back to the start, the animation stopped.
-    w.panel->btSimAnimClick();
+    w.panel->animateClick();
     ASSERT_TRUE(w.panel->animating());
     click("btSimReset");
     EXPECT_FALSE(w.panel->animating());

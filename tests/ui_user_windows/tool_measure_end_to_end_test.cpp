@@ -50,7 +50,7 @@ protected:
             s.SensorHeight = kSensorHeight;
             s.ToolMeasureSpeed = 1200;
             s.toolChangeMode = 2;
-            s.CBRememberTool = true;
+            s.rememberTool = true;
         });
         TToolEntry tool;
         tool.ID = 1;

@@ -91,17 +91,17 @@ TEST(TubeGCode, RingTurnsOnceInOneLineOnBothGenerators) {
     const Lines y = concat({yRotaryHead(comment, "G0 X100.000 Y0.000", true),
                             {"X100.000 Y200.000", "M91", "M5"}});
     for (const auto& [aAxis, expected] : {std::pair{true, a}, std::pair{false, y}}) {
-        EXPECT_EQ(GeneraExecute(cuts, settings(aAxis)), expected);
+        EXPECT_EQ(generateTubeProgram(cuts, settings(aAxis)), expected);
         EXPECT_EQ(interpret(expected), RS274NGC_EXIT);
     }
     // The comment's letter follows the A axis' direction even with Y as rotary.
-    EXPECT_EQ(GeneraExecute(cuts, settings(false, false, 1)).front(),
+    EXPECT_EQ(generateTubeProgram(cuts, settings(false, false, 1)).front(),
               "(Taglio dritto. Quota Y=100.000)");
     // A diameter in the settings that the cuts were not built on moves no
     // height: both stand above the tube the ring lies on.
     TubeGCodeSettings other = settings(true);
     other.pipe.DiametroTubo = 100;
-    EXPECT_EQ(GeneraExecute(cuts, other), a);
+    EXPECT_EQ(generateTubeProgram(cuts, other), a);
 }
 
 // A ring at 100 and a 45 degree cut at 200, points 180, 360, 540 and 720 of
@@ -144,7 +144,7 @@ TEST(TubeGCode, InclinedCutAndRingInBothOrdersOnBothGenerators) {
         const Lines inclinedHead = c.head("(Taglio angolato. Quota X=200.000)", c.inclinedG0, true);
         const Lines ringBlock = concat(
             {c.head("(Taglio dritto. Quota X=100.000)", c.ringG0, false), {c.ringEnd, "M91"}});
-        const Lines out = GeneraExecute(cuts, settings(c.aAxis));
+        const Lines out = generateTubeProgram(cuts, settings(c.aAxis));
         ASSERT_EQ(out.size(), inclinedHead.size() + 720 + 1 + ringBlock.size() + 1);
         EXPECT_EQ(slice(out, 0, inclinedHead.size()), inclinedHead);
         const size_t p = inclinedHead.size() - 1; // point i is line p + i
@@ -154,7 +154,7 @@ TEST(TubeGCode, InclinedCutAndRingInBothOrdersOnBothGenerators) {
                   concat({{"M91"}, ringBlock, {"M5"}}));
         EXPECT_EQ(interpret(out), RS274NGC_EXIT);
 
-        const Lines reversed = GeneraExecute(cuts, settings(c.aAxis, true));
+        const Lines reversed = generateTubeProgram(cuts, settings(c.aAxis, true));
         ASSERT_EQ(reversed.size(), out.size());
         const Lines firstRing =
             concat({c.head("(Taglio dritto. Quota X=100.000)",
@@ -174,7 +174,7 @@ TEST(TubeGCode, SaddleWithTheAAxisAlongY) {
     // 450), none on its flanks (a = 360, 540).
     TubeCutList cuts;
     cuts.add(saddle(300));
-    const Lines out = GeneraExecute(cuts, settings(true, false, 1));
+    const Lines out = generateTubeProgram(cuts, settings(true, false, 1));
     const Lines head = aAxisHead("(Taglio raccordo. Quota Y=300.000)",
                                  "G0 X0 Y284.721 Z45.000 A0.000", true);
     ASSERT_EQ(out.size(), head.size() + 720 + 2);
@@ -195,11 +195,11 @@ TEST(TubeGCode, SaddleRolledToTheRightIsMirrored) {
     cuts.hover(0);
     cuts.click();
     cuts.setDirection(false);
-    const Lines a = GeneraExecute(cuts, settings(true));
+    const Lines a = generateTubeProgram(cuts, settings(true));
     EXPECT_EQ(a[1], "G0 X315.279 Y0 Z45.000 A0.000");
     EXPECT_EQ(a[7 + 180], "X300.000 A-90.000");
     EXPECT_EQ(a[7 + 720], "X315.279 A-360.000");
-    const Lines y = GeneraExecute(cuts, settings(false));
+    const Lines y = generateTubeProgram(cuts, settings(false));
     EXPECT_EQ(y[1], "G0 X315.279 Y0.000");
     EXPECT_EQ(y[6 + 180], "X300.000 Y-50.000");
     EXPECT_EQ(y[6 + 720], "X315.279 Y-200.000");
@@ -216,7 +216,7 @@ TEST(TubeGCode, SecondCutContinuesTheShorterWayRound) {
     cuts.hover(1);
     cuts.click();
     cuts.setRotation(200);
-    const Lines out = GeneraExecute(cuts, settings(true));
+    const Lines out = generateTubeProgram(cuts, settings(true));
     EXPECT_EQ(out[8], "X300.000 A360.000");
     EXPECT_EQ(out[11], "G0 X100.000 Y0 Z45.000 A200.000");
     EXPECT_EQ(out[16], "X100.000 A560.000");
@@ -234,15 +234,15 @@ TEST(TubeGCode, PointsAlongOneLineOfTheWallAreJoined) {
     cut.path.points = {{-1, 0, 10}, {-1, 10, 0}, {-1, 0, -10}, {1, -10, 0}, {1, 0, 10}};
     TubeCutList cuts;
     cuts.add(cut);
-    EXPECT_EQ(GeneraExecute(cuts, settings(true)),
-              concat({aAxisHead("(Taglio raccordo. Quota X=50.000)",
-                                "G0 X51.000 Y0 Z45.000 A0.000", true),
-                      {"X51.000 A-180.000", "X49.000 A-270.000", "X49.000 A-360.000", "M91",
-                       "M5"}}));
-    EXPECT_EQ(GeneraExecute(cuts, settings(false)),
-              concat({yRotaryHead("(Taglio raccordo. Quota X=50.000)", "G0 X51.000 Y0.000", true),
-                      {"X51.000 Y-100.000", "X49.000 Y-150.000", "X49.000 Y-200.000", "M91",
-                       "M5"}}));
+    EXPECT_EQ(
+        generateTubeProgram(cuts, settings(true)),
+        concat(
+            {aAxisHead("(Taglio raccordo. Quota X=50.000)", "G0 X51.000 Y0 Z45.000 A0.000", true),
+             {"X51.000 A-180.000", "X49.000 A-270.000", "X49.000 A-360.000", "M91", "M5"}}));
+    EXPECT_EQ(
+        generateTubeProgram(cuts, settings(false)),
+        concat({yRotaryHead("(Taglio raccordo. Quota X=50.000)", "G0 X51.000 Y0.000", true),
+                {"X51.000 Y-100.000", "X49.000 Y-150.000", "X49.000 Y-200.000", "M91", "M5"}}));
 }
 
 TEST(TubeGCode, CommandTextsAsSet) {
@@ -254,7 +254,7 @@ TEST(TubeGCode, CommandTextsAsSet) {
     s.pipe.CMPistoneOFF = "M50";
     TubeCutList cuts;
     cuts.add(ring(10));
-    EXPECT_EQ(GeneraExecute(cuts, s),
+    EXPECT_EQ(generateTubeProgram(cuts, s),
               (Lines{"(Taglio dritto. Quota X=10.000)", "G0 X10.000 Y0 Z45.000 A0.000", "M3", "",
                      "M66", "G1 Z42.000 F300.00", "F500.00", "X10.000 A360.000", "M91", "M50"}));
 }
@@ -265,9 +265,9 @@ TEST(TubeGCode, PathWithoutPointsLeavesTheTorchOff) {
     empty.path.xPosition = 5;
     TubeCutList cuts;
     cuts.add(empty);
-    EXPECT_EQ(GeneraExecute(cuts, settings(true)),
+    EXPECT_EQ(generateTubeProgram(cuts, settings(true)),
               (Lines{"(Taglio raccordo. Quota X=5.000)", "M5"}));
-    EXPECT_EQ(GeneraExecute(cuts, settings(false)),
+    EXPECT_EQ(generateTubeProgram(cuts, settings(false)),
               (Lines{"(Taglio raccordo. Quota X=5.000)", "M5"}));
 }
 
@@ -277,7 +277,7 @@ TEST(TubeGCode, CommentsByKindAndHolesAndWindowsInterpret) {
     cuts.add(*buildRectangle(RectangleDialog{{250}, {30, 1, 1000}, {60, 1, 1000}}, 40).cut);
     cuts.add(*buildCell(10, {150, 0, 0, 0, 0}, kTube).cut);
     for (const bool aAxis : {true, false}) {
-        const Lines out = GeneraExecute(cuts, settings(aAxis));
+        const Lines out = generateTubeProgram(cuts, settings(aAxis));
         EXPECT_EQ(out.front(), "(Foro raccordo. Quota X=400.000)");
         EXPECT_NE(std::find(out.begin(), out.end(), "(Rettangolo. Quota X=250.000)"), out.end());
         EXPECT_NE(std::find(out.begin(), out.end(), "(Taglio angolato. Quota X=150.000)"),

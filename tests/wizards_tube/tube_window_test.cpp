@@ -326,7 +326,7 @@ TEST_F(TubeWindowTest, GeneraHandsTheHostAProgramTheInterpreterRuns) {
     for (const bool aAxis : {true, false}) {
         host.settings.PipeCutUseAAxis = aAxis;
         host.editor.clear();
-        form->GeneraExecute();
+        form->generateClick();
         ASSERT_FALSE(host.editor.isEmpty());
         EXPECT_EQ(host.editor, form->generatedProgram());
         EXPECT_TRUE(host.editor.endsWith(QStringLiteral("M5\n")));
@@ -339,7 +339,7 @@ TEST_F(TubeWindowTest, GeneraHandsTheHostAProgramTheInterpreterRuns) {
         interp::test::InterpHarness harness;
         EXPECT_EQ(harness.program(lines), interp::RS274NGC_EXIT) << (aAxis ? "A axis" : "Y rotary");
     }
-    form->GeneraExecute();
+    form->generateClick();
     EXPECT_EQ(host.editor, form->generatedProgram() + form->generatedProgram());
 }
 

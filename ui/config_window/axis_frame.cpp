@@ -14,7 +14,7 @@ AxisFrameValues GetAxisConfig(const TAxis& axis, int homeSequenceItems) {
     f.HmVel = fields::HmVel.load(axis.HomeVelocity1);
     f.negativeHome = axis.ReverseHome;
     f.IsRotational = axis.IsRotary;
-    f.CBHomeSeq =
+    f.homeSequence =
         axis.HomeSequence >= 0 && axis.HomeSequence < homeSequenceItems ? axis.HomeSequence : 0;
     f.BacklashValue = fields::BacklashValue.load(axis.Backlash);
     return f;
@@ -29,7 +29,7 @@ void StoreAxisConfig(const AxisFrameValues& f, TAxis& axis) {
     axis.HomeVelocity1 = f.HmVel;
     axis.ReverseHome = f.negativeHome;
     axis.IsRotary = f.IsRotational;
-    axis.HomeSequence = f.CBHomeSeq;
+    axis.HomeSequence = f.homeSequence;
     axis.Backlash = f.BacklashValue;
 }
 
@@ -60,8 +60,8 @@ void AxisFrameTabs::AxisPgControlChange(ConfigSnapshot& s, int tab) {
     GetAxisConfig(s);
 }
 
-void AxisFrameTabs::CBHomeSeqChange(ConfigSnapshot& s, int item) {
-    frame_.CBHomeSeq = item;
+void AxisFrameTabs::homeSequenceChange(ConfigSnapshot& s, int item) {
+    frame_.homeSequence = item;
     StoreAxisConfig(s);
 }
 

@@ -21,7 +21,7 @@ struct AxisFrameValues {
     double HmVel = 0;
     bool negativeHome = false;
     bool IsRotational = false;
-    int CBHomeSeq = 0; // item index
+    int homeSequence = 0; // item index
     double BacklashValue = 0;
 
     bool operator==(const AxisFrameValues&) const = default;
@@ -53,7 +53,7 @@ public:
     // Another axis tab: the frame goes into the shown axis, then shows `tab`.
     void AxisPgControlChange(ConfigSnapshot& s, int tab);
     // The home sequence changed: the frame is stored at once.
-    void CBHomeSeqChange(ConfigSnapshot& s, int item);
+    void homeSequenceChange(ConfigSnapshot& s, int item);
     // Frame into the shown axis record (Save).
     void StoreAxisConfig(ConfigSnapshot& s) const;
     // Frame from the shown axis record.

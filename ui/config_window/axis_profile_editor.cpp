@@ -78,10 +78,10 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
     accel->setObjectName(QStringLiteral("accel"));
     vel = new TPBNumEdit(NumberField{1, -kAnyNumber, kAnyNumber}, nullptr);
     vel->setObjectName(QStringLiteral("vel"));
-    LMaxSPS = new QLabel;
-    LMaxSPS->setObjectName(QStringLiteral("LMaxSPS"));
-    LAcDist = new QLabel;
-    LAcDist->setObjectName(QStringLiteral("LAcDist"));
+    maxStepRateLabel = new QLabel;
+    maxStepRateLabel->setObjectName(QStringLiteral("LMaxSPS"));
+    accelDistanceLabel = new QLabel;
+    accelDistanceLabel->setObjectName(QStringLiteral("LAcDist"));
     velUnit_ = new QLabel;
     accUnit_ = new QLabel;
     velCaption_ = new QLabel;
@@ -93,11 +93,11 @@ TAxisProfile::TAxisProfile(DialogService& dialogs, QWidget* parent)
     grid->addWidget(velCaption_, 2, 1);
     grid->addWidget(vel, 2, 2);
     grid->addWidget(velUnit_, 2, 3);
-    grid->addWidget(LMaxSPS, 2, 4);
+    grid->addWidget(maxStepRateLabel, 2, 4);
     grid->addWidget(accCaption_, 3, 1);
     grid->addWidget(accel, 3, 2);
     grid->addWidget(accUnit_, 3, 3);
-    grid->addWidget(LAcDist, 3, 4);
+    grid->addWidget(accelDistanceLabel, 3, 4);
     grid->setColumnStretch(1, 1);
 
     connect(AccelTrack, &QSlider::valueChanged, this, &TAxisProfile::AccelerationChange);
@@ -192,8 +192,8 @@ void TAxisProfile::SetNewChartValues() {
     for (const ProfilePoint& p : s.trapezoid()) {
         profileSeries->append(p.time, p.velocity);
     }
-    LMaxSPS->setText(QString::fromStdString(s.stepRateText()));
-    LAcDist->setText(QString::fromStdString(s.accelDistanceText()));
+    maxStepRateLabel->setText(QString::fromStdString(s.stepRateText()));
+    accelDistanceLabel->setText(QString::fromStdString(s.accelDistanceText()));
     velocityAxis_->setRange(0, s.velocity().MaxRange);
     timeAxis_->setRange(0, s.timeRange());
     timeAxis_->setTickCount(s.timeTicks());

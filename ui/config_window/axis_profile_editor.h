@@ -39,8 +39,8 @@ public:
     QSlider* VelTrack = nullptr;
     TPBNumEdit* accel = nullptr;
     TPBNumEdit* vel = nullptr;
-    QLabel* LMaxSPS = nullptr;
-    QLabel* LAcDist = nullptr;
+    QLabel* maxStepRateLabel = nullptr;
+    QLabel* accelDistanceLabel = nullptr;
     QChartView* chartView = nullptr;
     QLineSeries* profileSeries = nullptr;
     QLineSeries* markSeries = nullptr;

@@ -51,7 +51,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDi
     buildFrame();
     loadSettings();
     buildTree();
-    CBLangChange(edits_.CBLang);
+    languageChange(edits_.language);
     s_.views.InitDistCombo();
     s_.views.FillHomeMenu();
     s_.views.applyAxisVisibility();
@@ -228,11 +228,11 @@ bool ConfigWindow::onClose(bool ok) {
     s_.layout.SetDROSize(saved->DROFontSize);
     s_.layout.setToolBarOnPanel(saved->ToolBarLeftPanel);
     AxisPage->setCurrentIndex(0);
-    const int shownLanguage = edits_.CBLang;
+    const int shownLanguage = edits_.language;
     loadSettings();
     // A language tried and then cancelled goes back with the other edits.
-    if (edits_.CBLang != shownLanguage) {
-        CBLangChange(edits_.CBLang);
+    if (edits_.language != shownLanguage) {
+        languageChange(edits_.language);
     }
     if (!ok) {
         // A cancelled grid edit must not survive in the table either.
@@ -501,8 +501,8 @@ void ConfigWindow::storeControls() {
 
 // --- language -------------------------------------------------------------------
 
-void ConfigWindow::CBLangChange(int language) {
-    language = fields::CBLang.load(language);
+void ConfigWindow::languageChange(int language) {
+    language = fields::Language.load(language);
     s_.program.SetLanguage(language);
     // Every window retranslates through Qt's LanguageChange, this one included.
     switchLanguage(kCatalogues[language]);
@@ -510,10 +510,10 @@ void ConfigWindow::CBLangChange(int language) {
     retranslate();
     s_.views.retranslateCodeTexts();
     {
-        const QSignalBlocker block(CBLang);
-        CBLang->setCurrentIndex(language);
+        const QSignalBlocker block(languageBox);
+        languageBox->setCurrentIndex(language);
     }
-    edits_.CBLang = language;
+    edits_.language = language;
     s_.views.FillHomeMenu();
     s_.views.clearMessageBar();
     s_.views.UpdateOriginPos();
@@ -561,10 +561,10 @@ void ConfigWindow::applyAxisNumber() {
     }
     rgAxis_[0]->setChecked(true);
     {
-        const QSignalBlocker block(CBHomeSeq);
-        CBHomeSeq->clear();
+        const QSignalBlocker block(homeSequenceBox);
+        homeSequenceBox->clear();
         for (const std::string& item : homeSequenceItems(n)) {
-            CBHomeSeq->addItem(QString::fromStdString(item));
+            homeSequenceBox->addItem(QString::fromStdString(item));
         }
     }
     showAxisFrame();
@@ -585,8 +585,8 @@ void ConfigWindow::showAxisFrame() {
     HmVel->setValue(f.HmVel);
     negativeHome->setChecked(f.negativeHome);
     IsRotational->setChecked(f.IsRotational);
-    const QSignalBlocker block(CBHomeSeq);
-    CBHomeSeq->setCurrentIndex(f.CBHomeSeq);
+    const QSignalBlocker block(homeSequenceBox);
+    homeSequenceBox->setCurrentIndex(f.homeSequence);
     BacklashValue->setValue(f.BacklashValue);
     const int tab = axisTabs_.CurrAxisConf();
     if (AxisPgControl->widget(tab)->layout()->indexOf(axisFrame) < 0) {
@@ -607,7 +607,7 @@ void ConfigWindow::takeAxisFrame() {
     f.HmVel = HmVel->value();
     f.negativeHome = negativeHome->isChecked();
     f.IsRotational = IsRotational->isChecked();
-    f.CBHomeSeq = std::max(0, CBHomeSeq->currentIndex());
+    f.homeSequence = std::max(0, homeSequenceBox->currentIndex());
     f.BacklashValue = BacklashValue->value();
     axisTabs_.StoreAxisConfig(edits_);
 }

@@ -134,7 +134,7 @@ public:
     // The operator's result of the last save; empty when it went well.
     const std::string& lastSaveMessage() const { return lastSaveMessage_; }
 
-    void CBLangChange(int language);
+    void languageChange(int language);
 
     // The board's inputs as the last reading left them, on the inputs page:
     // the LEDs (lit when active, by the contact types chosen on the page) and
@@ -259,9 +259,9 @@ private:
     QTreeWidget* TVconfig = nullptr;
     QStackedWidget* PConfig = nullptr;
     QPushButton* ConfirmBt = nullptr;
-    QPushButton* btCancel = nullptr;
+    QPushButton* cancelButton = nullptr;
     QCheckBox* StoreOnFlash = nullptr;
-    QComboBox* CBLang = nullptr;
+    QComboBox* languageBox = nullptr;
     QSlider* DROSIze = nullptr;
     QCheckBox* ToolBarOnPanel = nullptr;
     QComboBox* AxisNumber = nullptr;
@@ -277,7 +277,7 @@ private:
     TPBNumEdit* BacklashValue = nullptr;
     QCheckBox* negativeHome = nullptr;
     QCheckBox* IsRotational = nullptr;
-    QComboBox* CBHomeSeq = nullptr;
+    QComboBox* homeSequenceBox = nullptr;
     std::vector<QLabel*> lengthUnits_;
     QLabel* resolutionUnit_ = nullptr;
     std::vector<QRadioButton*> rgAxis_;
@@ -296,7 +296,7 @@ private:
     QPushButton* RevertPID = nullptr;
     std::array<QLineEdit*, kKeypadKeys> keypadFields_{};
     std::array<QCheckBox*, kKeypadKeys> auxBoxes_{};
-    QLineEdit* EditVant3Dfolder = nullptr;
+    QLineEdit* jobFolderEdit = nullptr;
     PidDisplay pid_;
 };
 

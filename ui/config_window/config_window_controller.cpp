@@ -212,10 +212,10 @@ void ConfigWindow::saveKeypad() {
 
 void ConfigWindow::showJobFolder(const std::string& folder) {
     const QString path = QDir::toNativeSeparators(QString::fromStdString(folder));
-    const QFontMetrics metrics(EditVant3Dfolder->font());
-    EditVant3Dfolder->setText(
-        metrics.elidedText(path, Qt::ElideMiddle, std::max(80, EditVant3Dfolder->width() - 8)));
-    EditVant3Dfolder->setToolTip(path);
+    const QFontMetrics metrics(jobFolderEdit->font());
+    jobFolderEdit->setText(
+        metrics.elidedText(path, Qt::ElideMiddle, std::max(80, jobFolderEdit->width() - 8)));
+    jobFolderEdit->setToolTip(path);
 }
 
 void ConfigWindow::chooseJobFolder() {
@@ -234,11 +234,11 @@ void ConfigWindow::chooseJobFolder() {
 }
 
 void ConfigWindow::disableJobFolder() {
-    if (EditVant3Dfolder->text().isEmpty()) {
+    if (jobFolderEdit->text().isEmpty()) {
         return;
     }
-    EditVant3Dfolder->clear();
-    EditVant3Dfolder->setToolTip(QString());
+    jobFolderEdit->clear();
+    jobFolderEdit->setToolTip(QString());
     s_.jobFolder.DisableVant3DJob();
 }
 

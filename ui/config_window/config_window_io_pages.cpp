@@ -102,7 +102,7 @@ QWidget* ConfigWindow::buildToolChange() {
     // The macro editors of the automatic change come with the macro pages.
     auto* automatic = new QWidget;
     QFormLayout* a = formOn(automatic);
-    check(a, QT_TR_NOOP("Remember last used tool"), &ConfigSnapshot::CBRememberTool,
+    check(a, QT_TR_NOOP("Remember last used tool"), &ConfigSnapshot::rememberTool,
           "CBRememberTool");
     addTab(tabs, automatic, QT_TR_NOOP("Automatic"));
     auto* modbus = new QWidget;
@@ -271,9 +271,9 @@ QWidget* ConfigWindow::buildInputsOutputs() {
     const std::vector<const char*> filterItems = {"0",  "4",  "8",  "12", "16", "20", "24", "28",
                                                   "32", "36", "40", "44", "48", "52", "56", "60"};
     const std::pair<const char*, int ConfigSnapshot::*> filters[] = {
-        {"CBCTrlFilter", &ConfigSnapshot::CBCTrlFilter},
-        {"CBHomeFilter", &ConfigSnapshot::CBHomeFilter},
-        {"CBUserFilter", &ConfigSnapshot::CBUserFilter}};
+        {"CBCTrlFilter", &ConfigSnapshot::controlFilterStep},
+        {"CBHomeFilter", &ConfigSnapshot::homeFilterStep},
+        {"CBUserFilter", &ConfigSnapshot::userFilterStep}};
     const char* filterGroups[] = {QT_TR_NOOP("Control inputs"), QT_TR_NOOP("Home switches"),
                                   QT_TR_NOOP("User inputs")};
     op->addRow(label(QT_TR_NOOP("Noise filter")));

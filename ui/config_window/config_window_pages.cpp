@@ -72,13 +72,13 @@ void ConfigWindow::buildFrame() {
     // Save is no default button: Enter belongs to the field that has it.
     ConfirmBt = button(QT_TR_NOOP("Save"), "ConfirmBt");
     ConfirmBt->setAutoDefault(false);
-    btCancel = button(QT_TR_NOOP("Cancel"), "btCancel");
+    cancelButton = button(QT_TR_NOOP("Cancel"), "btCancel");
     StoreOnFlash = new QCheckBox;
     StoreOnFlash->setObjectName(QStringLiteral("StoreOnFlash"));
     addText(QT_TR_NOOP("Save to Flash memory"),
             [this](const QString& t) { StoreOnFlash->setText(t); });
     connect(ConfirmBt, &QPushButton::clicked, this, &ConfigWindow::ConfirmBtClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* body = new QHBoxLayout;
     body->addWidget(TVconfig);
@@ -87,7 +87,7 @@ void ConfigWindow::buildFrame() {
     footer->addWidget(StoreOnFlash);
     footer->addStretch();
     footer->addWidget(ConfirmBt);
-    footer->addWidget(btCancel);
+    footer->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(footer);
@@ -195,12 +195,12 @@ QWidget* ConfigWindow::buildOptions() {
 
     auto* general = new QWidget;
     QFormLayout* g = formOn(general);
-    CBLang = choice(g, QT_TR_NOOP("Language"), &ConfigSnapshot::CBLang,
-                    {QT_TR_NOOP("Italian"), QT_TR_NOOP("English"), QT_TR_NOOP("German")}, true,
-                    "CBLang");
-    connect(CBLang, &QComboBox::currentIndexChanged, this, [this](int i) {
+    languageBox = choice(g, QT_TR_NOOP("Language"), &ConfigSnapshot::language,
+                         {QT_TR_NOOP("Italian"), QT_TR_NOOP("English"), QT_TR_NOOP("German")}, true,
+                         "CBLang");
+    connect(languageBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!loading_ && i >= 0) {
-            CBLangChange(i);
+            languageChange(i);
         }
     });
     QComboBox* units = choice(g, QT_TR_NOOP("Units"), nullptr, {"mm", "inch"}, false, "Units");
@@ -260,13 +260,13 @@ QWidget* ConfigWindow::buildOptions() {
     addText(QT_TR_NOOP("Avvio automatico file Vant3D"),
             [job](const QString& t) { job->setTitle(t); });
     auto* jobRow = new QHBoxLayout(job);
-    EditVant3Dfolder = new QLineEdit;
-    EditVant3Dfolder->setObjectName(QStringLiteral("EditVant3Dfolder"));
-    EditVant3Dfolder->setReadOnly(true);
-    EditVant3Dfolder->setMinimumWidth(260);
+    jobFolderEdit = new QLineEdit;
+    jobFolderEdit->setObjectName(QStringLiteral("EditVant3Dfolder"));
+    jobFolderEdit->setReadOnly(true);
+    jobFolderEdit->setMinimumWidth(260);
     auto* select = button(QT_TR_NOOP("Select"), "SpeedButton3");
     auto* disable = button(QT_TR_NOOP("Disable"), "SpeedButton4");
-    jobRow->addWidget(EditVant3Dfolder, 1);
+    jobRow->addWidget(jobFolderEdit, 1);
     jobRow->addWidget(select);
     jobRow->addWidget(disable);
     connect(select, &QPushButton::clicked, this, &ConfigWindow::chooseJobFolder);
@@ -433,13 +433,13 @@ QWidget* ConfigWindow::buildAxisFrame() {
     IsRotational = new QCheckBox(axisFrame);
     IsRotational->setObjectName(QStringLiteral("IsRotational"));
     IsRotational->setVisible(false);
-    CBHomeSeq = new QComboBox;
-    CBHomeSeq->setObjectName(QStringLiteral("CBHomeSeq"));
-    f->addRow(label(QT_TR_NOOP("Home sequence")), CBHomeSeq);
-    connect(CBHomeSeq, &QComboBox::currentIndexChanged, this, [this](int item) {
+    homeSequenceBox = new QComboBox;
+    homeSequenceBox->setObjectName(QStringLiteral("CBHomeSeq"));
+    f->addRow(label(QT_TR_NOOP("Home sequence")), homeSequenceBox);
+    connect(homeSequenceBox, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (!loading_ && item >= 0) {
             takeAxisFrame();
-            axisTabs_.CBHomeSeqChange(edits_, item);
+            axisTabs_.homeSequenceChange(edits_, item);
         }
     });
     BacklashValue = numberEdit(fields::BacklashValue, "BacklashValue");
@@ -551,7 +551,8 @@ QWidget* ConfigWindow::buildAxis() {
         {{&C::AAxisOriginX, &C::AAxisOriginY, &C::AAxisOriginZ},
          {&C::BAxisOriginX, &C::BAxisOriginY, &C::BAxisOriginZ},
          {&C::CAxisOriginX, &C::CAxisOriginY, &C::CAxisOriginZ}}};
-    const std::array<bool C::*, 3> rotaryInvert = {&C::CBARot, &C::CBBRot, &C::CBCRot};
+    const std::array<bool C::*, 3> rotaryInvert = {&C::invertRotationA, &C::invertRotationB,
+                                                   &C::invertRotationC};
     const std::array<bool C::*, 3> rotaryNotInterpolated = {
         &C::DisableRotationA, &C::DisableRotationB, &C::DisableRotationC};
     const std::array<bool C::*, 3> rotaryRtcp = {&C::AisRTCP, &C::BisRTCP, &C::CisRTCP};

@@ -127,13 +127,13 @@ CustomButtonsWindow::CustomButtonsWindow(std::string programPath, CustomButtonsH
         grid->addWidget(b, 5, static_cast<int>(kFirstMacro) + 1 + n);
         connect(b, &QPushButton::clicked, this, [this, n] { MacroButtonClick(n + 1); });
     }
-    CBMacroB = new QComboBox(this);
-    CBMacroB->setObjectName(QStringLiteral("CBMacroB"));
+    macroChoiceBox = new QComboBox(this);
+    macroChoiceBox->setObjectName(QStringLiteral("CBMacroB"));
     for (const std::string& item : macroChoiceItems(true)) {
-        CBMacroB->addItem(QString::fromStdString(item));
+        macroChoiceBox->addItem(QString::fromStdString(item));
     }
-    CBMacroB->hide();
-    connect(CBMacroB, &QComboBox::activated, this, &CustomButtonsWindow::CBMacroBCloseUp);
+    macroChoiceBox->hide();
+    connect(macroChoiceBox, &QComboBox::activated, this, &CustomButtonsWindow::macroChosen);
 
     chAskBeforeMacroButton = new QCheckBox;
     chAskBeforeMacroButton->setObjectName(QStringLiteral("chAskBeforeMacroButton"));
@@ -310,24 +310,24 @@ void CustomButtonsWindow::restoreClick() {
 
 void CustomButtonsWindow::MacroButtonClick(int button) {
     QPushButton* b = macroButtonWidgets[button - 1];
-    CBMacroB->move(b->mapTo(this, QPoint(0, b->height() + 6)));
-    CBMacroB->setCurrentIndex(macroChoiceIndex(MemMacroBut[button - 1]));
-    CBMacroB->show();
-    CBMacroB->raise();
-    CBMacroB->setFocus(Qt::OtherFocusReason);
+    macroChoiceBox->move(b->mapTo(this, QPoint(0, b->height() + 6)));
+    macroChoiceBox->setCurrentIndex(macroChoiceIndex(MemMacroBut[button - 1]));
+    macroChoiceBox->show();
+    macroChoiceBox->raise();
+    macroChoiceBox->setFocus(Qt::OtherFocusReason);
     CurrentEditedMacro = button;
     if (isVisible()) {
-        CBMacroB->showPopup();
+        macroChoiceBox->showPopup();
     }
 }
 
-void CustomButtonsWindow::CBMacroBCloseUp(int index) {
-    CBMacroB->hide();
+void CustomButtonsWindow::macroChosen(int index) {
+    macroChoiceBox->hide();
     if (CurrentEditedMacro < 1) {
         return;
     }
     MemMacroBut[CurrentEditedMacro - 1] = macroOfChoice(index);
-    macroButtonWidgets[CurrentEditedMacro - 1]->setText(CBMacroB->itemText(index));
+    macroButtonWidgets[CurrentEditedMacro - 1]->setText(macroChoiceBox->itemText(index));
 }
 
 void CustomButtonsWindow::onClose(bool ok) {

@@ -59,7 +59,7 @@ public:
     void ToolButtonClick(int imageIndex);
     void restoreClick(); // "Restore"
     void MacroButtonClick(int button);
-    void CBMacroBCloseUp(int index);
+    void macroChosen(int index);
     void retranslate();
 
     const ButtonImageList& ToolImages() const { return images_; }
@@ -70,7 +70,7 @@ public:
     std::vector<QCheckBox*> hideBoxes;   // M3, M4, M8, M7, Aux1..8, MacroA..D
     std::vector<QCheckBox*> disRunBoxes; // Aux1..8
     std::array<QPushButton*, 4> macroButtonWidgets{};
-    QComboBox* CBMacroB = nullptr;
+    QComboBox* macroChoiceBox = nullptr;
     QCheckBox* chAskBeforeMacroButton = nullptr;
     QCheckBox* viewDisabledBox = nullptr;
 

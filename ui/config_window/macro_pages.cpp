@@ -109,10 +109,10 @@ MachinePage::MachinePage(ConfigurationStore& config, ConfigPagesHost& host, Dial
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("MachineCaption"));
     row->addWidget(caption);
-    CBMach = new QComboBox;
-    CBMach->setObjectName(QStringLiteral("CBMach"));
-    CBMach->setMinimumWidth(200);
-    row->addWidget(CBMach);
+    machineBox = new QComboBox;
+    machineBox->setObjectName(QStringLiteral("CBMach"));
+    machineBox->setMinimumWidth(200);
+    row->addWidget(machineBox);
     newMachineButton = new QPushButton;
     newMachineButton->setObjectName(QStringLiteral("Button3"));
     deleteMachineButton = new QPushButton;
@@ -121,27 +121,28 @@ MachinePage::MachinePage(ConfigurationStore& config, ConfigPagesHost& host, Dial
     row->addWidget(deleteMachineButton);
     row->addStretch();
     layout->addLayout(row);
-    btCustomBt = new QPushButton;
-    btCustomBt->setObjectName(QStringLiteral("btCustomBt"));
+    customButtonsButton = new QPushButton;
+    customButtonsButton->setObjectName(QStringLiteral("btCustomBt"));
     auto* custom = new QHBoxLayout;
-    custom->addWidget(btCustomBt);
+    custom->addWidget(customButtonsButton);
     custom->addStretch();
     layout->addLayout(custom);
     layout->addStretch();
 
     connect(newMachineButton, &QPushButton::clicked, this, &MachinePage::newMachineClick);
     connect(deleteMachineButton, &QPushButton::clicked, this, &MachinePage::deleteMachineClick);
-    connect(CBMach, &QComboBox::activated, this, &MachinePage::CBMachChange);
-    connect(btCustomBt, &QPushButton::clicked, this, [this] { host_.showCustomButtons(); });
+    connect(machineBox, &QComboBox::activated, this, &MachinePage::machineChange);
+    connect(customButtonsButton, &QPushButton::clicked, this,
+            [this] { host_.showCustomButtons(); });
     retranslate();
 }
 
 void MachinePage::fill() {
     const MachineList list = config_.FillMachines();
-    const QSignalBlocker block(CBMach);
-    CBMach->clear();
-    addItems(CBMach, list.names);
-    CBMach->setCurrentIndex(list.selected);
+    const QSignalBlocker block(machineBox);
+    machineBox->clear();
+    addItems(machineBox, list.names);
+    machineBox->setCurrentIndex(list.selected);
 }
 
 void MachinePage::newMachineClick() {
@@ -166,15 +167,15 @@ void MachinePage::newMachineClick() {
         return;
     }
     if (outcome == NewMachineOutcome::Created) {
-        const QSignalBlocker block(CBMach);
-        CBMach->addItem(qstr(name));
-        CBMach->setCurrentIndex(CBMach->count() - 1);
+        const QSignalBlocker block(machineBox);
+        machineBox->addItem(qstr(name));
+        machineBox->setCurrentIndex(machineBox->count() - 1);
         host_.SetProgramCaption();
     }
 }
 
 void MachinePage::deleteMachineClick() {
-    if (CBMach->currentIndex() <= 0) {
+    if (machineBox->currentIndex() <= 0) {
         dialogs_.warning(qtr("Delete machine"), qtr("Cannot delete the Default machine"));
         return;
     }
@@ -189,18 +190,18 @@ void MachinePage::deleteMachineClick() {
         return;
     }
     {
-        const QSignalBlocker block(CBMach);
-        CBMach->removeItem(CBMach->currentIndex());
-        CBMach->setCurrentIndex(0);
+        const QSignalBlocker block(machineBox);
+        machineBox->removeItem(machineBox->currentIndex());
+        machineBox->setCurrentIndex(0);
     }
-    CBMachChange(0);
+    machineChange(0);
 }
 
-void MachinePage::CBMachChange(int index) {
+void MachinePage::machineChange(int index) {
     if (index < 0) {
         return;
     }
-    const std::string name = CBMach->itemText(index).toStdString();
+    const std::string name = machineBox->itemText(index).toStdString();
     config_.edit([&](ConfigSnapshot& s) { s.CurrentMachine = name; });
     reloadWindow_();
     host_.SetProgramCaption();
@@ -214,7 +215,7 @@ void MachinePage::retranslate() {
     findChild<QLabel*>(QStringLiteral("MachineCaption"))->setText(qtr("Machine"));
     newMachineButton->setText(qtr("New"));
     deleteMachineButton->setText(qtr("Delete"));
-    btCustomBt->setText(qtr("Customize toolbar"));
+    customButtonsButton->setText(qtr("Customize toolbar"));
 }
 
 // --- user macros ---------------------------------------------------------------------
@@ -225,12 +226,12 @@ MacrosPage::MacrosPage(ConfigurationStore& config, ConfigPagesHost& host, Dialog
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pageTitle("MacrosTitle"));
     auto* row = new QHBoxLayout;
-    CBMacroM = new QComboBox;
-    CBMacroM->setObjectName(QStringLiteral("CBMacroM"));
-    row->addWidget(CBMacroM);
-    btSaveMacro = new QPushButton;
-    btSaveMacro->setObjectName(QStringLiteral("btSaveMacro"));
-    row->addWidget(btSaveMacro);
+    macroBox = new QComboBox;
+    macroBox->setObjectName(QStringLiteral("CBMacroM"));
+    row->addWidget(macroBox);
+    saveMacroButton = new QPushButton;
+    saveMacroButton->setObjectName(QStringLiteral("btSaveMacro"));
+    row->addWidget(saveMacroButton);
     row->addStretch();
     layout->addLayout(row);
     MacroEdit = new GCodeEditor;
@@ -239,21 +240,21 @@ MacrosPage::MacrosPage(ConfigurationStore& config, ConfigPagesHost& host, Dialog
     MacroErLab = errorLabel("MacroErLab");
     layout->addWidget(MacroErLab);
 
-    connect(CBMacroM, &QComboBox::activated, this, &MacrosPage::CBMacroMChange);
-    connect(btSaveMacro, &QPushButton::clicked, this, &MacrosPage::SaveMacro);
+    connect(macroBox, &QComboBox::activated, this, &MacrosPage::macroChange);
+    connect(saveMacroButton, &QPushButton::clicked, this, &MacrosPage::SaveMacro);
     retranslate();
     FillMacroCB();
 }
 
 void MacrosPage::FillMacroCB() {
-    const QSignalBlocker block(CBMacroM);
-    CBMacroM->clear();
-    addItems(CBMacroM, macroChoiceItems(false));
-    CBMacroM->setCurrentIndex(0);
+    const QSignalBlocker block(macroBox);
+    macroBox->clear();
+    addItems(macroBox, macroChoiceItems(false));
+    macroBox->setCurrentIndex(0);
     LoadMacroEditor();
 }
 
-void MacrosPage::CBMacroMChange(int index) {
+void MacrosPage::macroChange(int index) {
     if (index == CurrentMacro) {
         return;
     }
@@ -264,10 +265,10 @@ void MacrosPage::CBMacroMChange(int index) {
 
 void MacrosPage::LoadMacroEditor() {
     std::vector<std::string> lines;
-    config_.macros().ReadMacroFromFile(lines, CBMacroM->currentIndex());
+    config_.macros().ReadMacroFromFile(lines, macroBox->currentIndex());
     showLines(*MacroEdit, lines);
     MacroErLab->clear();
-    CurrentMacro = CBMacroM->currentIndex();
+    CurrentMacro = macroBox->currentIndex();
 }
 
 bool MacrosPage::CheckMacro() {
@@ -299,8 +300,8 @@ bool MacrosPage::CheckMacroChanged() {
     return mayLeaveEditedMacro(
         dialogs_, modified(), [this] { return SaveMacro(); },
         [this] {
-            const QSignalBlocker block(CBMacroM);
-            CBMacroM->setCurrentIndex(CurrentMacro);
+            const QSignalBlocker block(macroBox);
+            macroBox->setCurrentIndex(CurrentMacro);
         });
 }
 
@@ -310,7 +311,7 @@ bool MacrosPage::modified() const {
 
 void MacrosPage::retranslate() {
     findChild<QLabel*>(QStringLiteral("MacrosTitle"))->setText(qtr("Macros"));
-    btSaveMacro->setText(qtr("Save"));
+    saveMacroButton->setText(qtr("Save"));
 }
 
 // --- tool-change macros ----------------------------------------------------------------
@@ -324,9 +325,9 @@ ToolChangeMacros::ToolChangeMacros(ConfigurationStore& config, ConfigPagesHost& 
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("ToolIdCaption"));
     row->addWidget(caption);
-    CBToolId = new QComboBox;
-    CBToolId->setObjectName(QStringLiteral("CBToolId"));
-    row->addWidget(CBToolId);
+    toolIdBox = new QComboBox;
+    toolIdBox->setObjectName(QStringLiteral("CBToolId"));
+    row->addWidget(toolIdBox);
     SaveToolMacro = new QPushButton;
     SaveToolMacro->setObjectName(QStringLiteral("SaveToolMacro"));
     row->addWidget(SaveToolMacro);
@@ -344,23 +345,23 @@ ToolChangeMacros::ToolChangeMacros(ConfigurationStore& config, ConfigPagesHost& 
     MacroErrLabel = errorLabel("MacroErrLabel");
     layout->addWidget(MacroErrLabel);
 
-    connect(CBToolId, &QComboBox::activated, this, &ToolChangeMacros::CBToolIdChange);
+    connect(toolIdBox, &QComboBox::activated, this, &ToolChangeMacros::toolIdChange);
     connect(SaveToolMacro, &QPushButton::clicked, this, &ToolChangeMacros::SaveCurrentTCMacro);
     retranslate();
     FillToolID();
 }
 
 void ToolChangeMacros::FillToolID() {
-    const QSignalBlocker block(CBToolId);
-    CBToolId->clear();
+    const QSignalBlocker block(toolIdBox);
+    toolIdBox->clear();
     for (int id = 0; id <= 255; ++id) {
-        CBToolId->addItem(QString::number(id));
+        toolIdBox->addItem(QString::number(id));
     }
-    CBToolId->setCurrentIndex(0);
+    toolIdBox->setCurrentIndex(0);
     ReadToolChangeMacro(0);
 }
 
-void ToolChangeMacros::CBToolIdChange(int index) {
+void ToolChangeMacros::toolIdChange(int index) {
     if (index == CurrentTCMacro) {
         return;
     }
@@ -377,7 +378,7 @@ void ToolChangeMacros::ReadToolChangeMacro(int index) {
     config_.macros().GetToolChangeUnload(unload, index);
     showLines(*LoadMacro, load);
     showLines(*UnloadMacro, unload);
-    CurrentTCMacro = CBToolId->currentIndex();
+    CurrentTCMacro = toolIdBox->currentIndex();
 }
 
 bool ToolChangeMacros::CheckToolMacro() {
@@ -415,8 +416,8 @@ bool ToolChangeMacros::CheckTMacroChanged() {
     return mayLeaveEditedMacro(
         dialogs_, modified(), [this] { return SaveCurrentTCMacro(); },
         [this] {
-            const QSignalBlocker block(CBToolId);
-            CBToolId->setCurrentIndex(CurrentTCMacro);
+            const QSignalBlocker block(toolIdBox);
+            toolIdBox->setCurrentIndex(CurrentTCMacro);
         });
 }
 

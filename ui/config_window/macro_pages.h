@@ -36,13 +36,13 @@ public:
     void fill();
     void newMachineClick(); // "New"
     void deleteMachineClick(); // "Delete"
-    void CBMachChange(int index);
+    void machineChange(int index);
     void retranslate();
 
-    QComboBox* CBMach = nullptr;
+    QComboBox* machineBox = nullptr;
     QPushButton* newMachineButton = nullptr;
     QPushButton* deleteMachineButton = nullptr;
-    QPushButton* btCustomBt = nullptr;
+    QPushButton* customButtonsButton = nullptr;
 
 private:
     ConfigurationStore& config_;
@@ -63,7 +63,7 @@ public:
                QWidget* parent = nullptr);
 
     void FillMacroCB();
-    void CBMacroMChange(int index);
+    void macroChange(int index);
     void LoadMacroEditor();
     bool CheckMacro();
     bool SaveMacro();
@@ -71,10 +71,10 @@ public:
     bool modified() const;
     void retranslate();
 
-    QComboBox* CBMacroM = nullptr;
+    QComboBox* macroBox = nullptr;
     GCodeEditor* MacroEdit = nullptr;
     QLabel* MacroErLab = nullptr;
-    QPushButton* btSaveMacro = nullptr;
+    QPushButton* saveMacroButton = nullptr;
     int CurrentMacro = 0;
 
 private:
@@ -90,7 +90,7 @@ public:
                      QWidget* parent = nullptr);
 
     void FillToolID();
-    void CBToolIdChange(int index);
+    void toolIdChange(int index);
     void ReadToolChangeMacro(int index);
     bool CheckToolMacro();
     bool SaveCurrentTCMacro();
@@ -98,7 +98,7 @@ public:
     bool modified() const;
     void retranslate();
 
-    QComboBox* CBToolId = nullptr;
+    QComboBox* toolIdBox = nullptr;
     QTabWidget* tabs = nullptr;
     GCodeEditor* UnloadMacro = nullptr;
     GCodeEditor* LoadMacro = nullptr;

@@ -90,7 +90,7 @@ struct ToolRow {
 std::vector<ToolRow> toolGridRows(const TToolTable& table);
 // The row of an empty table, to type the first tool into.
 ToolRow blankToolRow();
-// btAddToolClick.
+// addToolClick.
 ToolRow newToolRow();
 // CheckDoubleSlot: two rows hold the same slot text other than "0".
 bool CheckDoubleSlot(const std::vector<ToolRow>& rows);

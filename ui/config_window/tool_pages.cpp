@@ -154,16 +154,16 @@ ToolLibraryPage::ToolLibraryPage(ConfigurationStore& config, ConfigPagesHost& ho
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
     };
-    make(btAddTool, "btAddTool");
-    make(btRemTool, "btRemTool");
+    make(addToolButton, "btAddTool");
+    make(removeToolButton, "btRemTool");
     make(LoadTool, "LoadTool");
     make(ManualLoad, "ManualLoad");
     make(MeasureTool, "MeasureTool");
     buttons->addStretch();
     layout->addWidget(group);
 
-    connect(btAddTool, &QPushButton::clicked, this, &ToolLibraryPage::btAddToolClick);
-    connect(btRemTool, &QPushButton::clicked, this, &ToolLibraryPage::btRemToolClick);
+    connect(addToolButton, &QPushButton::clicked, this, &ToolLibraryPage::addToolClick);
+    connect(removeToolButton, &QPushButton::clicked, this, &ToolLibraryPage::removeToolClick);
     connect(LoadTool, &QPushButton::clicked, this, &ToolLibraryPage::LoadToolExecute);
     connect(MeasureTool, &QPushButton::clicked, this, &ToolLibraryPage::MeasureToolExecute);
     connect(ManualLoad, &QPushButton::clicked, this, &ToolLibraryPage::ManualLoadExecute);
@@ -260,7 +260,7 @@ void ToolLibraryPage::setLength(int32_t slot, double length) {
     }
 }
 
-void ToolLibraryPage::btAddToolClick() {
+void ToolLibraryPage::addToolClick() {
     const int r = ToolLib->rowCount();
     ToolLib->setRowCount(r + 1);
     const ToolRow row = newToolRow();
@@ -273,7 +273,7 @@ void ToolLibraryPage::btAddToolClick() {
     setText(ToolLib, r, 5, q(row.unit));
 }
 
-void ToolLibraryPage::btRemToolClick() {
+void ToolLibraryPage::removeToolClick() {
     const int r = ToolLib->currentRow();
     if (r < 0) {
         return;
@@ -346,8 +346,8 @@ void ToolLibraryPage::retranslate() {
         ToolLib->setColumnWidth(
             c, std::max(ToolLib->columnWidth(c), ToolLib->horizontalHeader()->sectionSizeHint(c)));
     findChild<QGroupBox*>(QStringLiteral("ToolAction"))->setTitle(qtr("Tool Action"));
-    btAddTool->setText(qtr("New"));
-    btRemTool->setText(qtr("Remove"));
+    addToolButton->setText(qtr("New"));
+    removeToolButton->setText(qtr("Remove"));
     LoadTool->setText(qtr("Load"));
     ManualLoad->setText(qtr("Manually loaded"));
     MeasureTool->setText(qtr("Measure"));

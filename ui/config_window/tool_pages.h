@@ -62,15 +62,15 @@ public:
     void updateActions();
     void retranslate();
 
-    void btAddToolClick();
-    void btRemToolClick();
+    void addToolClick();
+    void removeToolClick();
     void LoadToolExecute();
     void MeasureToolExecute();
     void ManualLoadExecute();
 
     QTableWidget* ToolLib = nullptr;
-    QPushButton* btAddTool = nullptr;
-    QPushButton* btRemTool = nullptr;
+    QPushButton* addToolButton = nullptr;
+    QPushButton* removeToolButton = nullptr;
     QPushButton* LoadTool = nullptr;
     QPushButton* ManualLoad = nullptr;
     QPushButton* MeasureTool = nullptr;

@@ -100,7 +100,7 @@ void OriginWindowAdapter::showOrigin(const std::string& text, std::optional<bool
                                      const TNCPosition& origin) {
     QLabel& panel = *window_.originFeedPanels[0];
     panel.setText(QString::fromStdString(text));
-    window_.GLScene->setWorkOrigin(origin);
+    window_.mainView->setWorkOrigin(origin);
     if (red)
         setStyleOnChange(panel, *red ? QStringLiteral("color: red;") : QString());
 }

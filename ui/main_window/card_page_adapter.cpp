@@ -32,12 +32,12 @@ bool CardPageAdapter::MachineEnabled() {
     return session_.MachineEnabled;
 }
 
-std::string CardPageAdapter::IsoFileName() {
+std::string CardPageAdapter::programFileName() {
     return session_.OpenProgramFile.get();
 }
 
-bool CardPageAdapter::IsoEmpty() {
-    return session_.IsoEmpty;
+bool CardPageAdapter::programEmpty() {
+    return session_.programEmpty;
 }
 
 bool CardPageAdapter::compileProgram() {

@@ -37,8 +37,8 @@ public:
     bool RunningSD() override;
     bool ScannerStatus() override;
     bool MachineEnabled() override;
-    std::string IsoFileName() override;
-    bool IsoEmpty() override;
+    std::string programFileName() override;
+    bool programEmpty() override;
     bool compileProgram() override;
     void showSdPage() override;
     void showWorkPage() override;

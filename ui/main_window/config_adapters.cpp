@@ -37,7 +37,7 @@ int32_t ConfigProgramAdapter::activeTool() {
 }
 
 TMRUList* ConfigProgramAdapter::recentFiles() {
-    return &rt_.MRUI();
+    return &rt_.recentFiles();
 }
 
 void ConfigProgramAdapter::fillSettingCopies() {

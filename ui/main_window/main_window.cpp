@@ -156,7 +156,7 @@ void MainWindow::buildWindow() {
 
     runtime_->CheckINI();
     st_.OverrideValue = 100;
-    st_.IsoEmpty = true;
+    st_.programEmpty = true;
     setAcceptDrops(true);
 
     // The last log line goes to the first panel of the status bar.
@@ -203,7 +203,7 @@ void MainWindow::buildWindow() {
     for (const FileRefusal& refused : options_.startRefusals)
         dialogs_->warning(QStringLiteral("Sparvel-CNC"), QString::fromStdString(refused.text()));
     // Named and logged in the operator's language, now that it is known.
-    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
     runtime_->log().LogSessionStart();
     loadPanelSettings();
     buildServices();
@@ -219,7 +219,7 @@ void MainWindow::buildWindow() {
     SetProgramCaption();
     FillHomeMenu();
     ShowStartBlock();
-    runtime_->MRUI().onChanged = [this] { rebuildRecentMenu(); };
+    runtime_->recentFiles().onChanged = [this] { rebuildRecentMenu(); };
     rebuildRecentMenu();
     resize(1280, 860);
 
@@ -250,7 +250,8 @@ void MainWindow::showLogLine() {
 
 void MainWindow::SetProgramCaption() {
     // A name in the Windows code page shows as its letters, not as unreadable bytes.
-    const std::string name = fileNameText(std::filesystem::path(st_.IsoFileName).filename().native());
+    const std::string name =
+        fileNameText(std::filesystem::path(st_.programFileName).filename().native());
     setWindowTitle(QString::fromStdString("Sparvel-CNC (" + runtime_->config().snapshot()->CurrentMachine + ") " +
                            name));
 }
@@ -266,11 +267,11 @@ void MainWindow::changeEvent(QEvent* event) {
             sdPage_->retranslateUi();
         if (windows_.firmwareUpdateDialog)
             windows_.firmwareUpdateDialog->retranslateUi();
-        if (WrkTree)
+        if (toolTree)
             retranslateView();
         // A program not yet saved is named in the operator's language.
         if (st_.IsNewFile)
-            st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
+            st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
         SetProgramCaption();
         ShowStartBlock();
         showLogLine();
@@ -398,8 +399,8 @@ void MainWindow::onShow() {
     originActs_->update();
 
     // The empty work area is shown from the configured side, as a program will be.
-    GLScene->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
-                                              : scene::StandardView::Top);
+    mainView->SetView(config->InitialView != 0 ? scene::StandardView::Isometric
+                                               : scene::StandardView::Top);
     overrides_.feedOverrideSlider->parentWidget()->setVisible(!config->HideFeedOverride);
     overrides_.spindleOverrideSlider->parentWidget()->setVisible(!config->HideSpindleOvr);
     overrides_.feedOverrideSlider->setEnabled(!config->UseADFOverride);
@@ -485,11 +486,11 @@ void MainWindow::UpdatePosition(bool paced) {
     // output: a click, a program, an MDI line or the board itself.
     outputButtons_->showBoardState(outputPort_->outputs());
     if (frame.cardRun == CardRunChange::Started)
-        GLScene->Followtool();
+        mainView->Followtool();
     else if (frame.cardRun == CardRunChange::Ended)
-        GLScene->StopFollowTool();
+        mainView->StopFollowTool();
     if (figuresShown)
-        BufProgress->setValue(bufferPercent(info.CMDInBuffer));
+        bufferMeter->setValue(bufferPercent(info.CMDInBuffer));
     const auto now = std::chrono::steady_clock::now();
     workTime_.poll(now, info.MStatus);
     if (const std::optional<int32_t> shown = run_.acts_->progress()) {
@@ -497,15 +498,15 @@ void MainWindow::UpdatePosition(bool paced) {
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
-            ProgProgress->setValue(progress);
+            programProgress->setValue(progress);
         if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
-            LTimeToEnd->setText(QString::fromStdString(*left));
+            timeToEndLabel->setText(QString::fromStdString(*left));
             runTimeLeftShown_ = true;
         }
     }
     // A run the board's loss cut short has no time left to show.
     if (!connected && runTimeLeftShown_) {
-        LTimeToEnd->clear();
+        timeToEndLabel->clear();
         runTimeLeftShown_ = false;
     }
     if (st_.Running && !st_.RunningMDI) {
@@ -529,9 +530,8 @@ void MainWindow::UpdatePosition(bool paced) {
     // so that both are composed in one pass.
     const std::array<float, 6>& machine = frame.machine;
     if (!st_.SimON && figuresShown)
-        GLScene->UpdateToolPosition({machine[0], machine[1], machine[2], machine[3], machine[4],
-                                     machine[5]},
-                                    tlo);
+        mainView->UpdateToolPosition(
+            {machine[0], machine[1], machine[2], machine[3], machine[4], machine[5]}, tlo);
     statusPanels[5]->setText(QStringLiteral("TLO: ") + QString::fromStdString(formatFixed(tlo, 3)));
     static const QString offsetStyle = QStringLiteral("color: red;");
     setStyleOnChange(*statusPanels[5], tlo != 0.0 ? offsetStyle : QString());
@@ -651,7 +651,7 @@ void MainWindow::onClose() {
         return;
     windows_.jobs_.reset();
     for (const std::string& failed : runtime_->registry().WriteExitState(
-             currentLayout(), runtime_->state().ActiveTool, &runtime_->MRUI()))
+             currentLayout(), runtime_->state().ActiveTool, &runtime_->recentFiles()))
         dialogs_->warning(tr("Settings"), QString::fromStdString(failed));
 }
 
@@ -659,10 +659,10 @@ void MainWindow::onClose() {
 
 void MainWindow::buildCardPage() {
     auto* page = findChild<QWidget*>("TabSheet6");
-    sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->CCom(), runtime_->sdCard(),
-                                       runtime_->log(), runtime_->session().generator(),
-                                       runtime_->config(), *dialogs_, *adapters_->cardPage,
-                                       runtime_->TempDir()},
+    sdPage_ = new SdPage(SdPageContext{runtime_->state(), runtime_->controller(),
+                                       runtime_->sdCard(), runtime_->log(),
+                                       runtime_->session().generator(), runtime_->config(),
+                                       *dialogs_, *adapters_->cardPage, runtime_->TempDir()},
                          page);
     sdPage_->setObjectName("SDPage");
     page->layout()->addWidget(sdPage_);
@@ -672,11 +672,10 @@ void MainWindow::buildCardPage() {
     connect(action("DeleteSD"), &QAction::triggered, sdPage_, &SdPage::DeleteSDExecute);
     connect(action("StartSD"), &QAction::triggered, sdPage_, [this] { sdPage_->StartSDExecute(); });
     connect(action("SaveSD"), &QAction::triggered, sdPage_, [this] { sdPage_->SaveSDExecute(); });
-    windows_.firmwareUpdateDialog = new FirmwareUpdateDialog(FirmwareDialogContext{runtime_->state(), runtime_->CCom(),
-                                                     sdPage_->files(), runtime_->log(),
-                                                     runtime_->clock(), *dialogs_,
-                                                     runtime_->TempDir()},
-                               this);
+    windows_.firmwareUpdateDialog = new FirmwareUpdateDialog(
+        FirmwareDialogContext{runtime_->state(), runtime_->controller(), sdPage_->files(),
+                              runtime_->log(), runtime_->clock(), *dialogs_, runtime_->TempDir()},
+        this);
 }
 
 void MainWindow::showAbout() {

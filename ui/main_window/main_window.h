@@ -119,7 +119,7 @@ public:
     QMenu* editorPopup() const { return ownMenus_.editorPopup_; }
     ConfigWindow* configWindow() const { return windows_.configWindow_; }
     SdPage* sdPage() const { return sdPage_; }
-    scene::MainView3D* view() const { return GLScene; }
+    scene::MainView3D* view() const { return mainView; }
 
     // True when the start-up had to close the window (failed firmware update).
     bool closedAtStart() const { return life_.closedAtStart_; }
@@ -297,8 +297,8 @@ private:
     std::array<QLabel*, 2> originFeedPanels{};
     QLabel* clockLabel = nullptr;
     MessageBar* messageBar = nullptr;
-    QProgressBar* BufProgress = nullptr;
-    QProgressBar* ProgProgress = nullptr;
+    QProgressBar* bufferMeter = nullptr;
+    QProgressBar* programProgress = nullptr;
 
     WindowLife life_;
 
@@ -344,7 +344,7 @@ private:
     static constexpr int kJogReleaseHoldMs = 10;
 
     int32_t compileOffWindow();
-    // IsoFile made to read the bytes held, indexed afresh.
+    // compiledText made to read the bytes held, indexed afresh.
     void takeProgram(const GCodeEditor::TextHold& hold);
     void cancelCompile();
     ProgramRun run_;
@@ -357,12 +357,12 @@ private:
     PositionReadout positionReadout_{st_};
     SdPage* sdPage_ = nullptr;
     // The 3D view and the work tree.
-    scene::MainView3D* GLScene = nullptr;
-    scene::ToolTree* WrkTree = nullptr;
+    scene::MainView3D* mainView = nullptr;
+    scene::ToolTree* toolTree = nullptr;
     ToolWindows windows_;
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    QLabel* LTimeToEnd = nullptr;
+    QLabel* timeToEndLabel = nullptr;
     QProgressBar* compileProgress = nullptr;
 
     // The operator panel.

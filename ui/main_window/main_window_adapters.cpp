@@ -26,13 +26,14 @@ void MainWindow::buildActs() {
 }
 
 void MainWindow::bindAdapters() {
-    adapters_->frontEnd->bind({compileProgress, programEditor, WrkTree, messageBar}, [this] { StopPExecute(); });
+    adapters_->frontEnd->bind({compileProgress, programEditor, toolTree, messageBar},
+                              [this] { StopPExecute(); });
     adapters_->controller->bind(runtime_->frontEnd(), *programEditor,
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  originActs_->updateFromBoard(origin, coSys);
                              });
-    adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, GLScene, action("StopP")},
-                           [this] { return compileEditorProgram(); });
+    adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, mainView, action("StopP")},
+                              [this] { return compileEditorProgram(); });
     adapters_->run = std::make_unique<RunWindowAdapter>(*this);
     run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *adapters_->run);
 }

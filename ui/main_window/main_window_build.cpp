@@ -290,18 +290,18 @@ void MainWindow::buildPanels() {
     addOverride("SOVPanel", overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel, overrides_.spindleOverrideFocus, "LEDSOVR");
     overrides_.spindleOverrideSlider->setObjectName("TBSOV");
     overrides_.spindleOverrideLabel->setObjectName("LSOV");
-    LTimeToEnd = new QLabel(WorkPage);
-    LTimeToEnd->setObjectName("LTimeToEnd");
-    QFont timeFont = LTimeToEnd->font();
+    timeToEndLabel = new QLabel(WorkPage);
+    timeToEndLabel->setObjectName("LTimeToEnd");
+    QFont timeFont = timeToEndLabel->font();
     timeFont.setPixelSize(20);
-    LTimeToEnd->setFont(timeFont);
-    LTimeToEnd->setAlignment(Qt::AlignCenter);
+    timeToEndLabel->setFont(timeFont);
+    timeToEndLabel->setAlignment(Qt::AlignCenter);
     // Of fixed size, the label takes each new second without asking the Work
     // page for a new layout; it holds up to 999 hours.
-    LTimeToEnd->setText(QStringLiteral("000:00:00"));
-    LTimeToEnd->setFixedSize(LTimeToEnd->sizeHint());
-    LTimeToEnd->clear();
-    workLayout->addWidget(LTimeToEnd, 0, Qt::AlignHCenter);
+    timeToEndLabel->setText(QStringLiteral("000:00:00"));
+    timeToEndLabel->setFixedSize(timeToEndLabel->sizeHint());
+    timeToEndLabel->clear();
+    workLayout->addWidget(timeToEndLabel, 0, Qt::AlignHCenter);
     // The program's time and distance, each under its caption: the panel is
     // too narrow for the longer captions and a value side by side.
     const struct {
@@ -309,8 +309,10 @@ void MainWindow::buildPanels() {
         const char* captionName;
         QLabel** value;
         const char* valueName;
-    } figures[] = {{&codes_.LEstTimeCaption, "LEstTimeCaption", &codes_.LEstTime, "LEstTime"},
-                   {&codes_.LTotalLengthCaption, "LTotalLengthCaption", &codes_.LTotalLength, "LTotalLength"}};
+    } figures[] = {
+        {&codes_.estimatedTimeCaption, "LEstTimeCaption", &codes_.estimatedTimeLabel, "LEstTime"},
+        {&codes_.pathLengthCaption, "LTotalLengthCaption", &codes_.pathLengthLabel,
+         "LTotalLength"}};
     for (const auto& f : figures) {
         *f.caption = new QLabel(WorkPage);
         (*f.caption)->setObjectName(f.captionName);
@@ -448,7 +450,7 @@ void MainWindow::buildPanels() {
             return;
         // An edited program must be compiled again before it runs.
         st_.CompiledOK = false;
-        st_.IsoEmpty = false;
+        st_.programEmpty = false;
         updateActions();
     });
     connect(programEditor, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
@@ -524,11 +526,12 @@ void MainWindow::buildStatusBars() {
     tick();
     clockTimer->start(1000);
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
-    BufProgress = new QProgressBar(statusPanels[3]);
-    BufProgress->setObjectName("BufProgress");
-    ProgProgress = new QProgressBar(statusPanels[4]);
-    ProgProgress->setObjectName("ProgProgress");
-    for (auto [meter, host] : {std::pair{BufProgress, statusPanels[3]}, std::pair{ProgProgress, statusPanels[4]}}) {
+    bufferMeter = new QProgressBar(statusPanels[3]);
+    bufferMeter->setObjectName("BufProgress");
+    programProgress = new QProgressBar(statusPanels[4]);
+    programProgress->setObjectName("ProgProgress");
+    for (auto [meter, host] :
+         {std::pair{bufferMeter, statusPanels[3]}, std::pair{programProgress, statusPanels[4]}}) {
         auto* l = new QHBoxLayout(host);
         l->setContentsMargins(2, 2, 2, 2);
         meter->setRange(0, 100);

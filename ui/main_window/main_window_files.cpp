@@ -76,7 +76,7 @@ constexpr std::string_view kOpenFilter =
 void MainWindow::dropToolpath() {
     windows_.SimPanel_->StopSimulation();
     runtime_->session().model().ClearWork();
-    GLScene->ClearGraphics();
+    mainView->ClearGraphics();
     st_.CompiledOK = false;
 }
 
@@ -85,10 +85,10 @@ void MainWindow::ClearWork() {
     programEditor->clearDocument();
     run_.compiledVersion_.reset();
     showMessage(QString(), false);
-    st_.IsoEmpty = true;
-    st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
-    st_.IsoFileEncoding = ProgramEncoding::Utf8;
-    st_.IsoFileLineEnds = LineEnds::CrLf;
+    st_.programEmpty = true;
+    st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
+    st_.programEncoding = ProgramEncoding::Utf8;
+    st_.programLineEnds = LineEnds::CrLf;
     st_.OpenProgramFile.set(std::string());
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
@@ -206,23 +206,24 @@ bool MainWindow::OpenFile(std::string fileName) {
     }
     // The compile reads the editor's own bytes: the decoded ones go now.
     std::string().swap(file.utf8);
-    st_.IsoFileEncoding = file.encoding;
-    st_.IsoFileLineEnds = file.lineEnds;
+    st_.programEncoding = file.encoding;
+    st_.programLineEnds = file.lineEnds;
     ShowStartBlock();
     runtime_->log().LogFileOpen(fileName);
-    st_.IsoFileName = fileName;
+    st_.programFileName = fileName;
     st_.OpenProgramFile.set(fileName);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
     SetProgramCaption();
     st_.IsNewFile = false;
-    st_.IsoEmpty = false;
+    st_.programEmpty = false;
     QCoreApplication::processEvents();
     compileEditorProgram();
-    GLScene->SetView(runtime_->config().snapshot()->InitialView != 0 ? scene::StandardView::Isometric
-                                                                    : scene::StandardView::Top);
+    mainView->SetView(runtime_->config().snapshot()->InitialView != 0
+                          ? scene::StandardView::Isometric
+                          : scene::StandardView::Top);
     if (fileName.size() <= 255)
-        runtime_->MRUI().Add(fileName);
+        runtime_->recentFiles().Add(fileName);
     return true;
 }
 
@@ -243,7 +244,7 @@ void MainWindow::appendWizardCode(const QString& text) {
         showMessage(tr("The program cannot change while it is compiled or run."), true);
         return;
     }
-    st_.IsoEmpty = false;
+    st_.programEmpty = false;
     if (end > 0)
         dialogs_->warning(tr("Program end"),
                           tr("The program ends in line %1 (M2 or M30): the lines added after it will not be run.")
@@ -261,10 +262,10 @@ void MainWindow::NewFileExecute() {
 }
 
 bool MainWindow::writeProgram(const std::string& fileName) {
-    const std::string text = withLineEnds(programEditor->utf8Text(), st_.IsoFileLineEnds);
+    const std::string text = withLineEnds(programEditor->utf8Text(), st_.programLineEnds);
     // A program opened through a link is saved into the file the link names:
     // the link stays, as the operator made it.
-    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.IsoFileEncoding),
+    if (!tryWriteFileAtomically(fileName, encodeProgramFile(text, st_.programEncoding),
                                 FileWriting{.throughLink = true})) {
         dialogs_->warning(tr("Save"), QString::fromStdString(FileWriteError(fileName).what()));
         return false;
@@ -273,12 +274,12 @@ bool MainWindow::writeProgram(const std::string& fileName) {
 }
 
 bool MainWindow::SaveFile() {
-    if (!writeProgram(st_.IsoFileName))
+    if (!writeProgram(st_.programFileName))
         return false;
     programEditor->setModified(false);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
-    runtime_->log().LogFileSave(st_.IsoFileName);
+    runtime_->log().LogFileSave(st_.programFileName);
     return true;
 }
 
@@ -288,7 +289,7 @@ bool MainWindow::SaveFileAs() {
     // replacement characters.
     const QString start = shownName(
         (std::filesystem::path(dialogFolder(runtime_->registry().globals.SaveDialogMainID)) /
-         std::filesystem::path(st_.IsoFileName).filename())
+         std::filesystem::path(st_.programFileName).filename())
             .native());
     QString name = dialogs_->saveFileName(tr("Save as"), start, qtr(kOpenFilter));
     if (name.isEmpty())
@@ -300,7 +301,7 @@ bool MainWindow::SaveFileAs() {
         return false;
     programEditor->setModified(false);
     runtime_->log().LogFileSave(fileName);
-    st_.IsoFileName = fileName;
+    st_.programFileName = fileName;
     st_.OpenProgramFile.set(fileName);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
@@ -314,23 +315,24 @@ bool MainWindow::SaveFileAs() {
 bool MainWindow::CheckFileSave(bool mayStay) {
     if (!programEditor->isModified())
         return true;
-    const auto answer = dialogs_->question(
-        DialogService::Icon::Warning, tr("The file has changed"),
-        tr("Save changes to ") + shortName(st_.IsoFileName) + "?",
-        mayStay ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        dialogs_->question(DialogService::Icon::Warning, tr("The file has changed"),
+                           tr("Save changes to ") + shortName(st_.programFileName) + "?",
+                           mayStay ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                   : QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return st_.IsNewFile ? SaveFileAs() : SaveFile();
     return answer == QMessageBox::No;
 }
 
 void MainWindow::MRUClick(int index) {
-    const auto& items = runtime_->MRUI().Items();
+    const auto& items = runtime_->recentFiles().Items();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
     const std::string fileName = items[static_cast<size_t>(index)];
     if (!std::filesystem::exists(fileName)) {
         dialogs_->information(QString(), tr("Impossible to find ") + shortName(fileName));
-        runtime_->MRUI().Remove(index);
+        runtime_->recentFiles().Remove(index);
         return;
     }
     if (CheckFileSave())
@@ -341,7 +343,7 @@ void MainWindow::rebuildRecentMenu() {
     ownMenus_.reopenMenu_->clear();
     // Each name fits 200 pixels of the menu's font, as the entries always had.
     const QFontMetrics metrics(ownMenus_.reopenMenu_->font());
-    const auto captions = runtime_->MRUI().captions([&metrics](const std::string& name) {
+    const auto captions = runtime_->recentFiles().captions([&metrics](const std::string& name) {
         return MinimizeName(fileNameText(name), 200, [&metrics](std::string_view text) {
             return metrics.horizontalAdvance(
                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -363,10 +365,10 @@ void MainWindow::FileChanged() {
     }
     action("RunP")->setEnabled(false);
     const bool reload =
-        dialogs_->askYesNo(DialogService::Icon::Information, shortName(st_.IsoFileName),
+        dialogs_->askYesNo(DialogService::Icon::Information, shortName(st_.programFileName),
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
-        OpenFile(st_.IsoFileName);
+        OpenFile(st_.programFileName);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
 }

@@ -74,7 +74,7 @@ bool takesText(const QWidget* focus) {
 } // namespace
 
 void MainWindow::buildOperatorPanel() {
-    outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->CCom(), runtime_->state());
+    outputPort_ = std::make_unique<ControllerOutputPort>(runtime_->controller(), runtime_->state());
     outputButtons_ = new ControlButtonsPanel(*outputPort_, this);
     outputButtons_->hide(); // the machine tool bar shows them through their commands
     for (std::size_t b = 0; b < kOutputButtonCount; ++b) {
@@ -182,7 +182,7 @@ void MainWindow::updateActions() {
     in.RunningSD = st_.RunningSD;
     in.MachineEnabled = st_.MachineEnabled;
     in.CompiledOK = st_.CompiledOK;
-    in.IsoEmpty = st_.IsoEmpty;
+    in.programEmpty = st_.programEmpty;
     in.SimON = st_.SimON;
     in.ScannerStatus = scanPhase(st_.ScannerStatus);
     in.boardState = state.CInfo().MStatus;

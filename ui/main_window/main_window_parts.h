@@ -101,7 +101,7 @@ struct ProgramRun {
     // the two, so that no pointer into the editor outlives its hold. Declared
     // before the threads, so that the window's end stops the run's reader
     // before its hold goes.
-    std::shared_ptr<const interp::ProgramText> IsoFile;
+    std::shared_ptr<const interp::ProgramText> compiledText;
     GCodeEditor::TextHold runHold_;
     // The editor's text version the last compile read; a run reads the
     // same text or none.
@@ -194,10 +194,10 @@ struct CodeLabels {
     QLabel* gCodesSecondLine = nullptr;
     QLabel* LMCode = nullptr;
     QLabel* LFS = nullptr;
-    QLabel* LEstTime = nullptr;
-    QLabel* LTotalLength = nullptr;
-    QLabel* LEstTimeCaption = nullptr;
-    QLabel* LTotalLengthCaption = nullptr;
+    QLabel* estimatedTimeLabel = nullptr;
+    QLabel* pathLengthLabel = nullptr;
+    QLabel* estimatedTimeCaption = nullptr;
+    QLabel* pathLengthCaption = nullptr;
 };
 
 } // namespace sparvel

@@ -65,12 +65,12 @@ bool MainWindow::compileEditorProgram() {
     // until it has ended.
     GCodeEditor::TextHold hold = programEditor->holdText();
     takeProgram(hold);
-    compileProgress->setRange(0, static_cast<int>(run_.IsoFile->size()));
+    compileProgress->setRange(0, static_cast<int>(run_.compiledText->size()));
     compileProgress->setValue(0);
     compileProgress->show();
     run_.InterpreterResult = compileOffWindow();
     run_.compiledVersion_ = hold.version();
-    run_.IsoFile.reset();
+    run_.compiledText.reset();
     hold.release();
     if (run_.InterpreterResult == 0) {
         showMessage(tr("g-code file compiled with success"), false);
@@ -105,7 +105,7 @@ int32_t MainWindow::compileOffWindow() {
     // some later refresh.
     bool statesShown = false;
     const int32_t result = run_.compiler_.run(
-        [this] { return runtime_->frontEnd().rs274interpretFile(*run_.IsoFile); },
+        [this] { return runtime_->frontEnd().rs274interpretFile(*run_.compiledText); },
         [this, &statesShown] {
             if (!std::exchange(statesShown, true))
                 updateActions();
@@ -117,9 +117,9 @@ int32_t MainWindow::compileOffWindow() {
     for (const auto& [a, on] : enabled)
         a->setEnabled(on);
     // Tools met off the window's thread were not shown as they came.
-    WrkTree->ClearTree();
+    toolTree->ClearTree();
     for (int32_t i = 0; i < model.ToolCount(); ++i)
-        WrkTree->AddTool(*model.Tool(i));
+        toolTree->AddTool(*model.Tool(i));
     return result;
 }
 
@@ -128,7 +128,8 @@ void MainWindow::cancelCompile() {
 }
 
 void MainWindow::takeProgram(const GCodeEditor::TextHold& hold) {
-    run_.IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
+    run_.compiledText =
+        std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
 void MainWindow::UpdateMDI() {

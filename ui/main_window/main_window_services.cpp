@@ -70,7 +70,8 @@ void MainWindow::buildServices() {
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
     viewActs.setCaption = [this] { SetProgramCaption(); };
-    a.configViews->bind({GLScene, operatorPages, mainPages, programEditor, overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
+    a.configViews->bind({mainView, operatorPages, mainPages, programEditor,
+                         overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
                          readoutDock_, messageBar},
                         std::move(viewActs));
     a.configLayout = std::make_unique<ConfigLayoutAdapter>();
@@ -83,9 +84,10 @@ void MainWindow::buildServices() {
     exitActs.showUserVariables = [this] { windows_.variableDefinitionsWindow->exec(); };
     exitActs.close = [this] { close(); };
     a.configExit->bind(this, overrides_.feedOverrideSlider, std::move(exitActs));
-    windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.CCom());
+    windows_.boardConfig_ = std::make_unique<ControllerBoardConfig>(rt.state(), rt.controller());
     windows_.usbPid_ = std::make_unique<LibraryUsbPid>(rt.state());
-    windows_.keypadCard_ = std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.CCom());
+    windows_.keypadCard_ =
+        std::make_unique<SdKeypadCard>(sdPage_->files(), rt.state(), rt.controller());
     windows_.configWindow_ = new ConfigWindow(ConfigWindowServices{rt.config(), rt.registry(), *a.configProgram, *a.configViews,
                                                 *a.configLayout, *a.configJobFolder, *a.configExit,
                                                 *windows_.boardConfig_, *windows_.usbPid_, *windows_.keypadCard_, *dialogs_},
@@ -139,10 +141,11 @@ void MainWindow::buildServices() {
     connect(action("Maintenance"), &QAction::triggered, this, [this] { windows_.maintenanceWindow->exec(); });
 
     a.scanner = std::make_unique<ScannerAdapter>(
-        rt, st_, *a.view, ScannerAdapter::Widgets{programEditor, GLScene, operatorPages, WorkPage, messageBar},
+        rt, st_, *a.view,
+        ScannerAdapter::Widgets{programEditor, mainView, operatorPages, WorkPage, messageBar},
         [this] { updateActions(); });
     windows_.scannerWindow = new scanner::ScannerWindow(
-        scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.CCom(),
+        scanner::ScannerContext{*a.scanner, *dialogs_, rt.config(), rt.state(), rt.controller(),
                                 rt.registry(), rt.log(), rt.maintenance(), rt.clock()},
         this);
     connect(action("OpScanner3D"), &QAction::triggered, this, [this] { windows_.scannerWindow->show(); });
@@ -197,7 +200,7 @@ void MainWindow::startWorkingCycle(int32_t cycles) {
                              this,
                              [this] {
                                  updateActions();
-                                 GLScene->refreshOverlays();
+                                 mainView->refreshOverlays();
                              },
                              Qt::QueuedConnection);
                      },

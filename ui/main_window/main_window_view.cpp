@@ -33,32 +33,33 @@ namespace sparvel {
 void MainWindow::buildView() {
     adapters_->view = std::make_unique<ViewAdapter>(st_, runtime_->config(), runtime_->session().model(),
                                                  [this] { return compiling(); });
-    GLScene = new scene::MainView3D(*adapters_->view, this);
-    GLScene->setObjectName("GLScene");
-    GLScene->setMinimumSize(320, 240);
-    setCentralWidget(GLScene);
+    mainView = new scene::MainView3D(*adapters_->view, this);
+    mainView->setObjectName("GLScene");
+    mainView->setMinimumSize(320, 240);
+    setCentralWidget(mainView);
 
-    WrkTree = new scene::ToolTree(this);
-    WrkTree->setToolpathModel(&runtime_->session().model());
-    workTreeHolder_->addWidget(WrkTree);
-    connect(WrkTree, &scene::ToolTree::toolVisibilityChanged, GLScene,
-            [this] { GLScene->refreshToolVisibility(); });
-    connect(WrkTree, &scene::ToolTree::toolLineSelected, this, [this](int line) {
+    toolTree = new scene::ToolTree(this);
+    toolTree->setToolpathModel(&runtime_->session().model());
+    workTreeHolder_->addWidget(toolTree);
+    connect(toolTree, &scene::ToolTree::toolVisibilityChanged, mainView,
+            [this] { mainView->refreshToolVisibility(); });
+    connect(toolTree, &scene::ToolTree::toolLineSelected, this, [this](int line) {
         programEditor->setCursorPosition(line, 0);
         programEditor->setFirstVisibleLine(line);
     });
-    connect(GLScene, &scene::MainView3D::linePicked, this, [this](int line) {
+    connect(mainView, &scene::MainView3D::linePicked, this, [this](int line) {
         programEditor->setCursorPosition(line, 0);
         programEditor->ensureLineVisible(line);
     });
 
-    connect(action("FollowTool"), &QAction::toggled, GLScene, &scene::MainView3D::setFollowToolChecked);
+    connect(action("FollowTool"), &QAction::toggled, mainView,
+            &scene::MainView3D::setFollowToolChecked);
     // The item was ticked before the view was there to hear it.
-    GLScene->setFollowToolChecked(action("FollowTool")->isChecked());
-    connect(action("ShowWorkExtents"), &QAction::toggled, GLScene,
+    mainView->setFollowToolChecked(action("FollowTool")->isChecked());
+    connect(action("ShowWorkExtents"), &QAction::toggled, mainView,
             &scene::MainView3D::setShowWorkExtents);
     connect(action("ShowContouringNodes"), &QAction::toggled, this, [this](bool on) {
-        GLScene->setShowContourNodes(on);
+        mainView->setShowContourNodes(on);
         runtime_->session().model().SetContourVisible(on);
     });
     // The views: a drop-down of the "View" button.
@@ -66,7 +67,7 @@ void MainWindow::buildView() {
     ownMenus_.viewsMenu_->setObjectName("ViewsMenu");
     for (int v = 0; v < 4; ++v)
         connect(ownMenus_.viewsMenu_->addAction(QString()), &QAction::triggered, this,
-                [this, v] { GLScene->SetView(static_cast<scene::StandardView>(v)); });
+                [this, v] { mainView->SetView(static_cast<scene::StandardView>(v)); });
     action("ViewButton")->menu()->addSeparator();
     action("ViewButton")->menu()->addActions(ownMenus_.viewsMenu_->actions());
 
@@ -93,7 +94,8 @@ void MainWindow::buildView() {
     // The simulation: its panel under the run panel, shown while it runs.
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
         *runtime_, st_,
-        SimPanelAdapter::Widgets{programEditor, GLScene, operatorPages, messageBar, action("Simulate")},
+        SimPanelAdapter::Widgets{programEditor, mainView, operatorPages, messageBar,
+                                 action("Simulate")},
         SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
                               [this] { updateActions(); }});
     windows_.SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
@@ -116,21 +118,21 @@ void MainWindow::retranslateView() {
                            QT_TR_NOOP("Isometric")};
     for (int v = 0; v < 4; ++v)
         ownMenus_.viewsMenu_->actions()[v]->setText(tr(names[v]));
-    codes_.LEstTimeCaption->setText(tr("Estimated time:"));
-    codes_.LTotalLengthCaption->setText(tr("Path distance:"));
-    WrkTree->retranslate();
+    codes_.estimatedTimeCaption->setText(tr("Estimated time:"));
+    codes_.pathLengthCaption->setText(tr("Path distance:"));
+    toolTree->retranslate();
 }
 
 void MainWindow::afterCompile() {
-    run_.FileOutOfLimits = GLScene->SetContainer();
+    run_.FileOutOfLimits = mainView->SetContainer();
     run_.checkedToolOffsetMm = runtime_->state().ToolOffsetValue;
-    WrkTree->setCompiledOK(st_.CompiledOK);
+    toolTree->setCompiledOK(st_.CompiledOK);
     const TGCodeLines& model = runtime_->session().model();
     if (const auto dt = scene::ShowDistanceTime(model.TotalTime(), model.FixedTime(),
                                                 model.TotalDistance())) {
         EstimatedTime = dt->EstimatedTime;
-        codes_.LEstTime->setText(QString::fromStdString(dt->LEstTime));
-        codes_.LTotalLength->setText(QString::fromStdString(dt->LTotalLength));
+        codes_.estimatedTimeLabel->setText(QString::fromStdString(dt->estimatedTimeText));
+        codes_.pathLengthLabel->setText(QString::fromStdString(dt->pathLengthText));
     }
 }
 

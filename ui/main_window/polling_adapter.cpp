@@ -25,7 +25,7 @@ bool PollingAdapter::SimON() {
     return session_.SimON;
 }
 
-std::string PollingAdapter::IsoFileName() {
+std::string PollingAdapter::programFileName() {
     return session_.OpenProgramFile.get();
 }
 

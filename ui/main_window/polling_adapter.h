@@ -46,7 +46,7 @@ public:
     bool Homing() override;
     bool Scanning() override;
     bool SimON() override;
-    std::string IsoFileName() override;
+    std::string programFileName() override;
     void DrawLedAndButtons() override;
     int32_t OverrideValue() override;
     bool OverrideChanged() override;

@@ -46,7 +46,7 @@ std::shared_ptr<const interp::ProgramText> RunWindowAdapter::holdCompiledProgram
         return nullptr;
     run.runHold_ = window_.programEditor->holdText();
     window_.takeProgram(run.runHold_);
-    return run.IsoFile;
+    return run.compiledText;
 }
 
 std::optional<bool> RunWindowAdapter::compileAgain() {
@@ -59,7 +59,7 @@ std::optional<bool> RunWindowAdapter::compileAgain() {
 }
 
 void RunWindowAdapter::releaseProgram() {
-    window_.run_.IsoFile.reset();
+    window_.run_.compiledText.reset();
     window_.run_.runHold_.release();
 }
 
@@ -72,7 +72,7 @@ std::string RunWindowAdapter::startLine() {
 
 void RunWindowAdapter::fileRunStarting() {
     window_.workTime_.start(std::chrono::steady_clock::now());
-    window_.GLScene->Followtool();
+    window_.mainView->Followtool();
     window_.overrides_.spindleOverrideSlider->setValue(100);
     window_.programEditor->setEnabled(false);
     window_.programEditor->ShowCurrentRow(window_.st_.StartBlockRow);
@@ -80,14 +80,14 @@ void RunWindowAdapter::fileRunStarting() {
 
 void RunWindowAdapter::fileRunEnded(std::optional<int32_t> lastRow) {
     window_.programEditor->setEnabled(true);
-    window_.GLScene->StopFollowTool();
+    window_.mainView->StopFollowTool();
     // Nothing is left to run. A run carried out to its end shows its last
     // line and all of its progress, which the updates paced during the run
     // may have left behind.
-    window_.LTimeToEnd->clear();
+    window_.timeToEndLabel->clear();
     window_.runTimeLeftShown_ = false;
     if (lastRow) {
-        window_.ProgProgress->setValue(100);
+        window_.programProgress->setValue(100);
         if (*lastRow <= window_.programEditor->lineCount())
             window_.programEditor->ShowCurrentRow(*lastRow);
     }

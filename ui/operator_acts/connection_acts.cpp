@@ -22,7 +22,7 @@ ConnectionActs::ConnectionActs(OperatorRuntime& runtime, OperatorSession& sessio
 ConnectionActs::~ConnectionActs() = default;
 
 ConnectionContext ConnectionActs::context() {
-    return ConnectionContext{rt_.state(), rt_.CCom(), *this, rt_.log()};
+    return ConnectionContext{rt_.state(), rt_.controller(), *this, rt_.log()};
 }
 
 bool ConnectionActs::machineInUse() const {
@@ -34,7 +34,7 @@ bool ConnectionActs::machineInUse() const {
 bool ConnectionActs::connectAtStart() {
     ConnectionContext ctx = context();
     // No other thread talks to the board yet: no lock is taken.
-    const bool present = rt_.CCom().ConnectBoard();
+    const bool present = rt_.controller().ConnectBoard();
     const bool ok = finishConnection(ctx, USBHandleConnection(ctx, present));
     if (!ok)
         tellUpdateFailed();
@@ -140,7 +140,7 @@ void ConnectionActs::takeReturnedBoard(BoardReturn how) {
 std::optional<std::string> ConnectionActs::otherFirmwareVersion() {
     int32_t status = 0;
     std::string found;
-    if (!rt_.CCom().CheckVersion(status, found) || status == 0)
+    if (!rt_.controller().CheckVersion(status, found) || status == 0)
         return std::nullopt;
     return found;
 }
@@ -159,8 +159,8 @@ bool ConnectionActs::updateFirmware(const std::string& found) {
 void ConnectionActs::CheckConfiguration() {
     QString why;
     try {
-        if (!rt_.CCom().CheckConfig())
-            rt_.CCom().StoreConfig(false);
+        if (!rt_.controller().CheckConfig())
+            rt_.controller().StoreConfig(false);
     } catch (const std::exception& e) {
         why = QStringLiteral(" (") + QString::fromStdString(e.what()) + QStringLiteral(")");
     }
@@ -193,7 +193,7 @@ bool ConnectionActs::runUpdate(const std::function<bool()>& update) {
 
 bool ConnectionActs::updateByHand(const FirmwareUpdate& update) {
     return runUpdate(
-        [&] { return update(rt_.CCom().FirmwareVersion(), requiredFirmwareDisplay()); });
+        [&] { return update(rt_.controller().FirmwareVersion(), requiredFirmwareDisplay()); });
 }
 
 void ConnectionActs::releaseFailedBoard() {
@@ -201,7 +201,7 @@ void ConnectionActs::releaseFailedBoard() {
     if (!rt_.state().USBConnected)
         return;
     rt_.state().USBConnected = false;
-    rt_.CCom().CloseUSB();
+    rt_.controller().CloseUSB();
 }
 
 void ConnectionActs::tellUpdateFailed() {
@@ -222,12 +222,12 @@ void ConnectionActs::closeForFailedUpdate() {
 std::optional<BoardIdentity> ConnectionActs::connectedBoard() const {
     if (rt_.state().CommStatus != TSparvelComm::ccConnected)
         return std::nullopt;
-    return BoardIdentity{rt_.CCom().FirmwareVersion(),
+    return BoardIdentity{rt_.controller().FirmwareVersion(),
                          toStdString(rt_.state().CInfo().SerialNumber)};
 }
 
 std::array<char, 4> ConnectionActs::firmwareCharacters() const {
-    const TControllerCom& com = rt_.CCom();
+    const TControllerCom& com = rt_.controller();
     return {com.cv1, com.cv2, com.cv3, com.cv4};
 }
 
@@ -235,7 +235,7 @@ std::array<char, 4> ConnectionActs::firmwareCharacters() const {
 
 void ConnectionActs::startPolling(PollingHost& host, MainThreadDispatcher& dispatcher) {
     polling_ = std::make_unique<PollingThread>(
-        PollingContext{rt_.state(), rt_.CCom(), rt_.config(), host, rt_.clock()}, dispatcher);
+        PollingContext{rt_.state(), rt_.controller(), rt_.config(), host, rt_.clock()}, dispatcher);
     polling_->Start();
 }
 

@@ -14,7 +14,7 @@ void synchronizeInterpreter(OperatorRuntime& runtime, const TNCPosition& machine
                             runtime.state().ToolOffsetValue, fe.Active_G[5] == 200);
     const auto& at = p.axes;
     fe.SynchPosition(at[0], at[1], at[2], at[3], at[4], at[5]);
-    const TControllerCom& board = runtime.CCom();
+    const TControllerCom& board = runtime.controller();
     fe.SynchSettings(fe.MachineSettings[1], fe.MachineSettings[2], board.SpindleStatus(),
                      board.Mist(), board.Flood(), p.units);
 }

@@ -61,7 +61,7 @@ void JogActs::JogAxisDown(int axis, int dir) {
     // A board held in its stop moves no axis: the jog is not sent, and the
     // operator is told why, as a homing in that state is. Releasing the stop
     // stays the operator's act, as after any stop.
-    if (rt_.CCom().InStop()) {
+    if (rt_.controller().InStop()) {
         tellRefused(qtr("Jog refused: the board is stopped. Press Stop to release it, then jog again."));
         window_.releasePad();
         return;
@@ -77,7 +77,7 @@ void JogActs::JogAxisDown(int axis, int dir) {
         // sends the stop, should the board have taken the jog after all.
         st_.Jogging = true;
         const int32_t steps = GetJogDistance(axis, dir, rt_.state().CInfo().Position, *config);
-        if (!rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed, steps))
+        if (!rt_.controller().JOGAxis(static_cast<uint8_t>(axis), speed, steps))
             tellRefused(qtr("The board did not take the jog."));
     } else {
         // The text as typed, by the rule of every number field: a distance
@@ -98,8 +98,8 @@ void JogActs::JogAxisDown(int axis, int dir) {
                 dialogs_.warning(qtr("Jog"), qtr("Distance is out of limit"));
             } else {
                 // The travel counts only what the board took.
-                if (rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), speed,
-                                       roundSingle(dir * d * resolution)))
+                if (rt_.controller().JOGAxis(static_cast<uint8_t>(axis), speed,
+                                             roundSingle(dir * d * resolution)))
                     rt_.maintenance().JogDistance(d, axis);
                 else
                     tellRefused(qtr("The board did not take the jog."));
@@ -118,7 +118,7 @@ void JogActs::JogAxisUp(int axis, int /*dir*/) {
         return;
     }
     if (st_.Jogging) {
-        if (!rt_.CCom().JOGAxis(static_cast<uint8_t>(axis), 0, 0))
+        if (!rt_.controller().JOGAxis(static_cast<uint8_t>(axis), 0, 0))
             tellRefused(qtr("The board did not take the end of the jog: if the axis still moves, press Stop."));
         rt_.maintenance().Endjog(axisValues(st_.ControllerPosition.get()));
     }

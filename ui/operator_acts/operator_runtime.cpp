@@ -28,8 +28,7 @@ std::string_view catalogueLanguage(int32_t index) {
 OperatorRuntime::OperatorRuntime(std::string programPath, RuntimeHosts hosts, MachineState& state,
                                  Clock& clock)
     : programPath_(std::move(programPath)), state_(state), clock_(clock), config_(programPath_),
-      registry_(programPath_, config_),
-      log_(programPath_, std::make_shared<SystemLogClock>()),
+      registry_(programPath_, config_), log_(programPath_, std::make_shared<SystemLogClock>()),
       maintenance_(programPath_ + "Maintenance.ini",
                    [this] {
                        AxisValues steps{};
@@ -38,8 +37,8 @@ OperatorRuntime::OperatorRuntime(std::string programPath, RuntimeHosts hosts, Ma
                            steps[i] = s->Axis[i].resolution;
                        return steps;
                    }),
-      CCom_(ControllerComContext{state_, config_, boardPort_, hosts.controller, log_, clock_,
-                                 &maintenance_}),
+      controller_(ControllerComContext{state_, config_, boardPort_, hosts.controller, log_, clock_,
+                                       &maintenance_}),
       session_(InterpreterSessionContext{state_, config_, hosts.frontEnd, log_, clock_}) {
     setTranslationFolder(catalogueFolder(programPath_));
     // Files dragged out of the card land here; one folder per user, kept
@@ -66,7 +65,7 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     std::string variablesRefusal;
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused, &variablesRefusal);
     maintenance_.ReadIni();
-    registry_.ReadMRU(MRUI_);
+    registry_.ReadMRU(recentFiles_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();
     messages.tools = tools.message();
@@ -83,7 +82,7 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
 }
 
 int32_t OperatorRuntime::languageIndex() const {
-    return config_.snapshot()->CBLang;
+    return config_.snapshot()->language;
 }
 
 void OperatorRuntime::applyLanguage(int32_t index) {

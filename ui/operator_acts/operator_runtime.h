@@ -72,13 +72,13 @@ public:
     SdCardPort& sdCard() { return sdCard_; }
     // The program's own temporary folder (TempDir), with its trailing '/'.
     const std::string& TempDir() const { return tempDir_; }
-    TControllerCom& CCom() { return CCom_; }
+    TControllerCom& controller() { return controller_; }
     InterpreterSession& session() { return session_; }
     InterpreterFrontEnd& frontEnd() { return session_.frontEnd(); }
     // The interpreter's parameters, which own the work offsets.
     InterpreterParameters& parameters() { return parameters_; }
     TMaintenanceCounters& maintenance() { return maintenance_; }
-    TMRUList& MRUI() { return MRUI_; }
+    TMRUList& recentFiles() { return recentFiles_; }
 
 private:
     std::string programPath_;
@@ -92,10 +92,10 @@ private:
     LibrarySdCardPort sdCard_;
     std::string tempDir_;
     TMaintenanceCounters maintenance_;
-    TControllerCom CCom_;
+    TControllerCom controller_;
     InterpreterSession session_;
     FrontEndParameters parameters_{session_.frontEnd()};
-    TMRUList MRUI_;
+    TMRUList recentFiles_;
 };
 
 // The folder whose "locale/" holds the catalogues: the program folder when it

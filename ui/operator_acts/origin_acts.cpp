@@ -73,7 +73,7 @@ void OriginActs::externalZero(int axis) {
     if (!interpret(line))
         return;
     rt_.log().LogZeroAxis(line);
-    if (!st_.IsoEmpty)
+    if (!st_.programEmpty)
         window_.compile();
 }
 

@@ -140,7 +140,7 @@ bool RunActs::run(const RunRequest& request) {
     runtime_.log().LogFileStart(st.StartBlockRow);
     window_.fileRunStarting();
     st.ProbeError = false;
-    runtime_.CCom().ResetCurrentRow();
+    runtime_.controller().ResetCurrentRow();
     st.OverrideChanged = true;
     st.SOverrideChanged = true;
     window_.synchronizeInterpreter();
@@ -196,7 +196,7 @@ bool RunActs::runMdiLine() {
     const std::string line = st.confirmMdiLine();
     runtime_.session().model().InitMDI();
     st.ProbeError = false;
-    runtime_.CCom().ResetCurrentRow();
+    runtime_.controller().ResetCurrentRow();
     st.CompiledOK = false;
     window_.mdiRunStarting(line, st.mdiHistory().size() > known);
     runtime_.log().LogMDICommand(line);
@@ -257,10 +257,10 @@ void RunActs::startThreads(bool mdi) {
     session.queue().create();
     runThread_ = std::make_unique<TExecuteThread>(
         RunThreadContext{runtime_.state(), session.queue(), runtime_.boardPort(),
-                         runtime_.runBoardPort(), runtime_.CCom(), runtime_.config(), *this,
+                         runtime_.runBoardPort(), runtime_.controller(), runtime_.config(), *this,
                          runtime_.log(), runtime_.clock(), &runtime_.maintenance()},
         window_.dispatcher());
-    runSide_ = std::make_unique<ExecuteThreadRunSide>(*runThread_, runtime_.CCom());
+    runSide_ = std::make_unique<ExecuteThreadRunSide>(*runThread_, runtime_.controller());
     const int generation = ++generation_;
     auto ended = [this, generation] { post([this, generation] { interpreterEnded(generation); }); };
     const InterpreterThreadContext context{session, *runSide_};
@@ -360,8 +360,8 @@ void RunActs::endFileRun() {
     // The run thread has retired everything the board carried out.
     const bool completed = runEndReports(facts).empty() &&
                            runtime_.state().CInfo().MStatus == TControllerStatus::csIdle;
-    window_.fileRunEnded(completed ? std::optional<int32_t>(runtime_.CCom().CurrentRow())
-                                 : std::nullopt);
+    window_.fileRunEnded(completed ? std::optional<int32_t>(runtime_.controller().CurrentRow())
+                                   : std::nullopt);
     if (interpreterThread_)
         interpreterThread_->Terminate();
     // Why the run ended goes in the log before its end, which writes the file.
@@ -442,7 +442,7 @@ HomingEnd RunActs::home(int axis) {
     HomingEnd end = HomingEnd::Ended;
     try {
         BoardCall lock(runtime_.state());
-        end = runtime_.CCom().DoHome(axis);
+        end = runtime_.controller().DoHome(axis);
     } catch (const std::exception& e) {
         // Thrown before anything was sent.
         dialogs_.warning(qtr(N_("Home")), QString::fromStdString(e.what()));
@@ -495,12 +495,12 @@ void RunActs::homingRefused() {
 
 void RunActs::pause() {
     BoardCall lock(runtime_.state());
-    runtime_.CCom().DoPause();
+    runtime_.controller().DoPause();
 }
 
 void RunActs::stop() {
     BoardCall lock(runtime_.state());
-    runtime_.CCom().DoStop();
+    runtime_.controller().DoStop();
 }
 
 bool RunActs::boardAtWork() const {
@@ -510,18 +510,18 @@ bool RunActs::boardAtWork() const {
 
 void RunActs::sendOverrides() {
     BoardCall lock(runtime_.state());
-    runtime_.CCom().ProcessOverride(session_.RunningSD.load());
+    runtime_.controller().ProcessOverride(session_.RunningSD.load());
 }
 
 int32_t RunActs::currentRow() const {
-    return runtime_.CCom().CurrentRow();
+    return runtime_.controller().CurrentRow();
 }
 
 std::optional<int32_t> RunActs::progress() {
-    if (runtime_.CCom().InStop() || !session_.Running)
+    if (runtime_.controller().InStop() || !session_.Running)
         return std::nullopt;
     BoardCall lock(runtime_.state());
-    return std::min(runtime_.CCom().GetProgramProgress(), 100);
+    return std::min(runtime_.controller().GetProgramProgress(), 100);
 }
 
 } // namespace sparvel

@@ -41,7 +41,7 @@ ActionStates computeActionStates(const ActionInputs& in) {
 
     // Editor and program
     s.Reopen = notBusy && scanIdle;
-    s.Compile = notBusy && scanIdle && !in.IsoEmpty;
+    s.Compile = notBusy && scanIdle && !in.programEmpty;
     s.Simulate = in.CompiledOK && still && scanIdle;
     s.SimFW = s.SimBW = s.SimToHere = in.SimON;
     s.StartHere = in.CompiledOK && still;

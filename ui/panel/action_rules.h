@@ -60,7 +60,7 @@ struct ActionInputs {
     bool RunningSD = false;
     bool MachineEnabled = false;
     bool CompiledOK = false;
-    bool IsoEmpty = true;
+    bool programEmpty = true;
     bool SimON = false;
     ScanPhase ScannerStatus = ScanPhase::Idle;
     TControllerStatus boardState = TControllerStatus::csIdle; // CInfo.MStatus
@@ -75,7 +75,7 @@ struct ActionInputs {
 };
 
 struct ActionStates {
-    // IsoActions
+    // The editor's commands
     bool Compile = false, Simulate = false, SimFW = false, SimBW = false, SimToHere = false;
     bool Cut = false, Copytext = false, Paste = false, Undo = false, MyFind = false,
          MyReplace = false;

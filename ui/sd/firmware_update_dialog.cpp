@@ -187,9 +187,9 @@ void FirmwareUpdateDialog::okClick() {
     if (image.empty()) {
         messages.push_back({tr("The firmware image is missing.").toStdString(), {}});
     } else {
-        FirmwareUpdater updater(FirmwareUpdateContext{ctx_.state, ctx_.CCom, ctx_.files, ctx_.log,
-                                                      ctx_.clock, ctx_.tempDir, std::move(image),
-                                                      observer});
+        FirmwareUpdater updater(FirmwareUpdateContext{ctx_.state, ctx_.controller, ctx_.files,
+                                                      ctx_.log, ctx_.clock, ctx_.tempDir,
+                                                      std::move(image), observer});
         ok = updater.run();
         messages = updater.takeMessages();
     }

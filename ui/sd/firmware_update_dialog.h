@@ -23,7 +23,7 @@ class DialogService;
 
 struct FirmwareDialogContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     // The SD page's file manager: the update reads and changes its tree.
     SdFileManager& files;
     EventLog& log;

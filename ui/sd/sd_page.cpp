@@ -353,9 +353,9 @@ bool SdPage::StartSDExecute() {
 }
 
 bool SdPage::SaveSDExecute() {
-    if (ctx_.host.IsoEmpty())
+    if (ctx_.host.programEmpty())
         return false;
-    const std::string program = ctx_.host.IsoFileName();
+    const std::string program = ctx_.host.programFileName();
     if (isSdProgramName(program)) {
         ctx_.dialogs.message(DialogService::Icon::Warning, QString(),
                              tr("The extention must not be .SPV"));
@@ -418,7 +418,7 @@ bool SdPage::dropFiles(const std::vector<std::filesystem::path>& dropped) {
     SdNode& target = nodes.empty() ? files_->root() : *nodes.front();
     bool ok = false;
     {
-        UsbBusyScope busy(ctx_.CCom);
+        UsbBusyScope busy(ctx_.controller);
         ok = files_->CopyFilesToDisk(
             dropped, target, [this](ReplaceKind k, const std::string& n) { return askReplace(k, n); });
     }
@@ -434,7 +434,7 @@ QStringList SdPage::prepareDragOut() {
     const auto paths = files_->AddSelectedFilesToSource(selection, ctx_.tempDir);
     bool ok = false;
     {
-        UsbBusyScope busy(ctx_.CCom);
+        UsbBusyScope busy(ctx_.controller);
         ok = files_->CopySelectedToTemp(selection, ctx_.tempDir);
     }
     showMessages(files_->takeMessages());

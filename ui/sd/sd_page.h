@@ -37,7 +37,7 @@ class ConfigurationStore;
 
 struct SdPageContext {
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     SdCardPort& card;
     EventLog& log;
     // The interpreter session's generator and the configuration, for the

@@ -21,8 +21,8 @@ public:
     virtual bool MachineEnabled() = 0;
 
     // The open program: its file name and whether the editor holds no line.
-    virtual std::string IsoFileName() = 0;
-    virtual bool IsoEmpty() = 0;
+    virtual std::string programFileName() = 0;
+    virtual bool programEmpty() = 0;
     // The main window's compile of the editor's program (compileEditorProgram);
     // true when it compiled (CompiledOK).
     virtual bool compileProgram() = 0;

@@ -40,12 +40,12 @@ SimPanel::SimPanel(SimPanelHost& host, QWidget* parent) : QFrame(parent), host_(
     SimTimer->setInterval(kSimTimerMs);
     connect(SimTimer, &QTimer::timeout, this, [this] { SimTimerTimer(); });
 
-    btSimAnim = makeButton(this, "btSimAnim", QStyle::SP_MediaPlay);
-    btSimAnim->setCheckable(true);
-    btReset = makeButton(this, "btSimReset", QStyle::SP_MediaSkipBackward);
-    btBack = makeButton(this, "btSimBack", QStyle::SP_MediaSeekBackward);
-    btForward = makeButton(this, "btSimForward", QStyle::SP_MediaSeekForward);
-    btToEnd = makeButton(this, "btSimToEnd", QStyle::SP_MediaSkipForward);
+    animateButton = makeButton(this, "btSimAnim", QStyle::SP_MediaPlay);
+    animateButton->setCheckable(true);
+    resetButton = makeButton(this, "btSimReset", QStyle::SP_MediaSkipBackward);
+    backButton = makeButton(this, "btSimBack", QStyle::SP_MediaSeekBackward);
+    forwardButton = makeButton(this, "btSimForward", QStyle::SP_MediaSeekForward);
+    toEndButton = makeButton(this, "btSimToEnd", QStyle::SP_MediaSkipForward);
     tbSimSpeed = new QSlider(Qt::Horizontal, this);
     tbSimSpeed->setObjectName("tbSimSpeed");
     tbSimSpeed->setRange(0, 100);
@@ -58,18 +58,18 @@ SimPanel::SimPanel(SimPanelHost& host, QWidget* parent) : QFrame(parent), host_(
     rows->setSpacing(2);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    for (QToolButton* b : {btSimAnim, btReset, btBack, btForward, btToEnd})
+    for (QToolButton* b : {animateButton, resetButton, backButton, forwardButton, toEndButton})
         row->addWidget(b);
     row->addStretch();
     rows->addLayout(row);
     rows->addWidget(tbSimSpeed);
 
     // clicked, not toggled: the picture follows the timer, not the press.
-    connect(btSimAnim, &QToolButton::clicked, this, [this] { btSimAnimClick(); });
-    connect(btReset, &QToolButton::clicked, this, [this] { resetSimulation(); });
-    connect(btBack, &QToolButton::clicked, this, [this] { SimBWExecute(); });
-    connect(btForward, &QToolButton::clicked, this, [this] { SimFWExecute(); });
-    connect(btToEnd, &QToolButton::clicked, this, [this] { simulateToEnd(); });
+    connect(animateButton, &QToolButton::clicked, this, [this] { animateClick(); });
+    connect(resetButton, &QToolButton::clicked, this, [this] { resetSimulation(); });
+    connect(backButton, &QToolButton::clicked, this, [this] { SimBWExecute(); });
+    connect(forwardButton, &QToolButton::clicked, this, [this] { SimFWExecute(); });
+    connect(toEndButton, &QToolButton::clicked, this, [this] { simulateToEnd(); });
     retranslate();
 }
 
@@ -85,11 +85,9 @@ bool SimPanel::animating() const {
 
 void SimPanel::retranslate() {
     const std::pair<QToolButton*, QString> captions[] = {
-        {btSimAnim, tr("Animate")},
-        {btReset, tr("Reset simulation")},
-        {btBack, tr("Back one")},
-        {btForward, tr("FWD one")},
-        {btToEnd, tr("Simulate to end")},
+        {animateButton, tr("Animate")},       {resetButton, tr("Reset simulation")},
+        {backButton, tr("Back one")},         {forwardButton, tr("FWD one")},
+        {toEndButton, tr("Simulate to end")},
     };
     for (const auto& [button, caption] : captions) {
         button->setText(caption);
@@ -108,8 +106,9 @@ void SimPanel::setAnimating(bool on) {
         SimTimer->start();
     else
         SimTimer->stop();
-    btSimAnim->setChecked(on);
-    btSimAnim->setIcon(style()->standardIcon(on ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    animateButton->setChecked(on);
+    animateButton->setIcon(
+        style()->standardIcon(on ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 bool SimPanel::startReplay() {
@@ -174,7 +173,7 @@ void SimPanel::resetSimulation() {
     }
 }
 
-void SimPanel::btSimAnimClick() {
+void SimPanel::animateClick() {
     setAnimating(SimON() && !SimTimer->isActive());
 }
 

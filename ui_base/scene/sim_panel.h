@@ -43,7 +43,7 @@ public:
     void SimToHereExecute();
     void simulateToEnd();   // "Simulate to end"
     void resetSimulation(); // "Reset simulation"
-    void btSimAnimClick();  // "Animate": the timer on or off
+    void animateClick();    // "Animate": the timer on or off
     void SimTimerTimer();   // one animation step of the timer's interval
     // A wheel turn over the panel: the speed by 5 a notch.
     void wheelOverSpeed(int angleDelta);
@@ -65,11 +65,11 @@ private:
     SimPanelHost& host_;
     std::unique_ptr<SimulationReplay> replay_;
     QTimer* SimTimer;
-    QToolButton* btSimAnim;
-    QToolButton* btReset;
-    QToolButton* btBack;
-    QToolButton* btForward;
-    QToolButton* btToEnd;
+    QToolButton* animateButton;
+    QToolButton* resetButton;
+    QToolButton* backButton;
+    QToolButton* forwardButton;
+    QToolButton* toEndButton;
     QSlider* tbSimSpeed;
 };
 

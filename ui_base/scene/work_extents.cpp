@@ -55,8 +55,8 @@ std::optional<DistanceTime> ShowDistanceTime(double totalTime, double fixedTime,
     const auto seconds = static_cast<int>(std::trunc(t - hours * 3600.0f - minutes * 60.0f));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", hours, minutes, seconds);
-    d.LEstTime = buf;
-    d.LTotalLength = formatFixed(totalDistance, 1) + " mm";
+    d.estimatedTimeText = buf;
+    d.pathLengthText = formatFixed(totalDistance, 1) + " mm";
     return d;
 }
 

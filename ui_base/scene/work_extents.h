@@ -47,8 +47,8 @@ Container SetContainer(const Extents& e, const ConfigSnapshot& config);
 // The two labels below the view and the estimate they are made of.
 struct DistanceTime {
     double EstimatedTime = 0; // seconds
-    std::string LEstTime;     // "hh:mm:ss"
-    std::string LTotalLength; // "123.4 mm"
+    std::string estimatedTimeText; // "hh:mm:ss"
+    std::string pathLengthText;    // "123.4 mm"
 };
 // nullopt when the total time is infinite: the labels keep their texts.
 std::optional<DistanceTime> ShowDistanceTime(double totalTime, double fixedTime,

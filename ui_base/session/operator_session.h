@@ -56,7 +56,7 @@ public:
     std::atomic<bool> RunningMDI{false};
     std::atomic<bool> MachineEnabled{false};
     std::atomic<bool> CompiledOK{false};
-    std::atomic<bool> IsoEmpty{true};
+    std::atomic<bool> programEmpty{true};
     std::atomic<bool> SimON{false};
     std::atomic<bool> ProbeError{false};
     std::atomic<bool> ToolChangeErrFlag{false};
@@ -65,14 +65,14 @@ public:
     // --- program and editor
     // The program file as the window names it ("Unnamed" in the program
     // folder for a new program; user-interface thread).
-    std::string IsoFileName;
+    std::string programFileName;
     // The file the program was read from or saved to, for the threads and the
     // card page; empty for a new program.
     Guarded<std::string> OpenProgramFile;
     bool IsNewFile = true;
     // How the program's file had its text; a save writes it back so.
-    ProgramEncoding IsoFileEncoding = ProgramEncoding::Utf8;
-    LineEnds IsoFileLineEnds = LineEnds::CrLf;
+    ProgramEncoding programEncoding = ProgramEncoding::Utf8;
+    LineEnds programLineEnds = LineEnds::CrLf;
     std::atomic<int32_t> StartBlockRow{1};
     std::atomic<int32_t> ErrorLine{-1};
     std::atomic<int32_t> ToolChangeCount{0};

@@ -61,11 +61,11 @@ DrillingDialog::DrillingDialog(QWidget* parent, const char* depthName, const cha
     right->addWidget(holesLabel_);
     excludeLabel_ = new QLabel(this);
     right->addWidget(excludeLabel_);
-    cbHoles_ = new QListWidget(this);
-    cbHoles_->setObjectName("CBHoles");
-    cbHoles_->setUniformItemSizes(true);
-    cbHoles_->setFixedWidth(paintBox_->width());
-    right->addWidget(cbHoles_, 1);
+    holeList_ = new QListWidget(this);
+    holeList_->setObjectName("CBHoles");
+    holeList_->setUniformItemSizes(true);
+    holeList_->setFixedWidth(paintBox_->width());
+    right->addWidget(holeList_, 1);
     columns->addLayout(right);
 
     auto* buttons = new QHBoxLayout;
@@ -86,7 +86,7 @@ DrillingDialog::DrillingDialog(QWidget* parent, const char* depthName, const cha
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(toolButton_, &QPushButton::clicked, this, &DrillingDialog::toolDiameterClick);
     connect(gMode_, &QComboBox::currentIndexChanged, this, &DrillingDialog::GModeChange);
-    connect(cbHoles_, &QListWidget::itemChanged, this, &DrillingDialog::redraw);
+    connect(holeList_, &QListWidget::itemChanged, this, &DrillingDialog::redraw);
 
     watchHelp(retract_, HelpSafeHeight);
     watchHelp(depth_, HelpDepth);
@@ -260,25 +260,25 @@ DrillingOptions DrillingDialog::drillingOptions() const {
 
 void DrillingDialog::fillHoleList(int64_t holes) {
     {
-        const QSignalBlocker quiet(cbHoles_);
-        cbHoles_->clear();
+        const QSignalBlocker quiet(holeList_);
+        holeList_->clear();
         if (holes <= kMaxGridHoles) {
             for (int64_t k = 1; k <= holes; ++k) {
-                auto* item = new QListWidgetItem(QString::number(k), cbHoles_);
+                auto* item = new QListWidgetItem(QString::number(k), holeList_);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Checked);
             }
         }
-        if (cbHoles_->count() > 0)
-            cbHoles_->setCurrentRow(0);
+        if (holeList_->count() > 0)
+            holeList_->setCurrentRow(0);
     }
     redraw();
 }
 
 std::vector<bool> DrillingDialog::checkedHoles() const {
-    std::vector<bool> checked(static_cast<size_t>(cbHoles_->count()));
-    for (int k = 0; k < cbHoles_->count(); ++k)
-        checked[static_cast<size_t>(k)] = cbHoles_->item(k)->checkState() == Qt::Checked;
+    std::vector<bool> checked(static_cast<size_t>(holeList_->count()));
+    for (int k = 0; k < holeList_->count(); ++k)
+        checked[static_cast<size_t>(k)] = holeList_->item(k)->checkState() == Qt::Checked;
     return checked;
 }
 

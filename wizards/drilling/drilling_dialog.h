@@ -141,7 +141,7 @@ private:
     TPBNumEdit* velTuffo_ = nullptr;
     QCheckBox* coolant_ = nullptr;
     QLabel* excludeLabel_ = nullptr;
-    QListWidget* cbHoles_ = nullptr;
+    QListWidget* holeList_ = nullptr;
     PreviewBox* paintBox_ = nullptr;
     QLabel* holesLabel_ = nullptr;
     QPushButton* generate_ = nullptr;

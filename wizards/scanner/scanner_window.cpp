@@ -271,8 +271,8 @@ bool ScannerWindow::startOnBoard(const ScanStart& p) {
         // One stretch under the board lock: nobody talks to the board between
         // the set-up and the start, and the answer read is the start's own.
         BoardCall call(ctx_.state);
-        ctx_.CCom.Start3DScan(p.scanAxis, p.approach, p.detach, p.origx, p.origy, p.origz, p.maxZ,
-                              p.xstep, p.ystep, p.zstep45, p.xcount, p.ycount);
+        ctx_.controller.Start3DScan(p.scanAxis, p.approach, p.detach, p.origx, p.origy, p.origz,
+                                    p.maxZ, p.xstep, p.ystep, p.zstep45, p.xcount, p.ycount);
         if (!ctx_.state.USBConnected)
             refusal = _("The controller is not connected.");
         else if (call.info()->ErrNo != ER_NONE)

@@ -78,7 +78,7 @@ struct ScannerContext {
     DialogService& dialogs;
     const ConfigurationStore& config;
     MachineState& state;
-    TControllerCom& CCom;
+    TControllerCom& controller;
     RegistryUnit& registry; // scanner settings and the save dialog's folder
     EventLog& log;
     TMaintenanceCounters& maintenance;

@@ -101,10 +101,11 @@ QWidget* TubeCutWindow::buildViewPage() {
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(toolBar_);
     using Handler = void (TubeCutWindow::*)();
-    const Handler handlers[] = {&TubeCutWindow::EliminaExecute,    &TubeCutWindow::DuplicaExecute,
-                                &TubeCutWindow::RuotaExecute,      &TubeCutWindow::DirezioneExecute,
-                                &TubeCutWindow::PosizioneExecute,  &TubeCutWindow::EliminatuttoExecute,
-                                &TubeCutWindow::GeneraExecute};
+    const Handler handlers[] = {
+        &TubeCutWindow::EliminaExecute,   &TubeCutWindow::DuplicaExecute,
+        &TubeCutWindow::RuotaExecute,     &TubeCutWindow::DirezioneExecute,
+        &TubeCutWindow::PosizioneExecute, &TubeCutWindow::EliminatuttoExecute,
+        &TubeCutWindow::generateClick};
     for (size_t i = 0; i < std::size(kActions); ++i) {
         QAction* a = toolBar_->addAction(QString());
         a->setObjectName(QString::fromLatin1(kActions[i].first));
@@ -337,13 +338,13 @@ void TubeCutWindow::EliminatuttoExecute() {
     cutsEdited();
 }
 
-void TubeCutWindow::GeneraExecute() {
+void TubeCutWindow::generateClick() {
     // Every field of the window first, the settings page's too when it is
     // not shown: the program is made only of values the fields took.
     if (!cuts_.canGenerate() || !commitNumberFields(this))
         return;
     const TubeGCodeSettings s{settings_, host_.AAxisAlong(), GLViewer->tube().radius};
-    generatedProgram_ = QString::fromStdString(GeneraExecuteText(cuts_, s));
+    generatedProgram_ = QString::fromStdString(generateTubeProgramText(cuts_, s));
     host_.appendToEditor(generatedProgram_);
 }
 

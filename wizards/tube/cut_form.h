@@ -77,7 +77,7 @@ public:
     void DirezioneExecute();
     void PosizioneExecute();
     void EliminatuttoExecute();
-    void GeneraExecute();
+    void generateClick();
     // updateActions: the actions follow the cuts and the selection.
     void updateActions();
 

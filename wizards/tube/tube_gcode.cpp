@@ -174,7 +174,8 @@ void TubeGCodeGenerator::GenerateGcodeXY(const CutPath& path, const TCutInfo& in
     });
 }
 
-std::vector<std::string> GeneraExecute(const TubeCutList& cuts, const TubeGCodeSettings& settings) {
+std::vector<std::string> generateTubeProgram(const TubeCutList& cuts,
+                                             const TubeGCodeSettings& settings) {
     TubeGCodeGenerator generator(settings);
     bool first = true;
     for (const size_t index : cutOrder(cuts, settings.pipe.ReverseOrder)) {
@@ -189,9 +190,9 @@ std::vector<std::string> GeneraExecute(const TubeCutList& cuts, const TubeGCodeS
     return lines;
 }
 
-std::string GeneraExecuteText(const TubeCutList& cuts, const TubeGCodeSettings& settings) {
+std::string generateTubeProgramText(const TubeCutList& cuts, const TubeGCodeSettings& settings) {
     std::string text;
-    for (const std::string& line : GeneraExecute(cuts, settings)) {
+    for (const std::string& line : generateTubeProgram(cuts, settings)) {
         text += line;
         text += '\n';
     }

@@ -68,10 +68,11 @@ private:
     std::vector<std::string> lines_;
 };
 
-// GeneraExecute: every cut in order, the piston raised at the end. One line a
+// The program of every cut in order, the piston raised at the end. One line a
 // string.
-std::vector<std::string> GeneraExecute(const TubeCutList& cuts, const TubeGCodeSettings& settings);
+std::vector<std::string> generateTubeProgram(const TubeCutList& cuts,
+                                             const TubeGCodeSettings& settings);
 // The same as the text appended to the editor, each line ended by a line feed.
-std::string GeneraExecuteText(const TubeCutList& cuts, const TubeGCodeSettings& settings);
+std::string generateTubeProgramText(const TubeCutList& cuts, const TubeGCodeSettings& settings);
 
 } // namespace sparvel::tube
