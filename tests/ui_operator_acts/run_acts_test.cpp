@@ -182,6 +182,18 @@ TEST_F(RunActsTest, AnMdiLineMovesTheBoardJoinsTheHistoryOnceAndEnds) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando MDI eseguito"), 2);
 }
 
+// A line of the interpreter's own starts from where the board stands, not
+// from where the interpreter last left it: an incremental move goes from there.
+TEST_F(RunActsTest, AnMdiLineStartsFromWhereTheBoardStands) {
+    boardStandsAt({5, 0, 0, 0, 0, 0});
+    runtime_->frontEnd().SynchPosition(0, 0, 0, 0, 0, 0);
+    session_.setMdiLine("G91 G0 X2");
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(boardSteps()[0], stepsX(7));
+    EXPECT_EQ(session_.ControllerPosition.get().x, 5) << "the position the line started from";
+}
+
 // Homing holds the board to its end, with the window showing it meanwhile,
 // and the log names the axis.
 TEST_F(RunActsTest, HomingRunsToItsEndAndIsLogged) {

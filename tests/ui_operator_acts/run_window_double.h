@@ -62,7 +62,6 @@ public:
     void waitStep() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     void updateActions() override { note("updateActions"); }
     void showMessage(const QString& text, bool) override { messages.push_back(text); }
-    void synchronizeInterpreter() override {}
     std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override { return program; }
     std::optional<bool> compileAgain() override {
         note("compileAgain");

@@ -53,10 +53,6 @@ bool OriginWindowAdapter::compiling() const {
     return window_.compiling();
 }
 
-void OriginWindowAdapter::synchronizeInterpreter() {
-    window_.SynchronizeInterpreter();
-}
-
 void OriginWindowAdapter::mustCompileAgain() {
     window_.mustCompileAgain();
 }
@@ -75,10 +71,6 @@ void OriginWindowAdapter::updatePosition() {
 
 void OriginWindowAdapter::updateActions() {
     window_.updateActions();
-}
-
-TNCPosition OriginWindowAdapter::takeControllerPosition() {
-    return window_.takeControllerPosition();
 }
 
 void OriginWindowAdapter::showAxisMenu(int axis) {

@@ -32,13 +32,11 @@ public:
     explicit OriginWindowAdapter(MainWindow& window) : window_(window) {}
 
     bool compiling() const override;
-    void synchronizeInterpreter() override;
     void mustCompileAgain() override;
     void compile() override;
     void updateMdi() override;
     void updatePosition() override;
     void updateActions() override;
-    TNCPosition takeControllerPosition() override;
     void showAxisMenu(int axis) override;
     std::optional<std::array<double, 6>> askPosition(int axis) override;
     void showOrigin(const std::string& text, std::optional<bool> red,

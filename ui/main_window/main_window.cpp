@@ -448,14 +448,6 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-TNCPosition MainWindow::takeControllerPosition() {
-    // The polls reach the window some time after the board answered them: a
-    // line started right after a move ends must not begin from a position
-    // taken while the machine still moved.
-    return positionReadout_.takeMachinePosition(runtime_->state().CInfo(),
-                                                *runtime_->config().snapshot());
-}
-
 void MainWindow::UpdatePosition(bool paced) {
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();

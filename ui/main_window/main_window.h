@@ -137,9 +137,6 @@ public:
     // buffer bar then change only as often as the run's displays, and show
     // the position as soon as it stops changing.
     void UpdatePosition(bool paced = false);
-    // The machine position from the board's latest record, kept as
-    // ControllerPosition: what the interpreter and the origin lines start from.
-    TNCPosition takeControllerPosition();
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
     // The compiled program no longer stands for what would run (a new
@@ -303,7 +300,6 @@ private:
     WindowLife life_;
 
     // The run.
-    void SynchronizeInterpreter();
     void ResetHome();
     void FillHomeMenu();
     void buildOperatorPanel();

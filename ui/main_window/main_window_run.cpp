@@ -46,10 +46,6 @@ namespace sparvel {
 
 // --- compile ---------------------------------------------------------------------------
 
-void MainWindow::SynchronizeInterpreter() {
-    synchronizeInterpreter(*runtime_, takeControllerPosition(), st_.CurrentOffset.get());
-}
-
 bool MainWindow::compileEditorProgram() {
     if (compiling())
         return false;
@@ -59,7 +55,7 @@ bool MainWindow::compileEditorProgram() {
     session.model().Init();
     runtime_->state().TotalCmdCount = 0;
     st_.CompiledOK = false;
-    SynchronizeInterpreter();
+    synchronizeInterpreter(*runtime_, st_);
     showMessage(tr("Compiling g-code file..."), false);
     // The compile's thread reads the editor's bytes: nothing changes them
     // until it has ended.

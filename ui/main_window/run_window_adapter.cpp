@@ -36,10 +36,6 @@ void RunWindowAdapter::showMessage(const QString& text, bool error) {
     window_.showMessage(text, error);
 }
 
-void RunWindowAdapter::synchronizeInterpreter() {
-    window_.SynchronizeInterpreter();
-}
-
 std::shared_ptr<const interp::ProgramText> RunWindowAdapter::holdCompiledProgram() {
     ProgramRun& run = window_.run_;
     if (run.compiledVersion_ != window_.programEditor->textVersion())

@@ -18,7 +18,6 @@ public:
     void waitStep() override;
     void updateActions() override;
     void showMessage(const QString& text, bool error) override;
-    void synchronizeInterpreter() override;
     std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override;
     void releaseProgram() override;
     std::string startLine() override;

@@ -7,6 +7,7 @@
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
 #include "run/run_steps.h"
+#include "ui/operator_acts/interpreter_sync.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/run_checks.h"
@@ -143,7 +144,7 @@ bool RunActs::run(const RunRequest& request) {
     runtime_.CCom().ResetCurrentRow();
     st.OverrideChanged = true;
     st.SOverrideChanged = true;
-    window_.synchronizeInterpreter();
+    synchronizeInterpreter(runtime_, session_);
     // In a working cycle the tool measured in the first run serves the others.
     if (!request.cycleStarted)
         runtime_.state().FirstToolMeasured = false;
@@ -162,7 +163,7 @@ bool RunActs::checkMdiLine() {
     InterpreterSession& session = runtime_.session();
     runtime_.state().TotalCmdCount = 0;
     window_.showMessage(QString(), false);
-    window_.synchronizeInterpreter();
+    synchronizeInterpreter(runtime_, session_);
     session.model().InitMDI();
     const bool accepted = session.frontEnd().InterpretLine(text, false);
     session.model().EndInterpreter();

@@ -40,8 +40,6 @@ public:
     virtual void waitStep() = 0;
     virtual void updateActions() = 0;
     virtual void showMessage(const QString& text, bool error) = 0;
-    // The interpreter takes the machine's position, origin and outputs.
-    virtual void synchronizeInterpreter() = 0;
     // The program as last compiled, held unchangeable until released; none
     // when the editor's text changed since (it must be compiled again).
     virtual std::shared_ptr<const interp::ProgramText> holdCompiledProgram() = 0;
