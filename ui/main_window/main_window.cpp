@@ -489,16 +489,16 @@ void MainWindow::UpdatePosition(bool paced) {
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
-            ProgProgress->setValue(progress);
+            runDisplays_.programProgress->setValue(progress);
         if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
-            LTimeToEnd->setText(QString::fromStdString(*left));
-            runTimeLeftShown_ = true;
+            runDisplays_.timeToEnd->setText(QString::fromStdString(*left));
+            runDisplays_.timeLeftShown = true;
         }
     }
     // A run the board's loss cut short has no time left to show.
-    if (!connected && runTimeLeftShown_) {
-        LTimeToEnd->clear();
-        runTimeLeftShown_ = false;
+    if (!connected && runDisplays_.timeLeftShown) {
+        runDisplays_.timeToEnd->clear();
+        runDisplays_.timeLeftShown = false;
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = run_.acts_->currentRow();

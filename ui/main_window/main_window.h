@@ -101,8 +101,6 @@ struct MainWindowOptions {
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
-    // The window's side of the run's acts.
-    friend class RunWindowAdapter;
 
 public:
     explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
@@ -172,6 +170,8 @@ public:
     void UpdateMDI();
     // Recomputes which commands the operator can use now.
     void updateActions();
+    // The board's name and firmware version in the status bar.
+    void showBoardVersion();
     GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
@@ -252,7 +252,6 @@ private:
     // Ctrl, Alt and Shift opens the firmware update modally.
     void clockMouseDown(const QMouseEvent& event);
     bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
-    void showBoardVersion();
 
     MainWindowOptions options_;
     OperatorSession st_;
@@ -295,7 +294,6 @@ private:
     QLabel* clockLabel = nullptr;
     MessageBar* messageBar = nullptr;
     QProgressBar* BufProgress = nullptr;
-    QProgressBar* ProgProgress = nullptr;
 
     WindowLife life_;
 
@@ -340,15 +338,12 @@ private:
     static constexpr int kJogReleaseHoldMs = 10;
 
     int32_t compileOffWindow();
-    // IsoFile made to read the bytes held, indexed afresh.
-    void takeProgram(const GCodeEditor::TextHold& hold);
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;
     // StartWorkTime, and the pauses since.
     WorkTime workTime_;
-    // The time to end shows a run's remaining time (not the compile's estimate).
-    bool runTimeLeftShown_ = false;
+    RunDisplays runDisplays_;
     // What each poll makes of the read-outs, and when they are redrawn.
     PositionReadout positionReadout_{st_};
     SdPage* sdPage_ = nullptr;
@@ -358,7 +353,6 @@ private:
     ToolWindows windows_;
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    QLabel* LTimeToEnd = nullptr;
     QProgressBar* compileProgress = nullptr;
 
     // The operator panel.
@@ -368,10 +362,6 @@ private:
     std::unique_ptr<JogActs> jogActs_;
     std::unique_ptr<OriginActs> originActs_;
     std::unique_ptr<ConnectionActs> connectionActs_;
-    // The window's side of those acts (kept in adapters_, which outlives them).
-    friend class JogWindowAdapter;
-    friend class OriginWindowAdapter;
-    friend class ConnectionWindowAdapter;
 };
 
 } // namespace sparvel

@@ -16,13 +16,18 @@ namespace sparvel {
 
 void MainWindow::buildActs() {
     WindowAdapters& a = *adapters_;
-    a.jogWindow = std::make_unique<JogWindowAdapter>(*this);
+    a.jogWindow = std::make_unique<JogWindowAdapter>(jog_, overrides_);
     jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, *a.jogWindow);
-    a.originWindow = std::make_unique<OriginWindowAdapter>(*this);
+    a.originWindow = std::make_unique<OriginWindowAdapter>(*this, position_, ownMenus_, windows_);
     originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, *a.originWindow);
-    a.connectionWindow = std::make_unique<ConnectionWindowAdapter>(*this);
+    a.connectionWindow = std::make_unique<ConnectionWindowAdapter>(*this, life_, windows_,
+                                                                   options_.firmwareUpdate);
     connectionActs_ =
         std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, *a.connectionWindow);
+    a.run = std::make_unique<RunWindowAdapter>(
+        *this, RunWindowAdapter::Parts{*dispatcher_, run_, workTime_, runDisplays_, overrides_,
+                                       *originActs_, *connectionActs_});
+    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run);
 }
 
 void MainWindow::bindAdapters() {
@@ -33,8 +38,8 @@ void MainWindow::bindAdapters() {
                              });
     adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, GLScene, action("StopP")},
                            [this] { return compileEditorProgram(); });
-    adapters_->run = std::make_unique<RunWindowAdapter>(*this);
-    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *adapters_->run);
+    adapters_->originWindow->bind(readoutDock_, originFeedPanels[0]);
+    adapters_->connectionWindow->bind(messageBar);
 }
 
 void MainWindow::bindBoardAdapters() {

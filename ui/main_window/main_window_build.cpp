@@ -290,18 +290,18 @@ void MainWindow::buildPanels() {
     addOverride("SOVPanel", overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel, overrides_.spindleOverrideFocus, "LEDSOVR");
     overrides_.spindleOverrideSlider->setObjectName("TBSOV");
     overrides_.spindleOverrideLabel->setObjectName("LSOV");
-    LTimeToEnd = new QLabel(WorkPage);
-    LTimeToEnd->setObjectName("LTimeToEnd");
-    QFont timeFont = LTimeToEnd->font();
+    runDisplays_.timeToEnd = new QLabel(WorkPage);
+    runDisplays_.timeToEnd->setObjectName("LTimeToEnd");
+    QFont timeFont = runDisplays_.timeToEnd->font();
     timeFont.setPixelSize(20);
-    LTimeToEnd->setFont(timeFont);
-    LTimeToEnd->setAlignment(Qt::AlignCenter);
+    runDisplays_.timeToEnd->setFont(timeFont);
+    runDisplays_.timeToEnd->setAlignment(Qt::AlignCenter);
     // Of fixed size, the label takes each new second without asking the Work
     // page for a new layout; it holds up to 999 hours.
-    LTimeToEnd->setText(QStringLiteral("000:00:00"));
-    LTimeToEnd->setFixedSize(LTimeToEnd->sizeHint());
-    LTimeToEnd->clear();
-    workLayout->addWidget(LTimeToEnd, 0, Qt::AlignHCenter);
+    runDisplays_.timeToEnd->setText(QStringLiteral("000:00:00"));
+    runDisplays_.timeToEnd->setFixedSize(runDisplays_.timeToEnd->sizeHint());
+    runDisplays_.timeToEnd->clear();
+    workLayout->addWidget(runDisplays_.timeToEnd, 0, Qt::AlignHCenter);
     // The program's time and distance, each under its caption: the panel is
     // too narrow for the longer captions and a value side by side.
     const struct {
@@ -526,9 +526,9 @@ void MainWindow::buildStatusBars() {
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
     BufProgress = new QProgressBar(statusPanels[3]);
     BufProgress->setObjectName("BufProgress");
-    ProgProgress = new QProgressBar(statusPanels[4]);
-    ProgProgress->setObjectName("ProgProgress");
-    for (auto [meter, host] : {std::pair{BufProgress, statusPanels[3]}, std::pair{ProgProgress, statusPanels[4]}}) {
+    runDisplays_.programProgress = new QProgressBar(statusPanels[4]);
+    runDisplays_.programProgress->setObjectName("ProgProgress");
+    for (auto [meter, host] : {std::pair{BufProgress, statusPanels[3]}, std::pair{runDisplays_.programProgress, statusPanels[4]}}) {
         auto* l = new QHBoxLayout(host);
         l->setContentsMargins(2, 2, 2, 2);
         meter->setRange(0, 100);

@@ -60,7 +60,7 @@ bool MainWindow::compileEditorProgram() {
     // The compile's thread reads the editor's bytes: nothing changes them
     // until it has ended.
     GCodeEditor::TextHold hold = programEditor->holdText();
-    takeProgram(hold);
+    run_.takeProgram(hold);
     compileProgress->setRange(0, static_cast<int>(run_.IsoFile->size()));
     compileProgress->setValue(0);
     compileProgress->show();
@@ -123,8 +123,8 @@ void MainWindow::cancelCompile() {
     runtime_->session().model().budget().cancel();
 }
 
-void MainWindow::takeProgram(const GCodeEditor::TextHold& hold) {
-    run_.IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
+void ProgramRun::takeProgram(const GCodeEditor::TextHold& hold) {
+    IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
 void MainWindow::UpdateMDI() {

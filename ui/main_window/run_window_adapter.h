@@ -2,16 +2,33 @@
 // The window's side of the run's acts: the editor, the MDI box, the 3D view,
 // the overrides and the run's displays as a program run, an MDI line or a
 // homing starts and ends, and the window's thread the run's threads reach.
+// It works through what the window offers publicly and the parts of the
+// window it is handed, which the window fills as it builds its widgets.
 
+#include "ui/main_window/main_window_parts.h"
 #include "ui/operator_acts/run_acts.h"
 
 namespace sparvel {
 
+class ConnectionActs;
 class MainWindow;
+class OriginActs;
+class WorkTime;
 
 class RunWindowAdapter final : public RunWindow {
 public:
-    explicit RunWindowAdapter(MainWindow& window) : window_(window) {}
+    // The window's parts a run reaches beyond what the window offers.
+    struct Parts {
+        MainThreadDispatcher& dispatcher;
+        ProgramRun& run;
+        WorkTime& workTime;
+        RunDisplays& displays;
+        OverridePanel& overrides;
+        OriginActs& origin;
+        ConnectionActs& connection;
+    };
+
+    RunWindowAdapter(MainWindow& window, Parts parts) : window_(window), parts_(parts) {}
 
     MainThreadDispatcher& dispatcher() override;
     void post(std::function<void()> call) override;
@@ -33,6 +50,7 @@ public:
 
 private:
     MainWindow& window_;
+    Parts parts_;
 };
 
 } // namespace sparvel
