@@ -48,18 +48,16 @@ void MainWindow::bindBoardAdapters() {
         o.CycleNumber = run_.CycleNumber;
         o.cycleRuns = windows_.workingCyclesDialog != nullptr ? windows_.workingCyclesDialog->cycles() : 0;
     });
-    PollingAdapter::Acts acts;
-    acts.drawLights = [this] { DrawLedAndButtons(); };
-    acts.updatePosition = [this] { UpdatePosition(true); };
-    acts.showOverrides = [this] { showOverrides(); };
-    acts.fileChanged = [this] { FileChanged(); };
-    acts.run = [this] { run_.acts_->run(run_.request()); };
-    acts.externalZero = [this](int axis) { originActs_->externalZero(axis); };
-    acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
-    acts.boardReturned = [this](BoardReturn how) { connectionActs_->takeReturnedBoard(how); };
+    PollingAdapter::Shows shows;
+    shows.drawLights = [this] { DrawLedAndButtons(); };
+    shows.updatePosition = [this] { UpdatePosition(true); };
+    shows.showOverrides = [this] { showOverrides(); };
+    shows.fileChanged = [this] { FileChanged(); };
     adapters_->polling = std::make_unique<PollingAdapter>(
-        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider, action("RunP"), windows_.scannerWindow},
-        std::move(acts));
+        st_, runtime_->state(),
+        PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
+                                action("RunP"), windows_.scannerWindow},
+        PollingAdapter::Acts{run_, *originActs_, *connectionActs_}, std::move(shows));
 }
 
 } // namespace sparvel
