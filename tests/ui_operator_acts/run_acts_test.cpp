@@ -4,6 +4,7 @@
 // which order), and the checks that start nothing.
 
 #include "acts_rig.h"
+#include "origin_window_double.h"
 #include "run_window_double.h"
 
 #include "tests/support/eventually.h"
@@ -51,7 +52,8 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_);
+        origin_ = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, originWindow_);
+        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_, *origin_);
     }
     void TearDown() override {
         acts_.reset();
@@ -80,6 +82,8 @@ protected:
     std::string logFile() { return test_support::readFile(folder_.path() / EventLog::kFileName); }
 
     RunWindowDouble window_{session_, dialogs_};
+    OriginWindowDouble originWindow_{session_};
+    std::unique_ptr<OriginActs> origin_;
     std::unique_ptr<RunActs> acts_;
     std::thread retirer_;
     std::atomic<bool> quit_{false};
@@ -192,6 +196,23 @@ TEST_F(RunActsTest, AnMdiLineStartsFromWhereTheBoardStands) {
     ASSERT_TRUE(runEnds());
     EXPECT_EQ(boardSteps()[0], stepsX(7));
     EXPECT_EQ(session_.ControllerPosition.get().x, 5) << "the position the line started from";
+}
+
+// The origin a run's lines leave is the one the session and the screen
+// show afterwards, for a program run and an MDI line alike.
+TEST_F(RunActsTest, TheOriginARunLeavesIsTakenUpAtItsEnd) {
+    session_.setMdiLine("G10 L2 P1 X3");
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(session_.CurrentOffset.get().x, 3);
+    EXPECT_NE(originWindow_.shownText.find("X:3.000"), std::string::npos) << originWindow_.shownText;
+
+    window_.program = std::make_shared<const interp::ProgramText>(
+        interp::ProgramText{"G10 L2 P1 X-2", "M30"});
+    ASSERT_TRUE(acts_->run({}));
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(session_.CurrentOffset.get().x, -2);
+    EXPECT_EQ(originWindow_.shownAt.x, -2);
 }
 
 // Homing holds the board to its end, with the window showing it meanwhile,

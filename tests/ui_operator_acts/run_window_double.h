@@ -76,7 +76,7 @@ public:
     }
     void mdiRunEnded() override { note("mdiRunEnded"); }
     void setMdiLine(const std::string&) override {}
-    void showCodesAndOrigin() override {}
+    void showCodes() override {}
     void homingShown(bool shown) override { note(shown ? "homingShown" : "homingHidden"); }
     void boardSilent() override { silentWhileHoming.push_back(session_.Homing); }
 

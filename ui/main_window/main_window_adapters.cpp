@@ -26,8 +26,8 @@ void MainWindow::buildActs() {
         std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, *a.connectionWindow);
     a.run = std::make_unique<RunWindowAdapter>(
         *this, RunWindowAdapter::Parts{*dispatcher_, run_, workTime_, runDisplays_, overrides_,
-                                       *originActs_, *connectionActs_});
-    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run);
+                                       *connectionActs_});
+    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run, *originActs_);
 }
 
 void MainWindow::bindAdapters() {

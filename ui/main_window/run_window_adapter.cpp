@@ -5,7 +5,6 @@
 #include "ui/main_window/main_window.h"
 #include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/operator_runtime.h"
-#include "ui/operator_acts/origin_acts.h"
 #include "ui/operator_acts/work_time.h"
 #include "ui_base/scene/main_view_3d.h"
 
@@ -99,7 +98,6 @@ void RunWindowAdapter::mdiRunStarting(const std::string& line, bool added) {
 }
 
 void RunWindowAdapter::mdiRunEnded() {
-    showCodesAndOrigin();
     window_.mdiBox()->setEnabled(window_.session().MachineEnabled);
     if (window_.session().controlPage == ControlPage::Mdi) {
         window_.mdiBox()->setFocus();
@@ -112,9 +110,8 @@ void RunWindowAdapter::setMdiLine(const std::string& line) {
     window_.mdiBox()->setCurrentText(QString::fromStdString(line));
 }
 
-void RunWindowAdapter::showCodesAndOrigin() {
+void RunWindowAdapter::showCodes() {
     window_.UpdateMDI();
-    parts_.origin.update();
 }
 
 void RunWindowAdapter::homingShown(bool homing) {

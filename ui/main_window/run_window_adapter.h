@@ -12,7 +12,6 @@ namespace sparvel {
 
 class ConnectionActs;
 class MainWindow;
-class OriginActs;
 class WorkTime;
 
 class RunWindowAdapter final : public RunWindow {
@@ -24,7 +23,6 @@ public:
         WorkTime& workTime;
         RunDisplays& displays;
         OverridePanel& overrides;
-        OriginActs& origin;
         ConnectionActs& connection;
     };
 
@@ -43,7 +41,7 @@ public:
     void mdiRunStarting(const std::string& line, bool added) override;
     void mdiRunEnded() override;
     void setMdiLine(const std::string& line) override;
-    void showCodesAndOrigin() override;
+    void showCodes() override;
     void homingShown(bool homing) override;
     void boardSilent() override;
     std::optional<bool> compileAgain() override;

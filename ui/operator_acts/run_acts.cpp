@@ -9,6 +9,7 @@
 #include "run/run_steps.h"
 #include "ui/operator_acts/interpreter_sync.h"
 #include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/origin_acts.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/run_checks.h"
 
@@ -50,8 +51,8 @@ private:
 } // namespace
 
 RunActs::RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                 RunWindow& window)
-    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window) {}
+                 RunWindow& window, OriginActs& origin)
+    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window), origin_(origin) {}
 
 RunActs::~RunActs() {
     endThreads();
@@ -372,7 +373,8 @@ void RunActs::endFileRun() {
     if (runtime_.config().snapshot()->toolChangeMode == 1)
         runtime_.session().frontEnd().ResetToolOffset();
     threadEnded();
-    window_.showCodesAndOrigin();
+    window_.showCodes();
+    origin_.update();
     window_.updateActions();
     report(facts);
 }
@@ -382,6 +384,8 @@ void RunActs::endMdiRun() {
     const RunEndFacts facts = endFacts();
     session_.Running = false;
     session_.RunningMDI = false;
+    window_.showCodes();
+    origin_.update();
     window_.mdiRunEnded();
     for (const RunEndReport reason : runEndReports(facts))
         runtime_.log().LogRunEndReason(reason, true);

@@ -24,6 +24,7 @@ namespace sparvel {
 
 class DialogService;
 class OperatorRuntime;
+class OriginActs;
 class WorkerThread;
 class ExecuteThreadRunSide;
 
@@ -57,8 +58,8 @@ public:
     virtual void mdiRunEnded() = 0;
     // The MDI box shows `line`, as the macro buttons put it there.
     virtual void setMdiLine(const std::string& line) = 0;
-    // The active codes and the work origin after a run.
-    virtual void showCodesAndOrigin() = 0;
+    // The active codes after a run.
+    virtual void showCodes() = 0;
     // The feed override slider while a homing holds the board.
     virtual void homingShown(bool homing) = 0;
     // A board that stopped answering during the run or a homing.
@@ -80,8 +81,9 @@ struct RunRequest {
 
 class RunActs final : private RunThreadHost {
 public:
+    // `origin` takes up the work origin a run's lines leave.
     RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-            RunWindow& window);
+            RunWindow& window, OriginActs& origin);
     // Ends a run still going, the interpreter thread first.
     ~RunActs() override;
     RunActs(const RunActs&) = delete;
@@ -151,6 +153,7 @@ private:
     OperatorSession& session_;
     DialogService& dialogs_;
     RunWindow& window_;
+    OriginActs& origin_;
     // The program the run reads, as compiled.
     std::shared_ptr<const interp::ProgramText> program_;
     bool mdi_ = false;
