@@ -62,11 +62,11 @@ void OriginWindowAdapter::compile() {
 }
 
 void OriginWindowAdapter::updateMdi() {
-    window_.UpdateMDI();
+    window_.showActiveCodes();
 }
 
 void OriginWindowAdapter::updatePosition() {
-    window_.UpdatePosition();
+    window_.showPosition();
 }
 
 void OriginWindowAdapter::updateActions() {

@@ -183,7 +183,7 @@ void MainWindow::buildWindow() {
     });
     auto* OVRTimer = new QTimer(this);
     OVRTimer->setObjectName("OVRTimer");
-    connect(OVRTimer, &QTimer::timeout, this, [this] { OVRTimerTimer(); });
+    connect(OVRTimer, &QTimer::timeout, this, [this] { rampOverrides(); });
     OVRTimer->start(kOverrideTimerMs);
 
     // The configuration is read when its window is created, right after this one.
@@ -298,7 +298,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == overrides_.feedOverrideSlider || watched == overrides_.spindleOverrideSlider))
-        DrawOVLed();
+        showOverrideFocus();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
     if (event->type() == QEvent::MouseButtonPress && watched == clockLabel)
@@ -332,7 +332,7 @@ bool MainWindow::panelClick(QObject* watched) {
     return false;
 }
 
-void MainWindow::DrawOVLed() {
+void MainWindow::showOverrideFocus() {
     overrides_.feedOverrideFocus->setVisible(overrides_.feedOverrideSlider->hasFocus());
     overrides_.spindleOverrideFocus->setVisible(overrides_.spindleOverrideSlider->hasFocus());
 }
@@ -394,7 +394,7 @@ void MainWindow::onShow() {
     fe.SetLastToolUsed();
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));
-    UpdateMDI();
+    showActiveCodes();
     originActs_->update();
 
     // The empty work area is shown from the configured side, as a program will be.
@@ -448,7 +448,7 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-void MainWindow::UpdatePosition(bool paced) {
+void MainWindow::showPosition(bool paced) {
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
@@ -535,7 +535,7 @@ void MainWindow::showOverrides() {
     overrides_.spindleOverrideLabel->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
-void MainWindow::OVRTimerTimer() {
+void MainWindow::rampOverrides() {
     const int32_t feed = rampOverride(st_.OverrideValue, st_.FeedOverrideSet);
     if (feed != st_.OverrideValue) {
         st_.OverrideValue = feed;

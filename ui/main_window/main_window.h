@@ -134,7 +134,7 @@ public:
     // A poll passes `paced`: while the machine moves, the read-outs and the
     // buffer bar then change only as often as the run's displays, and show
     // the position as soon as it stops changing.
-    void UpdatePosition(bool paced = false);
+    void showPosition(bool paced = false);
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
     // The compiled program no longer stands for what would run (a new
@@ -147,17 +147,17 @@ public:
     // The name is taken by value: a reload passes the open program's own name,
     // which the open clears on its way.
     bool OpenFile(std::string fileName);
-    void NewFileExecute();
-    void OpenNCExecute();
+    void newProgram();
+    void chooseProgram();
     bool SaveFile();
     bool SaveFileAs();
     // The save prompt for a modified program: false when the operator cancelled.
     // Without `mayStay` it offers no Cancel (a close that cannot be refused).
     bool CheckFileSave(bool mayStay = true);
-    void MRUClick(int index);
+    void openRecent(int index);
     // The open file changed on disk: offer to reload it.
     void FileChanged();
-    void StartHereExecute();
+    void startFromCursor();
     void ShowStartBlock();
     // Opens a file dropped on the window: exactly one file, not a folder.
     void dropFiles(const std::vector<std::string>& paths);
@@ -165,9 +165,9 @@ public:
     bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.
     bool compiling() const { return run_.compiler_.running(); }
-    void StopPExecute();
-    void btEnableMachineClick();
-    void UpdateMDI();
+    void stop();
+    void toggleMachineEnabled();
+    void showActiveCodes();
     // Recomputes which commands the operator can use now.
     void updateActions();
     // The board's name and firmware version in the status bar.
@@ -241,9 +241,9 @@ private:
     void showAbout();
     void showChangeLog();
     void showOverrides();
-    void OVRTimerTimer();
+    void rampOverrides();
     // The focus indicators of the override sliders.
-    void DrawOVLed();
+    void showOverrideFocus();
     // A press on a read-out figure or an override panel: true when handled.
     bool panelClick(QObject* watched);
     // A click on a status-bar panel: the log (1) or the start block (7).
@@ -312,7 +312,7 @@ private:
     void bindBoardAdapters();
     void buildHelpMenu();
     bool BrowseURL(const QString& url);
-    void CycleAExecute();
+    void askWorkingCycle();
     void stopWorkingCycle();
     void applyAxisVisibility();
     void retranslateView();

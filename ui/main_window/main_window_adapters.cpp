@@ -31,7 +31,7 @@ void MainWindow::buildActs() {
 }
 
 void MainWindow::bindAdapters() {
-    adapters_->frontEnd->bind({compileProgress, programEditor, WrkTree, messageBar}, [this] { StopPExecute(); });
+    adapters_->frontEnd->bind({compileProgress, programEditor, WrkTree, messageBar}, [this] { stop(); });
     adapters_->controller->bind(runtime_->frontEnd(), *programEditor,
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  originActs_->updateFromBoard(origin, coSys);
@@ -50,7 +50,7 @@ void MainWindow::bindBoardAdapters() {
     });
     PollingAdapter::Shows shows;
     shows.drawLights = [this] { DrawLedAndButtons(); };
-    shows.updatePosition = [this] { UpdatePosition(true); };
+    shows.updatePosition = [this] { showPosition(true); };
     shows.showOverrides = [this] { showOverrides(); };
     shows.fileChanged = [this] { FileChanged(); };
     adapters_->polling = std::make_unique<PollingAdapter>(

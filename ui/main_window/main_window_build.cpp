@@ -83,7 +83,7 @@ void MainWindow::buildActions() {
     connect(action("Exit1"), &QAction::triggered, this, &QWidget::close);
     connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
-    connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
+    connect(action("EnableMachine"), &QAction::triggered, this, [this] { toggleMachineEnabled(); });
     // The check mark shows the machine's mode alone: a toggle by any path but
     // the command itself (the accessibility interface, a script) goes back. A
     // click toggles first and then runs the command, which sets the mark.
@@ -99,13 +99,13 @@ void MainWindow::buildActions() {
     });
     connect(action("RunP"), &QAction::triggered, this, [this] { run_.acts_->run(run_.request()); });
     connect(action("PauseP"), &QAction::triggered, this, [this] { run_.acts_->pause(); });
-    connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
-    connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
-    connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
+    connect(action("StopP"), &QAction::triggered, this, [this] { stop(); });
+    connect(action("OpenNC"), &QAction::triggered, this, [this] { chooseProgram(); });
+    connect(action("NewFile"), &QAction::triggered, this, [this] { newProgram(); });
     connect(action("Save"), &QAction::triggered, this,
             [this] { st_.IsNewFile ? SaveFileAs() : SaveFile(); });
     connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
-    connect(action("StartHere"), &QAction::triggered, this, [this] { StartHereExecute(); });
+    connect(action("StartHere"), &QAction::triggered, this, [this] { startFromCursor(); });
     auto guarded = [this](void (QsciScintilla::*edit)()) {
         return [this, edit] {
             if (!st_.SimON)
@@ -403,7 +403,7 @@ void MainWindow::buildPanels() {
         position_.coordinateButtons_[i] = b;
         connect(b, &QRadioButton::clicked, this, [this, i] {
             st_.MachineCoordinates = i == 1;
-            UpdatePosition();
+            showPosition();
         });
     }
     position_.coordinateButtons_[0]->setChecked(true);

@@ -222,7 +222,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     return true;
 }
 
-void MainWindow::OpenNCExecute() {
+void MainWindow::chooseProgram() {
     if (!CheckFileSave())
         return;
     // Known by its bytes: a program named on Windows in its code page is
@@ -246,7 +246,7 @@ void MainWindow::appendWizardCode(const QString& text) {
                               .arg(end));
 }
 
-void MainWindow::NewFileExecute() {
+void MainWindow::newProgram() {
     if (programEditor->held() || !CheckFileSave())
         return;
     ClearWork();
@@ -319,7 +319,7 @@ bool MainWindow::CheckFileSave(bool mayStay) {
     return answer == QMessageBox::No;
 }
 
-void MainWindow::MRUClick(int index) {
+void MainWindow::openRecent(int index) {
     const auto& items = runtime_->MRUI().Items();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
@@ -345,7 +345,7 @@ void MainWindow::rebuildRecentMenu() {
     });
     for (size_t i = 0; i < captions.size(); ++i) {
         QAction* item = ownMenus_.reopenMenu_->addAction(QString::fromStdString(captions[i]));
-        connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
+        connect(item, &QAction::triggered, this, [this, i] { openRecent(static_cast<int>(i)); });
     }
     ownMenus_.reopenMenu_->setEnabled(!captions.empty());
 }
@@ -367,7 +367,7 @@ void MainWindow::FileChanged() {
         polling->InitFilename();
 }
 
-void MainWindow::StartHereExecute() {
+void MainWindow::startFromCursor() {
     int line = 0;
     int index = 0;
     programEditor->getCursorPosition(&line, &index);

@@ -81,7 +81,7 @@ bool MainWindow::compileEditorProgram() {
     }
     afterCompile();
     compileProgress->hide();
-    UpdateMDI();
+    showActiveCodes();
     updateActions();
     return st_.CompiledOK;
 }
@@ -127,7 +127,7 @@ void ProgramRun::takeProgram(const GCodeEditor::TextHold& hold) {
     IsoFile = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
-void MainWindow::UpdateMDI() {
+void MainWindow::showActiveCodes() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     int32_t originIndex = 0;
     fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
@@ -143,7 +143,7 @@ RunRequest ProgramRun::request() const {
     return {FileOutOfLimits, CycleStarted, checkedToolOffsetMm};
 }
 
-void MainWindow::StopPExecute() {
+void MainWindow::stop() {
     if (compiling()) {
         cancelCompile();
         // A compile of a program opened while the board works (a card run,
@@ -158,7 +158,7 @@ void MainWindow::StopPExecute() {
 
 // --- machine mode ------------------------------------------------------------------------
 
-void MainWindow::btEnableMachineClick() {
+void MainWindow::toggleMachineEnabled() {
     const bool busy = st_.Running || st_.Homing || st_.RunningSD;
     const MachineModeStep step = machineModeClick(
         st_.MachineEnabled, busy, runtime_->state().CommStatus == TSparvelComm::ccConnected,

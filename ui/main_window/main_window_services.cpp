@@ -96,7 +96,7 @@ void MainWindow::buildServices() {
         run_.acts_->runMdiLine();
     };
     a.customButtons = std::make_unique<CustomButtonsAdapter>(actions);
-    a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { StopPExecute(); });
+    a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { stop(); });
     a.configPages = std::make_unique<ConfigPagesAdapter>(rt, st_, *dialogs_);
     windows_.customButtonsWindow = new CustomButtonsWindow(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
     windows_.toolLibraryWindow = new ToolLibraryWindow(*a.toolMeasure, this);
@@ -154,7 +154,7 @@ void MainWindow::buildServices() {
 
     buildHelpMenu();
     windows_.workingCyclesDialog = new WorkingCyclesDialog(this);
-    connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
+    connect(action("CycleA"), &QAction::triggered, this, [this] { askWorkingCycle(); });
 
     auto appendToEditor = [this](const QString& text) { appendWizardCode(text); };
     windows_.circularDrillingDialog = new drilling::CircularDrillingDialog(this);
@@ -167,7 +167,7 @@ void MainWindow::buildServices() {
     connect(action("OpForatureLineari"), &QAction::triggered, windows_.linearDrillingDialog, [this] { windows_.linearDrillingDialog->exec(); });
 }
 
-void MainWindow::CycleAExecute() {
+void MainWindow::askWorkingCycle() {
     // One cycle at a time: the command waits until the running one has ended.
     if (run_.CycleStarted || windows_.workingCyclesDialog->exec() != QDialog::Accepted)
         return;

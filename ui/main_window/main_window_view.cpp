@@ -94,7 +94,7 @@ void MainWindow::buildView() {
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
         *runtime_, st_,
         SimPanelAdapter::Widgets{programEditor, GLScene, operatorPages, messageBar, action("Simulate")},
-        SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
+        SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { showPosition(); },
                               [this] { updateActions(); }});
     windows_.SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
     adapters_->simPanel->bind(*windows_.SimPanel_);

@@ -111,7 +111,7 @@ void RunWindowAdapter::setMdiLine(const std::string& line) {
 }
 
 void RunWindowAdapter::showCodes() {
-    window_.UpdateMDI();
+    window_.showActiveCodes();
 }
 
 void RunWindowAdapter::homingShown(bool homing) {
