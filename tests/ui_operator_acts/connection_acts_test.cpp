@@ -321,7 +321,7 @@ TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentA
     RunWindowDouble window(session_, dialogs_);
     OriginWindowDouble originWindow(session_);
     OriginActs origin(*runtime_, session_, dialogs_, originWindow);
-    RunActs run(*runtime_, session_, dialogs_, window, origin);
+    RunActs run(*runtime_, session_, dialogs_, window, origin, *connection);
     session_.MachineEnabled = true; // as if it had been enabled some other way
     session_.setMdiLine("G0 X10");
     const size_t from = rig_.trace.mark();

@@ -5,6 +5,7 @@
 
 #include "acts_rig.h"
 #include "origin_window_double.h"
+#include "quiet_connection_window.h"
 #include "run_window_double.h"
 
 #include "tests/support/eventually.h"
@@ -53,7 +54,10 @@ protected:
             }
         });
         origin_ = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, originWindow_);
-        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_, *origin_);
+        connection_ = std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_,
+                                                       connectionWindow_);
+        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_, *origin_,
+                                          *connection_);
     }
     void TearDown() override {
         acts_.reset();
@@ -84,6 +88,8 @@ protected:
     RunWindowDouble window_{session_, dialogs_};
     OriginWindowDouble originWindow_{session_};
     std::unique_ptr<OriginActs> origin_;
+    QuietConnectionWindow connectionWindow_{session_};
+    std::unique_ptr<ConnectionActs> connection_;
     std::unique_ptr<RunActs> acts_;
     std::thread retirer_;
     std::atomic<bool> quit_{false};
@@ -257,7 +263,8 @@ TEST_F(RunActsTest, AHomingEndedByALimitSaysSoAndHowToGetOut) {
 TEST_F(RunActsTest, ABoardSilentWhileHomingIsDroppedAsStillHoming) {
     server_.reset(); // the board is unplugged
     EXPECT_EQ(acts_->home(1), HomingEnd::NoAnswer);
-    EXPECT_EQ(window_.silentWhileHoming, std::vector<bool>{true});
+    EXPECT_EQ(connectionWindow_.shownWhileHoming, std::vector<bool>{true});
+    EXPECT_NE(state_.CommStatus, TSparvelComm::ccConnected) << "the silent board is dropped";
     EXPECT_FALSE(session_.Homing);
     EXPECT_TRUE(dialogs_.texts().contains("Homing stopped: the board did not answer. It was sent a "
                                           "stop and no further move; no axis counts as homed."));

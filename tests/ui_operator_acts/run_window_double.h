@@ -31,8 +31,6 @@ public:
     std::shared_ptr<const interp::ProgramText> program;
     // What compileAgain answers: the soft-limit verdict, none for a failure.
     std::optional<bool> outOfLimitsCompiledAgain = false;
-    // Whether the homing still counted when each silent board was dropped.
-    std::vector<bool> silentWhileHoming;
     // What the message bar was given, in order.
     std::vector<QString> messages;
 
@@ -78,7 +76,6 @@ public:
     void setMdiLine(const std::string&) override {}
     void showCodes() override {}
     void homingShown(bool shown) override { note(shown ? "homingShown" : "homingHidden"); }
-    void boardSilent() override { silentWhileHoming.push_back(session_.Homing); }
 
 private:
     void note(const std::string& act) {

@@ -7,6 +7,7 @@
 
 #include "acts_rig.h"
 #include "origin_window_double.h"
+#include "quiet_connection_window.h"
 #include "run_window_double.h"
 
 #include "tests/support/pipe_rescue.h"
@@ -118,7 +119,9 @@ TEST_F(UnreadSettingsTest, NothingIsConfiguredNorMovedUntilTheOperatorChoosesAnd
             RunWindowDouble runWindow(session_, dialogs_.recorded);
             OriginWindowDouble originWindow(session_);
             OriginActs origin(*runtime_, session_, dialogs_, originWindow);
-            RunActs run(*runtime_, session_, dialogs_, runWindow, origin);
+            QuietConnectionWindow connectionWindow(session_);
+            ConnectionActs connection(*runtime_, session_, dialogs_, connectionWindow);
+            RunActs run(*runtime_, session_, dialogs_, runWindow, origin, connection);
             NoJogWindow jogWindow;
             JogActs jog(*runtime_, session_, dialogs_, jogWindow);
             const size_t acts = rig_.trace.mark();

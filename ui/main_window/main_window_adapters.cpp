@@ -25,9 +25,9 @@ void MainWindow::buildActs() {
     connectionActs_ =
         std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, *a.connectionWindow);
     a.run = std::make_unique<RunWindowAdapter>(
-        *this, RunWindowAdapter::Parts{*dispatcher_, run_, workTime_, runDisplays_, overrides_,
-                                       *connectionActs_});
-    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run, *originActs_);
+        *this, RunWindowAdapter::Parts{*dispatcher_, run_, workTime_, runDisplays_, overrides_});
+    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run, *originActs_,
+                                           *connectionActs_);
 }
 
 void MainWindow::bindAdapters() {

@@ -119,8 +119,4 @@ void RunWindowAdapter::homingShown(bool homing) {
         !homing && !window_.runtime().config().snapshot()->UseADFOverride);
 }
 
-void RunWindowAdapter::boardSilent() {
-    parts_.connection.dropSilentBoard();
-}
-
 } // namespace sparvel

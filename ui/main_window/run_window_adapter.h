@@ -10,7 +10,6 @@
 
 namespace sparvel {
 
-class ConnectionActs;
 class MainWindow;
 class WorkTime;
 
@@ -23,7 +22,6 @@ public:
         WorkTime& workTime;
         RunDisplays& displays;
         OverridePanel& overrides;
-        ConnectionActs& connection;
     };
 
     RunWindowAdapter(MainWindow& window, Parts parts) : window_(window), parts_(parts) {}
@@ -43,7 +41,6 @@ public:
     void setMdiLine(const std::string& line) override;
     void showCodes() override;
     void homingShown(bool homing) override;
-    void boardSilent() override;
     std::optional<bool> compileAgain() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "run/program_thread.h"
 #include "run/run_steps.h"
 #include "ui/operator_acts/interpreter_sync.h"
+#include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/operator_acts/origin_acts.h"
 #include "ui_base/kit/dialog_service.h"
@@ -51,8 +52,9 @@ private:
 } // namespace
 
 RunActs::RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                 RunWindow& window, OriginActs& origin)
-    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window), origin_(origin) {}
+                 RunWindow& window, OriginActs& origin, ConnectionActs& connection)
+    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window), origin_(origin),
+      connection_(connection) {}
 
 RunActs::~RunActs() {
     endThreads();
@@ -306,7 +308,7 @@ void RunActs::showToolMessage(const std::string& text) {
 }
 
 void RunActs::boardSilent() {
-    post([this] { window_.boardSilent(); });
+    post([this] { connection_.dropSilentBoard(); });
 }
 
 void RunActs::runEnded() {
@@ -458,7 +460,7 @@ HomingEnd RunActs::home(int axis) {
     // connected, a board that answered again before the status reads missed
     // it would never be dropped and nobody would say what it did.
     if (end == HomingEnd::NoAnswer)
-        window_.boardSilent();
+        connection_.dropSilentBoard();
     session_.Homing = false;
     window_.homingShown(false);
     runtime_.log().LogHomeCMD(axisText);

@@ -22,6 +22,7 @@ class QString;
 
 namespace sparvel {
 
+class ConnectionActs;
 class DialogService;
 class OperatorRuntime;
 class OriginActs;
@@ -62,8 +63,6 @@ public:
     virtual void showCodes() = 0;
     // The feed override slider while a homing holds the board.
     virtual void homingShown(bool homing) = 0;
-    // A board that stopped answering during the run or a homing.
-    virtual void boardSilent() = 0;
     // The program compiled again as last compiled, its text unchanged: whether
     // its toolpath leaves the soft limits; none when the text changed since
     // or the compile failed.
@@ -81,9 +80,10 @@ struct RunRequest {
 
 class RunActs final : private RunThreadHost {
 public:
-    // `origin` takes up the work origin a run's lines leave.
+    // `origin` takes up the work origin a run's lines leave; `connection`
+    // drops a board that stopped answering during a run or a homing.
     RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-            RunWindow& window, OriginActs& origin);
+            RunWindow& window, OriginActs& origin, ConnectionActs& connection);
     // Ends a run still going, the interpreter thread first.
     ~RunActs() override;
     RunActs(const RunActs&) = delete;
@@ -154,6 +154,7 @@ private:
     DialogService& dialogs_;
     RunWindow& window_;
     OriginActs& origin_;
+    ConnectionActs& connection_;
     // The program the run reads, as compiled.
     std::shared_ptr<const interp::ProgramText> program_;
     bool mdi_ = false;
