@@ -218,7 +218,7 @@ void MainWindow::buildWindow() {
     retranslateUi();
     SetProgramCaption();
     FillHomeMenu();
-    ShowStartBlock();
+    showStartBlock();
     runtime_->MRUI().onChanged = [this] { rebuildRecentMenu(); };
     rebuildRecentMenu();
     resize(1280, 860);
@@ -272,7 +272,7 @@ void MainWindow::changeEvent(QEvent* event) {
         if (st_.IsNewFile)
             st_.IsoFileName = runtime_->ProgramPath() + translate("Unnamed");
         SetProgramCaption();
-        ShowStartBlock();
+        showStartBlock();
         showLogLine();
     }
     QMainWindow::changeEvent(event);
@@ -586,7 +586,7 @@ void MainWindow::mustCompileAgain() {
 
 // --- closing -------------------------------------------------------------------------
 
-bool MainWindow::EnabledCanClose() {
+bool MainWindow::mayCloseEnabled() {
     return dialogs_->askYesNo(DialogService::Icon::Information, tr("Machine is enabled"),
                               tr("Are you sure you want to close?"));
 }
@@ -594,7 +594,7 @@ bool MainWindow::EnabledCanClose() {
 bool MainWindow::confirmClose() {
     CloseQuestions ask;
     ask.showStopHint = [this] { dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine.")); };
-    ask.confirmEnabledClose = [this] { return EnabledCanClose(); };
+    ask.confirmEnabledClose = [this] { return mayCloseEnabled(); };
     ask.checkFileSave = [this] { return CheckFileSave(); };
     ask.confirmLeaveSDRun = [this] {
         return dialogs_->askYesNo(DialogService::Icon::Information, tr("SD work running"),

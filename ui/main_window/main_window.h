@@ -158,7 +158,7 @@ public:
     // The open file changed on disk: offer to reload it.
     void FileChanged();
     void startFromCursor();
-    void ShowStartBlock();
+    void showStartBlock();
     // Opens a file dropped on the window: exactly one file, not a folder.
     void dropFiles(const std::vector<std::string>& paths);
     // Compiles the editor's program into the toolpath; true without error.
@@ -175,7 +175,7 @@ public:
     GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
-    void AppendPositionToFile();
+    void appendPositionLine();
     // A wizard's code added at the program's end; a warning when the program
     // ends before it (the code would never run).
     void appendWizardCode(const QString& text);
@@ -212,8 +212,8 @@ private:
     bool confirmClose();
     void onClose();
     void stopPolling();
-    bool EnabledCanClose();
-    void ClearWork();
+    bool mayCloseEnabled();
+    void clearProgram();
     // The compiled toolpath and its picture go; the editor keeps its program.
     void dropToolpath();
     bool writeProgram(const std::string& fileName);
@@ -298,7 +298,7 @@ private:
     WindowLife life_;
 
     // The run.
-    void ResetHome();
+    void forgetHoming();
     void FillHomeMenu();
     void buildOperatorPanel();
     void buildCardPage();
@@ -311,7 +311,7 @@ private:
     void buildActs();
     void bindBoardAdapters();
     void buildHelpMenu();
-    bool BrowseURL(const QString& url);
+    bool openUrl(const QString& url);
     void askWorkingCycle();
     void stopWorkingCycle();
     void applyAxisVisibility();

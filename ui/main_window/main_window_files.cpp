@@ -80,7 +80,7 @@ void MainWindow::dropToolpath() {
     st_.CompiledOK = false;
 }
 
-void MainWindow::ClearWork() {
+void MainWindow::clearProgram() {
     dropToolpath();
     programEditor->clearDocument();
     run_.compiledVersion_.reset();
@@ -190,7 +190,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     st_.StartBlockRow = 1;
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
-    ClearWork();
+    clearProgram();
     // A large program goes into the editor a piece at a time, Stop served
     // between the pieces as during its read.
     if (file.utf8.size() > kReadOnWindowThreadBytes) {
@@ -204,7 +204,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     std::string().swap(file.utf8);
     st_.IsoFileEncoding = file.encoding;
     st_.IsoFileLineEnds = file.lineEnds;
-    ShowStartBlock();
+    showStartBlock();
     runtime_->log().LogFileOpen(fileName);
     st_.IsoFileName = fileName;
     st_.OpenProgramFile.set(fileName);
@@ -249,9 +249,9 @@ void MainWindow::appendWizardCode(const QString& text) {
 void MainWindow::newProgram() {
     if (programEditor->held() || !CheckFileSave())
         return;
-    ClearWork();
+    clearProgram();
     st_.StartBlockRow = 1;
-    ShowStartBlock();
+    showStartBlock();
     runtime_->log().LogNewFile();
     updateActions();
 }
@@ -372,10 +372,10 @@ void MainWindow::startFromCursor() {
     int index = 0;
     programEditor->getCursorPosition(&line, &index);
     st_.StartBlockRow = line + 1;
-    ShowStartBlock();
+    showStartBlock();
 }
 
-void MainWindow::ShowStartBlock() {
+void MainWindow::showStartBlock() {
     const int row = st_.StartBlockRow;
     statusPanels[6]->setText(tr("Start Block: ") + QString::number(row));
     setStyleOnChange(*statusPanels[6], row < 2 ? QString() : QStringLiteral("color: red;"));

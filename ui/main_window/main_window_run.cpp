@@ -192,7 +192,7 @@ void MainWindow::FillHomeMenu() {
     connect(all, &QAction::triggered, this, [this] { run_.acts_->home(-1); });
 }
 
-void MainWindow::ResetHome() {
+void MainWindow::forgetHoming() {
     st_.HomeStatus.set({});
 }
 

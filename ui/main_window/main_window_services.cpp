@@ -217,7 +217,7 @@ void MainWindow::stopWorkingCycle() {
     run_.cycleThread_.reset();
 }
 
-bool MainWindow::BrowseURL(const QString& url) {
+bool MainWindow::openUrl(const QString& url) {
     // Only web addresses are opened: a link from a branding file never starts
     // a program on this computer.
     const QUrl target(url);
@@ -235,12 +235,12 @@ void MainWindow::buildHelpMenu() {
             dialogs_->warning(tr("Help"), tr("Cannot open the user manual %1.").arg(manual));
     });
     connect(action("ProductWeb1"), &QAction::triggered, this, [this] {
-        BrowseURL(QString::fromStdString(
+        openUrl(QString::fromStdString(
             updateServerAddress(runtime_->registry().globals.UpdateServer) + "/sparvel.htm"));
     });
     if (QAction* custom = findChild<QAction*>("CustomMenu"))
         connect(custom, &QAction::triggered, this, [this] {
-            BrowseURL(QString::fromStdString(runtime_->state().CustomLink.get()));
+            openUrl(QString::fromStdString(runtime_->state().CustomLink.get()));
         });
     // The hidden service button raises an error for the crash reporter to catch.
     connect(action("ToolButton35"), &QAction::triggered, this,
