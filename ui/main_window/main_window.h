@@ -165,8 +165,11 @@ public:
     bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.
     bool compiling() const { return run_.compiler_.running(); }
+    // The Stop command: a compile cut short, the board stopped, a scan saved.
     void stop();
+    // The machine enabled or disabled, as the board allows.
     void toggleMachineEnabled();
+    // The active G and M codes, the feed and the speed on the work page.
     void showActiveCodes();
     // Recomputes which commands the operator can use now.
     void updateActions();
@@ -307,7 +310,9 @@ private:
     // The adapters get the widgets they drive once these exist; those of the
     // board once the windows they reach are made too.
     void bindAdapters();
-    // The jog, origin and connection acts, with what the window shows of them.
+    // Every act class of the window, with its window side, in one place: the
+    // jog, origin and connection acts, then the run's, which reach the origin's
+    // and the connection's.
     void buildActs();
     void bindBoardAdapters();
     void buildHelpMenu();
