@@ -109,7 +109,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
     EXPECT_EQ(window->runtime().recentFiles().Items().front(), path);
     // Reopened from the recent files, it compiles as saved.
     window->action("NewFile")->trigger();
-    window->MRUClick(0);
+    window->openRecent(0);
     EXPECT_TRUE(editor().text().startsWith("(edited)"));
     EXPECT_TRUE(window->session().CompiledOK);
 }
@@ -379,7 +379,7 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
         QTest::keyClick(&editor(), Qt::Key_F5); // the position written into the program
         QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
         editor().append(QStringLiteral("G0 Z3\n"));              // as a wizard hands its code
-        window->NewFileExecute();
+        window->newProgram();
         EXPECT_FALSE(window->OpenFile(other));
         EXPECT_FALSE(editor().loadText(QStringLiteral("M30\n")));
         EXPECT_EQ(editor().text(), compiled);
@@ -417,10 +417,10 @@ TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {
     window->OpenFile(kept);
     window->OpenFile(gone);
     std::filesystem::remove(gone);
-    window->MRUClick(0);
+    window->openRecent(0);
     EXPECT_EQ(dialogs.shown.back().text, "Impossible to find gone.nc");
     ASSERT_EQ(window->runtime().recentFiles().Count(), 1);
-    window->MRUClick(0);
+    window->openRecent(0);
     EXPECT_TRUE(window->windowTitle().endsWith("kept.nc"));
 }
 
@@ -515,7 +515,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
         {"recent file",
          [&](const std::string& path) {
              window->runtime().recentFiles().Add(path);
-             window->MRUClick(0);
+             window->openRecent(0);
          }},
     };
     for (const std::string& path : {pipe, device}) {

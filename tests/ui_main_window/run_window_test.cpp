@@ -139,8 +139,8 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     EXPECT_EQ(messages->text(), "The program cannot change while it is compiled or run.");
     QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
     editor.append(QStringLiteral("G0 Z3\n"));                 // as a wizard hands its code
-    window->NewFileExecute();
-    window->MRUClick(0);
+    window->newProgram();
+    window->openRecent(0);
     EXPECT_FALSE(window->OpenFile(other.string()));
     EXPECT_EQ(editor.text(), program);
     EXPECT_EQ(editor.textVersion(), version);

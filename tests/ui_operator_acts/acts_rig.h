@@ -81,6 +81,16 @@ protected:
     double resolution(int axis) {
         return runtime_->config().snapshot()->Axis[static_cast<size_t>(axis)].resolution;
     }
+    // The board's position counters set to `mm` and read back into the
+    // status record, as the polls would leave it.
+    void boardStandsAt(const std::array<double, 6>& mm) {
+        std::array<int32_t, 6> steps{};
+        for (int a = 0; a < 6; ++a)
+            steps[static_cast<size_t>(a)] = static_cast<int32_t>(mm[static_cast<size_t>(a)] * resolution(a));
+        BoardCall call(state_);
+        ASSERT_EQ(MVSetPosition(steps[0], steps[1], steps[2], steps[3], steps[4], steps[5], call.info()), 1);
+        ASSERT_EQ(MVGetPosition(call.info()), 1);
+    }
 
     // A fixture may set these before SetUp: the work surface a probe finds
     // (unset, the board's own), and how many times faster than real time the

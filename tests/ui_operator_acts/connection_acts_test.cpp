@@ -4,6 +4,7 @@
 // doing and what the operator is told, and a firmware update that fails.
 
 #include "acts_rig.h"
+#include "origin_window_double.h"
 #include "run_window_double.h"
 
 #include "tests/support/queued_dispatcher.h"
@@ -318,7 +319,9 @@ TEST_F(ConnectionActsTest, ABoardWithoutItsConfigurationIsNeitherEnabledNorSentA
     EXPECT_TRUE(click.notConfigured);
 
     RunWindowDouble window(session_, dialogs_);
-    RunActs run(*runtime_, session_, dialogs_, window);
+    OriginWindowDouble originWindow(session_);
+    OriginActs origin(*runtime_, session_, dialogs_, originWindow);
+    RunActs run(*runtime_, session_, dialogs_, window, origin, *connection);
     session_.MachineEnabled = true; // as if it had been enabled some other way
     session_.setMdiLine("G0 X10");
     const size_t from = rig_.trace.mark();

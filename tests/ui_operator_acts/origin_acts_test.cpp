@@ -5,56 +5,19 @@
 #include "acts_rig.h"
 
 #include "config/offsets.h"
-#include "ui/operator_acts/origin_acts.h"
+#include "origin_window_double.h"
 
 namespace sparvel::test {
 namespace {
-
-// The window as an origin change reaches it: the calls in order, the
-// machine position and the dialog's answer it gives, the origin it shows.
-class OriginWindowDouble final : public OriginWindow {
-public:
-    explicit OriginWindowDouble(const OperatorSession& session) : session_(session) {}
-
-    bool compiling() const override { return compilingNow; }
-    void synchronizeInterpreter() override { calls.push_back("synchronize"); }
-    void mustCompileAgain() override { calls.push_back("compile again"); }
-    void compile() override { calls.push_back("compile"); }
-    void updateMdi() override { calls.push_back("mdi"); }
-    void updatePosition() override { calls.push_back("position"); }
-    void updateActions() override {
-        calls.push_back(session_.Homing ? "actions while homing" : "actions");
-    }
-    TNCPosition takeControllerPosition() override { return machine; }
-    void showAxisMenu(int axis) override { calls.push_back("menu " + std::to_string(axis)); }
-    std::optional<std::array<double, 6>> askPosition(int axis) override {
-        calls.push_back("ask " + std::to_string(axis));
-        return entered;
-    }
-    void showOrigin(const std::string& text, std::optional<bool> red,
-                    const TNCPosition& at) override {
-        shownText = text;
-        shownRed = red;
-        shownAt = at;
-    }
-    void refreshOffsets() override { calls.push_back("offsets"); }
-
-    bool compilingNow = false;
-    TNCPosition machine{12.5, -4, 20, 0, 0, 0};
-    std::optional<std::array<double, 6>> entered;
-    std::vector<std::string> calls;
-    std::string shownText;
-    std::optional<bool> shownRed;
-    TNCPosition shownAt{};
-
-private:
-    const OperatorSession& session_;
-};
 
 class OriginActsTest : public ActsRig {
 protected:
     void SetUp() override {
         ActsRig::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Every zero starts from where the board stands, as its record says.
+        boardStandsAt({12.5, -4, 20, 0, 0, 0});
         origin = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, window);
     }
     double parameter(int index) { return runtime_->frontEnd().GetRS274Parameter(index); }
@@ -68,20 +31,22 @@ TEST_F(OriginActsTest, ZeroSetsTheActiveSystemsOriginAndShowsIt) {
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 12.5);
     EXPECT_EQ(parameter(workOffsetParameter(1, 1)), 0) << "the other axes keep their origin";
     EXPECT_TRUE(logged("G10L2P1X12.50000"));
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"compile again", "synchronize", "mdi",
-                                                      "offsets", "position", "actions"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"compile again", "mdi", "offsets",
+                                                      "position", "actions"}));
     EXPECT_EQ(session_.CurrentOffset.get().x, 12.5);
     EXPECT_NE(window.shownText.find("G54"), std::string::npos) << window.shownText;
     EXPECT_NE(window.shownText.find("X:12.500"), std::string::npos) << window.shownText;
     EXPECT_EQ(window.shownRed, true);
     EXPECT_EQ(window.shownAt.x, 12.5);
-    EXPECT_EQ(boardSteps(), (std::array<int32_t, 6>{})) << "the board hears nothing";
+    EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(12.5 * resolution(0)))
+        << "the board hears nothing";
+    EXPECT_EQ(session_.ControllerPosition.get().y, -4) << "the position the zero started from";
 }
 
 TEST_F(OriginActsTest, ZeroUnderG20TakesInchesInTheActiveSystem) {
     ASSERT_TRUE(runtime_->frontEnd().InterpretLine("G55", true));
     runtime_->frontEnd().Active_G[5] = 200; // as the MDI read-outs take it after G20
-    window.machine = {25.4, 0, 0, 0, 0, 0};
+    boardStandsAt({25.4, 0, 0, 0, 0, 0});
     origin->zero(0);
     EXPECT_TRUE(logged("G10L2P2X1.00000"));
 }
@@ -151,7 +116,7 @@ TEST_F(OriginActsTest, AZeroTheBusyInterpreterNeverRanIsNeitherLoggedNorShown) {
     EXPECT_FALSE(logged("Azzeramento asse")) << "a zero logged that never happened";
     EXPECT_FALSE(logged("G10L2")) << "a line logged that never ran";
     EXPECT_TRUE(window.shownText.empty()) << window.shownText;
-    for (const char* never : {"synchronize", "mdi", "offsets", "position", "compile"})
+    for (const char* never : {"mdi", "offsets", "position", "compile"})
         EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), never), 0) << never;
     EXPECT_EQ(parameter(workOffsetParameter(1, 0)), 0);
 
@@ -173,7 +138,7 @@ TEST_F(OriginActsTest, TheBoardsZeroInputZeroesAHomedAxisAndCompilesTheProgramAg
 
 TEST_F(OriginActsTest, ZeroAllConfirmedSetsAllSixAxes) {
     dialogs_.answers = {QMessageBox::Yes};
-    window.machine = {1, 2, 3, 4, 5, 6};
+    boardStandsAt({1, 2, 3, 4, 5, 6});
     origin->zeroAll();
     EXPECT_EQ(dialogs_.shown.back().caption, qtr("Referencing all axis"));
     for (int a = 0; a < 6; ++a)

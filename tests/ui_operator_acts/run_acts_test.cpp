@@ -4,6 +4,8 @@
 // which order), and the checks that start nothing.
 
 #include "acts_rig.h"
+#include "origin_window_double.h"
+#include "quiet_connection_window.h"
 #include "run_window_double.h"
 
 #include "tests/support/eventually.h"
@@ -51,7 +53,11 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_);
+        origin_ = std::make_unique<OriginActs>(*runtime_, session_, dialogs_, originWindow_);
+        connection_ = std::make_unique<ConnectionActs>(*runtime_, session_, dialogs_,
+                                                       connectionWindow_);
+        acts_ = std::make_unique<RunActs>(*runtime_, session_, dialogs_, window_, *origin_,
+                                          *connection_);
     }
     void TearDown() override {
         acts_.reset();
@@ -80,6 +86,10 @@ protected:
     std::string logFile() { return test_support::readFile(folder_.path() / EventLog::kFileName); }
 
     RunWindowDouble window_{session_, dialogs_};
+    OriginWindowDouble originWindow_{session_};
+    std::unique_ptr<OriginActs> origin_;
+    QuietConnectionWindow connectionWindow_{session_};
+    std::unique_ptr<ConnectionActs> connection_;
     std::unique_ptr<RunActs> acts_;
     std::thread retirer_;
     std::atomic<bool> quit_{false};
@@ -182,6 +192,35 @@ TEST_F(RunActsTest, AnMdiLineMovesTheBoardJoinsTheHistoryOnceAndEnds) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " Comando MDI eseguito"), 2);
 }
 
+// A line of the interpreter's own starts from where the board stands, not
+// from where the interpreter last left it: an incremental move goes from there.
+TEST_F(RunActsTest, AnMdiLineStartsFromWhereTheBoardStands) {
+    boardStandsAt({5, 0, 0, 0, 0, 0});
+    runtime_->frontEnd().SynchPosition(0, 0, 0, 0, 0, 0);
+    session_.setMdiLine("G91 G0 X2");
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(boardSteps()[0], stepsX(7));
+    EXPECT_EQ(session_.ControllerPosition.get().x, 5) << "the position the line started from";
+}
+
+// The origin a run's lines leave is the one the session and the screen
+// show afterwards, for a program run and an MDI line alike.
+TEST_F(RunActsTest, TheOriginARunLeavesIsTakenUpAtItsEnd) {
+    session_.setMdiLine("G10 L2 P1 X3");
+    ASSERT_TRUE(acts_->runMdiLine());
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(session_.CurrentOffset.get().x, 3);
+    EXPECT_NE(originWindow_.shownText.find("X:3.000"), std::string::npos) << originWindow_.shownText;
+
+    window_.program = std::make_shared<const interp::ProgramText>(
+        interp::ProgramText{"G10 L2 P1 X-2", "M30"});
+    ASSERT_TRUE(acts_->run({}));
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(session_.CurrentOffset.get().x, -2);
+    EXPECT_EQ(originWindow_.shownAt.x, -2);
+}
+
 // Homing holds the board to its end, with the window showing it meanwhile,
 // and the log names the axis.
 TEST_F(RunActsTest, HomingRunsToItsEndAndIsLogged) {
@@ -224,7 +263,8 @@ TEST_F(RunActsTest, AHomingEndedByALimitSaysSoAndHowToGetOut) {
 TEST_F(RunActsTest, ABoardSilentWhileHomingIsDroppedAsStillHoming) {
     server_.reset(); // the board is unplugged
     EXPECT_EQ(acts_->home(1), HomingEnd::NoAnswer);
-    EXPECT_EQ(window_.silentWhileHoming, std::vector<bool>{true});
+    EXPECT_EQ(connectionWindow_.shownWhileHoming, std::vector<bool>{true});
+    EXPECT_NE(state_.CommStatus, TSparvelComm::ccConnected) << "the silent board is dropped";
     EXPECT_FALSE(session_.Homing);
     EXPECT_TRUE(dialogs_.texts().contains("Homing stopped: the board did not answer. It was sent a "
                                           "stop and no further move; no axis counts as homed."));

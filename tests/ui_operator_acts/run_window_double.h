@@ -31,8 +31,6 @@ public:
     std::shared_ptr<const interp::ProgramText> program;
     // What compileAgain answers: the soft-limit verdict, none for a failure.
     std::optional<bool> outOfLimitsCompiledAgain = false;
-    // Whether the homing still counted when each silent board was dropped.
-    std::vector<bool> silentWhileHoming;
     // What the message bar was given, in order.
     std::vector<QString> messages;
 
@@ -62,7 +60,6 @@ public:
     void waitStep() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     void updateActions() override { note("updateActions"); }
     void showMessage(const QString& text, bool) override { messages.push_back(text); }
-    void synchronizeInterpreter() override {}
     std::shared_ptr<const interp::ProgramText> holdCompiledProgram() override { return program; }
     std::optional<bool> compileAgain() override {
         note("compileAgain");
@@ -77,9 +74,8 @@ public:
     }
     void mdiRunEnded() override { note("mdiRunEnded"); }
     void setMdiLine(const std::string&) override {}
-    void showCodesAndOrigin() override {}
+    void showCodes() override {}
     void homingShown(bool shown) override { note(shown ? "homingShown" : "homingHidden"); }
-    void boardSilent() override { silentWhileHoming.push_back(session_.Homing); }
 
 private:
     void note(const std::string& act) {

@@ -6,6 +6,8 @@
 // other files' exit state is.
 
 #include "acts_rig.h"
+#include "origin_window_double.h"
+#include "quiet_connection_window.h"
 #include "run_window_double.h"
 
 #include "tests/support/pipe_rescue.h"
@@ -115,7 +117,11 @@ TEST_F(UnreadSettingsTest, NothingIsConfiguredNorMovedUntilTheOperatorChoosesAnd
             EXPECT_FALSE(machineModeClick(false, false, true, state_.BoardConfigured).enabled);
             session_.MachineEnabled = true; // as if it had been enabled some other way
             RunWindowDouble runWindow(session_, dialogs_.recorded);
-            RunActs run(*runtime_, session_, dialogs_, runWindow);
+            OriginWindowDouble originWindow(session_);
+            OriginActs origin(*runtime_, session_, dialogs_, originWindow);
+            QuietConnectionWindow connectionWindow(session_);
+            ConnectionActs connection(*runtime_, session_, dialogs_, connectionWindow);
+            RunActs run(*runtime_, session_, dialogs_, runWindow, origin, connection);
             NoJogWindow jogWindow;
             JogActs jog(*runtime_, session_, dialogs_, jogWindow);
             const size_t acts = rig_.trace.mark();

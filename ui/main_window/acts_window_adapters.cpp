@@ -24,37 +24,33 @@ namespace sparvel {
 // --- jogging ------------------------------------------------------------------------------
 
 void JogWindowAdapter::setFeedOverrideEnabled(bool enabled) {
-    window_.overrides_.feedOverrideSlider->setEnabled(enabled);
+    overrides_.feedOverrideSlider->setEnabled(enabled);
 }
 
 void JogWindowAdapter::showJogging(bool jogging) {
-    window_.jog_.jogPad->setJogging(jogging);
+    jog_.jogPad->setJogging(jogging);
 }
 
 void JogWindowAdapter::releasePad() {
-    window_.jog_.jogPad->releasePad();
+    jog_.jogPad->releasePad();
 }
 
 void JogWindowAdapter::rememberDistance() {
-    window_.jog_.distanceBox->AddJogDistance();
+    jog_.distanceBox->AddJogDistance();
 }
 
 void JogWindowAdapter::refuseDistance(const QString& message) {
-    window_.jog_.distanceBox->showRefusal(message);
+    jog_.distanceBox->showRefusal(message);
 }
 
 void JogWindowAdapter::showVelocityMode() {
-    window_.jog_.jogModePages->setCurrentIndex(0);
+    jog_.jogModePages->setCurrentIndex(0);
 }
 
 // --- the work origin ----------------------------------------------------------------------
 
 bool OriginWindowAdapter::compiling() const {
     return window_.compiling();
-}
-
-void OriginWindowAdapter::synchronizeInterpreter() {
-    window_.SynchronizeInterpreter();
 }
 
 void OriginWindowAdapter::mustCompileAgain() {
@@ -66,31 +62,27 @@ void OriginWindowAdapter::compile() {
 }
 
 void OriginWindowAdapter::updateMdi() {
-    window_.UpdateMDI();
+    window_.showActiveCodes();
 }
 
 void OriginWindowAdapter::updatePosition() {
-    window_.UpdatePosition();
+    window_.showPosition();
 }
 
 void OriginWindowAdapter::updateActions() {
     window_.updateActions();
 }
 
-TNCPosition OriginWindowAdapter::takeControllerPosition() {
-    return window_.takeControllerPosition();
-}
-
 void OriginWindowAdapter::showAxisMenu(int axis) {
-    window_.position_.AxisButton = axis;
-    window_.ownMenus_.axisMenu_->popup(QCursor::pos());
+    position_.AxisButton = axis;
+    menus_.axisMenu_->popup(QCursor::pos());
 }
 
 std::optional<std::array<double, 6>> OriginWindowAdapter::askPosition(int axis) {
-    PositionDialog& dialog = *window_.windows_.positionDialog;
-    dialog.setValues(window_.st_.ProgramPosition.get());
+    PositionDialog& dialog = *windows_.positionDialog;
+    dialog.setValues(window_.session().ProgramPosition.get());
     dialog.CurrentAxis = axis;
-    dialog.move(window_.mapToGlobal(window_.readoutDock_->geometry().topRight()));
+    dialog.move(window_.mapToGlobal(readouts_->geometry().topRight()));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.values();
@@ -98,22 +90,22 @@ std::optional<std::array<double, 6>> OriginWindowAdapter::askPosition(int axis) 
 
 void OriginWindowAdapter::showOrigin(const std::string& text, std::optional<bool> red,
                                      const TNCPosition& origin) {
-    QLabel& panel = *window_.originFeedPanels[0];
+    QLabel& panel = *originPanel_;
     panel.setText(QString::fromStdString(text));
-    window_.mainView->setWorkOrigin(origin);
+    window_.view()->setWorkOrigin(origin);
     if (red)
         setStyleOnChange(panel, *red ? QStringLiteral("color: red;") : QString());
 }
 
 void OriginWindowAdapter::refreshOffsets() {
-    if (window_.windows_.configPages_ != nullptr)
-        window_.windows_.configPages_->refreshOffsets();
+    if (windows_.configPages_ != nullptr)
+        windows_.configPages_->refreshOffsets();
 }
 
 // --- the board's connection ---------------------------------------------------------------
 
 bool ConnectionWindowAdapter::closing() const {
-    return window_.life_.closing_;
+    return life_.closing_;
 }
 
 void ConnectionWindowAdapter::post(std::function<void()> call) {
@@ -122,9 +114,8 @@ void ConnectionWindowAdapter::post(std::function<void()> call) {
 
 bool ConnectionWindowAdapter::updateFirmware(const std::string& found,
                                              const std::string& required) {
-    return window_.options_.firmwareUpdate
-               ? window_.options_.firmwareUpdate(found, required)
-               : window_.windows_.firmwareUpdateDialog->runUpdate(found, required);
+    return firmwareUpdate_ ? firmwareUpdate_(found, required)
+                           : windows_.firmwareUpdateDialog->runUpdate(found, required);
 }
 
 void ConnectionWindowAdapter::showBoard() {
@@ -136,11 +127,11 @@ void ConnectionWindowAdapter::updateActions() {
 }
 
 void ConnectionWindowAdapter::showBoardError(const QString& text) {
-    window_.messageBar->showBoardError(text);
+    messages_->showBoardError(text);
 }
 
 void ConnectionWindowAdapter::showError(const QString& text) {
-    window_.messageBar->showError(text);
+    messages_->showError(text);
 }
 
 void ConnectionWindowAdapter::close() {

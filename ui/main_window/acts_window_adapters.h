@@ -1,20 +1,26 @@
 #pragma once
 // The window's side of the jog, origin and connection acts: what each act
-// asks of the window, answered with the window's widgets and its own acts.
-// Unlike the adapters of the other consumers these see the window: they are
-// part of it, made before its acts and gone after them.
+// asks of the window, answered through what the window offers publicly and
+// the parts of it each is handed. They are made with the acts, before the
+// window's widgets: the parts are records the window fills as it builds
+// them, and the loose widgets come with bind() once they exist.
 
+#include "ui/main_window/main_window_parts.h"
 #include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/jog_acts.h"
 #include "ui/operator_acts/origin_acts.h"
 
+class QDockWidget;
+class QLabel;
+
 namespace sparvel {
 
 class MainWindow;
+class MessageBar;
 
 class JogWindowAdapter final : public JogWindow {
 public:
-    explicit JogWindowAdapter(MainWindow& window) : window_(window) {}
+    JogWindowAdapter(JogPanel& jog, OverridePanel& overrides) : jog_(jog), overrides_(overrides) {}
 
     void setFeedOverrideEnabled(bool enabled) override;
     void showJogging(bool jogging) override;
@@ -24,21 +30,28 @@ public:
     void showVelocityMode() override;
 
 private:
-    MainWindow& window_;
+    JogPanel& jog_;
+    OverridePanel& overrides_;
 };
 
 class OriginWindowAdapter final : public OriginWindow {
 public:
-    explicit OriginWindowAdapter(MainWindow& window) : window_(window) {}
+    OriginWindowAdapter(MainWindow& window, PositionPanel& position, WindowMenus& menus,
+                        ToolWindows& windows)
+        : window_(window), position_(position), menus_(menus), windows_(windows) {}
+    // The read-outs' dock, which the position dialog opens beside, and the
+    // status bar's origin panel.
+    void bind(QDockWidget* readouts, QLabel* originPanel) {
+        readouts_ = readouts;
+        originPanel_ = originPanel;
+    }
 
     bool compiling() const override;
-    void synchronizeInterpreter() override;
     void mustCompileAgain() override;
     void compile() override;
     void updateMdi() override;
     void updatePosition() override;
     void updateActions() override;
-    TNCPosition takeControllerPosition() override;
     void showAxisMenu(int axis) override;
     std::optional<std::array<double, 6>> askPosition(int axis) override;
     void showOrigin(const std::string& text, std::optional<bool> red,
@@ -47,11 +60,23 @@ public:
 
 private:
     MainWindow& window_;
+    PositionPanel& position_;
+    WindowMenus& menus_;
+    ToolWindows& windows_;
+    QDockWidget* readouts_ = nullptr;
+    QLabel* originPanel_ = nullptr;
 };
 
 class ConnectionWindowAdapter final : public ConnectionWindow {
 public:
-    explicit ConnectionWindowAdapter(MainWindow& window) : window_(window) {}
+    // `firmwareUpdate`: the update a test puts in place of the firmware
+    // window's, when given.
+    ConnectionWindowAdapter(
+        MainWindow& window, const WindowLife& life, ToolWindows& windows,
+        std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate)
+        : window_(window), life_(life), windows_(windows),
+          firmwareUpdate_(std::move(firmwareUpdate)) {}
+    void bind(MessageBar* messages) { messages_ = messages; }
 
     bool closing() const override;
     void post(std::function<void()> call) override;
@@ -64,6 +89,10 @@ public:
 
 private:
     MainWindow& window_;
+    const WindowLife& life_;
+    ToolWindows& windows_;
+    std::function<bool(const std::string& found, const std::string& required)> firmwareUpdate_;
+    MessageBar* messages_ = nullptr;
 };
 
 } // namespace sparvel

@@ -9,7 +9,7 @@
 #include "ui_base/kit/dialog_service.h"
 #include "ui/dialogs/tool_lib_window.h"
 #include "ui/editor/gcode_editor.h"
-#include "ui/main_window/main_window.h"
+#include "platform/qt/catalogue_translator.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/panel/message_bar.h"
 #include "ui_base/scene/main_view_3d.h"
@@ -187,7 +187,7 @@ void ConfigJobFolderAdapter::writeVant3DJobFolder(const std::string& folder) {
     try {
         rt_.registry().WriteVant3DJobFolder(folder);
     } catch (const IniWriteError& e) {
-        dialogs_.warning(MainWindow::tr("Settings"), QString::fromStdString(e.what()));
+        dialogs_.warning(qtr("Settings"), QString::fromStdString(e.what()));
     }
 }
 

@@ -183,7 +183,7 @@ void MainWindow::buildWindow() {
     });
     auto* OVRTimer = new QTimer(this);
     OVRTimer->setObjectName("OVRTimer");
-    connect(OVRTimer, &QTimer::timeout, this, [this] { OVRTimerTimer(); });
+    connect(OVRTimer, &QTimer::timeout, this, [this] { rampOverrides(); });
     OVRTimer->start(kOverrideTimerMs);
 
     // The configuration is read when its window is created, right after this one.
@@ -218,7 +218,7 @@ void MainWindow::buildWindow() {
     retranslateUi();
     SetProgramCaption();
     FillHomeMenu();
-    ShowStartBlock();
+    showStartBlock();
     runtime_->recentFiles().onChanged = [this] { rebuildRecentMenu(); };
     rebuildRecentMenu();
     resize(1280, 860);
@@ -273,7 +273,7 @@ void MainWindow::changeEvent(QEvent* event) {
         if (st_.IsNewFile)
             st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
         SetProgramCaption();
-        ShowStartBlock();
+        showStartBlock();
         showLogLine();
     }
     QMainWindow::changeEvent(event);
@@ -299,7 +299,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == overrides_.feedOverrideSlider || watched == overrides_.spindleOverrideSlider))
-        DrawOVLed();
+        showOverrideFocus();
     if (event->type() == QEvent::MouseButtonPress && panelClick(watched))
         return true;
     if (event->type() == QEvent::MouseButtonPress && watched == clockLabel)
@@ -333,7 +333,7 @@ bool MainWindow::panelClick(QObject* watched) {
     return false;
 }
 
-void MainWindow::DrawOVLed() {
+void MainWindow::showOverrideFocus() {
     overrides_.feedOverrideFocus->setVisible(overrides_.feedOverrideSlider->hasFocus());
     overrides_.spindleOverrideFocus->setVisible(overrides_.spindleOverrideSlider->hasFocus());
 }
@@ -395,7 +395,7 @@ void MainWindow::onShow() {
     fe.SetLastToolUsed();
     fe.ExecuteBlock("F" + formatFixed(config->InitialFeedRate, 2) + " S" +
                     formatFixed(config->InitialSpindleSpeed, 2));
-    UpdateMDI();
+    showActiveCodes();
     originActs_->update();
 
     // The empty work area is shown from the configured side, as a program will be.
@@ -449,15 +449,7 @@ void MainWindow::stopPolling() {
 
 // --- what the polling thread shows -------------------------------------------------
 
-TNCPosition MainWindow::takeControllerPosition() {
-    // The polls reach the window some time after the board answered them: a
-    // line started right after a move ends must not begin from a position
-    // taken while the machine still moved.
-    return positionReadout_.takeMachinePosition(runtime_->state().CInfo(),
-                                                *runtime_->config().snapshot());
-}
-
-void MainWindow::UpdatePosition(bool paced) {
+void MainWindow::showPosition(bool paced) {
     MachineState& state = runtime_->state();
     const MVCInfo info = state.CInfo();
     const auto config = runtime_->config().snapshot();
@@ -498,16 +490,16 @@ void MainWindow::UpdatePosition(bool paced) {
         // The end of the program is shown even between two refreshes, so a
         // finished run never stays on a lower figure.
         if (runShown || progress == 100)
-            programProgress->setValue(progress);
+            runDisplays_.programProgress->setValue(progress);
         if (const auto left = timeToEnd(EstimatedTime, workTime_.seconds(now)); left && runShown && connected) {
-            timeToEndLabel->setText(QString::fromStdString(*left));
-            runTimeLeftShown_ = true;
+            runDisplays_.timeToEnd->setText(QString::fromStdString(*left));
+            runDisplays_.timeLeftShown = true;
         }
     }
     // A run the board's loss cut short has no time left to show.
-    if (!connected && runTimeLeftShown_) {
-        timeToEndLabel->clear();
-        runTimeLeftShown_ = false;
+    if (!connected && runDisplays_.timeLeftShown) {
+        runDisplays_.timeToEnd->clear();
+        runDisplays_.timeLeftShown = false;
     }
     if (st_.Running && !st_.RunningMDI) {
         const int32_t row = run_.acts_->currentRow();
@@ -543,7 +535,7 @@ void MainWindow::showOverrides() {
     overrides_.spindleOverrideLabel->setText(tr("Spindle OVR") + QStringLiteral(" %1%").arg(st_.SpindleOverrideSet.load()));
 }
 
-void MainWindow::OVRTimerTimer() {
+void MainWindow::rampOverrides() {
     const int32_t feed = rampOverride(st_.OverrideValue, st_.FeedOverrideSet);
     if (feed != st_.OverrideValue) {
         st_.OverrideValue = feed;
@@ -594,7 +586,7 @@ void MainWindow::mustCompileAgain() {
 
 // --- closing -------------------------------------------------------------------------
 
-bool MainWindow::EnabledCanClose() {
+bool MainWindow::mayCloseEnabled() {
     return dialogs_->askYesNo(DialogService::Icon::Information, tr("Machine is enabled"),
                               tr("Are you sure you want to close?"));
 }
@@ -602,7 +594,7 @@ bool MainWindow::EnabledCanClose() {
 bool MainWindow::confirmClose() {
     CloseQuestions ask;
     ask.showStopHint = [this] { dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine.")); };
-    ask.confirmEnabledClose = [this] { return EnabledCanClose(); };
+    ask.confirmEnabledClose = [this] { return mayCloseEnabled(); };
     ask.checkFileSave = [this] { return CheckFileSave(); };
     ask.confirmLeaveSDRun = [this] {
         return dialogs_->askYesNo(DialogService::Icon::Information, tr("SD work running"),

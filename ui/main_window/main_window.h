@@ -101,8 +101,6 @@ struct MainWindowOptions {
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
-    // The window's side of the run's acts.
-    friend class RunWindowAdapter;
 
 public:
     explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
@@ -136,10 +134,7 @@ public:
     // A poll passes `paced`: while the machine moves, the read-outs and the
     // buffer bar then change only as often as the run's displays, and show
     // the position as soon as it stops changing.
-    void UpdatePosition(bool paced = false);
-    // The machine position from the board's latest record, kept as
-    // ControllerPosition: what the interpreter and the origin lines start from.
-    TNCPosition takeControllerPosition();
+    void showPosition(bool paced = false);
     // The message bar: `error` shows it on red.
     void showMessage(const QString& text, bool error);
     // The compiled program no longer stands for what would run (a new
@@ -152,33 +147,38 @@ public:
     // The name is taken by value: a reload passes the open program's own name,
     // which the open clears on its way.
     bool OpenFile(std::string fileName);
-    void NewFileExecute();
-    void OpenNCExecute();
+    void newProgram();
+    void chooseProgram();
     bool SaveFile();
     bool SaveFileAs();
     // The save prompt for a modified program: false when the operator cancelled.
     // Without `mayStay` it offers no Cancel (a close that cannot be refused).
     bool CheckFileSave(bool mayStay = true);
-    void MRUClick(int index);
+    void openRecent(int index);
     // The open file changed on disk: offer to reload it.
     void FileChanged();
-    void StartHereExecute();
-    void ShowStartBlock();
+    void startFromCursor();
+    void showStartBlock();
     // Opens a file dropped on the window: exactly one file, not a folder.
     void dropFiles(const std::vector<std::string>& paths);
     // Compiles the editor's program into the toolpath; true without error.
     bool compileEditorProgram();
     // A compile runs on its own thread while the window waits for it.
     bool compiling() const { return run_.compiler_.running(); }
-    void StopPExecute();
-    void btEnableMachineClick();
-    void UpdateMDI();
+    // The Stop command: a compile cut short, the board stopped, a scan saved.
+    void stop();
+    // The machine enabled or disabled, as the board allows.
+    void toggleMachineEnabled();
+    // The active G and M codes, the feed and the speed on the work page.
+    void showActiveCodes();
     // Recomputes which commands the operator can use now.
     void updateActions();
+    // The board's name and firmware version in the status bar.
+    void showBoardVersion();
     GCodeEditor* editor() const { return programEditor; }
     QComboBox* mdiBox() const { return MDI; }
 
-    void AppendPositionToFile();
+    void appendPositionLine();
     // A wizard's code added at the program's end; a warning when the program
     // ends before it (the code would never run).
     void appendWizardCode(const QString& text);
@@ -215,8 +215,8 @@ private:
     bool confirmClose();
     void onClose();
     void stopPolling();
-    bool EnabledCanClose();
-    void ClearWork();
+    bool mayCloseEnabled();
+    void clearProgram();
     // The compiled toolpath and its picture go; the editor keeps its program.
     void dropToolpath();
     bool writeProgram(const std::string& fileName);
@@ -244,9 +244,9 @@ private:
     void showAbout();
     void showChangeLog();
     void showOverrides();
-    void OVRTimerTimer();
+    void rampOverrides();
     // The focus indicators of the override sliders.
-    void DrawOVLed();
+    void showOverrideFocus();
     // A press on a read-out figure or an override panel: true when handled.
     bool panelClick(QObject* watched);
     // A click on a status-bar panel: the log (1) or the start block (7).
@@ -255,7 +255,6 @@ private:
     // Ctrl, Alt and Shift opens the firmware update modally.
     void clockMouseDown(const QMouseEvent& event);
     bool wheelOverOverride(QWidget* over, class QWheelEvent* event);
-    void showBoardVersion();
 
     MainWindowOptions options_;
     OperatorSession st_;
@@ -298,13 +297,11 @@ private:
     QLabel* clockLabel = nullptr;
     MessageBar* messageBar = nullptr;
     QProgressBar* bufferMeter = nullptr;
-    QProgressBar* programProgress = nullptr;
 
     WindowLife life_;
 
     // The run.
-    void SynchronizeInterpreter();
-    void ResetHome();
+    void forgetHoming();
     void FillHomeMenu();
     void buildOperatorPanel();
     void buildCardPage();
@@ -313,12 +310,14 @@ private:
     // The adapters get the widgets they drive once these exist; those of the
     // board once the windows they reach are made too.
     void bindAdapters();
-    // The jog, origin and connection acts, with what the window shows of them.
+    // Every act class of the window, with its window side, in one place: the
+    // jog, origin and connection acts, then the run's, which reach the origin's
+    // and the connection's.
     void buildActs();
     void bindBoardAdapters();
     void buildHelpMenu();
-    bool BrowseURL(const QString& url);
-    void CycleAExecute();
+    bool openUrl(const QString& url);
+    void askWorkingCycle();
     void stopWorkingCycle();
     void applyAxisVisibility();
     void retranslateView();
@@ -344,15 +343,12 @@ private:
     static constexpr int kJogReleaseHoldMs = 10;
 
     int32_t compileOffWindow();
-    // compiledText made to read the bytes held, indexed afresh.
-    void takeProgram(const GCodeEditor::TextHold& hold);
     void cancelCompile();
     ProgramRun run_;
     double EstimatedTime = 0;
     // StartWorkTime, and the pauses since.
     WorkTime workTime_;
-    // The time to end shows a run's remaining time (not the compile's estimate).
-    bool runTimeLeftShown_ = false;
+    RunDisplays runDisplays_;
     // What each poll makes of the read-outs, and when they are redrawn.
     PositionReadout positionReadout_{st_};
     SdPage* sdPage_ = nullptr;
@@ -362,7 +358,6 @@ private:
     ToolWindows windows_;
     CodeLabels codes_;
     QSplitter* workTreeHolder_ = nullptr;
-    QLabel* timeToEndLabel = nullptr;
     QProgressBar* compileProgress = nullptr;
 
     // The operator panel.
@@ -372,10 +367,6 @@ private:
     std::unique_ptr<JogActs> jogActs_;
     std::unique_ptr<OriginActs> originActs_;
     std::unique_ptr<ConnectionActs> connectionActs_;
-    // The window's side of those acts (kept in adapters_, which outlives them).
-    friend class JogWindowAdapter;
-    friend class OriginWindowAdapter;
-    friend class ConnectionWindowAdapter;
 };
 
 } // namespace sparvel

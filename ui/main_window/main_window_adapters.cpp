@@ -16,26 +16,30 @@ namespace sparvel {
 
 void MainWindow::buildActs() {
     WindowAdapters& a = *adapters_;
-    a.jogWindow = std::make_unique<JogWindowAdapter>(*this);
+    a.jogWindow = std::make_unique<JogWindowAdapter>(jog_, overrides_);
     jogActs_ = std::make_unique<JogActs>(*runtime_, st_, *dialogs_, *a.jogWindow);
-    a.originWindow = std::make_unique<OriginWindowAdapter>(*this);
+    a.originWindow = std::make_unique<OriginWindowAdapter>(*this, position_, ownMenus_, windows_);
     originActs_ = std::make_unique<OriginActs>(*runtime_, st_, *dialogs_, *a.originWindow);
-    a.connectionWindow = std::make_unique<ConnectionWindowAdapter>(*this);
+    a.connectionWindow = std::make_unique<ConnectionWindowAdapter>(*this, life_, windows_,
+                                                                   options_.firmwareUpdate);
     connectionActs_ =
         std::make_unique<ConnectionActs>(*runtime_, st_, *dialogs_, *a.connectionWindow);
+    a.run = std::make_unique<RunWindowAdapter>(
+        *this, RunWindowAdapter::Parts{*dispatcher_, run_, workTime_, runDisplays_, overrides_});
+    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *a.run, *originActs_,
+                                           *connectionActs_);
 }
 
 void MainWindow::bindAdapters() {
-    adapters_->frontEnd->bind({compileProgress, programEditor, toolTree, messageBar},
-                              [this] { StopPExecute(); });
+    adapters_->frontEnd->bind({compileProgress, programEditor, toolTree, messageBar}, [this] { stop(); });
     adapters_->controller->bind(runtime_->frontEnd(), *programEditor,
                              [this](const TNCPosition& origin, int32_t coSys) {
                                  originActs_->updateFromBoard(origin, coSys);
                              });
     adapters_->cardPage->bind({mainPages, operatorPages, WorkPage, mainView, action("StopP")},
-                              [this] { return compileEditorProgram(); });
-    adapters_->run = std::make_unique<RunWindowAdapter>(*this);
-    run_.acts_ = std::make_unique<RunActs>(*runtime_, st_, *dialogs_, *adapters_->run);
+                           [this] { return compileEditorProgram(); });
+    adapters_->originWindow->bind(readoutDock_, originFeedPanels[0]);
+    adapters_->connectionWindow->bind(messageBar);
 }
 
 void MainWindow::bindBoardAdapters() {
@@ -44,18 +48,16 @@ void MainWindow::bindBoardAdapters() {
         o.CycleNumber = run_.CycleNumber;
         o.cycleRuns = windows_.workingCyclesDialog != nullptr ? windows_.workingCyclesDialog->cycles() : 0;
     });
-    PollingAdapter::Acts acts;
-    acts.drawLights = [this] { DrawLedAndButtons(); };
-    acts.updatePosition = [this] { UpdatePosition(true); };
-    acts.showOverrides = [this] { showOverrides(); };
-    acts.fileChanged = [this] { FileChanged(); };
-    acts.run = [this] { run_.acts_->run(run_.request()); };
-    acts.externalZero = [this](int axis) { originActs_->externalZero(axis); };
-    acts.boardSilent = [this] { connectionActs_->dropSilentBoard(); };
-    acts.boardReturned = [this](BoardReturn how) { connectionActs_->takeReturnedBoard(how); };
+    PollingAdapter::Shows shows;
+    shows.drawLights = [this] { DrawLedAndButtons(); };
+    shows.updatePosition = [this] { showPosition(true); };
+    shows.showOverrides = [this] { showOverrides(); };
+    shows.fileChanged = [this] { FileChanged(); };
     adapters_->polling = std::make_unique<PollingAdapter>(
-        st_, runtime_->state(), PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider, action("RunP"), windows_.scannerWindow},
-        std::move(acts));
+        st_, runtime_->state(),
+        PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
+                                action("RunP"), windows_.scannerWindow},
+        PollingAdapter::Acts{run_, *originActs_, *connectionActs_}, std::move(shows));
 }
 
 } // namespace sparvel

@@ -83,7 +83,7 @@ void MainWindow::buildActions() {
     connect(action("Exit1"), &QAction::triggered, this, &QWidget::close);
     connect(action("About1"), &QAction::triggered, this, [this] { showAbout(); });
     connect(action("changelog"), &QAction::triggered, this, [this] { showChangeLog(); });
-    connect(action("EnableMachine"), &QAction::triggered, this, [this] { btEnableMachineClick(); });
+    connect(action("EnableMachine"), &QAction::triggered, this, [this] { toggleMachineEnabled(); });
     // The check mark shows the machine's mode alone: a toggle by any path but
     // the command itself (the accessibility interface, a script) goes back. A
     // click toggles first and then runs the command, which sets the mark.
@@ -99,13 +99,13 @@ void MainWindow::buildActions() {
     });
     connect(action("RunP"), &QAction::triggered, this, [this] { run_.acts_->run(run_.request()); });
     connect(action("PauseP"), &QAction::triggered, this, [this] { run_.acts_->pause(); });
-    connect(action("StopP"), &QAction::triggered, this, [this] { StopPExecute(); });
-    connect(action("OpenNC"), &QAction::triggered, this, [this] { OpenNCExecute(); });
-    connect(action("NewFile"), &QAction::triggered, this, [this] { NewFileExecute(); });
+    connect(action("StopP"), &QAction::triggered, this, [this] { stop(); });
+    connect(action("OpenNC"), &QAction::triggered, this, [this] { chooseProgram(); });
+    connect(action("NewFile"), &QAction::triggered, this, [this] { newProgram(); });
     connect(action("Save"), &QAction::triggered, this,
             [this] { st_.IsNewFile ? SaveFileAs() : SaveFile(); });
     connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
-    connect(action("StartHere"), &QAction::triggered, this, [this] { StartHereExecute(); });
+    connect(action("StartHere"), &QAction::triggered, this, [this] { startFromCursor(); });
     auto guarded = [this](void (QsciScintilla::*edit)()) {
         return [this, edit] {
             if (!st_.SimON)
@@ -290,18 +290,18 @@ void MainWindow::buildPanels() {
     addOverride("SOVPanel", overrides_.spindleOverrideSlider, overrides_.spindleOverrideLabel, overrides_.spindleOverrideFocus, "LEDSOVR");
     overrides_.spindleOverrideSlider->setObjectName("TBSOV");
     overrides_.spindleOverrideLabel->setObjectName("LSOV");
-    timeToEndLabel = new QLabel(WorkPage);
-    timeToEndLabel->setObjectName("LTimeToEnd");
-    QFont timeFont = timeToEndLabel->font();
+    runDisplays_.timeToEnd = new QLabel(WorkPage);
+    runDisplays_.timeToEnd->setObjectName("LTimeToEnd");
+    QFont timeFont = runDisplays_.timeToEnd->font();
     timeFont.setPixelSize(20);
-    timeToEndLabel->setFont(timeFont);
-    timeToEndLabel->setAlignment(Qt::AlignCenter);
+    runDisplays_.timeToEnd->setFont(timeFont);
+    runDisplays_.timeToEnd->setAlignment(Qt::AlignCenter);
     // Of fixed size, the label takes each new second without asking the Work
     // page for a new layout; it holds up to 999 hours.
-    timeToEndLabel->setText(QStringLiteral("000:00:00"));
-    timeToEndLabel->setFixedSize(timeToEndLabel->sizeHint());
-    timeToEndLabel->clear();
-    workLayout->addWidget(timeToEndLabel, 0, Qt::AlignHCenter);
+    runDisplays_.timeToEnd->setText(QStringLiteral("000:00:00"));
+    runDisplays_.timeToEnd->setFixedSize(runDisplays_.timeToEnd->sizeHint());
+    runDisplays_.timeToEnd->clear();
+    workLayout->addWidget(runDisplays_.timeToEnd, 0, Qt::AlignHCenter);
     // The program's time and distance, each under its caption: the panel is
     // too narrow for the longer captions and a value side by side.
     const struct {
@@ -405,7 +405,7 @@ void MainWindow::buildPanels() {
         position_.coordinateButtons_[i] = b;
         connect(b, &QRadioButton::clicked, this, [this, i] {
             st_.MachineCoordinates = i == 1;
-            UpdatePosition();
+            showPosition();
         });
     }
     position_.coordinateButtons_[0]->setChecked(true);
@@ -528,10 +528,9 @@ void MainWindow::buildStatusBars() {
     // Panels 3 and 4 hold the board-buffer and program-progress meters.
     bufferMeter = new QProgressBar(statusPanels[3]);
     bufferMeter->setObjectName("BufProgress");
-    programProgress = new QProgressBar(statusPanels[4]);
-    programProgress->setObjectName("ProgProgress");
-    for (auto [meter, host] :
-         {std::pair{bufferMeter, statusPanels[3]}, std::pair{programProgress, statusPanels[4]}}) {
+    runDisplays_.programProgress = new QProgressBar(statusPanels[4]);
+    runDisplays_.programProgress->setObjectName("ProgProgress");
+    for (auto [meter, host] : {std::pair{bufferMeter, statusPanels[3]}, std::pair{runDisplays_.programProgress, statusPanels[4]}}) {
         auto* l = new QHBoxLayout(host);
         l->setContentsMargins(2, 2, 2, 2);
         meter->setRange(0, 100);

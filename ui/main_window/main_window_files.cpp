@@ -80,7 +80,7 @@ void MainWindow::dropToolpath() {
     st_.CompiledOK = false;
 }
 
-void MainWindow::ClearWork() {
+void MainWindow::clearProgram() {
     dropToolpath();
     programEditor->clearDocument();
     run_.compiledVersion_.reset();
@@ -194,7 +194,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     st_.StartBlockRow = 1;
     // The old program (editor, toolpath, the compiled lines) is let go before
     // the new one takes its place, so the two are never held together.
-    ClearWork();
+    clearProgram();
     // A large program goes into the editor a piece at a time, Stop served
     // between the pieces as during its read.
     if (file.utf8.size() > kReadOnWindowThreadBytes) {
@@ -208,7 +208,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     std::string().swap(file.utf8);
     st_.programEncoding = file.encoding;
     st_.programLineEnds = file.lineEnds;
-    ShowStartBlock();
+    showStartBlock();
     runtime_->log().LogFileOpen(fileName);
     st_.programFileName = fileName;
     st_.OpenProgramFile.set(fileName);
@@ -227,7 +227,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     return true;
 }
 
-void MainWindow::OpenNCExecute() {
+void MainWindow::chooseProgram() {
     if (!CheckFileSave())
         return;
     // Known by its bytes: a program named on Windows in its code page is
@@ -251,12 +251,12 @@ void MainWindow::appendWizardCode(const QString& text) {
                               .arg(end));
 }
 
-void MainWindow::NewFileExecute() {
+void MainWindow::newProgram() {
     if (programEditor->held() || !CheckFileSave())
         return;
-    ClearWork();
+    clearProgram();
     st_.StartBlockRow = 1;
-    ShowStartBlock();
+    showStartBlock();
     runtime_->log().LogNewFile();
     updateActions();
 }
@@ -325,7 +325,7 @@ bool MainWindow::CheckFileSave(bool mayStay) {
     return answer == QMessageBox::No;
 }
 
-void MainWindow::MRUClick(int index) {
+void MainWindow::openRecent(int index) {
     const auto& items = runtime_->recentFiles().Items();
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
@@ -351,7 +351,7 @@ void MainWindow::rebuildRecentMenu() {
     });
     for (size_t i = 0; i < captions.size(); ++i) {
         QAction* item = ownMenus_.reopenMenu_->addAction(QString::fromStdString(captions[i]));
-        connect(item, &QAction::triggered, this, [this, i] { MRUClick(static_cast<int>(i)); });
+        connect(item, &QAction::triggered, this, [this, i] { openRecent(static_cast<int>(i)); });
     }
     ownMenus_.reopenMenu_->setEnabled(!captions.empty());
 }
@@ -373,15 +373,15 @@ void MainWindow::FileChanged() {
         polling->InitFilename();
 }
 
-void MainWindow::StartHereExecute() {
+void MainWindow::startFromCursor() {
     int line = 0;
     int index = 0;
     programEditor->getCursorPosition(&line, &index);
     st_.StartBlockRow = line + 1;
-    ShowStartBlock();
+    showStartBlock();
 }
 
-void MainWindow::ShowStartBlock() {
+void MainWindow::showStartBlock() {
     const int row = st_.StartBlockRow;
     statusPanels[6]->setText(tr("Start Block: ") + QString::number(row));
     setStyleOnChange(*statusPanels[6], row < 2 ? QString() : QStringLiteral("color: red;"));

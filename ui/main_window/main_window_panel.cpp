@@ -217,7 +217,7 @@ void MainWindow::updateActions() {
     action("StartSD")->setEnabled(sd.StartSD);
     // Homing must be repeated after an emergency stop with an automatic tool changer.
     if (states.ResetHome)
-        ResetHome();
+        forgetHoming();
     // The jog page follows its own rule; a running line also holds the MDI box.
     if (st_.Running)
         MDI->setEnabled(false);
@@ -297,7 +297,7 @@ bool MainWindow::handleJogKey(QKeyEvent* event) {
     }
     if (pressed && event->key() == Qt::Key_F5) {
         if (!event->isAutoRepeat())
-            AppendPositionToFile();
+            appendPositionLine();
         return true;
     }
     // A key held to jog still ends its jog when the focus has gone into a
@@ -321,7 +321,7 @@ void MainWindow::releaseHeldJogKey() {
     jogActs_->key(key, false, false);
 }
 
-void MainWindow::AppendPositionToFile() {
+void MainWindow::appendPositionLine() {
     // The compile or the run reads the editor's very bytes meanwhile.
     if (programEditor->held()) {
         showMessage(tr("The program cannot change while it is compiled or run."), true);

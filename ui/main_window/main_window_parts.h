@@ -15,6 +15,7 @@
 #include <optional>
 
 class QComboBox;
+class QProgressBar;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -113,12 +114,23 @@ struct ProgramRun {
     // What Run asks of the run's acts now: the compile's soft-limit check and
     // whether a working cycle runs the program again.
     RunRequest request() const;
+    // compiledText made to read the bytes held, indexed afresh.
+    void takeProgram(const GCodeEditor::TextHold& hold);
     // The run's acts and threads.
     std::unique_ptr<RunActs> acts_;
     // The working cycle's thread while it runs.
     std::unique_ptr<TCycleThread> cycleThread_;
     std::atomic<int32_t> CycleNumber{0};
     std::atomic<bool> CycleStarted{false};
+};
+
+// How far a run has come: the program's progress in the status bar and the
+// time to its end on the work page.
+struct RunDisplays {
+    QLabel* timeToEnd = nullptr;
+    QProgressBar* programProgress = nullptr;
+    // The time to end shows a run's remaining time (not the compile's estimate).
+    bool timeLeftShown = false;
 };
 
 // The menus the window fills itself.

@@ -46,10 +46,6 @@ namespace sparvel {
 
 // --- compile ---------------------------------------------------------------------------
 
-void MainWindow::SynchronizeInterpreter() {
-    synchronizeInterpreter(*runtime_, takeControllerPosition(), st_.CurrentOffset.get());
-}
-
 bool MainWindow::compileEditorProgram() {
     if (compiling())
         return false;
@@ -59,12 +55,12 @@ bool MainWindow::compileEditorProgram() {
     session.model().Init();
     runtime_->state().TotalCmdCount = 0;
     st_.CompiledOK = false;
-    SynchronizeInterpreter();
+    synchronizeInterpreter(*runtime_, st_);
     showMessage(tr("Compiling g-code file..."), false);
     // The compile's thread reads the editor's bytes: nothing changes them
     // until it has ended.
     GCodeEditor::TextHold hold = programEditor->holdText();
-    takeProgram(hold);
+    run_.takeProgram(hold);
     compileProgress->setRange(0, static_cast<int>(run_.compiledText->size()));
     compileProgress->setValue(0);
     compileProgress->show();
@@ -85,7 +81,7 @@ bool MainWindow::compileEditorProgram() {
     }
     afterCompile();
     compileProgress->hide();
-    UpdateMDI();
+    showActiveCodes();
     updateActions();
     return st_.CompiledOK;
 }
@@ -127,12 +123,11 @@ void MainWindow::cancelCompile() {
     runtime_->session().model().budget().cancel();
 }
 
-void MainWindow::takeProgram(const GCodeEditor::TextHold& hold) {
-    run_.compiledText =
-        std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
+void ProgramRun::takeProgram(const GCodeEditor::TextHold& hold) {
+    compiledText = std::make_shared<const interp::ProgramText>(interp::ProgramText::borrowing(hold.text()));
 }
 
-void MainWindow::UpdateMDI() {
+void MainWindow::showActiveCodes() {
     InterpreterFrontEnd& fe = runtime_->frontEnd();
     int32_t originIndex = 0;
     fe.GetGMS(fe.Active_G, fe.Active_M, fe.MachineSettings, originIndex);
@@ -148,7 +143,7 @@ RunRequest ProgramRun::request() const {
     return {FileOutOfLimits, CycleStarted, checkedToolOffsetMm};
 }
 
-void MainWindow::StopPExecute() {
+void MainWindow::stop() {
     if (compiling()) {
         cancelCompile();
         // A compile of a program opened while the board works (a card run,
@@ -163,7 +158,7 @@ void MainWindow::StopPExecute() {
 
 // --- machine mode ------------------------------------------------------------------------
 
-void MainWindow::btEnableMachineClick() {
+void MainWindow::toggleMachineEnabled() {
     const bool busy = st_.Running || st_.Homing || st_.RunningSD;
     const MachineModeStep step = machineModeClick(
         st_.MachineEnabled, busy, runtime_->state().CommStatus == TSparvelComm::ccConnected,
@@ -197,7 +192,7 @@ void MainWindow::FillHomeMenu() {
     connect(all, &QAction::triggered, this, [this] { run_.acts_->home(-1); });
 }
 
-void MainWindow::ResetHome() {
+void MainWindow::forgetHoming() {
     st_.HomeStatus.set({});
 }
 

@@ -98,7 +98,7 @@ void MainWindow::buildServices() {
         run_.acts_->runMdiLine();
     };
     a.customButtons = std::make_unique<CustomButtonsAdapter>(actions);
-    a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { StopPExecute(); });
+    a.toolMeasure = std::make_unique<ToolMeasureAdapter>(rt, st_, runMdiLine, [this] { stop(); });
     a.configPages = std::make_unique<ConfigPagesAdapter>(rt, st_, *dialogs_);
     windows_.customButtonsWindow = new CustomButtonsWindow(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
     windows_.toolLibraryWindow = new ToolLibraryWindow(*a.toolMeasure, this);
@@ -157,7 +157,7 @@ void MainWindow::buildServices() {
 
     buildHelpMenu();
     windows_.workingCyclesDialog = new WorkingCyclesDialog(this);
-    connect(action("CycleA"), &QAction::triggered, this, [this] { CycleAExecute(); });
+    connect(action("CycleA"), &QAction::triggered, this, [this] { askWorkingCycle(); });
 
     auto appendToEditor = [this](const QString& text) { appendWizardCode(text); };
     windows_.circularDrillingDialog = new drilling::CircularDrillingDialog(this);
@@ -170,7 +170,7 @@ void MainWindow::buildServices() {
     connect(action("OpForatureLineari"), &QAction::triggered, windows_.linearDrillingDialog, [this] { windows_.linearDrillingDialog->exec(); });
 }
 
-void MainWindow::CycleAExecute() {
+void MainWindow::askWorkingCycle() {
     // One cycle at a time: the command waits until the running one has ended.
     if (run_.CycleStarted || windows_.workingCyclesDialog->exec() != QDialog::Accepted)
         return;
@@ -220,7 +220,7 @@ void MainWindow::stopWorkingCycle() {
     run_.cycleThread_.reset();
 }
 
-bool MainWindow::BrowseURL(const QString& url) {
+bool MainWindow::openUrl(const QString& url) {
     // Only web addresses are opened: a link from a branding file never starts
     // a program on this computer.
     const QUrl target(url);
@@ -238,12 +238,12 @@ void MainWindow::buildHelpMenu() {
             dialogs_->warning(tr("Help"), tr("Cannot open the user manual %1.").arg(manual));
     });
     connect(action("ProductWeb1"), &QAction::triggered, this, [this] {
-        BrowseURL(QString::fromStdString(
+        openUrl(QString::fromStdString(
             updateServerAddress(runtime_->registry().globals.UpdateServer) + "/sparvel.htm"));
     });
     if (QAction* custom = findChild<QAction*>("CustomMenu"))
         connect(custom, &QAction::triggered, this, [this] {
-            BrowseURL(QString::fromStdString(runtime_->state().CustomLink.get()));
+            openUrl(QString::fromStdString(runtime_->state().CustomLink.get()));
         });
     // The hidden service button raises an error for the crash reporter to catch.
     connect(action("ToolButton35"), &QAction::triggered, this,

@@ -94,9 +94,8 @@ void MainWindow::buildView() {
     // The simulation: its panel under the run panel, shown while it runs.
     adapters_->simPanel = std::make_unique<SimPanelAdapter>(
         *runtime_, st_,
-        SimPanelAdapter::Widgets{programEditor, mainView, operatorPages, messageBar,
-                                 action("Simulate")},
-        SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { UpdatePosition(); },
+        SimPanelAdapter::Widgets{programEditor, mainView, operatorPages, messageBar, action("Simulate")},
+        SimPanelAdapter::Acts{[this] { return compiling(); }, [this] { showPosition(); },
                               [this] { updateActions(); }});
     windows_.SimPanel_ = new SimPanel(*adapters_->simPanel, WorkPage);
     adapters_->simPanel->bind(*windows_.SimPanel_);

@@ -2,6 +2,10 @@
 
 #include "machine/machine_state.h"
 #include "ui/main_window/controller_adapter.h"
+#include "ui/main_window/main_window_parts.h"
+#include "ui/operator_acts/connection_acts.h"
+#include "ui/operator_acts/origin_acts.h"
+#include "ui/operator_acts/run_acts.h"
 #include "wizards/scanner/scanner_window.h"
 
 #include <QAction>
@@ -30,7 +34,7 @@ std::string PollingAdapter::programFileName() {
 }
 
 void PollingAdapter::DrawLedAndButtons() {
-    acts_.drawLights();
+    shows_.drawLights();
 }
 
 int32_t PollingAdapter::OverrideValue() {
@@ -48,7 +52,7 @@ void PollingAdapter::setOverrideValue(int32_t value, bool moveSlider) {
         session_.FeedOverrideSet = value;
         const QSignalBlocker quiet(w_.feedOverride);
         w_.feedOverride->setValue(value);
-        acts_.showOverrides();
+        shows_.showOverrides();
     }
 }
 
@@ -66,16 +70,16 @@ void PollingAdapter::setSoverrideValue(int32_t value) {
     if (w_.spindleOverride != nullptr) {
         const QSignalBlocker quiet(w_.spindleOverride);
         w_.spindleOverride->setValue(value);
-        acts_.showOverrides();
+        shows_.showOverrides();
     }
 }
 
 void PollingAdapter::UpdatePosition() {
-    acts_.updatePosition();
+    shows_.updatePosition();
 }
 
 void PollingAdapter::FileChanged() {
-    acts_.fileChanged();
+    shows_.fileChanged();
 }
 
 void PollingAdapter::HomeExternal(int axis) {
@@ -87,11 +91,11 @@ bool PollingAdapter::RunActionEnabled() {
 }
 
 void PollingAdapter::RunPExecute() {
-    acts_.run();
+    acts_.run.acts_->run(acts_.run.request());
 }
 
 void PollingAdapter::ExternalZero(int axis) {
-    acts_.externalZero(axis);
+    acts_.origin.externalZero(axis);
 }
 
 int32_t PollingAdapter::AddPointsToScan() {
@@ -107,11 +111,11 @@ void PollingAdapter::SaveScan() {
 }
 
 void PollingAdapter::boardSilent() {
-    acts_.boardSilent();
+    acts_.connection.dropSilentBoard();
 }
 
 void PollingAdapter::boardReturned(BoardReturn how) {
-    acts_.boardReturned(how);
+    acts_.connection.takeReturnedBoard(how);
 }
 
 } // namespace sparvel

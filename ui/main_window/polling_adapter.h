@@ -14,7 +14,10 @@ class QSlider;
 
 namespace sparvel {
 
+class ConnectionActs;
 class MachineState;
+class OriginActs;
+struct ProgramRun;
 namespace scanner {
 class ScannerWindow;
 } // namespace scanner
@@ -27,20 +30,24 @@ public:
         QAction* run = nullptr;
         scanner::ScannerWindow* scanner = nullptr;
     };
-    // The window's acts the board's events lead to.
+    // The acts the board's Run and zero inputs and its silence or return
+    // lead to; the run's with what Run asks of it.
     struct Acts {
+        ProgramRun& run;
+        OriginActs& origin;
+        ConnectionActs& connection;
+    };
+    // What the window shows of a poll.
+    struct Shows {
         std::function<void()> drawLights;
         std::function<void()> updatePosition;
         std::function<void()> showOverrides;
         std::function<void()> fileChanged;
-        std::function<void()> run;
-        std::function<void(int axis)> externalZero;
-        std::function<void()> boardSilent;
-        std::function<void(BoardReturn how)> boardReturned;
     };
 
-    PollingAdapter(OperatorSession& session, MachineState& state, Widgets widgets, Acts acts)
-        : session_(session), state_(state), w_(widgets), acts_(std::move(acts)) {}
+    PollingAdapter(OperatorSession& session, MachineState& state, Widgets widgets, Acts acts,
+                   Shows shows)
+        : session_(session), state_(state), w_(widgets), acts_(acts), shows_(std::move(shows)) {}
 
     bool Running() override;
     bool Homing() override;
@@ -71,6 +78,7 @@ private:
     MachineState& state_;
     Widgets w_;
     Acts acts_;
+    Shows shows_;
 };
 
 } // namespace sparvel

@@ -3,7 +3,9 @@
 #include "platform/qt/qt_dispatcher.h"
 #include "ui/editor/gcode_editor.h"
 #include "ui/main_window/main_window.h"
+#include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/work_time.h"
 #include "ui_base/scene/main_view_3d.h"
 
 #include <QComboBox>
@@ -17,7 +19,7 @@
 namespace sparvel {
 
 MainThreadDispatcher& RunWindowAdapter::dispatcher() {
-    return *window_.dispatcher_;
+    return parts_.dispatcher;
 }
 
 void RunWindowAdapter::post(std::function<void()> call) {
@@ -36,95 +38,85 @@ void RunWindowAdapter::showMessage(const QString& text, bool error) {
     window_.showMessage(text, error);
 }
 
-void RunWindowAdapter::synchronizeInterpreter() {
-    window_.SynchronizeInterpreter();
-}
-
 std::shared_ptr<const interp::ProgramText> RunWindowAdapter::holdCompiledProgram() {
-    ProgramRun& run = window_.run_;
-    if (run.compiledVersion_ != window_.programEditor->textVersion())
+    ProgramRun& run = parts_.run;
+    if (run.compiledVersion_ != window_.editor()->textVersion())
         return nullptr;
-    run.runHold_ = window_.programEditor->holdText();
-    window_.takeProgram(run.runHold_);
+    run.runHold_ = window_.editor()->holdText();
+    run.takeProgram(run.runHold_);
     return run.compiledText;
 }
 
 std::optional<bool> RunWindowAdapter::compileAgain() {
     // Text changed since is not the program the operator checked: Run then
     // asks for a compile as it does without this.
-    if (window_.run_.compiledVersion_ != window_.programEditor->textVersion() ||
+    if (parts_.run.compiledVersion_ != window_.editor()->textVersion() ||
         !window_.compileEditorProgram())
         return std::nullopt;
-    return window_.run_.FileOutOfLimits;
+    return parts_.run.FileOutOfLimits;
 }
 
 void RunWindowAdapter::releaseProgram() {
-    window_.run_.compiledText.reset();
-    window_.run_.runHold_.release();
+    parts_.run.compiledText.reset();
+    parts_.run.runHold_.release();
 }
 
 std::string RunWindowAdapter::startLine() {
-    const int row = window_.st_.StartBlockRow - 1;
-    if (row < 0 || row >= window_.programEditor->lineCount())
+    const int row = window_.session().StartBlockRow - 1;
+    if (row < 0 || row >= window_.editor()->lineCount())
         return std::string();
-    return window_.programEditor->text(row).trimmed().toStdString();
+    return window_.editor()->text(row).trimmed().toStdString();
 }
 
 void RunWindowAdapter::fileRunStarting() {
-    window_.workTime_.start(std::chrono::steady_clock::now());
-    window_.mainView->Followtool();
-    window_.overrides_.spindleOverrideSlider->setValue(100);
-    window_.programEditor->setEnabled(false);
-    window_.programEditor->ShowCurrentRow(window_.st_.StartBlockRow);
+    parts_.workTime.start(std::chrono::steady_clock::now());
+    window_.view()->Followtool();
+    parts_.overrides.spindleOverrideSlider->setValue(100);
+    window_.editor()->setEnabled(false);
+    window_.editor()->ShowCurrentRow(window_.session().StartBlockRow);
 }
 
 void RunWindowAdapter::fileRunEnded(std::optional<int32_t> lastRow) {
-    window_.programEditor->setEnabled(true);
-    window_.mainView->StopFollowTool();
+    window_.editor()->setEnabled(true);
+    window_.view()->StopFollowTool();
     // Nothing is left to run. A run carried out to its end shows its last
     // line and all of its progress, which the updates paced during the run
     // may have left behind.
-    window_.timeToEndLabel->clear();
-    window_.runTimeLeftShown_ = false;
+    parts_.displays.timeToEnd->clear();
+    parts_.displays.timeLeftShown = false;
     if (lastRow) {
-        window_.programProgress->setValue(100);
-        if (*lastRow <= window_.programEditor->lineCount())
-            window_.programEditor->ShowCurrentRow(*lastRow);
+        parts_.displays.programProgress->setValue(100);
+        if (*lastRow <= window_.editor()->lineCount())
+            window_.editor()->ShowCurrentRow(*lastRow);
     }
 }
 
 void RunWindowAdapter::mdiRunStarting(const std::string& line, bool added) {
-    window_.MDI->setEnabled(false);
+    window_.mdiBox()->setEnabled(false);
     if (added)
-        window_.MDI->addItem(QString::fromStdString(line));
+        window_.mdiBox()->addItem(QString::fromStdString(line));
 }
 
 void RunWindowAdapter::mdiRunEnded() {
-    showCodesAndOrigin();
-    window_.MDI->setEnabled(window_.st_.MachineEnabled);
-    if (window_.st_.controlPage == ControlPage::Mdi) {
-        window_.MDI->setFocus();
-        if (window_.MDI->lineEdit() != nullptr)
-            window_.MDI->lineEdit()->selectAll();
+    window_.mdiBox()->setEnabled(window_.session().MachineEnabled);
+    if (window_.session().controlPage == ControlPage::Mdi) {
+        window_.mdiBox()->setFocus();
+        if (window_.mdiBox()->lineEdit() != nullptr)
+            window_.mdiBox()->lineEdit()->selectAll();
     }
 }
 
 void RunWindowAdapter::setMdiLine(const std::string& line) {
-    window_.MDI->setCurrentText(QString::fromStdString(line));
+    window_.mdiBox()->setCurrentText(QString::fromStdString(line));
 }
 
-void RunWindowAdapter::showCodesAndOrigin() {
-    window_.UpdateMDI();
-    window_.originActs_->update();
+void RunWindowAdapter::showCodes() {
+    window_.showActiveCodes();
 }
 
 void RunWindowAdapter::homingShown(bool homing) {
-    window_.overrides_.feedOverrideSlider->setEnabled(
-        !homing && !window_.runtime_->config().snapshot()->UseADFOverride);
-}
-
-void RunWindowAdapter::boardSilent() {
-    window_.connectionActs_->dropSilentBoard();
+    parts_.overrides.feedOverrideSlider->setEnabled(
+        !homing && !window_.runtime().config().snapshot()->UseADFOverride);
 }
 
 } // namespace sparvel

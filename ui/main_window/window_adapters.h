@@ -1,8 +1,9 @@
 #pragma once
 // Every adapter through which another part of the program reaches the main
 // window, one per consumer. The window makes them, binds them to its widgets
-// and its acts, and hands each to its consumer; none sees the window itself,
-// but the acts' window sides, which are the window's own part of its acts.
+// and its acts, and hands each to its consumer; none sees the window's private
+// parts: the acts' window sides use what the window offers publicly and the
+// part records they are handed.
 //
 //   consumer                           adapter                 file
 //   interpreter front end              FrontEndAdapter         front_end_adapter.*

@@ -2,8 +2,26 @@
 
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/operator_acts/origin_lines.h"
+#include "ui/operator_acts/position_readout.h"
+#include "ui_base/session/operator_session.h"
 
 namespace sparvel {
+
+TNCPosition takeMachinePosition(OperatorRuntime& runtime, OperatorSession& session) {
+    // Read from the record at the moment of asking, not from the read-outs:
+    // the polls reach the window some time after the board answered them,
+    // and a line started right after a move ends must not begin from a
+    // position taken while the machine still moved.
+    const TNCPosition position =
+        machinePosition(runtime.state().CInfo(), *runtime.config().snapshot());
+    session.ControllerPosition.set(position);
+    return position;
+}
+
+void synchronizeInterpreter(OperatorRuntime& runtime, OperatorSession& session) {
+    synchronizeInterpreter(runtime, takeMachinePosition(runtime, session),
+                           session.CurrentOffset.get());
+}
 
 void synchronizeInterpreter(OperatorRuntime& runtime, const TNCPosition& machine,
                             const TNCPosition& origin) {

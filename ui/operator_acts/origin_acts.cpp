@@ -3,6 +3,7 @@
 #include "config/offsets.h"
 #include "platform/qt/catalogue_translator.h"
 #include "ui_base/kit/dialog_service.h"
+#include "ui/operator_acts/interpreter_sync.h"
 #include "ui/operator_acts/operator_runtime.h"
 #include "ui/operator_acts/readout_format.h"
 #include "ui_base/session/operator_session.h"
@@ -13,9 +14,8 @@ OriginActs::OriginActs(OperatorRuntime& runtime, OperatorSession& session, Dialo
                        OriginWindow& window)
     : rt_(runtime), st_(session), dialogs_(dialogs), window_(window) {}
 
-OriginInputs OriginActs::inputs() {
+OriginInputs OriginActs::inputs(const TNCPosition& p) {
     OriginInputs in;
-    const TNCPosition p = window_.takeControllerPosition();
     in.machineMm = {p.x, p.y, p.z, p.a, p.b, p.c};
     in.toolOffsetMm = rt_.state().ToolOffsetValue;
     in.g92 = readWorkOffsets(rt_.parameters()).G92Offset;
@@ -24,12 +24,12 @@ OriginInputs OriginActs::inputs() {
     return in;
 }
 
-bool OriginActs::interpret(const std::string& line) {
+bool OriginActs::interpret(const std::string& line, const TNCPosition& machine) {
     // The interpreter belongs to the compile's thread meanwhile: a zero
     // pressed on the board or the panel then does nothing.
     if (window_.compiling())
         return false;
-    window_.synchronizeInterpreter();
+    synchronizeInterpreter(rt_, machine, st_.CurrentOffset.get());
     const bool ran = rt_.frontEnd().InterpretLine(line, true);
     window_.updateMdi();
     update();
@@ -48,8 +48,9 @@ void OriginActs::zeroButton(int axis) {
 
 void OriginActs::zero(int axis) {
     window_.mustCompileAgain();
-    const std::string line = zeroAxisLine(inputs(), axis);
-    if (interpret(line))
+    const TNCPosition machine = takeMachinePosition(rt_, st_);
+    const std::string line = zeroAxisLine(inputs(machine), axis);
+    if (interpret(line, machine))
         rt_.log().LogZeroAxis(line);
     window_.updateActions();
 }
@@ -59,8 +60,9 @@ void OriginActs::zeroAll() {
                            qtr("Are you sure you want to zero all axis?")))
         return;
     window_.mustCompileAgain();
-    const std::string line = zeroAllLine(inputs());
-    if (interpret(line))
+    const TNCPosition machine = takeMachinePosition(rt_, st_);
+    const std::string line = zeroAllLine(inputs(machine));
+    if (interpret(line, machine))
         rt_.log().LogZeroAxis(line);
     window_.updateActions();
 }
@@ -69,8 +71,9 @@ void OriginActs::externalZero(int axis) {
     if (axis < 0 || axis > 5 || !st_.MachineEnabled ||
         !st_.HomeStatus.get().axes[static_cast<size_t>(axis)])
         return;
-    const std::string line = zeroAxisLine(inputs(), axis);
-    if (!interpret(line))
+    const TNCPosition machine = takeMachinePosition(rt_, st_);
+    const std::string line = zeroAxisLine(inputs(machine), axis);
+    if (!interpret(line, machine))
         return;
     rt_.log().LogZeroAxis(line);
     if (!st_.programEmpty)
@@ -83,14 +86,15 @@ void OriginActs::setPosition(int axis) {
     const std::optional<std::array<double, 6>> values = window_.askPosition(axis);
     if (!values)
         return;
-    const std::string line = setPositionLine(inputs(), *values);
+    const TNCPosition machine = takeMachinePosition(rt_, st_);
+    const std::string line = setPositionLine(inputs(machine), *values);
     // The dialog waited for the operator: the compile may have begun meanwhile.
     if (window_.compiling()) {
         window_.updateActions();
         return;
     }
     rt_.log().LogCmd(line);
-    if (interpret(line))
+    if (interpret(line, machine))
         rt_.log().LogSetPosition(line);
     window_.updateActions();
 }

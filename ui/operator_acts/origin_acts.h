@@ -25,8 +25,6 @@ public:
 
     // The interpreter belongs to the compile's thread while it works.
     virtual bool compiling() const = 0;
-    // The interpreter takes up the machine's position before a line of its own.
-    virtual void synchronizeInterpreter() = 0;
     // The compiled program no longer stands for what would run.
     virtual void mustCompileAgain() = 0;
     // The program loaded is compiled again.
@@ -37,8 +35,6 @@ public:
     virtual void updatePosition() = 0;
     // Which commands the operator can use now.
     virtual void updateActions() = 0;
-    // The machine position from the board's latest record.
-    virtual TNCPosition takeControllerPosition() = 0;
     // The zero menu of `axis` (zero, zero all, set position).
     virtual void showAxisMenu(int axis) = 0;
     // The position dialog on the read-outs, `axis` chosen: the six values
@@ -75,10 +71,12 @@ public:
     void updateFromBoard(const TNCPosition& offset, int32_t coSys);
 
 private:
-    OriginInputs inputs();
-    // Runs the line in the interpreter and shows the origin it leaves; false
-    // when the line was not run (the interpreter busy compiling) or failed.
-    bool interpret(const std::string& line);
+    // What a line is made from, the machine standing at `machine`.
+    OriginInputs inputs(const TNCPosition& machine);
+    // Runs the line in the interpreter, which starts from `machine`, and
+    // shows the origin it leaves; false when the line was not run (the
+    // interpreter busy compiling) or failed.
+    bool interpret(const std::string& line, const TNCPosition& machine);
 
     OperatorRuntime& rt_;
     OperatorSession& st_;

@@ -33,11 +33,8 @@ std::array<float, 6> machinePositionOf(const MVCInfo& info, const ConfigSnapshot
     return machinePositionOfSteps(stepsOf(info), config);
 }
 
-TNCPosition PositionReadout::takeMachinePosition(const MVCInfo& info,
-                                                 const ConfigSnapshot& config) {
-    const TNCPosition position = positionOf(machinePositionOf(info, config));
-    session_.ControllerPosition.set(position);
-    return position;
+TNCPosition machinePosition(const MVCInfo& info, const ConfigSnapshot& config) {
+    return positionOf(machinePositionOf(info, config));
 }
 
 PositionFrame PositionReadout::read(const BoardReading& reading, const ConfigSnapshot& config) {

@@ -23,6 +23,8 @@ namespace sparvel {
 // Board steps over each axis's resolution, in single precision as the
 // read-outs show them; 0 on an axis without a resolution.
 std::array<float, 6> machinePositionOf(const MVCInfo& info, const ConfigSnapshot& config);
+// The same as a position.
+TNCPosition machinePosition(const MVCInfo& info, const ConfigSnapshot& config);
 
 // How a read-out is coloured: the board stands on a limit, or the axis was
 // homed since the board was connected, or not.
@@ -65,10 +67,6 @@ struct PositionFrame {
 class PositionReadout {
 public:
     explicit PositionReadout(OperatorSession& session) : session_(session) {}
-
-    // The machine position of the board's record, which the session keeps
-    // as ControllerPosition.
-    TNCPosition takeMachinePosition(const MVCInfo& info, const ConfigSnapshot& config);
 
     // Works out the frame of one poll; sets the session's ControllerPosition,
     // ProgramPosition and, when the card run starts or ends, RunningSD.

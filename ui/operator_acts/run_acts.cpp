@@ -7,7 +7,10 @@
 #include "run/mdi_thread.h"
 #include "run/program_thread.h"
 #include "run/run_steps.h"
+#include "ui/operator_acts/interpreter_sync.h"
+#include "ui/operator_acts/connection_acts.h"
 #include "ui/operator_acts/operator_runtime.h"
+#include "ui/operator_acts/origin_acts.h"
 #include "ui_base/kit/dialog_service.h"
 #include "ui_base/session/run_checks.h"
 
@@ -49,8 +52,9 @@ private:
 } // namespace
 
 RunActs::RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-                 RunWindow& window)
-    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window) {}
+                 RunWindow& window, OriginActs& origin, ConnectionActs& connection)
+    : runtime_(runtime), session_(session), dialogs_(dialogs), window_(window), origin_(origin),
+      connection_(connection) {}
 
 RunActs::~RunActs() {
     endThreads();
@@ -143,7 +147,7 @@ bool RunActs::run(const RunRequest& request) {
     runtime_.controller().ResetCurrentRow();
     st.OverrideChanged = true;
     st.SOverrideChanged = true;
-    window_.synchronizeInterpreter();
+    synchronizeInterpreter(runtime_, session_);
     // In a working cycle the tool measured in the first run serves the others.
     if (!request.cycleStarted)
         runtime_.state().FirstToolMeasured = false;
@@ -162,7 +166,7 @@ bool RunActs::checkMdiLine() {
     InterpreterSession& session = runtime_.session();
     runtime_.state().TotalCmdCount = 0;
     window_.showMessage(QString(), false);
-    window_.synchronizeInterpreter();
+    synchronizeInterpreter(runtime_, session_);
     session.model().InitMDI();
     const bool accepted = session.frontEnd().InterpretLine(text, false);
     session.model().EndInterpreter();
@@ -304,7 +308,7 @@ void RunActs::showToolMessage(const std::string& text) {
 }
 
 void RunActs::boardSilent() {
-    post([this] { window_.boardSilent(); });
+    post([this] { connection_.dropSilentBoard(); });
 }
 
 void RunActs::runEnded() {
@@ -371,7 +375,8 @@ void RunActs::endFileRun() {
     if (runtime_.config().snapshot()->toolChangeMode == 1)
         runtime_.session().frontEnd().ResetToolOffset();
     threadEnded();
-    window_.showCodesAndOrigin();
+    window_.showCodes();
+    origin_.update();
     window_.updateActions();
     report(facts);
 }
@@ -381,6 +386,8 @@ void RunActs::endMdiRun() {
     const RunEndFacts facts = endFacts();
     session_.Running = false;
     session_.RunningMDI = false;
+    window_.showCodes();
+    origin_.update();
     window_.mdiRunEnded();
     for (const RunEndReport reason : runEndReports(facts))
         runtime_.log().LogRunEndReason(reason, true);
@@ -453,7 +460,7 @@ HomingEnd RunActs::home(int axis) {
     // connected, a board that answered again before the status reads missed
     // it would never be dropped and nobody would say what it did.
     if (end == HomingEnd::NoAnswer)
-        window_.boardSilent();
+        connection_.dropSilentBoard();
     session_.Homing = false;
     window_.homingShown(false);
     runtime_.log().LogHomeCMD(axisText);

@@ -22,8 +22,10 @@ class QString;
 
 namespace sparvel {
 
+class ConnectionActs;
 class DialogService;
 class OperatorRuntime;
+class OriginActs;
 class WorkerThread;
 class ExecuteThreadRunSide;
 
@@ -40,8 +42,6 @@ public:
     virtual void waitStep() = 0;
     virtual void updateActions() = 0;
     virtual void showMessage(const QString& text, bool error) = 0;
-    // The interpreter takes the machine's position, origin and outputs.
-    virtual void synchronizeInterpreter() = 0;
     // The program as last compiled, held unchangeable until released; none
     // when the editor's text changed since (it must be compiled again).
     virtual std::shared_ptr<const interp::ProgramText> holdCompiledProgram() = 0;
@@ -59,12 +59,10 @@ public:
     virtual void mdiRunEnded() = 0;
     // The MDI box shows `line`, as the macro buttons put it there.
     virtual void setMdiLine(const std::string& line) = 0;
-    // The active codes and the work origin after a run.
-    virtual void showCodesAndOrigin() = 0;
+    // The active codes after a run.
+    virtual void showCodes() = 0;
     // The feed override slider while a homing holds the board.
     virtual void homingShown(bool homing) = 0;
-    // A board that stopped answering during the run or a homing.
-    virtual void boardSilent() = 0;
     // The program compiled again as last compiled, its text unchanged: whether
     // its toolpath leaves the soft limits; none when the text changed since
     // or the compile failed.
@@ -82,8 +80,10 @@ struct RunRequest {
 
 class RunActs final : private RunThreadHost {
 public:
+    // `origin` takes up the work origin a run's lines leave; `connection`
+    // drops a board that stopped answering during a run or a homing.
     RunActs(OperatorRuntime& runtime, OperatorSession& session, DialogService& dialogs,
-            RunWindow& window);
+            RunWindow& window, OriginActs& origin, ConnectionActs& connection);
     // Ends a run still going, the interpreter thread first.
     ~RunActs() override;
     RunActs(const RunActs&) = delete;
@@ -153,6 +153,8 @@ private:
     OperatorSession& session_;
     DialogService& dialogs_;
     RunWindow& window_;
+    OriginActs& origin_;
+    ConnectionActs& connection_;
     // The program the run reads, as compiled.
     std::shared_ptr<const interp::ProgramText> program_;
     bool mdi_ = false;
