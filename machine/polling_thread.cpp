@@ -107,7 +107,7 @@ void PollingThread::UpdateLedandButtons() {
 void PollingThread::drawLights(std::optional<uint8_t> spindleOverride) {
     ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdateLed;
     PollingHost& host = ctx_.host;
-    host.DrawLedAndButtons();
+    host.showLightsAndButtons();
     // Without a board, or before its first status has come, the status
     // record's override is an empty 0, not a knob's setting: the
     // operator's slider keeps its value.
@@ -193,7 +193,7 @@ void PollingThread::checkFile() {
         return;
     fileOfferPending_ = true;
     toWindow([](PollingThread& self) {
-        self.ctx_.host.FileChanged();
+        self.ctx_.host.programFileChanged();
         self.fileOfferPending_ = false;
     });
 }

@@ -69,7 +69,7 @@ public:
     virtual std::string programFileName() = 0;
 
     // Main thread: indicators and sliders.
-    virtual void DrawLedAndButtons() = 0;
+    virtual void showLightsAndButtons() = 0;
     virtual int32_t OverrideValue() = 0;
     virtual bool OverrideChanged() = 0;
     // OverrideValue := value; the feed override slider follows when `moveSlider`.
@@ -83,7 +83,7 @@ public:
     virtual void UpdatePosition() = 0;
     // The program file changed outside; the window offers to reload it and
     // calls InitFilename again.
-    virtual void FileChanged() = 0;
+    virtual void programFileChanged() = 0;
 
     // Main thread: board events.
     virtual void HomeExternal(int axis) = 0;

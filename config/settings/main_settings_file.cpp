@@ -294,8 +294,8 @@ void RegistryUnit::SaveCoolBars(const TMainWindowLayout& layout) {
     sparvel::SaveCoolBars(programIni_, layout);
 }
 
-TMainWindowLayout RegistryUnit::LoadCoolBars(const TMainWindowLayout& current) const {
-    return sparvel::LoadCoolBars(programIni_, current);
+TMainWindowLayout RegistryUnit::loadToolBars(const TMainWindowLayout& current) const {
+    return sparvel::loadToolBars(programIni_, current);
 }
 
 void RegistryUnit::Finalize() {

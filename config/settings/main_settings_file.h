@@ -97,7 +97,7 @@ public:
     // the exchange is off), kept in `globals` and written at once.
     void WriteVant3DJobFolder(const std::string& folder);
     void SaveCoolBars(const TMainWindowLayout& layout);
-    TMainWindowLayout LoadCoolBars(const TMainWindowLayout& current) const;
+    TMainWindowLayout loadToolBars(const TMainWindowLayout& current) const;
     // The normal end: "SessionFlag" = 0. Throws IniWriteError.
     void Finalize();
 

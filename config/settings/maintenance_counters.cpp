@@ -47,7 +47,7 @@ TMaintenanceCounters::TMaintenanceCounters(std::string fileName, ResolutionSourc
         counters_[static_cast<size_t>(i)].Limit = defaultMaintenanceLimit(i);
 }
 
-void TMaintenanceCounters::ReadIni() {
+void TMaintenanceCounters::readFile() {
     std::array<TMaintenanceRecord, kMaintenanceCounterCount> read{};
     for (int i = 0; i < kMaintenanceCounterCount; ++i) {
         std::string n = std::to_string(i);
@@ -61,7 +61,7 @@ void TMaintenanceCounters::ReadIni() {
     counters_ = read;
 }
 
-void TMaintenanceCounters::WriteIni() {
+void TMaintenanceCounters::writeFile() {
     // The snapshot is taken under the writer's lock: a later state is never
     // overtaken on disk by an earlier one.
     std::lock_guard writer(writerMutex_);
@@ -200,7 +200,7 @@ bool TMaintenanceCounters::EndScanWork(int axis, double RowStep, double ColStep,
 
 bool TMaintenanceCounters::saveAfterRun() {
     try {
-        WriteIni();
+        writeFile();
         return true;
     } catch (const IniWriteError&) {
         return false;
@@ -268,7 +268,7 @@ void TMaintenanceCounters::setLimit(int counter, double limit) {
         std::lock_guard lock(mutex_);
         counters_[static_cast<size_t>(counter)].Limit = limit;
     }
-    WriteIni();
+    writeFile();
 }
 
 void TMaintenanceCounters::DeleteHistItem(int index) {

@@ -74,9 +74,9 @@ public:
     // --- file ---
     // "Partial"/"Total"/"Limit"/"LastDate" + i for the eight counters; missing
     // keys give zero counters with the default limits.
-    void ReadIni();
+    void readFile();
     // Throws IniWriteError ("Unable to write to <file>").
-    void WriteIni();
+    void writeFile();
     void ReadHistory();
 
     // --- feeding (any thread; none of them writes the file but the run ends) ---
@@ -113,7 +113,7 @@ public:
     void ClearHistoryData();
 
     const std::string& fileName() const { return file_.FileName(); }
-    // Why the file, which is there, was not read at the last ReadIni (naming
+    // Why the file, which is there, was not read at the last readFile (naming
     // it); empty otherwise. The counters then start from zero and the file is
     // never written over: every save fails until it can be read.
     std::string readRefusal() const { return file_.ReadRefusal(); }

@@ -139,7 +139,7 @@ void SaveCoolBars(IniFile& ini, const TMainWindowLayout& layout) {
     batch.commit();
 }
 
-TMainWindowLayout LoadCoolBars(const IniFile& ini, const TMainWindowLayout& current) {
+TMainWindowLayout loadToolBars(const IniFile& ini, const TMainWindowLayout& current) {
     TMainWindowLayout l = current;
     l.ShowContouringNodes = ini.ReadBool("View options", "ShowContouringNodes", false);
     l.FollowTool = ini.ReadBool("View options", "Follow tool", true);

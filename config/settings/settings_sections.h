@@ -31,6 +31,6 @@ void SaveCoolBars(IniFile& ini, const TMainWindowLayout& layout);
 // The stored layout; `current` is the window as it stands, whose bounds and
 // bands are the defaults of what the file lacks. Only bands with an identifier
 // below the band count are read.
-TMainWindowLayout LoadCoolBars(const IniFile& ini, const TMainWindowLayout& current);
+TMainWindowLayout loadToolBars(const IniFile& ini, const TMainWindowLayout& current);
 
 } // namespace sparvel

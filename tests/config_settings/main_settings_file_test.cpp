@@ -233,7 +233,7 @@ TEST(MainSettingsFile, WindowLayoutRoundTrip) {
     TMainWindowLayout starting;
     starting.Width = 640;
     starting.bands = {{0, false, 50, 0}, {1, false, 50, 1}, {2, false, 50, 2}, {7, true, 9, 3}};
-    TMainWindowLayout loaded = p.settings.LoadCoolBars(starting);
+    TMainWindowLayout loaded = p.settings.loadToolBars(starting);
     EXPECT_TRUE(loaded.Maximized);
     EXPECT_FALSE(loaded.FollowTool);
     EXPECT_EQ(loaded.Width, 1280);
@@ -247,7 +247,7 @@ TEST(MainSettingsFile, WindowLayoutRoundTrip) {
 
     // Nothing stored: the window's own bounds and the fixed defaults.
     Program fresh;
-    TMainWindowLayout untouched = fresh.settings.LoadCoolBars(starting);
+    TMainWindowLayout untouched = fresh.settings.loadToolBars(starting);
     EXPECT_EQ(untouched.Width, 640);
     EXPECT_EQ(untouched.RightPanelWidth, 243);
     EXPECT_EQ(untouched.EditorHeight, 362);

@@ -65,7 +65,7 @@ TEST(MaintenanceHistory, LongCommentsAreCutTo255Bytes) {
 
 TEST(MaintenanceCounters, FirstStartHasZeroCountersAndDefaultLimits) {
     Fixture f;
-    f.counters.ReadIni();
+    f.counters.readFile();
     f.counters.ReadHistory();
     for (int i = 0; i < kMaintenanceCounterCount; ++i) {
         TMaintenanceRecord r = f.counters.record(i);
@@ -95,7 +95,7 @@ TEST(MaintenanceCounters, RunAddsHoursWorkAndTravelAndIsSavedAtOnce) {
 
     // Already in the file, without the window ever closing.
     TMaintenanceCounters reread(f.dir.path("Maintenance.ini"), [&] { return f.resolutions; });
-    reread.ReadIni();
+    reread.readFile();
     EXPECT_EQ(reread.records(), f.counters.records());
     EXPECT_NE(test_support::readFile(f.dir.path("Maintenance.ini")).find("Total1=1\n"),
               std::string::npos);
@@ -184,7 +184,7 @@ TEST(MaintenanceCounters, ResetKeepsTheTotalAndWritesADecodableHistoryEntry) {
 
     // Read back by a fresh object, as at the next start.
     TMaintenanceCounters next(f.dir.path("Maintenance.ini"), [&] { return f.resolutions; });
-    next.ReadIni();
+    next.readFile();
     next.ReadHistory();
     TMaintenanceRecord readY = next.record(kCounterAxisX + 1);
     EXPECT_EQ(readY.Total, 250);
@@ -217,7 +217,7 @@ TEST(MaintenanceCounters, AnySectionNamedHistoryIsReadAndCanBeDeleted) {
                "[history lower]\nvalue=00\n[Other]\nvalue=00\n";
     }
     TMaintenanceCounters c(f.dir.path("Maintenance.ini"), [&] { return f.resolutions; });
-    c.ReadIni();
+    c.readFile();
     c.ReadHistory();
     auto history = c.HistoryData();
     ASSERT_EQ(history.size(), 1u); // "History" with exact letters only
@@ -261,5 +261,5 @@ TEST(MaintenanceCounters, AFailedSaveAfterARunKeepsTheCounters) {
     c.NewWork({});
     EXPECT_FALSE(c.Endwork(false));
     EXPECT_EQ(c.record(kCounterWorks).Total, 1);
-    EXPECT_THROW(c.WriteIni(), IniWriteError);
+    EXPECT_THROW(c.writeFile(), IniWriteError);
 }

@@ -73,10 +73,10 @@ TEST(RefusedSettingsFiles, AFileWithANulOrLargerThanItsKindIsRefusedNamedAndNeve
          [&](const std::string& folder) { p->variables.SaveDataToFile(folder + kUserVariablesFileName); }},
         {kMaintenanceFileName,
          [&](const std::string&) {
-             p->maintenance.ReadIni();
+             p->maintenance.readFile();
              return p->maintenance.readRefusal() + "\n";
          },
-         [&](const std::string&) { p->maintenance.WriteIni(); }},
+         [&](const std::string&) { p->maintenance.writeFile(); }},
     };
     struct Planting {
         const char* what;

@@ -34,7 +34,7 @@ public:
     bool Scanning() override { return scanning; }
     bool SimON() override { return simOn; }
     std::string programFileName() override { return isoFileName; }
-    void DrawLedAndButtons() override { calls.push_back("DrawLedAndButtons"); }
+    void showLightsAndButtons() override { calls.push_back("DrawLedAndButtons"); }
     int32_t OverrideValue() override { return overrideValue; }
     bool OverrideChanged() override { return overrideChanged; }
     void setOverrideValue(int32_t value, bool slider) override {
@@ -48,7 +48,7 @@ public:
         calls.push_back("setSoverrideValue(" + std::to_string(value) + ")");
     }
     void UpdatePosition() override { calls.push_back("UpdatePosition"); }
-    void FileChanged() override { calls.push_back("FileChanged"); }
+    void programFileChanged() override { calls.push_back("FileChanged"); }
     void HomeExternal(int axis) override {
         calls.push_back("HomeExternal(" + std::to_string(axis) + ")");
     }

@@ -16,7 +16,7 @@ public:
     bool Scanning() override { return false; }
     bool SimON() override { return false; }
     std::string programFileName() override { return {}; }
-    void DrawLedAndButtons() override {}
+    void showLightsAndButtons() override {}
     int32_t OverrideValue() override { return 100; }
     bool OverrideChanged() override { return false; }
     void setOverrideValue(int32_t, bool) override {}
@@ -24,7 +24,7 @@ public:
     bool SOverrideChanged() override { return false; }
     void setSoverrideValue(int32_t) override {}
     void UpdatePosition() override {}
-    void FileChanged() override {}
+    void programFileChanged() override {}
     void HomeExternal(int) override {}
     bool RunActionEnabled() override { return false; }
     void RunPExecute() override {}

@@ -102,7 +102,7 @@ public:
         calls.push_back(measuring ? "measuring" : "tool macro");
     }
     void manualToolLoaded(int32_t t) override { calls.push_back("loaded " + std::to_string(t)); }
-    void SetProgramCaption() override { calls.push_back("caption"); }
+    void showProgramCaption() override { calls.push_back("caption"); }
     void LogSaveToolMacro(int32_t t) override { calls.push_back("log " + std::to_string(t)); }
     void showCustomButtons() override { calls.push_back("custom buttons"); }
     std::optional<QString> askText(const QString&, const QString&) override {

@@ -65,7 +65,7 @@ struct RecordingHost final : ConfigProgramHost,
     void setDefaultFileExt(const std::string&) override {}
     void UpdateOriginPos() override {}
     void SetupGrid() override {}
-    void FillHomeMenu() override { calls.push_back("FillHomeMenu"); }
+    void fillHomeMenu() override { calls.push_back("FillHomeMenu"); }
     void applyAxisVisibility() override {}
     void InitDistCombo() override {}
     void applyPanelOptions() override {}
@@ -75,7 +75,7 @@ struct RecordingHost final : ConfigProgramHost,
     bool readoutsOnLeftPanel() override { return false; }
     void retranslateCodeTexts() override {}
     void clearMessageBar() override {}
-    void SetProgramCaption() override {}
+    void showProgramCaption() override {}
     std::string Vant3DFileFolder() override { return jobFolder; }
     void InitVant3DJob() override {}
     void ChangeVant3DJobFolder(const std::string& folder) override { jobFolder = folder; }

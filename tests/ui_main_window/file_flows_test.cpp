@@ -115,7 +115,7 @@ TEST_F(FileFlows, OpenCompilesAndSaveWritesTheWholeProgram) {
 }
 
 TEST_F(FileFlows, UndoTakesBackThePositionLineAndThenTheEditsBeforeIt) {
-    window->OpenFile(file("f5.nc", "G0 X1\nM30"));
+    window->openProgramFile(file("f5.nc", "G0 X1\nM30"));
     editor().setFocus();
     editor().setCursorPosition(0, 0);
     QTest::keyClicks(&editor(), QStringLiteral("(a)"));
@@ -130,7 +130,7 @@ TEST_F(FileFlows, UndoTakesBackThePositionLineAndThenTheEditsBeforeIt) {
 TEST_F(FileFlows, WizardCodeAfterTheProgramsEndComesWithAWarning) {
     auto* wizard = window->findChild<drilling::DrillingDialog*>();
     ASSERT_NE(wizard, nullptr);
-    window->OpenFile(file("end.nc", "G0 X1\nM30"));
+    window->openProgramFile(file("end.nc", "G0 X1\nM30"));
     const size_t before = dialogs.shown.size();
     emit wizard->programGenerated(QStringLiteral("G81 X5 Z-2 R1\nG80\n"));
     EXPECT_EQ(editor().text(), "G0 X1\nM30\nG81 X5 Z-2 R1\nG80\n");
@@ -141,7 +141,7 @@ TEST_F(FileFlows, WizardCodeAfterTheProgramsEndComesWithAWarning) {
     EXPECT_EQ(editor().text(), "G0 X1\nM30") << "the wizard's code goes in one undo";
 
     // A program without its end takes the code silently.
-    window->OpenFile(file("open.nc", "G0 X1\n(M30 later)\n"));
+    window->openProgramFile(file("open.nc", "G0 X1\n(M30 later)\n"));
     const size_t quiet = dialogs.shown.size();
     emit wizard->programGenerated(QStringLiteral("G80\n"));
     EXPECT_EQ(editor().text(), "G0 X1\n(M30 later)\nG80\n");
@@ -206,7 +206,7 @@ TEST_F(FileFlows, AFileThatCannotBeReadLeavesTheOpenProgram) {
     const std::string path = file("good.nc", "G0 X1\n");
     dialogs.fileNames = {QString::fromStdString(path)};
     window->action("OpenNC")->trigger();
-    EXPECT_FALSE(window->OpenFile((folder.path() / "missing.nc").string()));
+    EXPECT_FALSE(window->openProgramFile((folder.path() / "missing.nc").string()));
     EXPECT_TRUE(editor().text().startsWith("G0 X1"));
     EXPECT_TRUE(window->windowTitle().endsWith("good.nc"));
     EXPECT_TRUE(dialogs.shown.back().text.contains("missing.nc"));
@@ -337,7 +337,7 @@ TEST_F(FileFlows, ACompileTheMemoryBudgetStoppedKeepsNoToolpath) {
     model.budget().setMemoryBytes(size_t(8) << 20);
     const std::string path = file("endless.nc", "G21 G91 G1 F1000\nM98 P100 L2000000000\nM30\n"
                                                 "O100\nG1 X0.01\nG1 Y0.01\nM99\n");
-    ASSERT_TRUE(window->OpenFile(path));
+    ASSERT_TRUE(window->openProgramFile(path));
     EXPECT_FALSE(window->session().CompiledOK);
     EXPECT_EQ(model.BlockCount(), 0);
     EXPECT_LT(model.memoryBytes(), size_t(1) << 20);
@@ -349,7 +349,7 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
     // The compile reads the editor's own bytes; it is endless (only Stop
     // ends it) once the call is typed in.
     const QString tail = QStringLiteral("G0 X1\nM30\nO100\nG4 P0\nM99\n");
-    window->OpenFile(file("calls.nc", tail.toStdString()));
+    window->openProgramFile(file("calls.nc", tail.toStdString()));
     editor().setCursorPosition(1, 0);
     editor().insert(QStringLiteral("M98 P100 L2000000000\n")); // something to undo
     const QString compiled = editor().text();
@@ -380,7 +380,7 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
         QTest::mouseClick(replace->replaceAll(), Qt::LeftButton); // back, not looping
         editor().append(QStringLiteral("G0 Z3\n"));              // as a wizard hands its code
         window->newProgram();
-        EXPECT_FALSE(window->OpenFile(other));
+        EXPECT_FALSE(window->openProgramFile(other));
         EXPECT_FALSE(editor().loadText(QStringLiteral("M30\n")));
         EXPECT_EQ(editor().text(), compiled);
         EXPECT_EQ(editor().textVersion(), version);
@@ -414,8 +414,8 @@ TEST_F(FileFlows, NothingChangesTheProgramWhileItCompilesAndTheNextCompileReadsT
 TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {
     const std::string kept = file("kept.nc", "G0 X1\n");
     const std::string gone = file("gone.nc", "G0 X2\n");
-    window->OpenFile(kept);
-    window->OpenFile(gone);
+    window->openProgramFile(kept);
+    window->openProgramFile(gone);
     std::filesystem::remove(gone);
     window->openRecent(0);
     EXPECT_EQ(dialogs.shown.back().text, "Impossible to find gone.nc");
@@ -426,19 +426,19 @@ TEST_F(FileFlows, ReopenDropsAFileThatIsGone) {
 
 TEST_F(FileFlows, AChangedFileIsOfferedForReloadOnlyWhenIdle) {
     const std::string path = file("c.nc", "G0 X1\n");
-    window->OpenFile(path);
+    window->openProgramFile(path);
     file("c.nc", "G0 X7\n");
     window->session().Running = true;
     const size_t before = dialogs.shown.size();
-    window->FileChanged();
+    window->programFileChanged();
     EXPECT_EQ(dialogs.shown.size(), before) << "never during a run";
     window->session().Running = false;
     window->session().Jogging = true;
-    window->FileChanged();
+    window->programFileChanged();
     EXPECT_EQ(dialogs.shown.size(), before) << "never during a jog";
     window->session().Jogging = false;
     dialogs.answers = {QMessageBox::Yes};
-    window->FileChanged();
+    window->programFileChanged();
     EXPECT_EQ(dialogs.shown.back().text,
               "File changed by another program. Do you want to reload?");
     EXPECT_EQ(dialogs.shown.back().caption, "c.nc");
@@ -463,7 +463,7 @@ size_t residentBytes() {
 // stays loaded with its toolpath.
 TEST_F(FileFlows, AHugeFileOfNulBytesDroppedOnTheWindowIsRefusedAndTheOpenProgramStays) {
     const std::string good = file("good.nc", "G0 X1\nG1 X5 F100\nM30\n");
-    ASSERT_TRUE(window->OpenFile(good));
+    ASSERT_TRUE(window->openProgramFile(good));
     const int blocks = window->runtime().session().model().BlockCount();
     ASSERT_GT(blocks, 0);
     const std::string huge = file("huge.nc", "");
@@ -493,7 +493,7 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
     const std::string device = (folder.path() / "device.nc").string();
     std::filesystem::create_symlink("/dev/null", device);
     PipeRescue rescue(pipe);
-    ASSERT_TRUE(window->OpenFile(good));
+    ASSERT_TRUE(window->openProgramFile(good));
     const auto expectRefused = [&](const std::string& path, size_t shownBefore) {
         ASSERT_GT(dialogs.shown.size(), shownBefore);
         EXPECT_EQ(dialogs.shown.back().text.toStdString(),
@@ -528,13 +528,13 @@ TEST_F(FileFlows, APipeOrADeviceNamedLikeAProgramIsRefusedWhicheverWayItIsOpened
     }
     // The open program's own name given to a pipe: the reload offer refuses it too.
     const std::string changing = file("changing.nc", "G0 X1\n");
-    ASSERT_TRUE(window->OpenFile(changing));
+    ASSERT_TRUE(window->openProgramFile(changing));
     std::filesystem::remove(changing);
     ASSERT_EQ(::mkfifo(changing.c_str(), 0600), 0);
     PipeRescue reloadRescue(changing);
     dialogs.answers = {QMessageBox::Yes};
     const size_t before = dialogs.shown.size();
-    window->FileChanged();
+    window->programFileChanged();
     ASSERT_GT(dialogs.shown.size(), before + 1) << "the reload offer, then the refusal";
     EXPECT_EQ(dialogs.shown.back().text.toStdString(),
               "The file " + changing + " is not a regular file and cannot be opened.");
@@ -725,7 +725,7 @@ TEST_F(FileFlows, AFileDroppedOnTheEditorOpens) {
 }
 
 TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
-    window->OpenFile(file("s.nc", "G0 X1\nG0 X2\nG0 X3\nM30\n"));
+    window->openProgramFile(file("s.nc", "G0 X1\nG0 X2\nG0 X3\nM30\n"));
     auto* panel = window->findChild<QLabel*>("SB1_6");
     EXPECT_EQ(panel->text(), "Start Block: 1");
     EXPECT_TRUE(panel->styleSheet().isEmpty());
@@ -738,7 +738,7 @@ TEST_F(FileFlows, TheStartBlockIsMarkedAndShownInRedFromRowTwo) {
 }
 
 TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
-    window->OpenFile(file("e.nc", "G0 X1\nG1 X2 F100\nG7 X3\nG0 X4\nM30\n"));
+    window->openProgramFile(file("e.nc", "G0 X1\nG1 X2 F100\nG7 X3\nG0 X4\nM30\n"));
     EXPECT_FALSE(window->session().CompiledOK);
     EXPECT_EQ(editor().markedLine(), 2);
     EXPECT_TRUE(editor().markShowsError());
@@ -749,7 +749,7 @@ TEST_F(FileFlows, TheErrorLineIsMarkedAndTheRunningRowFollows) {
 
     // The picture an operator sees: the error marked, the lines above the
     // start block in silver.
-    window->OpenFile(file("f.nc", "(part)\nG21 G90\nG0 X1 Y1\nG1 X20 F300\nG1 Y20\nG0 Z5\nM30\n"));
+    window->openProgramFile(file("f.nc", "(part)\nG21 G90\nG0 X1 Y1\nG1 X20 F300\nG1 Y20\nG0 Z5\nM30\n"));
     editor().setCursorPosition(2, 0);
     window->action("StartHere")->trigger();
     ASSERT_EQ(window->session().StartBlockRow, 3);
@@ -770,7 +770,7 @@ namespace sparvel::test {
 namespace {
 
 TEST_F(FileFlows, TheSimulationGuardsTheEditorAndStepsThroughTheProgram) {
-    window->OpenFile(file("sim.nc", "G21 G90\nG0 X10\nG1 X20 F500\nG1 Y10\nM30\n"));
+    window->openProgramFile(file("sim.nc", "G21 G90\nG0 X10\nG1 X20 F500\nG1 Y10\nM30\n"));
     ASSERT_TRUE(window->session().CompiledOK);
     window->updateActions();
     ASSERT_TRUE(window->action("Simulate")->isEnabled());

@@ -145,8 +145,8 @@ TEST_F(OperatorWindowTest, RecentFilesAreShortenedToTheMenusWidthAndStillOpen) {
                                       "2026" / "december" / "flange.nc",
                                   "G0 X1\nM30\n");
     const std::string near = file(folder.path() / "a.nc", "G0 X2\nM30\n");
-    window->OpenFile(deep);
-    window->OpenFile(near);
+    window->openProgramFile(deep);
+    window->openProgramFile(near);
     QMenu* reopen = nullptr;
     for (QAction* item : window->menu("FileMenu")->actions())
         if (item->menu() != nullptr && item->text().contains("Reopen"))

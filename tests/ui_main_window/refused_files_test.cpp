@@ -119,7 +119,7 @@ TEST_F(RefusedFiles, APipeADeviceOrAnUnreadableFileAsAnyFileReadGivesAMessageAnd
         // it, is said and leaves it open.
         const std::string good = folder.str() + "good.nc";
         std::ofstream(good) << "G0 X1\nG1 X2 F100\nM30\n";
-        ASSERT_TRUE(window->OpenFile(good));
+        ASSERT_TRUE(window->openProgramFile(good));
         window->dropFiles({program});
         EXPECT_TRUE(anyNames(dialogs.shown, program)) << "program not said";
         EXPECT_TRUE(window->findChild<GCodeEditor*>()->text().startsWith("G0 X1"));

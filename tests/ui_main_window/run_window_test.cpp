@@ -141,7 +141,7 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     editor.append(QStringLiteral("G0 Z3\n"));                 // as a wizard hands its code
     window->newProgram();
     window->openRecent(0);
-    EXPECT_FALSE(window->OpenFile(other.string()));
+    EXPECT_FALSE(window->openProgramFile(other.string()));
     EXPECT_EQ(editor.text(), program);
     EXPECT_EQ(editor.textVersion(), version);
     EXPECT_TRUE(window->session().Running);
@@ -168,7 +168,7 @@ TEST_F(RunWindowTest, NothingChangesTheProgramWhileItRunsAndTheNextRunReadsTheEd
     EXPECT_EQ(boardSteps()[0], static_cast<int32_t>(3 * resolution));
     EXPECT_EQ(boardSteps()[1], static_cast<int32_t>(4 * resolution));
     // And a program opened after the run replaces it.
-    EXPECT_TRUE(window->OpenFile(other.string()));
+    EXPECT_TRUE(window->openProgramFile(other.string()));
     EXPECT_TRUE(window->session().CompiledOK);
 }
 

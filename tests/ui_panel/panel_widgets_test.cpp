@@ -248,12 +248,12 @@ TEST_F(PanelWidgets, JogDistanceBoxShowsTheDistanceAsTypedAndRemembers) {
 TEST_F(PanelWidgets, PauseAndStopButtonsFollowTheLights) {
     StatusLights lights;
     QAction stop, pause;
-    const StatusLightFrame stopped = lights.DrawLedAndButtons(TControllerStatus::csStop, true);
+    const StatusLightFrame stopped = lights.showLightsAndButtons(TControllerStatus::csStop, true);
     applyButtonPosition(stop, stopped.stop);
     applyButtonPosition(pause, stopped.pause);
     EXPECT_TRUE(stop.isChecked());
     EXPECT_FALSE(pause.isCheckable()); // left as it was
-    applyButtonPosition(stop, lights.DrawLedAndButtons(TControllerStatus::csIdle, true).stop);
+    applyButtonPosition(stop, lights.showLightsAndButtons(TControllerStatus::csIdle, true).stop);
     EXPECT_FALSE(stop.isChecked());
 }
 

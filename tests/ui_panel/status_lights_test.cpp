@@ -35,20 +35,20 @@ TEST(StatusLights, PicturesAndButtonsPerBoardState) {
     };
     for (const Case& c : cases) {
         StatusLights lights;
-        EXPECT_EQ(lights.DrawLedAndButtons(c.state, true), c.first) << static_cast<int>(c.state);
-        EXPECT_EQ(lights.DrawLedAndButtons(c.state, true), c.second) << static_cast<int>(c.state);
+        EXPECT_EQ(lights.showLightsAndButtons(c.state, true), c.first) << static_cast<int>(c.state);
+        EXPECT_EQ(lights.showLightsAndButtons(c.state, true), c.second) << static_cast<int>(c.state);
     }
 }
 
 TEST(StatusLights, NotConnectedIsDarkWithBothButtonsUpWhateverTheLastState) {
     for (TControllerStatus last : {csStop, csStopPause, csPause, csExecute}) {
         StatusLights lights;
-        lights.DrawLedAndButtons(last, true);
+        lights.showLightsAndButtons(last, true);
         const StatusLightFrame dark{6, 6, 6, P::Up, P::Up};
-        EXPECT_EQ(lights.DrawLedAndButtons(last, false), dark);
-        EXPECT_EQ(lights.DrawLedAndButtons(last, false), dark);
+        EXPECT_EQ(lights.showLightsAndButtons(last, false), dark);
+        EXPECT_EQ(lights.showLightsAndButtons(last, false), dark);
         // Connected again: blinking starts from the first picture of each light.
-        const StatusLightFrame back = lights.DrawLedAndButtons(csStopPause, true);
+        const StatusLightFrame back = lights.showLightsAndButtons(csStopPause, true);
         EXPECT_EQ(back.RedLED, 4);
         EXPECT_EQ(back.OrangeLED, 2);
         EXPECT_EQ(back.GreenLed, 0);

@@ -28,7 +28,7 @@ public:
         return idle;
     }
     bool openJobFile(const std::string& path) override {
-        return window_.CheckFileSave() && window_.OpenFile(path);
+        return window_.askToSaveProgram() && window_.openProgramFile(path);
     }
 
     // How often a complete job found the program busy.

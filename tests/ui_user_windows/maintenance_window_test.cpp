@@ -30,7 +30,7 @@ using test_support::TempFolder;
 class MaintenanceWindowTest : public ::testing::Test {
 protected:
     MaintenanceWindowTest() {
-        counters_.ReadIni();
+        counters_.readFile();
         counters_.ReadHistory();
     }
     std::string file() const { return folder_.str() + kMaintenanceFileName; }
@@ -101,7 +101,7 @@ TEST_F(MaintenanceWindowTest, AResetAsksTheCommentKeepsTheTotalAndListsIt) {
     EXPECT_EQ(counters_.record(kCounterWorks).Partial, 3) << "only the counter reset";
     // The reset is in the file at once.
     TMaintenanceCounters again(file(), [] { return AxisValues{}; });
-    again.ReadIni();
+    again.readFile();
     again.ReadHistory();
     EXPECT_EQ(again.record(kCounterHours).Partial, 0);
     EXPECT_EQ(again.HistoryData().size(), 1u);

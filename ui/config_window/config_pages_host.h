@@ -37,7 +37,7 @@ public:
     virtual void showToolMeasuring(bool measuring) = 0;
     // "Manually loaded": SET_CURRENT_TOOL, ActiveTool and ApplyToolOffset.
     virtual void manualToolLoaded(int32_t tool) = 0;
-    virtual void SetProgramCaption() = 0;
+    virtual void showProgramCaption() = 0;
     // LogSaveToolMacro.
     virtual void LogSaveToolMacro(int32_t tool) = 0;
     // "Customize toolbar": the custom buttons window, modally.

@@ -158,7 +158,7 @@ SaveOutcome SaveConfig(ConfigSaveServices services, const ConfigEdits& edits) {
     program.rs274InitInterpreter();
     views.UpdateOriginPos();
     views.SetupGrid();
-    views.FillHomeMenu();
+    views.fillHomeMenu();
     views.applyAxisVisibility();
     views.InitDistCombo();
 

@@ -17,7 +17,7 @@ public:
     virtual void setDefaultFileExt(const std::string& extension) = 0;
     virtual void UpdateOriginPos() = 0;
     virtual void SetupGrid() = 0;
-    virtual void FillHomeMenu() = 0;
+    virtual void fillHomeMenu() = 0;
     // AAxisVisible, BAxisVisible, CAxisVisible, ZAxisVisible.
     virtual void applyAxisVisibility() = 0;
     virtual void InitDistCombo() = 0;
@@ -30,7 +30,7 @@ public:
     // SetupCoordRadioBox, the drilling wizards' mode lists, the home menu.
     virtual void retranslateCodeTexts() = 0;
     virtual void clearMessageBar() = 0;
-    virtual void SetProgramCaption() = 0;
+    virtual void showProgramCaption() = 0;
 };
 
 } // namespace sparvel

@@ -53,7 +53,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services, QWidget* parent) : QDi
     buildTree();
     languageChange(edits_.language);
     s_.views.InitDistCombo();
-    s_.views.FillHomeMenu();
+    s_.views.fillHomeMenu();
     s_.views.applyAxisVisibility();
     s_.views.applyPanelOptions();
     s_.layout.SetDROSize(edits_.DROFontSize);
@@ -514,10 +514,10 @@ void ConfigWindow::languageChange(int language) {
         languageBox->setCurrentIndex(language);
     }
     edits_.language = language;
-    s_.views.FillHomeMenu();
+    s_.views.fillHomeMenu();
     s_.views.clearMessageBar();
     s_.views.UpdateOriginPos();
-    s_.views.SetProgramCaption();
+    s_.views.showProgramCaption();
     selectPage(pgOptions);
 }
 

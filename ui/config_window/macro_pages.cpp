@@ -170,7 +170,7 @@ void MachinePage::newMachineClick() {
         const QSignalBlocker block(machineBox);
         machineBox->addItem(qstr(name));
         machineBox->setCurrentIndex(machineBox->count() - 1);
-        host_.SetProgramCaption();
+        host_.showProgramCaption();
     }
 }
 
@@ -204,7 +204,7 @@ void MachinePage::machineChange(int index) {
     const std::string name = machineBox->itemText(index).toStdString();
     config_.edit([&](ConfigSnapshot& s) { s.CurrentMachine = name; });
     reloadWindow_();
-    host_.SetProgramCaption();
+    host_.showProgramCaption();
     if (auto refused = refusedProfileMessage(*config_.snapshot())) {
         dialogs_.warning(qtr("Machine configuration"), qstr(*refused));
     }

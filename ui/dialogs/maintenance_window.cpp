@@ -278,7 +278,7 @@ void MaintenanceWindow::showEvent(QShowEvent* event) {
 
 void MaintenanceWindow::done(int result) {
     hideLimitEdit();
-    writing([this] { counters_.WriteIni(); });
+    writing([this] { counters_.writeFile(); });
     QDialog::done(result);
 }
 

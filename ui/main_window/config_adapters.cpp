@@ -80,7 +80,7 @@ void ConfigViewsAdapter::SetupGrid() {
     w_.view->applyConfiguration();
 }
 
-void ConfigViewsAdapter::FillHomeMenu() {
+void ConfigViewsAdapter::fillHomeMenu() {
     acts_.fillHomeMenu();
 }
 
@@ -128,7 +128,7 @@ void ConfigViewsAdapter::clearMessageBar() {
     w_.messages->showInfo(QString());
 }
 
-void ConfigViewsAdapter::SetProgramCaption() {
+void ConfigViewsAdapter::showProgramCaption() {
     acts_.setCaption();
 }
 
@@ -353,7 +353,7 @@ void ConfigPagesAdapter::manualToolLoaded(int32_t tool) {
     rt_.session().frontEnd().SetToolInSpindle(tool);
 }
 
-void ConfigPagesAdapter::SetProgramCaption() {
+void ConfigPagesAdapter::showProgramCaption() {
     acts_.setCaption();
 }
 

@@ -90,13 +90,13 @@ public:
     void setDefaultFileExt(const std::string& extension) override;
     void UpdateOriginPos() override;
     void SetupGrid() override;
-    void FillHomeMenu() override;
+    void fillHomeMenu() override;
     void applyAxisVisibility() override;
     void InitDistCombo() override;
     void applyPanelOptions() override;
     void retranslateCodeTexts() override;
     void clearMessageBar() override;
-    void SetProgramCaption() override;
+    void showProgramCaption() override;
 
 private:
     const ConfigurationStore& config_;
@@ -243,7 +243,7 @@ public:
     void runMdiLine(const std::string& line) override;
     void showToolMeasuring(bool measuring) override;
     void manualToolLoaded(int32_t tool) override;
-    void SetProgramCaption() override;
+    void showProgramCaption() override;
     void LogSaveToolMacro(int32_t tool) override;
     void showCustomButtons() override;
     std::optional<QString> askText(const QString& caption, const QString& prompt) override;

@@ -216,8 +216,8 @@ void MainWindow::buildWindow() {
     action("ProductWeb1")->setVisible(!state.RemoveSparvelWeb);
 
     retranslateUi();
-    SetProgramCaption();
-    FillHomeMenu();
+    showProgramCaption();
+    fillHomeMenu();
     showStartBlock();
     runtime_->recentFiles().onChanged = [this] { rebuildRecentMenu(); };
     rebuildRecentMenu();
@@ -248,7 +248,7 @@ void MainWindow::showLogLine() {
         statusPanels[1]->setText(QString::fromStdString(stamp + translate(source)));
 }
 
-void MainWindow::SetProgramCaption() {
+void MainWindow::showProgramCaption() {
     // A name in the Windows code page shows as its letters, not as unreadable bytes.
     const std::string name =
         fileNameText(std::filesystem::path(st_.programFileName).filename().native());
@@ -272,7 +272,7 @@ void MainWindow::changeEvent(QEvent* event) {
         // A program not yet saved is named in the operator's language.
         if (st_.IsNewFile)
             st_.programFileName = runtime_->ProgramPath() + translate("Unnamed");
-        SetProgramCaption();
+        showProgramCaption();
         showStartBlock();
         showLogLine();
     }
@@ -432,7 +432,7 @@ void MainWindow::onShow() {
 }
 
 void MainWindow::onActivate() {
-    LoadCoolBars();
+    loadToolBars();
     life_.FirstLoad = false;
 }
 
@@ -595,7 +595,7 @@ bool MainWindow::confirmClose() {
     CloseQuestions ask;
     ask.showStopHint = [this] { dialogs_->balloonHint(lightsPanel_.stopButton_, tr("Stop machine.")); };
     ask.confirmEnabledClose = [this] { return mayCloseEnabled(); };
-    ask.checkFileSave = [this] { return CheckFileSave(); };
+    ask.checkFileSave = [this] { return askToSaveProgram(); };
     ask.confirmLeaveSDRun = [this] {
         return dialogs_->askYesNo(DialogService::Icon::Information, tr("SD work running"),
                                   tr("A work is running on SD. Quit Sparvel-CNC?") +
@@ -625,7 +625,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (connectionActs_->updateFailed()) {
         // The program must go: no answer keeps it. Only unsaved edits are
         // offered for saving first, with no way to stay.
-        CheckFileSave(/*mayStay=*/false);
+        askToSaveProgram(/*mayStay=*/false);
     } else if (!life_.closedAtStart_ && !confirmClose()) {
         event->ignore();
         return;

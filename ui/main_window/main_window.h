@@ -128,7 +128,7 @@ public:
 
     // The status lights and the Pause and Stop buttons from the board state;
     // each call is one blink step.
-    void DrawLedAndButtons();
+    void showLightsAndButtons();
     void showLights(const StatusLightFrame& f);
     // The machine position from the board's status record into the read-outs.
     // A poll passes `paced`: while the machine moves, the read-outs and the
@@ -146,17 +146,17 @@ public:
     // when it cannot be read, and nothing of the open program is lost then.
     // The name is taken by value: a reload passes the open program's own name,
     // which the open clears on its way.
-    bool OpenFile(std::string fileName);
+    bool openProgramFile(std::string fileName);
     void newProgram();
     void chooseProgram();
-    bool SaveFile();
-    bool SaveFileAs();
+    bool saveProgramFile();
+    bool saveProgramFileAs();
     // The save prompt for a modified program: false when the operator cancelled.
     // Without `mayStay` it offers no Cancel (a close that cannot be refused).
-    bool CheckFileSave(bool mayStay = true);
+    bool askToSaveProgram(bool mayStay = true);
     void openRecent(int index);
     // The open file changed on disk: offer to reload it.
-    void FileChanged();
+    void programFileChanged();
     void startFromCursor();
     void showStartBlock();
     // Opens a file dropped on the window: exactly one file, not a folder.
@@ -236,11 +236,11 @@ private:
     // The read-out panel was docked by the operator.
     void readoutDocked();
     static constexpr int kDefaultDroSize = 20;
-    void LoadCoolBars();
+    void loadToolBars();
 
     // The event log's last line in the status bar, in the current language.
     void showLogLine();
-    void SetProgramCaption();
+    void showProgramCaption();
     void showAbout();
     void showChangeLog();
     void showOverrides();
@@ -302,7 +302,7 @@ private:
 
     // The run.
     void forgetHoming();
-    void FillHomeMenu();
+    void fillHomeMenu();
     void buildOperatorPanel();
     void buildCardPage();
     void buildView();

@@ -49,10 +49,10 @@ void MainWindow::bindBoardAdapters() {
         o.cycleRuns = windows_.workingCyclesDialog != nullptr ? windows_.workingCyclesDialog->cycles() : 0;
     });
     PollingAdapter::Shows shows;
-    shows.drawLights = [this] { DrawLedAndButtons(); };
+    shows.drawLights = [this] { showLightsAndButtons(); };
     shows.updatePosition = [this] { showPosition(true); };
     shows.showOverrides = [this] { showOverrides(); };
-    shows.fileChanged = [this] { FileChanged(); };
+    shows.fileChanged = [this] { programFileChanged(); };
     adapters_->polling = std::make_unique<PollingAdapter>(
         st_, runtime_->state(),
         PollingAdapter::Widgets{overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,

@@ -103,8 +103,8 @@ void MainWindow::buildActions() {
     connect(action("OpenNC"), &QAction::triggered, this, [this] { chooseProgram(); });
     connect(action("NewFile"), &QAction::triggered, this, [this] { newProgram(); });
     connect(action("Save"), &QAction::triggered, this,
-            [this] { st_.IsNewFile ? SaveFileAs() : SaveFile(); });
-    connect(action("SaveAs"), &QAction::triggered, this, [this] { SaveFileAs(); });
+            [this] { st_.IsNewFile ? saveProgramFileAs() : saveProgramFile(); });
+    connect(action("SaveAs"), &QAction::triggered, this, [this] { saveProgramFileAs(); });
     connect(action("StartHere"), &QAction::triggered, this, [this] { startFromCursor(); });
     auto guarded = [this](void (QsciScintilla::*edit)()) {
         return [this, edit] {

@@ -92,7 +92,7 @@ void MainWindow::clearProgram() {
     st_.OpenProgramFile.set(std::string());
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
-    SetProgramCaption();
+    showProgramCaption();
     st_.IsNewFile = true;
 }
 
@@ -169,7 +169,7 @@ RegularFileRead MainWindow::readProgramFile(const std::string& fileName, Program
     return read;
 }
 
-bool MainWindow::OpenFile(std::string fileName) {
+bool MainWindow::openProgramFile(std::string fileName) {
     // The compile's or the run's thread reads the open program meanwhile; a
     // read under way, up to the program in the editor, answers no second one.
     if (compiling() || programEditor->held() || life_.readingProgram_)
@@ -214,7 +214,7 @@ bool MainWindow::OpenFile(std::string fileName) {
     st_.OpenProgramFile.set(fileName);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
-    SetProgramCaption();
+    showProgramCaption();
     st_.IsNewFile = false;
     st_.programEmpty = false;
     QCoreApplication::processEvents();
@@ -228,14 +228,14 @@ bool MainWindow::OpenFile(std::string fileName) {
 }
 
 void MainWindow::chooseProgram() {
-    if (!CheckFileSave())
+    if (!askToSaveProgram())
         return;
     // Known by its bytes: a program named on Windows in its code page is
     // listed and opened like any other.
     const std::filesystem::path name = dialogs_->openFilePath(
         tr("Open NC"), dialogFolder(runtime_->registry().globals.OpenDialogMainID), qtr(kOpenFilter));
     if (!name.empty())
-        OpenFile(name.native());
+        openProgramFile(name.native());
 }
 
 void MainWindow::appendWizardCode(const QString& text) {
@@ -252,7 +252,7 @@ void MainWindow::appendWizardCode(const QString& text) {
 }
 
 void MainWindow::newProgram() {
-    if (programEditor->held() || !CheckFileSave())
+    if (programEditor->held() || !askToSaveProgram())
         return;
     clearProgram();
     st_.StartBlockRow = 1;
@@ -273,7 +273,7 @@ bool MainWindow::writeProgram(const std::string& fileName) {
     return true;
 }
 
-bool MainWindow::SaveFile() {
+bool MainWindow::saveProgramFile() {
     if (!writeProgram(st_.programFileName))
         return false;
     programEditor->setModified(false);
@@ -283,7 +283,7 @@ bool MainWindow::SaveFile() {
     return true;
 }
 
-bool MainWindow::SaveFileAs() {
+bool MainWindow::saveProgramFileAs() {
     // The toolkit's chooser knows names by UTF-8 only: a name in the Windows
     // code page is offered as it shows, so a save never goes to a name of
     // replacement characters.
@@ -306,13 +306,13 @@ bool MainWindow::SaveFileAs() {
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
     st_.IsNewFile = false;
-    SetProgramCaption();
+    showProgramCaption();
     runtime_->registry().globals.SaveDialogMainID =
         std::filesystem::path(fileName).parent_path().string();
     return true;
 }
 
-bool MainWindow::CheckFileSave(bool mayStay) {
+bool MainWindow::askToSaveProgram(bool mayStay) {
     if (!programEditor->isModified())
         return true;
     const auto answer =
@@ -321,7 +321,7 @@ bool MainWindow::CheckFileSave(bool mayStay) {
                            mayStay ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                    : QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        return st_.IsNewFile ? SaveFileAs() : SaveFile();
+        return st_.IsNewFile ? saveProgramFileAs() : saveProgramFile();
     return answer == QMessageBox::No;
 }
 
@@ -335,8 +335,8 @@ void MainWindow::openRecent(int index) {
         runtime_->recentFiles().Remove(index);
         return;
     }
-    if (CheckFileSave())
-        OpenFile(fileName);
+    if (askToSaveProgram())
+        openProgramFile(fileName);
 }
 
 void MainWindow::rebuildRecentMenu() {
@@ -356,7 +356,7 @@ void MainWindow::rebuildRecentMenu() {
     ownMenus_.reopenMenu_->setEnabled(!captions.empty());
 }
 
-void MainWindow::FileChanged() {
+void MainWindow::programFileChanged() {
     // Never in the middle of work (a question over a held jog key would take
     // its release), nor while another window has the operator.
     if (st_.Running || st_.Homing || st_.Jogging || st_.ScannerStatus != TScannerStatus::scsIdle ||
@@ -368,7 +368,7 @@ void MainWindow::FileChanged() {
         dialogs_->askYesNo(DialogService::Icon::Information, shortName(st_.programFileName),
                            tr("File changed by another program. Do you want to reload?"));
     if (reload)
-        OpenFile(st_.programFileName);
+        openProgramFile(st_.programFileName);
     if (PollingThread* polling = pollingThread())
         polling->InitFilename();
 }
@@ -394,8 +394,8 @@ void MainWindow::dropFiles(const std::vector<std::string>& paths) {
         return;
     if (st_.Running || st_.Homing || st_.ScannerStatus != TScannerStatus::scsIdle)
         return;
-    if (CheckFileSave())
-        OpenFile(paths.front());
+    if (askToSaveProgram())
+        openProgramFile(paths.front());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

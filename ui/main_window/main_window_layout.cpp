@@ -130,8 +130,8 @@ void MainWindow::readoutDocked() {
     }
 }
 
-void MainWindow::LoadCoolBars() {
-    TMainWindowLayout layout = runtime_->registry().LoadCoolBars(currentLayout());
+void MainWindow::loadToolBars() {
+    TMainWindowLayout layout = runtime_->registry().loadToolBars(currentLayout());
     // Bars never saved keep the order the window was built with.
     if (!runtime_->registry().ProgramINI().SectionExists("0"))
         layout.bands.clear();

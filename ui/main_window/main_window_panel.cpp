@@ -232,9 +232,9 @@ void MainWindow::showLights(const StatusLightFrame& f) {
     lightsPanel_.unshown_.reset();
 }
 
-void MainWindow::DrawLedAndButtons() {
+void MainWindow::showLightsAndButtons() {
     const MachineState& state = runtime_->state();
-    const StatusLightFrame f = lightsPanel_.lightsModel_.DrawLedAndButtons(
+    const StatusLightFrame f = lightsPanel_.lightsModel_.showLightsAndButtons(
         state.CInfo().MStatus, state.CommStatus == TSparvelComm::ccConnected);
     st_.RedLED = f.RedLED;
     st_.OrangeLED = f.OrangeLED;

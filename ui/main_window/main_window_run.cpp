@@ -181,7 +181,7 @@ void MainWindow::toggleMachineEnabled() {
 
 // --- homing and the work origin ------------------------------------------------------------
 
-void MainWindow::FillHomeMenu() {
+void MainWindow::fillHomeMenu() {
     ownMenus_.homeMenu_->clear();
     const int axes = runtime_->config().snapshot()->numberOfAxes();
     for (int i = 0; i < axes && i < 6; ++i) {

@@ -51,7 +51,7 @@ void MainWindow::buildServices() {
     // The job folder first: the configuration window's creation starts it.
     rt.state().Vant3DFileFolder.set(rt.registry().globals.Vant3DFileFolder);
     a.jobFolder = std::make_unique<JobFolderAdapter>(
-        st_, [this](const std::string& path) { return CheckFileSave() && OpenFile(path); });
+        st_, [this](const std::string& path) { return askToSaveProgram() && openProgramFile(path); });
     windows_.jobs_ = std::make_unique<Vant3DJobFolder>(rt.state().Vant3DFileFolder, *a.jobFolder);
 
     CheckUpdatesOptions updateOptions;
@@ -66,10 +66,10 @@ void MainWindow::buildServices() {
     a.configViews = std::make_unique<ConfigViewsAdapter>(rt.config());
     ConfigViewsAdapter::Acts viewActs;
     viewActs.updateOrigin = [this] { originActs_->update(); };
-    viewActs.fillHomeMenu = [this] { FillHomeMenu(); };
+    viewActs.fillHomeMenu = [this] { fillHomeMenu(); };
     viewActs.applyAxisVisibility = [this] { applyAxisVisibility(); };
     viewActs.loadPanelSettings = [this] { loadPanelSettings(); };
-    viewActs.setCaption = [this] { SetProgramCaption(); };
+    viewActs.setCaption = [this] { showProgramCaption(); };
     a.configViews->bind({mainView, operatorPages, mainPages, programEditor,
                          overrides_.feedOverrideSlider, overrides_.spindleOverrideSlider,
                          readoutDock_, messageBar},
@@ -103,7 +103,7 @@ void MainWindow::buildServices() {
     windows_.customButtonsWindow = new CustomButtonsWindow(rt.ProgramPath(), *a.customButtons, *dialogs_, this);
     windows_.toolLibraryWindow = new ToolLibraryWindow(*a.toolMeasure, this);
     a.configPages->bind({operatorPages, MDIPage, windows_.toolLibraryWindow, windows_.customButtonsWindow},
-                        {runMdiLine, [this] { SetProgramCaption(); }});
+                        {runMdiLine, [this] { showProgramCaption(); }});
     windows_.configPages_ = installConfigPages(*windows_.configWindow_, rt.config(), *dialogs_, *a.configPages, windows_.customButtonsWindow);
     rt.session().onToolLengthSet = [pages = windows_.configPages_](int32_t slot, double length) {
         pages->toolLengthChanged(slot, length);

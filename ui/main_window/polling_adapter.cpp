@@ -33,7 +33,7 @@ std::string PollingAdapter::programFileName() {
     return session_.OpenProgramFile.get();
 }
 
-void PollingAdapter::DrawLedAndButtons() {
+void PollingAdapter::showLightsAndButtons() {
     shows_.drawLights();
 }
 
@@ -78,7 +78,7 @@ void PollingAdapter::UpdatePosition() {
     shows_.updatePosition();
 }
 
-void PollingAdapter::FileChanged() {
+void PollingAdapter::programFileChanged() {
     shows_.fileChanged();
 }
 

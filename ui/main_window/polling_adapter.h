@@ -54,7 +54,7 @@ public:
     bool Scanning() override;
     bool SimON() override;
     std::string programFileName() override;
-    void DrawLedAndButtons() override;
+    void showLightsAndButtons() override;
     int32_t OverrideValue() override;
     bool OverrideChanged() override;
     void setOverrideValue(int32_t value, bool moveSlider) override;
@@ -62,7 +62,7 @@ public:
     bool SOverrideChanged() override;
     void setSoverrideValue(int32_t value) override;
     void UpdatePosition() override;
-    void FileChanged() override;
+    void programFileChanged() override;
     void HomeExternal(int axis) override;
     bool RunActionEnabled() override;
     void RunPExecute() override;

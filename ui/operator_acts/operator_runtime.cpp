@@ -64,7 +64,7 @@ OperatorRuntime::LoadMessages OperatorRuntime::loadSettings() {
     std::vector<RefusedFileLine> refused;
     std::string variablesRefusal;
     state_.UserVariables.ReadUserVar(programPath_ + kUserVariablesFileName, &refused, &variablesRefusal);
-    maintenance_.ReadIni();
+    maintenance_.readFile();
     registry_.ReadMRU(recentFiles_);
     fillSettingCopies(state_, *config_.snapshot(), registry_);
     session_.loadSettings();

@@ -11,7 +11,7 @@ int toggled(int image, int lo) {
 
 } // namespace
 
-StatusLightFrame StatusLights::DrawLedAndButtons(TControllerStatus boardState, bool connected) {
+StatusLightFrame StatusLights::showLightsAndButtons(TControllerStatus boardState, bool connected) {
     using enum TControllerStatus;
     using P = PanelButtonPosition;
     StatusLightFrame f = frame_;

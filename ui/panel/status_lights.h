@@ -27,9 +27,9 @@ struct StatusLightFrame {
 
 class StatusLights {
 public:
-    // One blink step (DrawLedAndButtons): the lights the state does not fix
+    // One blink step (showLightsAndButtons): the lights the state does not fix
     // alternate between their two pictures.
-    StatusLightFrame DrawLedAndButtons(TControllerStatus boardState, bool connected);
+    StatusLightFrame showLightsAndButtons(TControllerStatus boardState, bool connected);
     const StatusLightFrame& current() const { return frame_; }
 
 private:
