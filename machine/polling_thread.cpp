@@ -75,7 +75,7 @@ void PollingThread::takeWindowUpdate() {
         drawLights(u.spindleOverride);
     if (u.position) {
         ctx_.state.UpdateStatus = TUpdateStatus::usDoUpdatePosition;
-        ctx_.host.UpdatePosition();
+        ctx_.host.showPosition();
     }
 }
 

@@ -80,7 +80,7 @@ public:
     virtual void setSoverrideValue(int32_t value) = 0;
 
     // Main thread: position display and program file.
-    virtual void UpdatePosition() = 0;
+    virtual void showPosition() = 0;
     // The program file changed outside; the window offers to reload it and
     // calls InitFilename again.
     virtual void programFileChanged() = 0;

@@ -34,7 +34,7 @@ public:
     bool Scanning() override { return scanning; }
     bool SimON() override { return simOn; }
     std::string programFileName() override { return isoFileName; }
-    void showLightsAndButtons() override { calls.push_back("DrawLedAndButtons"); }
+    void showLightsAndButtons() override { calls.push_back("showLightsAndButtons"); }
     int32_t OverrideValue() override { return overrideValue; }
     bool OverrideChanged() override { return overrideChanged; }
     void setOverrideValue(int32_t value, bool slider) override {
@@ -47,7 +47,7 @@ public:
         soverrideValue = value;
         calls.push_back("setSoverrideValue(" + std::to_string(value) + ")");
     }
-    void UpdatePosition() override { calls.push_back("UpdatePosition"); }
+    void showPosition() override { calls.push_back("showPosition"); }
     void programFileChanged() override { calls.push_back("FileChanged"); }
     void HomeExternal(int axis) override {
         calls.push_back("HomeExternal(" + std::to_string(axis) + ")");
@@ -84,7 +84,7 @@ public:
     std::vector<std::string> notable() const {
         std::vector<std::string> out;
         for (const auto& c : calls)
-            if (c != "DrawLedAndButtons" && c != "UpdatePosition")
+            if (c != "showLightsAndButtons" && c != "showPosition")
                 out.push_back(c);
         return out;
     }
@@ -324,7 +324,7 @@ TEST_F(PollingTest, ReadsTheBoardOnlyWhenNobodyElseUsesIt) {
         r.step();
         EXPECT_EQ(!r.board.callsOf("MVGetPosition").empty(), c.readsStatus);
         EXPECT_EQ(!r.board.callsOf("MVGetSpindleValues").empty(), c.readsSpindle);
-        EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition"),
+        EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "showPosition"),
                   c.showsPosition ? 1 : 0);
         EXPECT_FALSE(r.dispatcher.lockHeld);
     }
@@ -346,9 +346,9 @@ TEST_F(PollingTest, IndicatorsEvery500msAndOverrideSliders) {
     step();
     step();
     step();
-    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 0);
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "showLightsAndButtons"), 0);
     step();
-    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 1);
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "showLightsAndButtons"), 1);
     EXPECT_EQ(pollHost.notable(), (std::vector<std::string>{"setOverrideValue(80,1)"}));
 
     // A slider the operator is moving is left alone; with the feed override
@@ -393,7 +393,7 @@ TEST_F(PollingTest, AFeedOverrideOnItsWayIsNotTakenForTheBoardsOwn) {
         std::thread([&] { poller.pass(); }).join();
     };
     com.ProcessOverride();
-    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "DrawLedAndButtons"), 1)
+    EXPECT_EQ(std::count(pollHost.calls.begin(), pollHost.calls.end(), "showLightsAndButtons"), 1)
         << "the sliders were drawn during the send";
     board.duringFeedOverride = {};
     clock.advance(kPollLedEveryMs + 1);
@@ -544,8 +544,8 @@ TEST(PollingThread, KeepsPollingWhileTheWindowsThreadIsBusy) {
     ASSERT_TRUE(readsMade(6)) << "the polls waited for the window";
     EXPECT_TRUE(r.pollHost.calls.empty());
     r.mainThread.pump();
-    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition"), 1);
-    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "DrawLedAndButtons"), 1);
+    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "showPosition"), 1);
+    EXPECT_EQ(std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "showLightsAndButtons"), 1);
     EXPECT_TRUE(r.waitEnd());
 }
 
@@ -557,7 +557,7 @@ TEST(PollingThread, ToldToEndWhileRestingItEndsAtOnce) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         RunningPoller r;
         // The second pass finds the board as it was: the long pause follows.
-        while (std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "UpdatePosition") < 2) {
+        while (std::count(r.pollHost.calls.begin(), r.pollHost.calls.end(), "showPosition") < 2) {
             r.mainThread.pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -106,7 +106,7 @@ public:
     std::atomic<int> updates{0};
 
     bool Running() override { return running; }
-    void UpdatePosition() override {
+    void showPosition() override {
         const int32_t inBuffer = state_.CInfo().CMDInBuffer;
         if (inBuffer > maxInBuffer)
             maxInBuffer = inBuffer;

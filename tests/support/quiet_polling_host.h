@@ -23,7 +23,7 @@ public:
     int32_t SoverrideValue() override { return 100; }
     bool SOverrideChanged() override { return false; }
     void setSoverrideValue(int32_t) override {}
-    void UpdatePosition() override {}
+    void showPosition() override {}
     void programFileChanged() override {}
     void HomeExternal(int) override {}
     bool RunActionEnabled() override { return false; }

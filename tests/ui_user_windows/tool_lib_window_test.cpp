@@ -31,7 +31,7 @@ public:
         lines.push_back(line);
         return true;
     }
-    void StopPExecute() override { ++stops; }
+    void stopMachine() override { ++stops; }
 };
 
 TEST(ToolLibWindow, TheTimerRunsTheMeasurementAndTheLastStepClosesTheWindow) {

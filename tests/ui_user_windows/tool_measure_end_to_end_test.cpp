@@ -117,7 +117,7 @@ protected:
         run_.emplace(start(std::nullopt, line, 1, true));
         return true;
     }
-    void StopPExecute() override {
+    void stopMachine() override {
         BoardCall call(state_);
         com_.DoStop();
     }
@@ -193,7 +193,7 @@ TEST_F(ToolMeasureEndToEnd, ABoardStopWhileProbingLeavesTheOldLength) {
     // The stop comes while the tool is on its way down to the sensor.
     ASSERT_TRUE(tickUntilEnd(seq, [&] {
         if (!stopped && lines_.size() == 3 && boardZMm() < -10) {
-            StopPExecute();
+            stopMachine();
             stopped = true;
         }
     }));

@@ -40,7 +40,7 @@ public:
         running = true;
         return true;
     }
-    void StopPExecute() override {
+    void stopMachine() override {
         ++stops;
         stopped = true;
     }

@@ -126,7 +126,7 @@ bool TToolMeasureSequence::timerTick() {
 }
 
 void TToolMeasureSequence::stopClick() {
-    host_.StopPExecute();
+    host_.stopMachine();
     active_ = false;
 }
 

@@ -58,7 +58,7 @@ public:
     // when it was refused and does not run.
     virtual bool sendMDILine(const std::string& line) = 0;
     // The main window's Stop action.
-    virtual void StopPExecute() = 0;
+    virtual void stopMachine() = 0;
 };
 
 inline constexpr int kLastMeasureToolStep = 7;

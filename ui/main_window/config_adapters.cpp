@@ -290,7 +290,7 @@ bool ToolMeasureAdapter::sendMDILine(const std::string& line) {
     return session_.Running;
 }
 
-void ToolMeasureAdapter::StopPExecute() {
+void ToolMeasureAdapter::stopMachine() {
     stop_();
 }
 

@@ -204,7 +204,7 @@ public:
     bool boardTakesCommands() const override;
     ToolMeasureInputs measureInputs() const override;
     bool sendMDILine(const std::string& line) override;
-    void StopPExecute() override;
+    void stopMachine() override;
 
 private:
     OperatorRuntime& rt_;

@@ -74,7 +74,7 @@ void PollingAdapter::setSoverrideValue(int32_t value) {
     }
 }
 
-void PollingAdapter::UpdatePosition() {
+void PollingAdapter::showPosition() {
     shows_.updatePosition();
 }
 

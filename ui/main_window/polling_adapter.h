@@ -61,7 +61,7 @@ public:
     int32_t SoverrideValue() override;
     bool SOverrideChanged() override;
     void setSoverrideValue(int32_t value) override;
-    void UpdatePosition() override;
+    void showPosition() override;
     void programFileChanged() override;
     void HomeExternal(int axis) override;
     bool RunActionEnabled() override;
